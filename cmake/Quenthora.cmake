@@ -1,0 +1,44 @@
+# Helpers shared by the folders' CMakeLists.
+
+# Adds each listed folder that already has a CMakeLists.txt.
+macro(quenthora_add_folders)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()
+
+set(QUENTHORA_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests-bin)
+
+# quenthora_add_test(NAME name SOURCES ... LIBS ...)
+# One GoogleTest executable, registered with ctest under a fixed time zone and locale, offscreen
+# Qt, and the folder of the published reference data.
+function(quenthora_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    QUENTHORA_CFDI_DIR="${QUENTHORA_CFDI_DIR}"
+    QUENTHORA_BIN_DIR="${QUENTHORA_BIN_DIR}"
+    QUENTHORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUENTHORA_TEST_BIN_DIR})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+  set_tests_properties(${T_NAME} PROPERTIES
+    ENVIRONMENT "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen"
+    TIMEOUT 600)
+endfunction()
+
+# quenthora_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark executable, not a test.
+function(quenthora_add_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(${B_NAME} PRIVATE
+    QUENTHORA_CFDI_DIR="${QUENTHORA_CFDI_DIR}"
+    QUENTHORA_BIN_DIR="${QUENTHORA_BIN_DIR}"
+    QUENTHORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+// The exception family of the program: one base with a message, thrown by value and caught by
+// const reference. The application's error box shows `Message()` of whatever escapes a handler.
+
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// A text that does not read as the number or date asked for.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A value outside the range of its type (Currency, 32-bit integers).
+class EOverflow : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A silent abort: the application's error box shows nothing for it.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+};
