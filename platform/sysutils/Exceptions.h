@@ -23,6 +23,12 @@ public:
     using Exception::Exception;
 };
 
+// A division by a zero amount.
+class EZeroDivide : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A silent abort: the application's error box shows nothing for it.
 class EAbort : public Exception {
 public:

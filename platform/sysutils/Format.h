@@ -4,6 +4,7 @@
 #include "Currency.h"
 #include "DateTime.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,19 @@ struct TFormatSettings {
     char TimeSeparator = ':';
     std::string ShortDateFormat = "d/m/yyyy";
     std::string LongTimeFormat = "hh:nn:ss";
+    std::string ShortTimeFormat = "hh:nn";
+    std::string LongDateFormat = "dddd, d' de 'mmmm' de 'yyyy";
+    // Names of the Mexican Spanish locale the program runs in ("mmm", "mmmm", "ddd", "dddd").
+    std::array<std::string, 12> ShortMonthNames{"ene", "feb", "mar", "abr", "may", "jun",
+                                                "jul", "ago", "sep", "oct", "nov", "dic"};
+    std::array<std::string, 12> LongMonthNames{"enero",  "febrero", "marzo",     "abril",
+                                               "mayo",   "junio",   "julio",     "agosto",
+                                               "septiembre", "octubre", "noviembre", "diciembre"};
+    std::array<std::string, 7> ShortDayNames{"dom", "lun", "mar", "mié", "jue", "vie", "sáb"};
+    std::array<std::string, 7> LongDayNames{"domingo", "lunes",   "martes", "miércoles",
+                                            "jueves",  "viernes", "sábado"};
+    std::string TimeAMString = "a.m.";
+    std::string TimePMString = "p.m.";
 };
 extern TFormatSettings FormatSettings;
 void ForceProgramFormats();
@@ -46,11 +60,12 @@ int StrToInt(const std::string& s);
 int64_t StrToInt64(const std::string& s);
 Currency StrToCurr(const std::string& s);
 TDateTime StrToDate(const std::string& s); // short date "d/m/yyyy"
-TDateTime StrToDateTime(const std::string& s);
+TDateTime StrToDateTime(const std::string& s); // short date, time or both ("'x' is not a valid date and time")
 bool TryStrToFloat(const std::string& s, double& out);
 bool TryStrToInt(const std::string& s, int& out);
 bool TryStrToCurr(const std::string& s, Currency& out);
 bool TryStrToDate(const std::string& s, TDateTime& out);
+bool TryStrToDateTime(const std::string& s, TDateTime& out);
 double StrToFloatDef(const std::string& s, double def);
 int StrToIntDef(const std::string& s, int def);
 
