@@ -261,11 +261,13 @@ std::string FloatToStr(double value)
             out += FormatSettings.DecimalSeparator;
             out += digits.substr(1);
         }
-        out += "E" + std::to_string(exponent - 1);
+        out += 'E';
+        out += std::to_string(exponent - 1);
     } else if (exponent <= 0) {
         out += '0';
         out += FormatSettings.DecimalSeparator;
-        out += std::string(size_t(-exponent), '0') + digits;
+        out.append(size_t(-exponent), '0');
+        out += digits;
     } else {
         std::string integer = digits.substr(0, std::min(digits.size(), size_t(exponent)));
         integer.append(size_t(exponent) - integer.size(), '0');
