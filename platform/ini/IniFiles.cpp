@@ -1,0 +1,384 @@
+#include "IniFiles.h"
+
+#include "Format.h"
+#include "LegacyText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Profile files trim blanks and tabs around names and values, nothing else.
+std::string TrimBlanks(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// One pair of matching enclosing quotes is dropped from the value.
+std::string Unquote(const std::string& value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+bool HasLineBreak(const std::string& s)
+{
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+// There is no escaping in these files, so a text that would read back as other lines, another
+// key or another section is refused instead of being written.
+void CheckWritable(const std::string& section, const std::string& ident, const std::string& value)
+{
+    if (HasLineBreak(section) || section.find(']') != std::string::npos)
+        throw EIniFileException("Invalid section name '" + section + "'");
+    const std::string key = TrimBlanks(ident);
+    if (key.empty() || HasLineBreak(ident) || ident.find('=') != std::string::npos ||
+        key.front() == '[' || key.front() == ';')
+        throw EIniFileException("Invalid key name '" + ident + "'");
+    if (HasLineBreak(value))
+        throw EIniFileException("Invalid value for key '" + ident + "': line break");
+}
+
+} // namespace
+
+TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+TIniFile::FileStamp TIniFile::CurrentStamp() const
+{
+    struct stat st {};
+    FileStamp stamp;
+    if (::stat(m_fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.Exists = true;
+    stamp.Size = uint64_t(st.st_size);
+    stamp.ModifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.Inode = uint64_t(st.st_ino);
+    return stamp;
+}
+
+void TIniFile::Refresh() const
+{
+    const FileStamp stamp = CurrentStamp();
+    if (m_loaded && stamp == m_stamp)
+        return;
+    std::string bytes;
+    if (stamp.Exists) {
+        std::ifstream in(m_fileName, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Parse(bytes);
+    m_stamp = stamp;
+    m_loaded = true;
+}
+
+void TIniFile::Parse(const std::string& raw) const
+{
+    m_lines.clear();
+    m_bom = raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::string text = m_bom ? raw.substr(3) : raw;
+    // A file made on Windows holds Windows-1252 bytes; every later write stores it as UTF-8.
+    if (!IniText::IsValidUtf8(text))
+        text = IniText::Cp1252ToUtf8(text);
+    m_crlf = text.find("\r\n") != std::string::npos;
+
+    bool inSection = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string lineText = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!lineText.empty() && lineText.back() == '\r')
+            lineText.pop_back();
+
+        Line line;
+        line.Text = lineText;
+        const std::string t = TrimBlanks(lineText);
+        if (t.empty() || t.front() == ';') {
+            // blank line or comment
+        } else if (t.front() == '[') {
+            const size_t close = t.find(']');
+            if (close != std::string::npos) {
+                line.Kind = LineKind::Section;
+                line.Name = TrimBlanks(t.substr(1, close - 1));
+                inSection = true;
+            }
+        } else if (inSection) {
+            const size_t eq = t.find('=');
+            if (eq != std::string::npos) {
+                std::string name = TrimBlanks(t.substr(0, eq));
+                if (!name.empty()) {
+                    line.Kind = LineKind::Key;
+                    line.Name = std::move(name);
+                    line.Value = TrimBlanks(t.substr(eq + 1));
+                }
+            }
+        }
+        m_lines.push_back(std::move(line));
+    }
+}
+
+void TIniFile::Save()
+{
+    const std::string lineBreak = m_crlf ? "\r\n" : "\n";
+    std::string out = m_bom ? "\xEF\xBB\xBF" : "";
+    for (const Line& line : m_lines)
+        out += line.Text + lineBreak;
+
+    const fs::path target(m_fileName);
+    std::error_code ec;
+    if (target.has_parent_path())
+        fs::create_directories(target.parent_path(), ec); // a failure shows when the file opens
+
+    // The old file stays whole until the new one is complete on disk.
+    static unsigned counter = 0;
+    const std::string temp =
+        m_fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const auto fail = [&](int err) {
+        std::remove(temp.c_str());
+        throw EIniFileException("Unable to write to " + m_fileName + ": " + std::strerror(err));
+    };
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        fail(errno);
+    if (std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fflush(f) != 0 ||
+        ::fsync(::fileno(f)) != 0) {
+        const int err = errno;
+        std::fclose(f);
+        fail(err);
+    }
+    if (std::fclose(f) != 0)
+        fail(errno);
+    struct stat st {};
+    if (::stat(m_fileName.c_str(), &st) == 0)
+        ::chmod(temp.c_str(), st.st_mode & 07777);
+    if (std::rename(temp.c_str(), m_fileName.c_str()) != 0)
+        fail(errno);
+    m_stamp = CurrentStamp();
+    m_loaded = true;
+}
+
+int TIniFile::FindSection(const std::string& section) const
+{
+    const std::string name = TrimBlanks(section);
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].Kind == LineKind::Section && AnsiSameText(m_lines[i].Name, name))
+            return int(i);
+    return -1;
+}
+
+int TIniFile::SectionEnd(int header) const
+{
+    size_t i = size_t(header) + 1;
+    while (i < m_lines.size() && m_lines[i].Kind != LineKind::Section)
+        ++i;
+    return int(i);
+}
+
+int TIniFile::FindKey(const std::string& section, const std::string& ident) const
+{
+    const int header = FindSection(section);
+    if (header < 0)
+        return -1;
+    const std::string name = TrimBlanks(ident);
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (m_lines[size_t(i)].Kind == LineKind::Key && AnsiSameText(m_lines[size_t(i)].Name, name))
+            return i;
+    return -1;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
+                                 const std::string& def) const
+{
+    Refresh();
+    const int k = FindKey(section, ident);
+    return k < 0 ? def : Unquote(m_lines[size_t(k)].Value);
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& ident, int def) const
+{
+    return StrToIntDef(ReadString(section, ident, ""), def);
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bool def) const
+{
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const std::string& section, const std::string& ident, double def) const
+{
+    double value = 0;
+    return TryStrToFloat(ReadString(section, ident, ""), value) ? value : def;
+}
+
+TDateTime TIniFile::ReadDate(const std::string& section, const std::string& ident,
+                             TDateTime def) const
+{
+    TDateTime value = 0;
+    return TryStrToDate(ReadString(section, ident, ""), value) ? value : def;
+}
+
+TDateTime TIniFile::ReadDateTime(const std::string& section, const std::string& ident,
+                                 TDateTime def) const
+{
+    TDateTime value = 0;
+    return TryStrToDateTime(ReadString(section, ident, ""), value) ? value : def;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& ident,
+                           const std::string& value)
+{
+    CheckWritable(section, ident, value);
+    Refresh();
+    const int k = FindKey(section, ident);
+    if (k >= 0) {
+        Line& line = m_lines[size_t(k)];
+        line.Text = line.Name + "=" + value;
+        line.Value = TrimBlanks(value);
+        Save();
+        return;
+    }
+
+    Line key;
+    key.Kind = LineKind::Key;
+    key.Name = TrimBlanks(ident);
+    key.Value = TrimBlanks(value);
+    key.Text = key.Name + "=" + value;
+
+    const int header = FindSection(section);
+    if (header >= 0) {
+        // After the section's last key, so that blank lines and comments before the next
+        // section stay where they are.
+        int at = header + 1;
+        const int end = SectionEnd(header);
+        for (int i = header + 1; i < end; ++i)
+            if (m_lines[size_t(i)].Kind == LineKind::Key)
+                at = i + 1;
+        m_lines.insert(m_lines.begin() + at, std::move(key));
+    } else {
+        if (!m_lines.empty() && !TrimBlanks(m_lines.back().Text).empty())
+            m_lines.push_back(Line{});
+        Line head;
+        head.Kind = LineKind::Section;
+        head.Name = TrimBlanks(section);
+        head.Text = "[" + head.Name + "]";
+        m_lines.push_back(std::move(head));
+        m_lines.push_back(std::move(key));
+    }
+    Save();
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value)
+{
+    WriteString(section, ident, IntToStr(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& ident, bool value)
+{
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(const std::string& section, const std::string& ident, double value)
+{
+    WriteString(section, ident, FloatToStr(value));
+}
+
+void TIniFile::WriteDate(const std::string& section, const std::string& ident, TDateTime value)
+{
+    WriteString(section, ident, DateToStr(value));
+}
+
+void TIniFile::ReadSection(const std::string& section, TStringList& strings) const
+{
+    strings.Clear();
+    Refresh();
+    const int header = FindSection(section);
+    if (header < 0)
+        return;
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        const Line& line = m_lines[size_t(i)];
+        // A repeated key is never read; only its first line counts.
+        if (line.Kind == LineKind::Key && FindKey(section, line.Name) == i)
+            strings.Add(line.Name);
+    }
+}
+
+void TIniFile::ReadSections(TStringList& strings) const
+{
+    strings.Clear();
+    Refresh();
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].Kind == LineKind::Section && FindSection(m_lines[i].Name) == int(i))
+            strings.Add(m_lines[i].Name);
+}
+
+void TIniFile::ReadSectionValues(const std::string& section, TStringList& strings) const
+{
+    TStringList keys;
+    ReadSection(section, keys);
+    strings.Clear();
+    for (int i = 0; i < keys.Count(); ++i) {
+        const int k = FindKey(section, keys[i]);
+        strings.Add(keys[i] + "=" + Unquote(m_lines[size_t(k)].Value));
+    }
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& ident)
+{
+    Refresh();
+    const int k = FindKey(section, ident);
+    if (k < 0)
+        return;
+    m_lines.erase(m_lines.begin() + k);
+    Save();
+}
+
+void TIniFile::EraseSection(const std::string& section)
+{
+    Refresh();
+    bool erased = false;
+    for (int header = FindSection(section); header >= 0; header = FindSection(section)) {
+        m_lines.erase(m_lines.begin() + header, m_lines.begin() + SectionEnd(header));
+        erased = true;
+    }
+    if (erased)
+        Save();
+}
+
+bool TIniFile::SectionExists(const std::string& section) const
+{
+    TStringList keys;
+    ReadSection(section, keys);
+    return keys.Count() > 0;
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const
+{
+    Refresh();
+    return FindKey(section, ident) >= 0;
+}
+
+void TIniFile::UpdateFile()
+{
+    Refresh();
+    if (m_stamp.Exists)
+        Save();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// TIniFile: settings files with the Windows profile rules the program was written against.
+// Section and key names compare case-insensitively (also the Spanish letters), the order of
+// sections, keys, comments and unreadable lines is kept on rewrite, and a value is stored as is:
+// everything after the first "=", trimmed, with one pair of enclosing quotes dropped on reading.
+// Every write reaches the disk at once, through a temporary file renamed into place; every read
+// sees what another TIniFile wrote to the same file meanwhile.
+
+#include "DateTime.h"
+#include "Exceptions.h"
+#include "StringList.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A settings file that cannot be written, or a name or value that the file cannot hold.
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName);
+
+    const std::string& FileName() const { return m_fileName; }
+
+    // Missing file, section or key gives the default; so does a number or date that does not read.
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& def) const;
+    int ReadInteger(const std::string& section, const std::string& ident, int def) const;
+    bool ReadBool(const std::string& section, const std::string& ident, bool def) const;
+    double ReadFloat(const std::string& section, const std::string& ident, double def) const;
+    TDateTime ReadDate(const std::string& section, const std::string& ident, TDateTime def) const;
+    TDateTime ReadDateTime(const std::string& section, const std::string& ident,
+                           TDateTime def) const;
+
+    // Creates the file and its folder when missing. Booleans are written as "1" and "0",
+    // numbers and dates in the program's forced formats (decimal ".", short date "d/m/yyyy").
+    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& ident, int value);
+    void WriteBool(const std::string& section, const std::string& ident, bool value);
+    void WriteFloat(const std::string& section, const std::string& ident, double value);
+    void WriteDate(const std::string& section, const std::string& ident, TDateTime value);
+
+    // The lists are cleared first.
+    void ReadSection(const std::string& section, TStringList& strings) const; // key names
+    void ReadSections(TStringList& strings) const;                            // section names
+    void ReadSectionValues(const std::string& section, TStringList& strings) const; // "key=value"
+
+    void DeleteKey(const std::string& section, const std::string& ident);
+    void EraseSection(const std::string& section);
+    // As the original: a section counts only when it holds at least one key.
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& ident) const;
+    // Writes the content this object holds back to the file (the writes above already did).
+    void UpdateFile();
+
+private:
+    enum class LineKind : uint8_t { Other, Section, Key };
+    struct Line {
+        LineKind Kind = LineKind::Other;
+        std::string Text; // the line as read (without its line break), or as written
+        std::string Name; // section or key name, trimmed
+        std::string Value; // key value, trimmed, quotes kept
+    };
+    struct FileStamp {
+        bool Exists = false;
+        uint64_t Size = 0;
+        int64_t ModifiedNs = 0;
+        uint64_t Inode = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    void Refresh() const;
+    void Save();
+    FileStamp CurrentStamp() const;
+    void Parse(const std::string& bytes) const;
+    // Index of the header line of the first section of that name; -1 when absent.
+    int FindSection(const std::string& section) const;
+    int SectionEnd(int header) const; // index after the section's last line
+    int FindKey(const std::string& section, const std::string& ident) const;
+
+    std::string m_fileName;
+    mutable std::vector<Line> m_lines;
+    mutable FileStamp m_stamp;
+    mutable bool m_loaded = false;
+    mutable bool m_crlf = false;
+    mutable bool m_bom = false;
+};
