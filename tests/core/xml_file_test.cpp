@@ -1,0 +1,336 @@
+// The text writer over a document model: golden documents, and the rules that decide which pieces
+// are written.
+
+#include "XMLFile.h"
+
+#include "../outside/fragments/CfdiSchemaCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// One document and every object in it; the model frees nothing, so the fixture owns them all.
+struct ModelDocument {
+    TComprobante comprobante;
+    TEmisor emisor;
+    TDomicilio fiscal, expedido, receptorDomicilio;
+    TRegimenFiscal regimen;
+    TReceptor receptor;
+    TKeyedList<TConcepto> conceptos;
+    TConcepto concepto1, concepto2;
+    TImpuestos impuestos;
+    TRetencion retencionIva, retencionIsr;
+    TTraslado trasladoIva;
+    TComplemento complemento;
+    TImpLocal impLocal;
+    TRetencionesLocales isn;
+    TTrasladosLocales issh;
+
+    ModelDocument()
+    {
+        // The issuer's own sub-objects are replaced by members of the fixture.
+        delete emisor.GetDomicilioFiscal();
+        delete emisor.GetExpedidoEn();
+        delete emisor.GetRegimenFiscal();
+        emisor.SetDomicilioFiscal(&fiscal);
+        emisor.SetExpedidoEn(&expedido);
+        emisor.SetRegimenFiscal(&regimen);
+        comprobante.SetEmisor(&emisor);
+        comprobante.SetConceptos(&conceptos);
+        comprobante.SetImpuestos(&impuestos);
+        comprobante.SetComplemento(&complemento);
+        complemento.SetImpuestosLocales(&impLocal);
+    }
+
+    std::string Write()
+    {
+        TXMLFile writer;
+        std::string text = writer.BuildHead(&comprobante) + writer.BuildEmisor(&comprobante) +
+                           writer.BuildReceptor(&receptorDomicilio, &receptor) +
+                           writer.BuildConceptos(comprobante.GetConceptos()) +
+                           writer.BuildImpuestos(comprobante.GetImpuestos(), &comprobante) +
+                           writer.BuildComplemento(complemento.GetImpuestosLocales(), &comprobante);
+        return writer.FillSchemaLocation(text) + writer.BuildCierre();
+    }
+};
+
+// An invoice with everything the writer knows: retained IVA and ISR, a transfer, a local
+// retention, customs data and a property account, texts that need escaping.
+void FillInvoice(ModelDocument& d)
+{
+    TComprobante& c = d.comprobante;
+    c.SetVersion("3.2");
+    c.SetSerie("B");
+    c.SetFolio("250");
+    c.SetFecha("2026-12-12T09:30:00");
+    c.SetFormaDePago("PAGO EN UNA SOLA EXHIBICION");
+    c.SetNoCertificado("20001000000300022815");
+    c.SetCertificado("not written");
+    c.SetCondicionesDePago("CONTADO");
+    c.SetSubTotal("1500.00");
+    c.SetDescuento("100.00");
+    c.SetMotivoDescuento("PROMOCI\xC3\x93N \"BUEN FIN\"");
+    c.SetTipoCambio("1");
+    c.SetMoneda("MXN");
+    c.SetTotal("1545.00");
+    c.SetTipoDeComprobante("ingreso");
+    c.SetMetodoDePago("Efectivo, Tarjeta de Cr\xC3\xA9" "dito");
+    c.SetLugarExpedicion("GUADALAJARA, JALISCO");
+    c.SetNumCtaPago("4321");
+    c.SetTotalImpuestosRetenidos("160.00");
+    c.SetTotalImpuestosTrasladados("224.00");
+    c.SetTotalRetencionesLocales("14.00");
+    c.SetTotalTrasladosLocales("0");
+
+    d.emisor.SetRfc("AIG010101AB1");
+    d.emisor.SetNombre("\xC3\x81LVAREZ & \xC3\x8D\xC3\x91IGUEZ SA DE CV"); // ÁLVAREZ & ÍÑIGUEZ
+    d.regimen.SetRegimen("REGIMEN GENERAL DE LEY PERSONAS MORALES");
+    d.fiscal.SetCalle("AV. VALLARTA");
+    d.fiscal.SetNoExterior("1500");
+    d.fiscal.SetColonia("AMERICANA");
+    d.fiscal.SetMunicipio("GUADALAJARA");
+    d.fiscal.SetEstado("JALISCO");
+    d.fiscal.SetPais("MEXICO");
+    d.fiscal.SetCodigoPostal("44160");
+    d.expedido.SetCalle("LOPEZ MATEOS");
+    d.expedido.SetMunicipio("ZAPOPAN");
+    d.expedido.SetEstado("JALISCO");
+    d.expedido.SetPais("MEXICO");
+    d.expedido.SetCodigoPostal("45050");
+
+    d.receptor.SetRfc("M&M010101AB2");
+    d.receptor.SetNombre("DULCES M&M <NORTE>");
+    d.receptorDomicilio.SetCalle("HIDALGO");
+    d.receptorDomicilio.SetNoExterior("5");
+    d.receptorDomicilio.SetReferencia("FRENTE A LA PLAZA");
+    d.receptorDomicilio.SetMunicipio("TEPIC");
+    d.receptorDomicilio.SetEstado("NAYARIT");
+    d.receptorDomicilio.SetPais("MEXICO");
+    d.receptorDomicilio.SetCodigoPostal("63000");
+
+    d.concepto1.SetCantidad("10");
+    d.concepto1.SetUnidad("PZA");
+    d.concepto1.SetNoIdentificacion("LAMP-01");
+    d.concepto1.SetDescripcion("L\xC3\x81MPARA 60\" DE PIE");
+    d.concepto1.SetValorUnitario("100.00");
+    d.concepto1.SetImporte("1000.00");
+    d.concepto1.SetIdArticulo("ART-77");
+    d.concepto1.SetAduanaNumero("10 47 3807 0001234");
+    d.concepto1.SetAduanaFecha("2026-10-01");
+    d.concepto1.SetAduana("MANZANILLO");
+    d.concepto2.SetCantidad("1");
+    d.concepto2.SetUnidad("MES");
+    d.concepto2.SetDescripcion("RENTA DE LOCAL");
+    d.concepto2.SetValorUnitario("500.00");
+    d.concepto2.SetImporte("500.00");
+    d.concepto2.SetCuentaPredial("14-001-22");
+    d.conceptos.AddObject("ART-77", &d.concepto1);
+    d.conceptos.AddObject("ART-78", &d.concepto2);
+
+    d.retencionIva.SetImpuesto("IVA");
+    d.retencionIva.SetImporte("106.67");
+    d.retencionIsr.SetImpuesto("ISR");
+    d.retencionIsr.SetImporte("53.33");
+    d.trasladoIva.SetImpuesto("IVA");
+    d.trasladoIva.SetTasa("16.00");
+    d.trasladoIva.SetImporte("224.00");
+    d.impuestos.GetRetenciones()->AddObject("IVA", &d.retencionIva);
+    d.impuestos.GetRetenciones()->AddObject("ISR", &d.retencionIsr);
+    d.impuestos.GetTraslados()->AddObject("IVA", &d.trasladoIva);
+
+    d.isn.SetImpLocRetenido("ISN");
+    d.isn.SetTasadeRetencion("1.00");
+    d.isn.SetImporte("14.00");
+    d.impLocal.GetRetencionesLocales()->AddObject("ISN", &d.isn);
+}
+
+// The public in general, no taxes at all, no complement.
+void FillMinimal(ModelDocument& d)
+{
+    TComprobante& c = d.comprobante;
+    c.SetFecha("2026-12-12T18:00:00");
+    c.SetFormaDePago("PAGO EN UNA SOLA EXHIBICION");
+    c.SetNoCertificado("20001000000300022815");
+    c.SetSubTotal("50.00");
+    c.SetTotal("50.00");
+    c.SetTipoDeComprobante("ingreso");
+    c.SetMetodoDePago("No identificado");
+    c.SetLugarExpedicion("ZAPOPAN, JALISCO");
+    d.emisor.SetRfc("AIG010101AB1");
+    d.regimen.SetRegimen("REGIMEN DE INCORPORACION FISCAL");
+    d.receptor.SetRfc("XAXX010101000");
+    d.receptorDomicilio.SetPais("MEXICO");
+    d.concepto1.SetCantidad("1");
+    d.concepto1.SetUnidad("SERVICIO");
+    d.concepto1.SetDescripcion("CORTE DE CABELLO");
+    d.concepto1.SetValorUnitario("50.00");
+    d.concepto1.SetImporte("50.00");
+    d.conceptos.AddObject("1", &d.concepto1);
+}
+
+std::string Golden(const std::string& name)
+{
+    return cfdicheck::ReadFile(std::string(QUENTHORA_SOURCE_DIR) + "/tests/core/golden/" + name);
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST(XMLFileGolden, DocumentsMatchTheirGoldenTextAndPassTheSchema)
+{
+    struct Case {
+        const char* golden;
+        void (*fill)(ModelDocument&);
+    } cases[] = {
+        {"xmlfile_invoice.xml", FillInvoice},
+        {"xmlfile_minimal.xml", FillMinimal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        ModelDocument d;
+        c.fill(d);
+        std::string text = d.Write();
+        std::string golden = Golden(c.golden);
+        ASSERT_FALSE(golden.empty());
+        // The golden file ends with a line break that the text does not have.
+        EXPECT_EQ(text + "\n", golden);
+
+        if (!cfdicheck::ReferenceDataPresent())
+            continue;
+        cfdicheck::ScratchFolder tmp;
+        std::string error;
+        std::string sealed = cfdicheck::Seal(text, tmp.Path(), error);
+        ASSERT_FALSE(sealed.empty()) << error;
+        cfdicheck::WriteFile(tmp.File("sealed.xml"), sealed);
+        cfdicheck::CommandResult r = cfdicheck::ValidateFile(tmp.File("sealed.xml"));
+        EXPECT_EQ(r.status, 0) << r.output;
+    }
+}
+
+TEST(XMLFile, PaymentMethodNamesBecomeCodes)
+{
+    struct Case {
+        const char* names;
+        const char* codes;
+    } cases[] = {
+        {"Efectivo, Tarjeta de Cr\xC3\xA9" "dito", "01,04"},
+        {"No identificado", "NOIDENTIFICADO"},
+        {"Transferencia Electr\xC3\xB3nica de Fondos", "03"},
+        {"TRANSFERENCIA ELECTR\xC3\x93NICA DE FONDOS,cheque nominativo", "03,02"},
+        {"Tarjeta de D\xC3\xA9" "bito, Tarjeta de Servicio, Otros", "28,29,99"},
+        {"Monedero electr\xC3\xB3nico, Dinero Electr\xC3\xB3nico, Vales de despensa", "05,06,08"},
+        {"", ""},
+    };
+    TXMLFile writer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        EXPECT_EQ(writer.PaymentMethodCodes(c.names), c.codes);
+    }
+}
+
+TEST(XMLFile, EscapeXmlText)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        {"A&B <C> \"D\"", "A&amp;B &lt;C&gt; &quot;D&quot;"},
+        {"&lt;", "&amp;lt;"}, // the ampersand of an entity already there is escaped like any other
+        {"\xC3\x8D\xC3\x81 \xC3\xAD\xC3\xA1", "IA \xC3\xAD\xC3\xA1"}, // ÍÁ lose the accent, íá keep it
+        {"O'NEIL \xC3\x91" "O\xC3\x91O \xC3\x89", "O'NEIL \xC3\x91" "O\xC3\x91O \xC3\x89"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(EscapeXmlText(c.text), c.escaped);
+    }
+}
+
+TEST(XMLFile, ComplementOnlyForRetainedIvaOrLocalTotals)
+{
+    struct Case {
+        const char* name;
+        const char* retention;        // "" for none
+        const char* retainedLocal;
+        const char* transferredLocal;
+        bool localTaxes;
+        bool legend;
+    } cases[] = {
+        {"nothing", "", "", "", false, false},
+        {"local totals of zero", "ISR", "0", "", false, false},
+        {"lower-case iva is not IVA", "iva", "", "0", false, false},
+        {"only retained IVA", "IVA", "", "", false, true},
+        {"0.00 counts as a total", "", "0.00", "", true, false},
+        {"both", "IVA", "", "3.00", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelDocument d;
+        TRetencion r;
+        r.SetImpuesto(c.retention);
+        r.SetImporte("1.00");
+        if (*c.retention)
+            d.impuestos.GetRetenciones()->AddObject(c.retention, &r);
+        d.comprobante.SetTotalRetencionesLocales(c.retainedLocal);
+        d.comprobante.SetTotalTrasladosLocales(c.transferredLocal);
+
+        TXMLFile writer;
+        std::string text = writer.BuildComplemento(&d.impLocal, &d.comprobante);
+        if (!c.localTaxes && !c.legend) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(text.rfind("<cfdi:Complemento>", 0), 0u);
+        EXPECT_EQ(Contains(text, "<implocal:ImpuestosLocales"), c.localTaxes);
+        EXPECT_EQ(Contains(text, "<leyendasFisc:LeyendasFiscales"), c.legend);
+    }
+}
+
+TEST(XMLFile, SchemaLocationPairsFollowTheComplements)
+{
+    TXMLFile writer;
+    const std::string head = "<a xsi:schemaLocation=\"ns x.xsd |c|\">";
+    const std::string implocal = "http://www.sat.gob.mx/implocal "
+                                 "http://www.sat.gob.mx/sitio_internet/cfd/implocal/implocal.xsd";
+    EXPECT_EQ(writer.FillSchemaLocation(head), "<a xsi:schemaLocation=\"ns x.xsd\">");
+    EXPECT_EQ(writer.FillSchemaLocation(head + "<l ImpLocRetenido=\"X\"/>"),
+              "<a xsi:schemaLocation=\"ns x.xsd " + implocal + "\"><l ImpLocRetenido=\"X\"/>");
+    EXPECT_EQ(writer.FillSchemaLocation("<a s=\"x |C|\"><LeyendasFisc/><ImpLoc/>"),
+              "<a s=\"x " + implocal + " " + kLeyendasFiscalesSchemaPair +
+                  "\"><LeyendasFisc/><ImpLoc/>");
+}
+
+TEST(XMLFile, TaxesWithoutTotalsStillCloseTheElement)
+{
+    ModelDocument d;
+    TXMLFile writer;
+    // No totals and no lines: an empty element.
+    EXPECT_EQ(writer.BuildImpuestos(&d.impuestos, &d.comprobante), "<cfdi:Impuestos />");
+    // No totals but a transfer line: the line is kept inside a closed element.
+    TTraslado t;
+    t.SetImpuesto("IVA");
+    t.SetTasa("0");
+    t.SetImporte("0.00");
+    d.impuestos.GetTraslados()->AddObject("IVA", &t);
+    EXPECT_EQ(writer.BuildImpuestos(&d.impuestos, &d.comprobante),
+              "<cfdi:Impuestos><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"0\" "
+              "importe=\"0.00\"/></cfdi:Traslados></cfdi:Impuestos>");
+    // Retentions are written only with a retained total.
+    TRetencion r;
+    r.SetImpuesto("ISR");
+    r.SetImporte("5.00");
+    d.impuestos.GetRetenciones()->AddObject("ISR", &r);
+    d.comprobante.SetTotalImpuestosTrasladados("0.00");
+    EXPECT_FALSE(Contains(writer.BuildImpuestos(&d.impuestos, &d.comprobante), "Retenciones"));
+}
+
+TEST(XMLFile, EmptyConceptListGivesTheBareElement)
+{
+    TKeyedList<TConcepto> none;
+    EXPECT_EQ(TXMLFile().BuildConceptos(&none), "<cfdi:Conceptos></cfdi:Conceptos>");
+}
+
+} // namespace
