@@ -1,0 +1,29 @@
+#include "TFieldDefs.h"
+
+#include "EDatabaseError.h"
+#include "SpanishCollation.h"
+
+const TFieldDef& TFieldDefs::Items(int index) const {
+    if (index < 0 || index >= Count())
+        throw EDatabaseError("Field definition index " + std::to_string(index) + " out of range");
+    return m_items[size_t(index)];
+}
+
+void TFieldDefs::Add(const std::string& name, TFieldType type, int size, bool required) {
+    if (name.empty())
+        throw EDatabaseError("A field needs a name");
+    if (IndexOf(name) >= 0)
+        throw EDatabaseError("Duplicate field name '" + name + "'", {}, name);
+    if (type == ftUnknown)
+        throw EDatabaseError("Field '" + name + "' has no type", {}, name);
+    if (size < 0)
+        throw EDatabaseError("Field '" + name + "' has a negative size", {}, name);
+    m_items.push_back({name, type, type == ftString ? size : 0, required});
+}
+
+int TFieldDefs::IndexOf(const std::string& name) const {
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (SpanishCollation::SameName(m_items[i].Name, name))
+            return int(i);
+    return -1;
+}

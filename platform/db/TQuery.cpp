@@ -1,0 +1,172 @@
+#include "TQuery.h"
+
+#include "EDatabaseError.h"
+#include "FieldCodec.h"
+#include "SpanishCollation.h"
+#include "StatementCache.h"
+#include "TSession.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+std::string TrimmedText(const TStringList& sql) {
+    std::string text = sql.Text();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == ';'))
+        text.pop_back();
+    return text;
+}
+
+std::string FirstWord(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ')
+        ++i;
+    std::string word;
+    while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')))
+        word += char(text[i++] & ~0x20);
+    return word;
+}
+
+} // namespace
+
+TParam& TParams::operator[](int index) {
+    if (index < 0 || index >= Count())
+        throw EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
+    return m_items[size_t(index)];
+}
+
+TParam* TParams::FindParam(const std::string& name) {
+    for (TParam& p : m_items)
+        if (!p.Name().empty() && SpanishCollation::SameName(p.Name(), name))
+            return &p;
+    return nullptr;
+}
+
+void TQuery::SyncParams() {
+    const std::string text = TrimmedText(SQL);
+    if (text == m_parsedText)
+        return;
+    std::vector<TParam> params;
+    if (!text.empty()) {
+        auto st = Session().Statements().Acquire(text);
+        const int count = sqlite3_bind_parameter_count(st.get());
+        for (int i = 1; i <= count; ++i) {
+            const char* raw = sqlite3_bind_parameter_name(st.get(), i);
+            std::string name = raw && (raw[0] == ':' || raw[0] == '@' || raw[0] == '$') ? std::string(raw + 1) : std::string();
+            TParam param(name);
+            if (TParam* old = name.empty() ? nullptr : m_params.FindParam(name); old && old->Bound())
+                param.SetValue(old->Value());
+            params.push_back(std::move(param));
+        }
+    }
+    m_params.m_items = std::move(params);
+    m_parsedText = text;
+}
+
+TParams& TQuery::Params() {
+    SyncParams();
+    return m_params;
+}
+
+TParam& TQuery::ParamByName(const std::string& name) {
+    SyncParams();
+    if (TParam* p = m_params.FindParam(name))
+        return *p;
+    throw EDatabaseError("Query: Parameter '" + name + "' not found");
+}
+
+void TQuery::BindParams(sqlite3_stmt* stmt) {
+    // Binding is by position: the parameter list follows the statement's own numbering.
+    std::vector<StoredValue> values;
+    values.reserve(m_params.m_items.size());
+    for (const TParam& p : m_params.m_items) {
+        if (!p.Bound())
+            throw EDatabaseError("Query: No value for parameter '" + (p.Name().empty() ? std::string("?") : p.Name()) + "'");
+        values.push_back(FieldCodec::Bind(p.Value()));
+    }
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int index = int(i) + 1;
+        const StoredValue& v = values[i];
+        if (const auto* n = std::get_if<int64_t>(&v))
+            sqlite3_bind_int64(stmt, index, *n);
+        else if (const auto* d = std::get_if<double>(&v))
+            sqlite3_bind_double(stmt, index, *d);
+        else if (const auto* s = std::get_if<std::string>(&v))
+            sqlite3_bind_text(stmt, index, s->data(), int(s->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(stmt, index);
+    }
+}
+
+void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
+    SyncParams();
+    if (m_parsedText.empty())
+        throw EDatabaseError("Query: No SQL statement available");
+    auto st = Session().Statements().Acquire(m_parsedText);
+    const int columns = sqlite3_column_count(st.get());
+    if (columns == 0)
+        throw EDatabaseError("Query: the statement yields no rows; run it with ExecSQL");
+    BindParams(st.get());
+    defs.clear();
+    for (int c = 0; c < columns; ++c) {
+        TFieldDef def;
+        def.Name = sqlite3_column_name(st.get(), c);
+        // A column taken straight from a table keeps that field's type and size.
+        const char* table = sqlite3_column_table_name(st.get(), c);
+        const char* origin = sqlite3_column_origin_name(st.get(), c);
+        if (table && origin) {
+            if (auto info = Session().FindTableInfo(table)) {
+                for (const TFieldDef& f : info->Fields)
+                    if (SpanishCollation::SameName(f.Name, origin)) {
+                        def.DataType = f.DataType;
+                        def.Size = f.Size;
+                        break;
+                    }
+            }
+            if (def.DataType == ftUnknown && SpanishCollation::SameName(origin, "rowid"))
+                def.DataType = ftInteger;
+        }
+        defs.push_back(std::move(def));
+    }
+    rows.Reset(size_t(columns));
+    ReadStatement(st.get(), 0, rows);
+    // Computed columns take their type from the values they hold.
+    for (TFieldDef& def : defs) {
+        if (def.DataType != ftUnknown)
+            continue;
+        const size_t c = size_t(&def - defs.data());
+        def.DataType = ftString;
+        for (size_t r = 0; r < rows.Count(); ++r) {
+            const StoredValue& v = rows.Values(r)[c];
+            if (std::holds_alternative<int64_t>(v)) {
+                def.DataType = ftInteger;
+                break;
+            }
+            if (std::holds_alternative<double>(v)) {
+                def.DataType = ftFloat;
+                break;
+            }
+            if (std::holds_alternative<std::string>(v))
+                break;
+        }
+    }
+}
+
+void TQuery::ExecSQL() {
+    SyncParams();
+    if (m_parsedText.empty())
+        throw EDatabaseError("Query: No SQL statement available");
+    {
+        auto st = Session().Statements().Acquire(m_parsedText);
+        BindParams(st.get());
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            throw EDatabaseError("Query: " + std::string(sqlite3_errmsg(Session().Handle())));
+        m_rowsAffected = sqlite3_stmt_readonly(st.get()) ? 0 : sqlite3_changes(Session().Handle());
+    }
+    const std::string word = FirstWord(m_parsedText);
+    if (word == "CREATE" || word == "DROP" || word == "ALTER")
+        Session().SchemaChanged();
+}

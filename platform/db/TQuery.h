@@ -1,0 +1,83 @@
+#pragma once
+// Local SQL on the session's database: SQL holds SQLite SQL text whose values are parameters
+// (":name" or "?"), set through ParamByName or Params before Open (statements yielding rows) or
+// ExecSQL (the others). Table names written into the text must be quoted with QuoteIdent. The
+// rows of an open query are read-only.
+
+#include "StringList.h"
+#include "TDataSet.h"
+
+#include <memory>
+
+class TParam {
+public:
+    explicit TParam(std::string name) : m_name(std::move(name)) {}
+    // ":name" as written in the SQL text without the ":"; "?" parameters have no name.
+    const std::string& Name() const { return m_name; }
+    bool Bound() const { return m_bound; }
+    const DbValue& Value() const { return m_value; }
+
+    void SetValue(const DbValue& value) {
+        m_value = value;
+        m_bound = true;
+    }
+    void SetAsString(const std::string& value) { SetValue(DbValue(value)); }
+    void SetAsInteger(int value) { SetValue(DbValue(value)); }
+    void SetAsLargeInt(int64_t value) { SetValue(DbValue(value)); }
+    void SetAsFloat(double value) { SetValue(DbValue(value)); }
+    void SetAsCurrency(Currency value) { SetValue(DbValue(value)); }
+    void SetAsDate(TDateTime value) { SetValue(DbValue::Date(value)); }
+    void SetAsDateTime(TDateTime value) { SetValue(DbValue::DateTime(value)); }
+    void SetAsBoolean(bool value) { SetValue(DbValue(value)); }
+    // A null value (bound as SQL NULL).
+    void Clear() { SetValue(DbValue::Null()); }
+
+private:
+    std::string m_name;
+    DbValue m_value;
+    bool m_bound = false;
+};
+
+class TParams {
+public:
+    int Count() const { return int(m_items.size()); }
+    TParam& operator[](int index);
+    TParam* FindParam(const std::string& name);
+
+private:
+    friend class TQuery;
+    std::vector<TParam> m_items;
+};
+
+class TQuery : public TDataSet {
+public:
+    explicit TQuery(TSession& session) : TDataSet(session) {}
+
+    TStringList SQL;
+
+    // The parameters of the current SQL text, in the order of their first appearance. Values set
+    // for a name survive a change of the text that keeps the name.
+    TParams& Params();
+    // Throws EDatabaseError when the text has no parameter of that name.
+    TParam& ParamByName(const std::string& name);
+
+    // Runs a statement that changes the database (or makes tables); every parameter needs a value.
+    void ExecSQL();
+    // Rows written, changed or deleted by the last ExecSQL.
+    int RowsAffected() const { return m_rowsAffected; }
+
+protected:
+    void ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) override;
+    const std::string& DisplayName() const override {
+        static const std::string name = "Query";
+        return name;
+    }
+
+private:
+    void SyncParams();
+    void BindParams(struct sqlite3_stmt* stmt);
+
+    std::string m_parsedText;
+    TParams m_params;
+    int m_rowsAffected = 0;
+};

@@ -1,0 +1,396 @@
+#include "TSession.h"
+
+#include "EDatabaseError.h"
+#include "QuoteIdent.h"
+#include "SpanishCollation.h"
+#include "StatementCache.h"
+#include "TDataSet.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kDefsTable = "_fielddefs";
+
+std::string LowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return s;
+}
+
+// The type a table made outside the layer (local SQL) presents for a declared column type.
+TFieldType TypeFromDeclared(std::string declared, bool primaryKey) {
+    declared = LowerAscii(declared);
+    if (primaryKey && declared.find("int") != std::string::npos)
+        return ftAutoInc;
+    if (declared.find("int") != std::string::npos)
+        return ftInteger;
+    if (declared.find("bool") != std::string::npos)
+        return ftBoolean;
+    if (declared.find("datetime") != std::string::npos || declared.find("timestamp") != std::string::npos)
+        return ftDateTime;
+    if (declared.find("date") != std::string::npos)
+        return ftDate;
+    if (declared.find("money") != std::string::npos || declared.find("currency") != std::string::npos ||
+        declared.find("decimal") != std::string::npos || declared.find("numeric") != std::string::npos)
+        return ftCurrency;
+    if (declared.find("real") != std::string::npos || declared.find("floa") != std::string::npos ||
+        declared.find("doub") != std::string::npos)
+        return ftFloat;
+    return ftString;
+}
+
+const char* SqlType(TFieldType type) {
+    switch (type) {
+    case ftInteger:
+    case ftBoolean:
+    case ftAutoInc:
+        return "INTEGER";
+    case ftFloat:
+    case ftCurrency:
+        return "REAL";
+    default:
+        return "TEXT";
+    }
+}
+
+std::string ProgramFolder() {
+    if (const char* home = std::getenv("QUENTHORA_HOME"); home && *home)
+        return home;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        return exe.parent_path().string();
+    return std::filesystem::current_path().string();
+}
+
+} // namespace
+
+TSession::TSession(std::string sessionName) : m_name(std::move(sessionName)) {}
+
+TSession::~TSession() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    for (TDataSet* ds : std::set<TDataSet*>(m_dataSets))
+        ds->DetachSession();
+}
+
+std::string TSession::DefaultPath() const {
+    return (std::filesystem::path(ProgramFolder()) / "db" / (m_name + ".sqlite")).string();
+}
+
+void TSession::Open() {
+    const std::string path = DefaultPath();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    Open(path);
+}
+
+void TSession::Open(const std::string& databasePath) {
+    Close();
+    sqlite3* db = nullptr;
+    // A session and its components are used by one thread, like the engine's sessions: the
+    // connection needs no mutex of its own.
+    const int rc = sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                     nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        throw EDatabaseError("Cannot open database " + databasePath + ": " + msg);
+    }
+    m_db = db;
+    m_path = databasePath;
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+    SpanishCollation::Register(m_db);
+    m_statements = std::make_unique<StatementCache>(m_db);
+    try {
+        Execute(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdent(kDefsTable) +
+                " (tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,"
+                " size INTEGER NOT NULL, required INTEGER NOT NULL, PRIMARY KEY (tbl, pos))");
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TSession::Close() {
+    const std::set<TDataSet*> sets = m_dataSets;
+    for (TDataSet* ds : sets)
+        ds->Close();
+    m_tables.clear();
+    if (m_statements) {
+        m_statements->Clear();
+        m_statements.reset();
+    }
+    if (m_db) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_path.clear();
+}
+
+void TSession::CheckActive() const {
+    if (!m_db)
+        throw EDatabaseError("Session " + m_name + " has no open database");
+}
+
+sqlite3* TSession::Handle() const {
+    CheckActive();
+    return m_db;
+}
+
+StatementCache& TSession::Statements() {
+    CheckActive();
+    return *m_statements;
+}
+
+void TSession::Execute(const std::string& sql) {
+    CheckActive();
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const std::string msg = err ? err : sqlite3_errmsg(m_db);
+        sqlite3_free(err);
+        throw EDatabaseError(msg);
+    }
+}
+
+std::vector<std::string> TSession::GetTableNames() {
+    std::vector<std::string> names;
+    auto st = Statements().Acquire("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
+                                   "ESCAPE '!' AND name <> ?1 ORDER BY name");
+    sqlite3_bind_text(st.get(), 1, kDefsTable, -1, SQLITE_STATIC);
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+    return names;
+}
+
+bool TSession::TableExists(const std::string& tableName) {
+    if (tableName.empty() || SpanishCollation::SameName(tableName, kDefsTable))
+        return false;
+    auto st = Statements().Acquire("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw EDatabaseError(sqlite3_errmsg(m_db));
+    return rc == SQLITE_ROW;
+}
+
+void TSession::StartTransaction() {
+    CheckActive();
+    if (!sqlite3_get_autocommit(m_db))
+        throw EDatabaseError("A transaction is already active");
+    Execute("BEGIN IMMEDIATE");
+}
+
+void TSession::Commit() {
+    CheckActive();
+    if (sqlite3_get_autocommit(m_db))
+        throw EDatabaseError("No transaction is active");
+    Execute("COMMIT");
+}
+
+void TSession::Rollback() {
+    CheckActive();
+    if (sqlite3_get_autocommit(m_db))
+        throw EDatabaseError("No transaction is active");
+    Execute("ROLLBACK");
+    // Tables made or dropped inside the transaction are gone again, and open tables hold rows that
+    // no longer exist.
+    m_tables.clear();
+    const std::set<TDataSet*> sets = m_dataSets;
+    for (TDataSet* ds : sets)
+        ds->ReloadAfterRollback();
+}
+
+bool TSession::InTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+void TSession::SchemaChanged() { m_tables.clear(); }
+
+std::shared_ptr<const TableInfo> TSession::FindTableInfo(const std::string& tableName) {
+    CheckActive();
+    const std::string key = LowerAscii(tableName);
+    if (auto it = m_tables.find(key); it != m_tables.end())
+        return it->second;
+    if (!TableExists(tableName))
+        return nullptr;
+    std::shared_ptr<const TableInfo> info = LoadTableInfo(tableName);
+    m_tables[key] = info;
+    return info;
+}
+
+std::shared_ptr<TableInfo> TSession::LoadTableInfo(const std::string& tableName) {
+    auto info = std::make_shared<TableInfo>();
+    {
+        auto st = Statements().Acquire("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
+        if (sqlite3_step(st.get()) == SQLITE_ROW)
+            info->Name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        else
+            info->Name = tableName;
+    }
+    // Columns as the database has them; the definitions kept at creation give their types, sizes
+    // and required flags.
+    struct Column {
+        std::string name, declared;
+        bool notNull, pk;
+    };
+    std::vector<Column> columns;
+    {
+        auto st = Statements().Acquire("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+        sqlite3_bind_text(st.get(), 1, info->Name.data(), int(info->Name.size()), SQLITE_STATIC);
+        while (sqlite3_step(st.get()) == SQLITE_ROW) {
+            const auto* decl = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+            columns.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)), decl ? decl : "",
+                               sqlite3_column_int(st.get(), 2) != 0, sqlite3_column_int(st.get(), 3) == 1});
+        }
+    }
+    std::vector<TFieldDef> defs;
+    {
+        auto st = Statements().Acquire(std::string("SELECT name, type, size, required FROM ") + QuoteIdent(kDefsTable) +
+                                       " WHERE tbl = ?1 ORDER BY pos");
+        sqlite3_bind_text(st.get(), 1, info->Name.data(), int(info->Name.size()), SQLITE_STATIC);
+        while (sqlite3_step(st.get()) == SQLITE_ROW) {
+            TFieldDef d;
+            d.Name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+            d.DataType = FieldTypeFromName(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)));
+            d.Size = sqlite3_column_int(st.get(), 2);
+            d.Required = sqlite3_column_int(st.get(), 3) != 0;
+            defs.push_back(std::move(d));
+        }
+    }
+    const bool known = defs.size() == columns.size() &&
+                       std::equal(defs.begin(), defs.end(), columns.begin(), [](const TFieldDef& d, const Column& c) {
+                           return SpanishCollation::SameName(d.Name, c.name) && d.DataType != ftUnknown;
+                       });
+    if (known) {
+        info->Fields = std::move(defs);
+    } else {
+        for (const Column& c : columns) {
+            TFieldDef d;
+            d.Name = c.name;
+            d.DataType = TypeFromDeclared(c.declared, c.pk);
+            d.Required = c.notNull;
+            info->Fields.push_back(std::move(d));
+        }
+    }
+    std::string cols, writable, params, sets;
+    int n = 0;
+    for (size_t i = 0; i < info->Fields.size(); ++i) {
+        const TFieldDef& f = info->Fields[i];
+        if (!cols.empty())
+            cols += ", ";
+        cols += QuoteIdent(f.Name);
+        if (f.DataType == ftAutoInc && info->AutoIncIndex < 0) {
+            info->AutoIncIndex = int(i);
+            continue;
+        }
+        ++n;
+        writable += (writable.empty() ? "" : ", ") + QuoteIdent(f.Name);
+        params += (params.empty() ? "?" : ", ?") + std::to_string(n);
+        sets += (sets.empty() ? "" : ", ") + QuoteIdent(f.Name) + " = ?" + std::to_string(n);
+    }
+    const std::string table = QuoteIdent(info->Name);
+    info->SelectSql = "SELECT rowid, " + (cols.empty() ? std::string("NULL") : cols) + " FROM " + table;
+    info->FetchSql = info->SelectSql + " WHERE rowid = ?1";
+    info->InsertSql = n == 0 ? "INSERT INTO " + table + " DEFAULT VALUES"
+                             : "INSERT INTO " + table + " (" + writable + ") VALUES (" + params + ")";
+    info->UpdateSql = n == 0 ? std::string()
+                             : "UPDATE " + table + " SET " + sets + " WHERE rowid = ?" + std::to_string(n + 1);
+    info->DeleteSql = "DELETE FROM " + table + " WHERE rowid = ?1";
+    return info;
+}
+
+void TSession::CreateTable(const std::string& tableName, const std::vector<TFieldDef>& fields) {
+    CheckActive();
+    if (tableName.empty())
+        throw EDatabaseError("A table needs a name");
+    if (SpanishCollation::SameName(tableName, kDefsTable) || tableName.rfind("sqlite_", 0) == 0)
+        throw EDatabaseError("'" + tableName + "' is a reserved table name", tableName);
+    if (fields.empty())
+        throw EDatabaseError("Table " + tableName + " needs at least one field", tableName);
+    if (TableExists(tableName))
+        throw EDatabaseError("Table " + tableName + " already exists", tableName);
+    std::string sql = "CREATE TABLE " + QuoteIdent(tableName) + " (";
+    bool autoInc = false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const TFieldDef& f = fields[i];
+        if (i)
+            sql += ", ";
+        sql += QuoteIdent(f.Name) + " " + SqlType(f.DataType);
+        if (f.DataType == ftAutoInc && !autoInc) {
+            sql += " PRIMARY KEY AUTOINCREMENT";
+            autoInc = true;
+            continue;
+        }
+        if (f.Required)
+            sql += " NOT NULL";
+        // The length limit also holds for rows written by local SQL.
+        if (f.DataType == ftString && f.Size > 0)
+            sql += " CHECK (length(" + QuoteIdent(f.Name) + ") <= " + std::to_string(f.Size) + ")";
+    }
+    sql += ")";
+    Execute("SAVEPOINT create_table");
+    try {
+        Execute(sql);
+        {
+            // Definitions left by a table of that name dropped through local SQL.
+            auto stale = Statements().Acquire(std::string("DELETE FROM ") + QuoteIdent(kDefsTable) + " WHERE tbl = ?1");
+            sqlite3_bind_text(stale.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
+            if (sqlite3_step(stale.get()) != SQLITE_DONE)
+                throw EDatabaseError(sqlite3_errmsg(m_db), tableName);
+        }
+        auto st = Statements().Acquire(std::string("INSERT INTO ") + QuoteIdent(kDefsTable) +
+                                       " (tbl, pos, name, type, size, required) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const TFieldDef& f = fields[i];
+            sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
+            sqlite3_bind_int(st.get(), 2, int(i));
+            sqlite3_bind_text(st.get(), 3, f.Name.data(), int(f.Name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st.get(), 4, FieldTypeName(f.DataType), -1, SQLITE_STATIC);
+            sqlite3_bind_int(st.get(), 5, f.Size);
+            sqlite3_bind_int(st.get(), 6, f.Required ? 1 : 0);
+            if (sqlite3_step(st.get()) != SQLITE_DONE)
+                throw EDatabaseError(sqlite3_errmsg(m_db), tableName);
+            sqlite3_reset(st.get());
+        }
+        Execute("RELEASE create_table");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO create_table; RELEASE create_table", nullptr, nullptr, nullptr);
+        SchemaChanged();
+        throw;
+    }
+    SchemaChanged();
+}
+
+void TSession::DeleteTable(const std::string& tableName) {
+    CheckActive();
+    if (!TableExists(tableName))
+        throw EDatabaseError("Table " + tableName + " does not exist", tableName);
+    // Statements prepared on the table would fail from now on.
+    m_statements->Clear();
+    Execute("SAVEPOINT delete_table");
+    try {
+        Execute("DROP TABLE " + QuoteIdent(tableName));
+        auto st = Statements().Acquire(std::string("DELETE FROM ") + QuoteIdent(kDefsTable) + " WHERE tbl = ?1");
+        sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
+        if (sqlite3_step(st.get()) != SQLITE_DONE)
+            throw EDatabaseError(sqlite3_errmsg(m_db), tableName);
+        Execute("RELEASE delete_table");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO delete_table; RELEASE delete_table", nullptr, nullptr, nullptr);
+        SchemaChanged();
+        throw;
+    }
+    SchemaChanged();
+}

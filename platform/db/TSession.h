@@ -1,0 +1,77 @@
+#pragma once
+// The database session "ZLQ": one SQLite database file (db/ZLQ.sqlite in the program folder) that
+// holds every table of the catalogue. Each connection gets the Spanish case-insensitive collation
+// "ES_CI" and the matching upper(), lower() and LIKE. The field definitions of the tables made by
+// CreateTable (types, sizes, required flags) are kept in the session's table "_fielddefs", so a
+// table reopens with the fields it was created with.
+
+#include "TableInfo.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+class StatementCache;
+class TDataSet;
+
+class TSession {
+public:
+    explicit TSession(std::string sessionName = "ZLQ");
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    const std::string& SessionName() const { return m_name; }
+
+    // Opens the session's own file, DefaultPath() (the folder db is made when missing).
+    void Open();
+    // db/<session name>.sqlite under the program folder: $QUENTHORA_HOME when set, else the
+    // folder of the running executable.
+    std::string DefaultPath() const;
+    // Opens (creating when missing) the database file; ":memory:" gives a database in memory.
+    // The folder must exist. Throws EDatabaseError.
+    void Open(const std::string& databasePath);
+    // Closes every data set of the session and the database.
+    void Close();
+    bool Active() const { return m_db != nullptr; }
+    const std::string& DatabasePath() const { return m_path; }
+
+    // Names of the tables, in alphabetical order, without the session's own tables.
+    std::vector<std::string> GetTableNames();
+    bool TableExists(const std::string& tableName);
+
+    // Transactions: several rows that belong together are written at once or not at all. After a
+    // rollback the open tables of the session are read again.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // The connection, for statements of the layer and benchmarks.
+    sqlite3* Handle() const;
+
+    // Layer internals, used by the table and query components.
+    std::shared_ptr<const TableInfo> FindTableInfo(const std::string& tableName);
+    void CreateTable(const std::string& tableName, const std::vector<TFieldDef>& fields);
+    void DeleteTable(const std::string& tableName);
+    void SchemaChanged();
+    StatementCache& Statements();
+    void RegisterDataSet(TDataSet* dataSet) { m_dataSets.insert(dataSet); }
+    void UnregisterDataSet(TDataSet* dataSet) { m_dataSets.erase(dataSet); }
+    // Runs SQL without parameters or results (pragmas, savepoints); throws EDatabaseError.
+    void Execute(const std::string& sql);
+
+private:
+    void CheckActive() const;
+    std::shared_ptr<TableInfo> LoadTableInfo(const std::string& tableName);
+
+    std::string m_name;
+    std::string m_path;
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<StatementCache> m_statements;
+    std::unordered_map<std::string, std::shared_ptr<const TableInfo>> m_tables; // by lower-case name
+    std::set<TDataSet*> m_dataSets;
+};
