@@ -1,0 +1,111 @@
+#include "TableCreation.h"
+
+#include "Format.h"
+#include "TSession.h"
+#include "TTable.h"
+
+namespace {
+
+// Runs in the caller's transaction when there is one, else in its own.
+class CreationTransaction {
+public:
+    explicit CreationTransaction(TSession& session) : m_session(session), m_own(!session.InTransaction())
+    {
+        if (m_own)
+            m_session.StartTransaction();
+    }
+    ~CreationTransaction()
+    {
+        if (m_own && !m_done) {
+            try {
+                m_session.Rollback();
+            } catch (...) {
+            }
+        }
+    }
+    CreationTransaction(const CreationTransaction&) = delete;
+    CreationTransaction& operator=(const CreationTransaction&) = delete;
+
+    void Commit()
+    {
+        if (m_own)
+            m_session.Commit();
+        m_done = true;
+    }
+
+private:
+    TSession& m_session;
+    bool m_own;
+    bool m_done = false;
+};
+
+void SeedLedger(TTable& ledger)
+{
+    ledger.Open();
+    for (const LedgerSeedRow& row : Catalogue::LedgerSeed()) {
+        ledger.Append();
+        ledger.FieldByName("cuentas").SetAsString(row.Cuentas);
+        if (*row.Ctap)
+            ledger.FieldByName("ctap").SetAsString(row.Ctap);
+        ledger.FieldByName("descrip").SetAsString(row.Descrip);
+        ledger.FieldByName("debe").SetAsCurrency(Currency());
+        ledger.FieldByName("haber").SetAsCurrency(Currency());
+        ledger.FieldByName("saldos").SetAsCurrency(Currency());
+        ledger.Post();
+    }
+    ledger.Close();
+}
+
+bool IsTable(const CatalogueTable& table, const char* baseName)
+{
+    return SameText(table.BaseName, baseName);
+}
+
+} // namespace
+
+bool CreateCatalogueTable(TSession& session, const CatalogueTable& table, const std::string& companyKey,
+                          int month, int year)
+{
+    TTable component(session, Catalogue::TableName(table, companyKey, month, year));
+    const bool users = IsTable(table, Catalogue::kUsersTable);
+    bool replaceOldUsers = false;
+    if (component.Exists()) {
+        if (!users)
+            return false;
+        component.Open();
+        replaceOldUsers = component.FieldCount() == Catalogue::kOldUsersFieldCount;
+        component.Close();
+        if (!replaceOldUsers)
+            return false;
+    }
+
+    CreationTransaction transaction(session);
+    if (replaceOldUsers)
+        component.DeleteTable();
+    Catalogue::FillFieldDefs(table, component.FieldDefs);
+    component.CreateTable();
+    if (IsTable(table, Catalogue::kLedgerTable))
+        SeedLedger(component);
+    transaction.Commit();
+    return true;
+}
+
+std::vector<std::string> CreateCompanyTables(TSession& session, const std::string& companyKey, int month,
+                                             int year)
+{
+    // Every name is checked before the first table is made.
+    const auto tables = Catalogue::CompanyTables();
+    for (const CatalogueTable& table : tables)
+        Catalogue::TableName(table, companyKey, month, year);
+
+    std::vector<std::string> created;
+    for (const CatalogueTable& table : tables)
+        if (CreateCatalogueTable(session, table, companyKey, month, year))
+            created.push_back(Catalogue::TableName(table, companyKey, month, year));
+    return created;
+}
+
+bool CreateCompanyList(TSession& session)
+{
+    return CreateCatalogueTable(session, Catalogue::CompanyList(), std::string(), 0, 0);
+}
