@@ -1,0 +1,17 @@
+#pragma once
+// The cadena original of a CFDI: the stylesheet "ostring.xsl" of the current folder applied from
+// the document's root element, wrapped as "|" + output + "||". The stylesheet gives each value
+// preceded by "|", so the result is the tax authority's chain "||v1|v2|...|vn||".
+//
+// The bytes are the stylesheet's UTF-8 output as it is: no character is replaced, so the chain
+// signed or verified is exactly the text of the document.
+//
+// The compiled stylesheet is kept between calls and compiled again whenever the file at
+// "ostring.xsl" of the current folder is another file or has changed.
+
+#include <string>
+
+class TXMLDocument;
+
+// Throws EXMLDocError when "ostring.xsl" is missing or invalid or the transformation fails.
+std::string MakeCadenaOriginal(const TXMLDocument& document);

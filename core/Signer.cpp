@@ -1,0 +1,388 @@
+#include "Signer.h"
+
+#include "Base64.h"
+#include "CadenaOriginal.h"
+#include "CryptoError.h"
+#include "DialogService.h"
+#include "Digest.h"
+#include "Format.h"
+#include "RsaPrivateKey.h"
+#include "X509Certificate.h"
+#include "XMLDocument.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* KeyMessage = "Error: en la llave verifique el password";
+const char* CertificateMessage = "Error: en Certificado";
+const char* VerifyCertificateMessage = "Error: Certificado no valido o corrupto";
+
+// Seals shorter than this are refused: a 1024-bit key gives 172 characters, 2048 bits give 344.
+constexpr size_t MinimumSealLength = 159;
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path))
+        throw std::runtime_error("Cannot open file \"" + path + "\"");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::runtime_error("Cannot read file \"" + path + "\"");
+    return bytes;
+}
+
+// Creates the file or replaces its content, as the sealing callers expect of the file they name.
+// The file is the sealed document before stamping: a caller that gets a failure seals again or
+// gives up, so it is written in place rather than through a temporary file and a rename, which
+// would double the file-system work of every seal.
+void WriteWhole(const std::string& path, const std::string& bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("Cannot create file \"" + path + "\"");
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            close(fd);
+            throw std::runtime_error("Cannot write file \"" + path + "\"");
+        }
+        done += size_t(n);
+    }
+    if (close(fd) != 0)
+        throw std::runtime_error("Cannot write file \"" + path + "\"");
+}
+
+// What identifies one version of a file: a file replaced or changed in place gets another stamp.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, long(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec)};
+}
+
+// The Base64 text of the certificate file, kept for the same file while it does not change.
+std::mutex g_certificateMutex;
+std::string g_certificatePath;
+FileStamp g_certificateStamp;
+std::string g_certificateText;
+
+std::string CertificateFileText(const std::string& path) {
+    auto stamp = StampOf(path);
+    if (stamp) {
+        std::lock_guard<std::mutex> lock(g_certificateMutex);
+        if (g_certificatePath == path && g_certificateStamp == *stamp)
+            return g_certificateText;
+    }
+    std::string text = Base64Encode(ReadWhole(path));
+    if (stamp) {
+        std::lock_guard<std::mutex> lock(g_certificateMutex);
+        g_certificatePath = path;
+        g_certificateStamp = *stamp;
+        g_certificateText = text;
+    }
+    return text;
+}
+
+// The loaded key is kept between calls for the same key file, unchanged, and the same password, so
+// a sealing loop does not decrypt the key (PBKDF2 and 3DES) for every document. The password is
+// kept only as a digest.
+struct CachedKey {
+    std::string path;
+    FileStamp stamp;
+    std::string passwordDigest;
+    RsaPrivateKey key;
+};
+std::mutex g_keyMutex;
+std::optional<CachedKey> g_key;
+
+RsaPrivateKey LoadKey(const std::string& keyFile, const std::string& password) {
+    auto stamp = StampOf(keyFile);
+    if (!stamp)
+        throw std::runtime_error("Cannot open file \"" + keyFile + "\"");
+    std::string passwordDigest = Digest(DigestAlgorithm::Sha256, keyFile + '\0' + password);
+    {
+        std::lock_guard<std::mutex> lock(g_keyMutex);
+        if (g_key && g_key->path == keyFile && g_key->stamp == *stamp && g_key->passwordDigest == passwordDigest)
+            return g_key->key;
+    }
+    RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8Der(ReadWhole(keyFile), password);
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    g_key = CachedKey{keyFile, *stamp, passwordDigest, key};
+    return key;
+}
+
+// True when the key file opens with the password; any failure (missing file, not a key, wrong
+// password) is a key that does not open.
+std::optional<RsaPrivateKey> TryLoadKey(const std::string& keyFile, const std::string& password) {
+    try {
+        return LoadKey(keyFile, password);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<X509Certificate> TryLoadCertificateFile(const std::string& path) {
+    try {
+        return X509Certificate::FromFile(path);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<X509Certificate> TryLoadCertificateText(const std::string& base64) {
+    try {
+        return X509Certificate::FromBase64(base64);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The tax authority's serial numbers are the ASCII codes of the 20-digit certificate number, so
+// every second hexadecimal digit is one digit of the number.
+std::string CertificateNumber(const X509Certificate& certificate) {
+    std::string hex = certificate.SerialHex();
+    std::string number;
+    for (size_t i = 1; i < hex.size(); i += 2)
+        number += hex[i];
+    return number;
+}
+
+// The end of validity in local time, as the program writes a date and time.
+std::string CertificateExpiry(const X509Certificate& certificate) {
+    std::time_t notAfter = certificate.NotAfter();
+    struct tm local {};
+    if (localtime_r(&notAfter, &local) == nullptr)
+        throw std::runtime_error("Certificate validity unreadable");
+    TDateTime value = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+                      EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), 0);
+    return DateTimeToStr(value);
+}
+
+// The digest a seal is made with depends on the document's scheme: MD5 for CFD 2.0, SHA-1 for
+// CFD 2.2 and every CFDI 3.x. A document without a known version is taken as this program's own
+// (CFDI 3.2).
+DigestAlgorithm SealDigest(const TXMLDocument& document) {
+    std::string version = document.DocumentElement() ? document.DocumentElement().Attribute("version") : "";
+    if (version == "2.0")
+        return DigestAlgorithm::Md5;
+    return DigestAlgorithm::Sha1;
+}
+
+// Puts `value` between the quotes of the first empty `name=""` of the text; a text without one is
+// left as it is.
+void FillFirstEmpty(std::string& text, const std::string& name, const std::string& value) {
+    const std::string empty = name + "=\"\"";
+    size_t at = text.find(empty);
+    if (at != std::string::npos)
+        text.insert(at + empty.size() - 1, value);
+}
+
+} // namespace
+
+int32_t TSigner::SetCertificateFile(const std::string& path) {
+    CertificateFile = path;
+    return SignerOk;
+}
+int32_t TSigner::SetKeyFile(const std::string& path) {
+    KeyFile = path;
+    return SignerOk;
+}
+int32_t TSigner::SetKeyPassword(const std::string& password) {
+    KeyPassword = password;
+    return SignerOk;
+}
+int32_t TSigner::SetXmlFile(const std::string& path) {
+    XmlFile = path;
+    return SignerOk;
+}
+int32_t TSigner::SetXmlText(const std::string& text) {
+    XmlText = text;
+    return SignerOk;
+}
+int32_t TSigner::SetCertificateText(const std::string& base64) {
+    CertificateText = base64;
+    return SignerOk;
+}
+int32_t TSigner::SetSealToVerify(const std::string& base64) {
+    SealToVerify = base64;
+    return SignerOk;
+}
+
+int32_t TSigner::GetCadenaOriginal(std::string& out) {
+    out = CadenaOriginal;
+    return SignerOk;
+}
+
+int32_t TSigner::GetSello(std::string& out) {
+    out = Sello;
+    return SignerOk;
+}
+
+int32_t TSigner::GetCertificateNumber(std::string& out) {
+    out.clear();
+    try {
+        auto certificate = TryLoadCertificateFile(CertificateFile);
+        if (!certificate) {
+            ShowMessage(CertificateMessage);
+            return SignerOk;
+        }
+        out = CertificateNumber(*certificate);
+        return SignerOk;
+    } catch (...) {
+        return SignerUnexpected;
+    }
+}
+
+int32_t TSigner::GetCertificateNumberFromText(std::string& out) {
+    out.clear();
+    try {
+        auto certificate = TryLoadCertificateText(CertificateText);
+        if (!certificate) {
+            ShowMessage(CertificateMessage);
+            return SignerOk;
+        }
+        out = CertificateNumber(*certificate);
+        return SignerOk;
+    } catch (...) {
+        return SignerUnexpected;
+    }
+}
+
+int32_t TSigner::GetCertificateExpiry(std::string& out) {
+    out.clear();
+    try {
+        auto certificate = TryLoadCertificateFile(CertificateFile);
+        if (!certificate) {
+            ShowMessage(CertificateMessage);
+            return SignerOk;
+        }
+        out = CertificateExpiry(*certificate);
+        return SignerOk;
+    } catch (...) {
+        out.clear();
+        return SignerUnexpected;
+    }
+}
+
+int32_t TSigner::GetCertificateExpiryFromText(std::string& out) {
+    out.clear();
+    try {
+        auto certificate = TryLoadCertificateText(CertificateText);
+        if (!certificate) {
+            ShowMessage(CertificateMessage);
+            return SignerOk;
+        }
+        out = CertificateExpiry(*certificate);
+        return SignerOk;
+    } catch (...) {
+        out.clear();
+        return SignerUnexpected;
+    }
+}
+
+int32_t TSigner::CheckKey(std::string& out) {
+    out.clear();
+    try {
+        out = TryLoadKey(KeyFile, KeyPassword) ? "TRUE" : "FALSE";
+        return SignerOk;
+    } catch (...) {
+        out.clear();
+        return SignerUnexpected;
+    }
+}
+
+int32_t TSigner::Sign(int32_t /*unused*/) {
+    try {
+        TXMLDocument document;
+        document.LoadFromXML(XmlText, TXmlEncoding::Utf8);
+        std::string cadena = MakeCadenaOriginal(document);
+
+        auto key = TryLoadKey(KeyFile, KeyPassword);
+        if (!key) {
+            ShowMessage(KeyMessage);
+            return SignerOk;
+        }
+        std::string seal = key->SignBase64(cadena, DigestAlgorithm::Sha1);
+        if (seal.size() < MinimumSealLength)
+            return SignerOk;
+
+        std::string certificateText = CertificateFileText(CertificateFile);
+        std::string text = XmlText;
+        FillFirstEmpty(text, "sello", seal);
+        FillFirstEmpty(text, "certificado", certificateText);
+        WriteWhole(XmlFile, text);
+
+        Sello = seal;
+        CadenaOriginal = cadena;
+        return SignerOk;
+    } catch (...) {
+        return SignerUnexpected;
+    }
+}
+
+namespace {
+
+enum class VerifyStep : uint8_t { Done, BadCertificate };
+
+// Verifies `seal` over the cadena of the file under the certificate; the certificate is loaded by
+// `load`, which returns nothing when it does not load.
+template <typename Load>
+int32_t Verify(const std::string& xmlFile, const std::string& seal, Load load, std::string& out) {
+    out.clear();
+    try {
+        TXMLDocument document;
+        document.LoadFromXML(ReadWhole(xmlFile), TXmlEncoding::Utf8);
+        std::string cadena = MakeCadenaOriginal(document);
+
+        std::optional<X509Certificate> certificate = load();
+        std::optional<RsaPublicKey> publicKey;
+        if (certificate) {
+            try {
+                publicKey = certificate->PublicKey();
+            } catch (const ECryptoError&) {
+                publicKey.reset();
+            }
+        }
+        if (!publicKey) {
+            ShowMessage(VerifyCertificateMessage);
+            return SignerOk;
+        }
+        out = publicKey->VerifyBase64(cadena, seal, SealDigest(document)) ? "Valido" : "No Valido";
+        return SignerOk;
+    } catch (...) {
+        out.clear();
+        return SignerUnexpected;
+    }
+}
+
+} // namespace
+
+int32_t TSigner::VerifyWithCertificateFile(std::string& out) {
+    return Verify(XmlFile, SealToVerify, [this] { return TryLoadCertificateFile(CertificateFile); }, out);
+}
+
+int32_t TSigner::VerifyWithCertificateText(std::string& out) {
+    return Verify(XmlFile, SealToVerify, [this] { return TryLoadCertificateText(CertificateText); }, out);
+}

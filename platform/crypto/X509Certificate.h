@@ -1,0 +1,44 @@
+#pragma once
+// An X.509 certificate (DER or PEM). Copies share the loaded certificate.
+//
+//   X509Certificate cert = X509Certificate::FromFile("certikey/emisor.cer"); // throws ECryptoError
+//   cert.SerialHex();   // "3230303031..." (the ASCII of the 20-digit certificate number)
+//   cert.NotAfter();    // end of validity, seconds since the epoch (UTC)
+//   cert.Base64();      // the text a CFDI carries in its certificado attribute
+//   cert.PublicKey().VerifyBase64(cadena, sello, DigestAlgorithm::Sha1);
+
+#include "RsaPublicKey.h"
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+typedef struct x509_st X509;
+
+class X509Certificate {
+public:
+    // Each throws ECryptoError when the bytes are not a certificate.
+    static X509Certificate FromFile(const std::string& path); // DER or PEM
+    static X509Certificate FromBytes(const std::string& bytes); // DER or PEM
+    // Base64 of the DER bytes, as a CFDI carries it; blanks and line breaks are ignored.
+    static X509Certificate FromBase64(const std::string& text);
+
+    // The serial number's bytes in upper-case hexadecimal, two digits a byte ("3230303031...").
+    std::string SerialHex() const;
+    // Validity limits in seconds since the epoch (UTC).
+    std::time_t NotBefore() const;
+    std::time_t NotAfter() const;
+    std::string Der() const;
+    std::string Base64() const { return m_base64; }
+    // One value of the subject by its short name or dotted number ("CN", "x500UniqueIdentifier",
+    // "2.5.4.45"); empty when absent.
+    std::string SubjectEntry(const std::string& name) const;
+    RsaPublicKey PublicKey() const;
+
+    X509* Handle() const { return m_cert.get(); }
+
+private:
+    explicit X509Certificate(std::shared_ptr<X509> cert);
+    std::shared_ptr<X509> m_cert;
+    std::string m_base64;
+};

@@ -1,0 +1,157 @@
+#include "XMLDocument.h"
+
+#include "XmlLibrary.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadWholeFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw EXMLDocError("Cannot open file \"" + fileName + "\"");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw EXMLDocError("Cannot read file \"" + fileName + "\"");
+    return bytes;
+}
+
+xmlDoc* Parse(const std::string& bytes, const std::string& url, TXmlEncoding encoding) {
+    EnsureXmlLibrary();
+    ClearXmlErrors();
+    xmlDoc* doc = xmlReadMemory(bytes.data(), int(bytes.size()), url.empty() ? nullptr : url.c_str(),
+                                encoding == TXmlEncoding::Utf8 ? "UTF-8" : nullptr, SafeParseOptions);
+    std::string errors = TakeXmlErrors();
+    if (doc == nullptr)
+        throw EXMLDocError(errors.empty() ? std::string("The document is not well-formed") : errors);
+    return doc;
+}
+
+} // namespace
+
+TXMLDocument::TXMLDocument() { EnsureXmlLibrary(); }
+
+TXMLDocument::~TXMLDocument() { Replace(nullptr); }
+
+void TXMLDocument::Replace(xmlDoc* doc) {
+    if (m_doc != nullptr)
+        xmlFreeDoc(m_doc);
+    m_doc = doc;
+}
+
+xmlDoc* TXMLDocument::Require() const {
+    if (m_doc == nullptr)
+        throw EXMLDocError("No active document");
+    return m_doc;
+}
+
+void TXMLDocument::SetFileName(const std::string& fileName) {
+    if (fileName != m_fileName)
+        Replace(nullptr);
+    m_fileName = fileName;
+}
+
+void TXMLDocument::SetXML(const std::string& xml) {
+    if (m_fileName.empty())
+        Replace(nullptr);
+    m_xml = xml;
+}
+
+void TXMLDocument::SetActive(bool active) {
+    if (!active) {
+        Replace(nullptr);
+        return;
+    }
+    if (m_doc != nullptr)
+        return;
+    if (!m_fileName.empty())
+        Replace(Parse(ReadWholeFile(m_fileName), m_fileName, TXmlEncoding::Declared));
+    else if (!m_xml.empty())
+        Replace(Parse(m_xml, "", TXmlEncoding::Declared));
+    else
+        Replace(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+}
+
+void TXMLDocument::LoadFromFile(const std::string& fileName, TXmlEncoding encoding) {
+    xmlDoc* doc = Parse(ReadWholeFile(fileName), fileName, encoding);
+    Replace(doc);
+    m_fileName = fileName;
+}
+
+void TXMLDocument::LoadFromXML(const std::string& xml, TXmlEncoding encoding) {
+    xmlDoc* doc = Parse(xml, "", encoding);
+    Replace(doc);
+    m_fileName.clear();
+    m_xml = xml;
+}
+
+std::string TXMLDocument::XML() const {
+    xmlDoc* doc = Require();
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    const char* encoding = doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+    xmlDocDumpFormatMemoryEnc(doc, &buffer, &size, encoding, m_autoIndent ? 1 : 0);
+    if (buffer == nullptr)
+        throw EXMLDocError("The document cannot be written");
+    std::string out(reinterpret_cast<char*>(buffer), size_t(size));
+    xmlFree(buffer);
+    return out;
+}
+
+void TXMLDocument::SaveToFile(const std::string& fileName) const {
+    std::string target = fileName.empty() ? m_fileName : fileName;
+    if (target.empty())
+        throw EXMLDocError("No file name to save to");
+    std::string bytes = XML();
+    // Written beside the target and renamed into place, so a failed write leaves the old file whole.
+    std::string temp = target + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw EXMLDocError("Cannot create file \"" + target + "\"");
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            throw EXMLDocError("Cannot write file \"" + target + "\"");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        throw EXMLDocError("Cannot write file \"" + target + "\"");
+    }
+}
+
+TXMLNode TXMLDocument::DocumentElement() const { return TXMLNode(xmlDocGetRootElement(Require())); }
+
+TXMLNode TXMLDocument::CreateDocumentElement(const std::string& name, const std::string& namespaceURI) {
+    if (m_doc == nullptr)
+        Replace(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+    std::string prefix, local = name;
+    size_t colon = name.find(':');
+    if (colon != std::string::npos) {
+        prefix = name.substr(0, colon);
+        local = name.substr(colon + 1);
+    }
+    xmlNode* root = xmlNewDocNode(m_doc, nullptr, reinterpret_cast<const xmlChar*>(local.c_str()), nullptr);
+    if (!namespaceURI.empty()) {
+        xmlNs* ns = xmlNewNs(root, reinterpret_cast<const xmlChar*>(namespaceURI.c_str()),
+                             prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
+        xmlSetNs(root, ns);
+    }
+    xmlNode* old = xmlDocSetRootElement(m_doc, root);
+    if (old != nullptr)
+        xmlFreeNode(old);
+    return TXMLNode(root);
+}
+
+TXMLNodeList TXMLDocument::ChildNodes() const { return TXMLNodeList(reinterpret_cast<xmlNode*>(Require())); }

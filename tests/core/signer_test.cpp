@@ -1,0 +1,537 @@
+#include "CadenaOriginal.h"
+#include "IssuerIdentity.h"
+#include "RsaPrivateKey.h"
+#include "ScriptedDialogs.h"
+#include "Signer.h"
+#include "TempFolder.h"
+#include "X509Certificate.h"
+#include "cadena_fixture.h"
+
+#include "Base64.h"
+#include "DialogService.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Party {
+    std::string rfc = "AAA010101AAA";
+    std::string nombre = "EMPRESA DE PRUEBA SA DE CV";
+};
+
+// A CFDI 3.2 as the fragment library writes it: the Comprobante start tag holds the empty sello
+// and certificado attributes. Names and RFCs are given already escaped for XML.
+std::string Invoice(const Party& emisor, const Party& receptor, const std::string& noCertificado,
+                    const std::string& total = "116.00") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd\" "
+           "version=\"3.2\" serie=\"A\" folio=\"101\" fecha=\"2026-12-13T10:15:00\" sello=\"\" "
+           "formaDePago=\"Pago en una sola exhibición\" noCertificado=\"" + noCertificado + "\" certificado=\"\" "
+           "subTotal=\"100.00\" total=\"" + total + "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"01\" "
+           "LugarExpedicion=\"Querétaro, Qro.\">\n"
+           "  <cfdi:Emisor rfc=\"" + emisor.rfc + "\" nombre=\"" + emisor.nombre + "\">\n"
+           "    <cfdi:DomicilioFiscal calle=\"Av. Constituyentes\" noExterior=\"12\" colonia=\"Centro\" "
+           "municipio=\"Querétaro\" estado=\"Querétaro\" pais=\"México\" codigoPostal=\"76000\"/>\n"
+           "    <cfdi:RegimenFiscal Regimen=\"Régimen General de Ley Personas Morales\"/>\n"
+           "  </cfdi:Emisor>\n"
+           "  <cfdi:Receptor rfc=\"" + receptor.rfc + "\" nombre=\"" + receptor.nombre + "\">\n"
+           "    <cfdi:Domicilio calle=\"Niños Héroes\" pais=\"México\"/>\n"
+           "  </cfdi:Receptor>\n"
+           "  <cfdi:Conceptos>\n"
+           "    <cfdi:Concepto cantidad=\"1\" unidad=\"PIEZA\" descripcion=\"Café &amp; azúcar\" "
+           "valorUnitario=\"100.00\" importe=\"100.00\"/>\n"
+           "  </cfdi:Conceptos>\n"
+           "  <cfdi:Impuestos totalImpuestosTrasladados=\"16.00\">\n"
+           "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"16.00\"/></cfdi:Traslados>\n"
+           "  </cfdi:Impuestos>\n"
+           "</cfdi:Comprobante>\n";
+}
+
+std::string RunCommand(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return {};
+    std::string out;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+        out.append(buffer.data(), n);
+    return out;
+}
+
+// The seal the openssl command makes over the same bytes with the same key.
+std::string OpensslSeal(const std::string& keyPem, const std::string& dataFile) {
+    return RunCommand("openssl dgst -sha1 -sign '" + keyPem + "' '" + dataFile + "' | openssl base64 -A");
+}
+
+struct Identity {
+    std::string name;
+    std::string keyFile, keyPemFile, certificateFile, password, number;
+    size_t sealLength;
+};
+
+// Made once for the whole file: keys of 1024 and 2048 bits made now, and the tax authority's
+// published test identities when the reference data is present.
+class SignerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_keys = new TempFolder();
+        for (int bits : {1024, 2048}) {
+            IssuerOptions options;
+            options.bits = bits;
+            options.certificateNumber = bits == 1024 ? "30001000000400001024" : "30001000000400002048";
+            options.keyName = std::to_string(bits) + ".key";
+            options.keyPemName = std::to_string(bits) + ".pem";
+            options.certificateName = std::to_string(bits) + ".cer";
+            options.certificatePemName = std::to_string(bits) + ".cer.pem";
+            IssuerIdentity id = MakeIssuerIdentity(s_keys->Path(), options);
+            s_identities->push_back({"generated " + std::to_string(bits), id.keyFile, id.keyPemFile,
+                                     id.certificateFile, id.password, id.certificateNumber,
+                                     bits == 1024 ? 172u : 344u});
+        }
+        std::string certs = std::string(QUENTHORA_CFDI_DIR) + "/certs/";
+        struct Published {
+            std::string base, number;
+            size_t sealLength;
+        } published[] = {{"ESI920427886-1024/20001000000200000192", "20001000000200000192", 172},
+                         {"TCM970625MB1-2048/20001000000300022762", "20001000000300022762", 344}};
+        for (const auto& p : published) {
+            if (!fs::exists(certs + p.base + ".key"))
+                continue;
+            std::string pem = s_keys->File(p.number + ".pem");
+            RunCommand("openssl pkcs8 -inform DER -in '" + certs + p.base + ".key' -passin pass:12345678a -out '" + pem + "'");
+            s_identities->push_back({"published " + p.number, certs + p.base + ".key", pem, certs + p.base + ".cer",
+                                     "12345678a", p.number, p.sealLength});
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_keys;
+        s_identities->clear();
+    }
+
+    void SetUp() override {
+        if (!InstallOstring(m_tmp.Path()))
+            GTEST_SKIP() << "no cadena stylesheet available";
+        m_here = std::make_unique<CurrentFolder>(m_tmp.Path());
+    }
+
+    static const Identity& Generated(int bits) { return (*s_identities)[bits == 1024 ? 0 : 1]; }
+
+    // A signer ready to seal `text` with `id` into out.xml.
+    TSigner Prepared(const Identity& id, const std::string& text) {
+        TSigner s;
+        s.SetCertificateFile(id.certificateFile);
+        s.SetKeyFile(id.keyFile);
+        s.SetKeyPassword(id.password);
+        s.SetXmlFile(m_tmp.File("out.xml"));
+        s.SetXmlText(text);
+        return s;
+    }
+
+    TempFolder m_tmp;
+    std::unique_ptr<CurrentFolder> m_here;
+    ScriptedDialogs m_dialogs;
+    static TempFolder* s_keys;
+    static std::vector<Identity>* s_identities;
+};
+TempFolder* SignerTest::s_keys = nullptr;
+std::vector<Identity>* SignerTest::s_identities = new std::vector<Identity>();
+
+std::string Filled(const std::string& text, const std::string& seal, const std::string& certificate) {
+    std::string out = text;
+    out.insert(out.find("sello=\"\"") + 7, seal);
+    out.insert(out.find("certificado=\"\"") + 13, certificate);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SignerTest, SealEqualsOpensslOverThePublishedCadenaAndVerifies) {
+    for (const Identity& id : *s_identities) {
+        SCOPED_TRACE(id.name);
+        std::string text = Invoice(Party{}, Party{"XAXX010101000", "PUBLICO EN GENERAL"}, id.number);
+        TSigner s = Prepared(id, text);
+        ASSERT_EQ(s.Sign(0), SignerOk);
+        EXPECT_TRUE(m_dialogs.Messages().empty());
+
+        std::string published = PublishedCadena(text);
+        ASSERT_FALSE(published.empty());
+        std::string cadena, sello;
+        s.GetCadenaOriginal(cadena);
+        s.GetSello(sello);
+        EXPECT_EQ(cadena, published);
+
+        WriteTextFile(m_tmp.File("cadena.txt"), published);
+        EXPECT_EQ(sello, OpensslSeal(id.keyPemFile, m_tmp.File("cadena.txt")));
+        EXPECT_EQ(sello.size(), id.sealLength);
+
+        // The file is the given text with the seal and the certificate's Base64 in their attributes.
+        std::string certificateText = Base64Encode(ReadTextFile(id.certificateFile));
+        EXPECT_EQ(ReadTextFile(m_tmp.File("out.xml")), Filled(text, sello, certificateText));
+
+        // The seal verifies under the certificate file and under the text the document carries.
+        TSigner v;
+        v.SetXmlFile(m_tmp.File("out.xml"));
+        v.SetSealToVerify(sello);
+        v.SetCertificateFile(id.certificateFile);
+        v.SetCertificateText(certificateText);
+        std::string result;
+        EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerOk);
+        EXPECT_EQ(result, "Valido");
+        EXPECT_EQ(v.VerifyWithCertificateText(result), SignerOk);
+        EXPECT_EQ(result, "Valido");
+
+        // A changed amount is another cadena: the seal no longer fits.
+        std::string changed = ReadTextFile(m_tmp.File("out.xml"));
+        changed.replace(changed.find("total=\"116.00\""), 14, "total=\"117.00\"");
+        WriteTextFile(m_tmp.File("out.xml"), changed);
+        EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerOk);
+        EXPECT_EQ(result, "No Valido");
+        EXPECT_EQ(v.VerifyWithCertificateText(result), SignerOk);
+        EXPECT_EQ(result, "No Valido");
+    }
+}
+
+TEST_F(SignerTest, SpanishLettersAmpersandAndTextOutsideWindows1252SealAsGiven) {
+    struct Case {
+        std::string name;
+        Party emisor, receptor;
+        std::string expectInCadena;
+    } cases[] = {
+        {"accents and Ñ", {"ÑAÑ010101AB1", "PEÑA Y MUÑOZ, S.C."}, {"MAGR700101ÁB1", "José Ángel Núñez"}, "PEÑA Y MUÑOZ"},
+        {"ampersand", {"A&amp;B010101AAA", "Hernández &amp; Cía"}, {"X&amp;Y0101012B3", "Ñandú &amp; Asociados"},
+         "|A&B010101AAA|Hernández & Cía|"},
+        // Outside Windows-1252: nothing may turn into "?".
+        {"beyond the code page", {"AAA010101AAA", "Łódź ✓ Ωmega"}, {"XAXX010101000", "Ĉiu ☃"}, "Łódź ✓ Ωmega"},
+    };
+    const Identity& id = Generated(1024);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = Invoice(c.emisor, c.receptor, id.number);
+        TSigner s = Prepared(id, text);
+        ASSERT_EQ(s.Sign(0), SignerOk);
+        std::string cadena = s.CadenaOriginal;
+        EXPECT_EQ(cadena, PublishedCadena(text));
+        EXPECT_NE(cadena.find(c.expectInCadena), std::string::npos) << cadena;
+        EXPECT_EQ(cadena.find('?'), std::string::npos);
+
+        std::string written = ReadTextFile(m_tmp.File("out.xml"));
+        EXPECT_EQ(written, Filled(text, s.Sello, Base64Encode(ReadTextFile(id.certificateFile))));
+
+        TSigner v;
+        v.SetXmlFile(m_tmp.File("out.xml"));
+        v.SetCertificateFile(id.certificateFile);
+        v.SetSealToVerify(s.Sello);
+        std::string result;
+        EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerOk);
+        EXPECT_EQ(result, "Valido");
+    }
+}
+
+TEST_F(SignerTest, KeyThatDoesNotOpenShowsItsMessageAndWritesNothing) {
+    const Identity& id = Generated(1024);
+    std::string junk = m_tmp.File("junk.key");
+    WriteTextFile(junk, "not a key at all");
+    struct Case {
+        std::string name, keyFile, password;
+    } cases[] = {{"wrong password", id.keyFile, "12345678b"},
+                 {"empty password", id.keyFile, ""},
+                 {"certificate given as key", id.certificateFile, id.password},
+                 {"unencrypted PEM key", id.keyPemFile, id.password},
+                 {"not a key", junk, id.password},
+                 {"missing file", m_tmp.File("missing.key"), id.password}};
+    std::string text = Invoice(Party{}, Party{}, id.number);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.ClearCalls();
+        TSigner s = Prepared(id, text);
+        s.SetKeyFile(c.keyFile);
+        s.SetKeyPassword(c.password);
+        EXPECT_EQ(s.Sign(0), SignerOk);
+        auto messages = m_dialogs.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Error: en la llave verifique el password");
+        EXPECT_EQ(messages[0].caption, ApplicationTitle());
+        EXPECT_FALSE(FileExists(m_tmp.File("out.xml")));
+        EXPECT_EQ(s.Sello, "");
+        EXPECT_EQ(s.CadenaOriginal, "");
+
+        // CheckKey says the same without a message.
+        m_dialogs.ClearCalls();
+        std::string check = "x";
+        EXPECT_EQ(s.CheckKey(check), SignerOk);
+        EXPECT_EQ(check, "FALSE");
+        EXPECT_TRUE(m_dialogs.Messages().empty());
+    }
+    TSigner good = Prepared(id, text);
+    std::string check;
+    EXPECT_EQ(good.CheckKey(check), SignerOk);
+    EXPECT_EQ(check, "TRUE");
+}
+
+TEST_F(SignerTest, FailuresReturnUnexpectedAndKeepTheLastSeal) {
+    const Identity& id = Generated(1024);
+    std::string text = Invoice(Party{}, Party{}, id.number);
+    TSigner s = Prepared(id, text);
+    ASSERT_EQ(s.Sign(0), SignerOk);
+    const std::string sello = s.Sello, cadena = s.CadenaOriginal;
+    ASSERT_FALSE(sello.empty());
+
+    std::string lockedFolder = m_tmp.MakeFolder("locked");
+    std::string readOnlyFile = m_tmp.File("readonly.xml");
+    WriteTextFile(readOnlyFile, "old");
+    chmod(readOnlyFile.c_str(), 0444);
+    chmod(lockedFolder.c_str(), 0555);
+    bool privileged = geteuid() == 0; // root writes anywhere: the permission cases prove nothing then
+
+    struct Case {
+        std::string name;
+        std::function<void(TSigner&)> change;
+        bool needsUnprivileged;
+    } cases[] = {
+        {"missing ostring.xsl", [&](TSigner&) { fs::rename(m_tmp.File("ostring.xsl"), m_tmp.File("aside.xsl")); }, false},
+        {"ostring.xsl not a stylesheet", [&](TSigner&) { WriteTextFile(m_tmp.File("ostring.xsl"), "<a/>"); }, false},
+        {"text not well-formed", [](TSigner& t) { t.SetXmlText("<cfdi:Comprobante sello=\"\""); }, false},
+        {"certificate file unreadable", [&](TSigner& t) { t.SetCertificateFile(m_tmp.File("missing.cer")); }, false},
+        {"xml file in a missing folder", [&](TSigner& t) { t.SetXmlFile(m_tmp.File("no/such/out.xml")); }, false},
+        {"xml file is a folder", [&](TSigner& t) { t.SetXmlFile(lockedFolder); }, false},
+        {"xml file read-only", [&](TSigner& t) { t.SetXmlFile(readOnlyFile); }, true},
+        {"xml folder not writable", [&](TSigner& t) { t.SetXmlFile(lockedFolder + "/out.xml"); }, true},
+    };
+    std::string stylesheet = ReadTextFile(m_tmp.File("ostring.xsl"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUnprivileged && privileged)
+            continue;
+        fs::remove(m_tmp.File("out.xml"));
+        TSigner t = Prepared(id, text);
+        t.Sello = sello;
+        t.CadenaOriginal = cadena;
+        c.change(t);
+        EXPECT_EQ(t.Sign(0), SignerUnexpected);
+        EXPECT_EQ(t.Sello, sello);
+        EXPECT_EQ(t.CadenaOriginal, cadena);
+        EXPECT_FALSE(FileExists(m_tmp.File("out.xml")));
+        EXPECT_TRUE(m_dialogs.Messages().empty());
+        WriteTextFile(m_tmp.File("ostring.xsl"), stylesheet);
+    }
+    EXPECT_EQ(ReadTextFile(readOnlyFile), "old");
+    chmod(lockedFolder.c_str(), 0755);
+
+    // The verify operations fail the same way without the stylesheet or the file.
+    TSigner v;
+    v.SetCertificateFile(id.certificateFile);
+    v.SetSealToVerify(sello);
+    v.SetXmlFile(m_tmp.File("missing.xml"));
+    std::string result = "x";
+    EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerUnexpected);
+    EXPECT_EQ(result, "");
+    ASSERT_EQ(s.Sign(0), SignerOk);
+    v.SetXmlFile(m_tmp.File("out.xml"));
+    fs::remove(m_tmp.File("ostring.xsl"));
+    EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerUnexpected);
+    EXPECT_EQ(result, "");
+}
+
+TEST_F(SignerTest, CertificateThatDoesNotLoad) {
+    const Identity& id = Generated(1024);
+    std::string junk = m_tmp.File("junk.cer");
+    WriteTextFile(junk, "-----BEGIN CERTIFICATE-----\nnada\n-----END CERTIFICATE-----\n");
+    for (std::string file : {junk, id.keyFile, m_tmp.File("missing.cer")}) {
+        SCOPED_TRACE(file);
+        TSigner s;
+        s.SetCertificateFile(file);
+        s.SetCertificateText("bm8gY2VydGlmaWNhdGU=");
+        std::string number = "x", expiry = "x";
+        m_dialogs.ClearCalls();
+        EXPECT_EQ(s.GetCertificateNumber(number), SignerOk);
+        EXPECT_EQ(s.GetCertificateExpiry(expiry), SignerOk);
+        EXPECT_EQ(s.GetCertificateNumberFromText(number), SignerOk);
+        EXPECT_EQ(s.GetCertificateExpiryFromText(expiry), SignerOk);
+        EXPECT_EQ(number, "");
+        EXPECT_EQ(expiry, "");
+        auto messages = m_dialogs.Messages();
+        ASSERT_EQ(messages.size(), 4u);
+        for (const auto& m : messages)
+            EXPECT_EQ(m.text, "Error: en Certificado");
+    }
+
+    // Verifying under a certificate that does not load.
+    std::string text = Invoice(Party{}, Party{}, id.number);
+    TSigner s = Prepared(id, text);
+    ASSERT_EQ(s.Sign(0), SignerOk);
+    TSigner v;
+    v.SetXmlFile(m_tmp.File("out.xml"));
+    v.SetSealToVerify(s.Sello);
+    v.SetCertificateFile(junk);
+    v.SetCertificateText("%%%");
+    m_dialogs.ClearCalls();
+    std::string result = "x";
+    EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerOk);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(v.VerifyWithCertificateText(result), SignerOk);
+    EXPECT_EQ(result, "");
+    auto messages = m_dialogs.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "Error: Certificado no valido o corrupto");
+    EXPECT_EQ(messages[1].text, "Error: Certificado no valido o corrupto");
+}
+
+TEST_F(SignerTest, CertificateNumberAndExpiry) {
+    // 2030-05-18 13:50:22 UTC is 07:50:22 in Mexico City; 2031-01-01 06:00:00 UTC is local midnight.
+    struct Case {
+        std::string number;
+        std::time_t notAfter;
+        std::string expiry;
+    } cases[] = {{"20001000000300022815", 1905342622, "18/5/2030 07:50:22"},
+                 {"00001000000412345678", 1925013600, "1/1/2031"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        IssuerOptions options;
+        options.bits = 1024;
+        options.certificateNumber = c.number;
+        options.notAfter = c.notAfter;
+        IssuerIdentity id = MakeIssuerIdentity(m_tmp.MakeFolder(c.number), options);
+        TSigner s;
+        s.SetCertificateFile(id.certificatePemFile); // PEM reads as well as DER
+        s.SetCertificateText(Base64Encode(ReadTextFile(id.certificateFile)));
+        std::string number, expiry;
+        EXPECT_EQ(s.GetCertificateNumber(number), SignerOk);
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(s.GetCertificateNumberFromText(number), SignerOk);
+        EXPECT_EQ(number, c.number);
+        EXPECT_EQ(s.GetCertificateExpiry(expiry), SignerOk);
+        EXPECT_EQ(expiry, c.expiry);
+        EXPECT_EQ(s.GetCertificateExpiryFromText(expiry), SignerOk);
+        EXPECT_EQ(expiry, c.expiry);
+    }
+    EXPECT_TRUE(m_dialogs.Messages().empty());
+}
+
+TEST_F(SignerTest, SealShorterThan159CharactersWritesNothing) {
+    // 936 bits give 117 signature bytes, 156 Base64 characters; 944 bits give 118 bytes, 160 characters.
+    struct Case {
+        int bits;
+        bool written;
+    } cases[] = {{936, false}, {944, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        IssuerOptions options;
+        options.bits = c.bits;
+        IssuerIdentity made = MakeIssuerIdentity(m_tmp.MakeFolder("k" + std::to_string(c.bits)), options);
+        Identity id{"short", made.keyFile, made.keyPemFile, made.certificateFile, made.password, made.certificateNumber, 0};
+        fs::remove(m_tmp.File("out.xml"));
+        TSigner s = Prepared(id, Invoice(Party{}, Party{}, id.number));
+        EXPECT_EQ(s.Sign(0), SignerOk);
+        EXPECT_EQ(FileExists(m_tmp.File("out.xml")), c.written);
+        EXPECT_EQ(s.Sello.size(), c.written ? 160u : 0u);
+        EXPECT_EQ(s.CadenaOriginal.empty(), !c.written);
+    }
+}
+
+TEST_F(SignerTest, OnlyTheFirstEmptyAttributesAreFilled) {
+    const Identity& id = Generated(1024);
+    std::string base = Invoice(Party{}, Party{}, id.number);
+    // A second pair of empty attributes further on stays empty.
+    std::string twice = base;
+    twice.replace(twice.find("<cfdi:Conceptos>"), 16,
+                  "<cfdi:Conceptos><cfdi:Concepto cantidad=\"1\" descripcion=\"x\" valorUnitario=\"0\" importe=\"0\" "
+                  "sello=\"\" certificado=\"\"/>");
+    TSigner s = Prepared(id, twice);
+    ASSERT_EQ(s.Sign(0), SignerOk);
+    std::string written = ReadTextFile(m_tmp.File("out.xml"));
+    EXPECT_EQ(written, Filled(twice, s.Sello, Base64Encode(ReadTextFile(id.certificateFile))));
+    EXPECT_NE(written.find("sello=\"\" certificado=\"\"/>"), std::string::npos);
+
+    // A text without the empty attributes is written as given, not damaged.
+    std::string without = base;
+    without.replace(without.find("sello=\"\" "), 9, "");
+    without.replace(without.find("certificado=\"\" "), 15, "");
+    TSigner t = Prepared(id, without);
+    ASSERT_EQ(t.Sign(0), SignerOk);
+    EXPECT_EQ(ReadTextFile(m_tmp.File("out.xml")), without);
+}
+
+TEST_F(SignerTest, NewSignerHasNoSealAndSettersKeepTheirValues) {
+    TSigner s;
+    std::string out = "x";
+    EXPECT_EQ(s.GetSello(out), SignerOk);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(s.GetCadenaOriginal(out), SignerOk);
+    EXPECT_EQ(out, "");
+    s.SetCertificateFile("a.cer");
+    s.SetKeyFile("a.key");
+    s.SetKeyPassword("p");
+    s.SetXmlFile("a.xml");
+    s.SetXmlText("<a/>");
+    s.SetCertificateText("QQ==");
+    s.SetSealToVerify("Qg==");
+    EXPECT_EQ(s.CertificateFile + s.KeyFile + s.KeyPassword + s.XmlFile + s.XmlText + s.CertificateText + s.SealToVerify,
+              "a.cera.keypa.xml<a/>QQ==Qg==");
+}
+
+TEST_F(SignerTest, VerificationUsesTheDigestOfTheDocumentVersion) {
+    // CFD 2.0 seals were made over MD5, later schemes over SHA-1.
+    const Identity& id = Generated(1024);
+    RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8File(id.keyFile, id.password);
+    struct Case {
+        std::string version;
+        DigestAlgorithm right, wrong;
+    } cases[] = {{"3.2", DigestAlgorithm::Sha1, DigestAlgorithm::Md5},
+                 {"2.2", DigestAlgorithm::Sha1, DigestAlgorithm::Md5},
+                 {"2.0", DigestAlgorithm::Md5, DigestAlgorithm::Sha1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        std::string text = Invoice(Party{}, Party{}, id.number);
+        text.replace(text.find("version=\"3.2\""), 13, "version=\"" + c.version + "\"");
+        WriteTextFile(m_tmp.File("doc.xml"), text);
+        TXMLDocument doc;
+        doc.LoadFromFile(m_tmp.File("doc.xml"));
+        std::string cadena = MakeCadenaOriginal(doc);
+        TSigner v;
+        v.SetXmlFile(m_tmp.File("doc.xml"));
+        v.SetCertificateFile(id.certificateFile);
+        std::string result;
+        v.SetSealToVerify(key.SignBase64(cadena, c.right));
+        EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerOk);
+        EXPECT_EQ(result, "Valido");
+        v.SetSealToVerify(key.SignBase64(cadena, c.wrong));
+        EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerOk);
+        EXPECT_EQ(result, "No Valido");
+        v.SetSealToVerify("not base64!");
+        EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerOk);
+        EXPECT_EQ(result, "No Valido");
+    }
+}
+
+TEST_F(SignerTest, ChangedStylesheetIsReadAgain) {
+    // The compiled stylesheet is kept between calls; a new file in its place must be used at once.
+    const Identity& id = Generated(1024);
+    std::string text = Invoice(Party{}, Party{}, id.number);
+    TSigner s = Prepared(id, text);
+    ASSERT_EQ(s.Sign(0), SignerOk);
+    WriteTextFile(m_tmp.File("ostring.xsl"),
+                  "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                  "<xsl:output method=\"text\"/><xsl:template match=\"*\">|otra|cadena</xsl:template></xsl:stylesheet>");
+    ASSERT_EQ(s.Sign(0), SignerOk);
+    EXPECT_EQ(s.CadenaOriginal, "||otra|cadena||");
+
+    // Another folder's stylesheet is another file.
+    TempFolder other;
+    ASSERT_TRUE(InstallOstring(other.Path()));
+    CurrentFolder there(other.Path());
+    ASSERT_EQ(s.Sign(0), SignerOk);
+    EXPECT_EQ(s.CadenaOriginal, PublishedCadena(text));
+}

@@ -1,0 +1,244 @@
+#include "TempFolder.h"
+#include "XMLDocument.h"
+#include "XsltStylesheet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const char* Invoice = R"X(<?xml version="1.0" encoding="UTF-8"?>
+<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" xmlns:implocal="http://www.sat.gob.mx/implocal" version="3.2" total="116.00">
+  <cfdi:Emisor rfc="AAA010101AAA" nombre="Peñas &amp; Cía">
+    <cfdi:DomicilioFiscal calle="Reforma"/>
+  </cfdi:Emisor>
+  <!-- a comment -->
+  <cfdi:Conceptos>
+    <cfdi:Concepto cantidad="1"/>
+    <cfdi:Concepto cantidad="2"/>
+  </cfdi:Conceptos>
+  <cfdi:Addenda><x:nota xmlns:x="urn:Other">hola</x:nota><leyenda>texto</leyenda></cfdi:Addenda>
+</cfdi:Comprobante>)X";
+
+const char* CfdiNs = "http://www.sat.gob.mx/cfd/3";
+
+} // namespace
+
+TEST(XmlDocument, ReadsNamesAttributesAndChildren) {
+    TXMLDocument doc;
+    doc.LoadFromXML(Invoice);
+    TXMLNode root = doc.DocumentElement();
+    EXPECT_EQ(root.NodeName(), "cfdi:Comprobante");
+    EXPECT_EQ(root.LocalName(), "Comprobante");
+    EXPECT_EQ(root.Prefix(), "cfdi");
+    EXPECT_EQ(root.NamespaceURI(), CfdiNs);
+
+    struct Case {
+        std::string name, value;
+        bool present;
+    } attributes[] = {{"version", "3.2", true},
+                      {"total", "116.00", true},
+                      {"xmlns:implocal", "http://www.sat.gob.mx/implocal", true},
+                      {"xmlns:tfd", "", false},
+                      {"subTotal", "", false}};
+    for (const auto& c : attributes) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(root.Attribute(c.name), c.value);
+        EXPECT_EQ(root.HasAttribute(c.name), c.present);
+    }
+
+    // Blank text between elements is not a child; the comment is.
+    EXPECT_EQ(root.ChildNodes().Count(), 4);
+    EXPECT_EQ(root.ChildNodes()[1].NodeType(), TNodeType::Comment);
+    EXPECT_THROW(root.ChildNodes()[4], EListError);
+    EXPECT_THROW(root.ChildNodes()[-1], EListError);
+
+    TXMLNode emisor = root.FindNode("Emisor");
+    ASSERT_TRUE(emisor);
+    EXPECT_EQ(emisor, root.FindNode("cfdi:Emisor"));
+    EXPECT_FALSE(root.FindNode("x:Emisor"));
+    EXPECT_EQ(emisor.Attribute("nombre"), "Peñas & Cía");
+    EXPECT_EQ(emisor.FindNode("DomicilioFiscal").Attribute("calle"), "Reforma");
+    EXPECT_EQ(root.FindNode("Conceptos").ChildNodes().Count(), 2);
+    EXPECT_EQ(root.FindNode("Conceptos").ChildNodes()[1].Attribute("cantidad"), "2");
+
+    // By namespace: the URI compares without regard to case; an empty URI matches any.
+    TXMLNode addenda = root.FindNode("Addenda", "HTTP://WWW.SAT.GOB.MX/CFD/3");
+    ASSERT_TRUE(addenda);
+    EXPECT_FALSE(addenda.FindNode("nota", CfdiNs));
+    EXPECT_EQ(addenda.FindNode("nota", "urn:Other").Text(), "hola");
+    EXPECT_EQ(addenda.FindNode("nota", "").Text(), "hola");
+    EXPECT_EQ(addenda.FindNode("leyenda", "").Text(), "texto");
+
+    EXPECT_TRUE(emisor.FindNode("DomicilioFiscal").IsTextElement());
+    EXPECT_EQ(emisor.FindNode("DomicilioFiscal").Text(), "");
+    EXPECT_FALSE(emisor.IsTextElement());
+    EXPECT_THROW(emisor.Text(), EXMLDocError);
+}
+
+TEST(XmlDocument, EditsAndSavesThroughATemporaryFile) {
+    TempFolder tmp;
+    TXMLDocument doc;
+    doc.LoadFromXML(Invoice);
+    TXMLNode root = doc.DocumentElement();
+    root.SetAttribute("sello", "ABC");
+    root.FindNode("Emisor").SetAttribute("nombre", "A < B");
+    TXMLNode added = root.AddChild("Complemento", CfdiNs);
+    EXPECT_EQ(added.NodeName(), "cfdi:Complemento");
+    TXMLNode timbre = added.AddChild("tfd:TimbreFiscalDigital", "http://www.sat.gob.mx/TimbreFiscalDigital");
+    timbre.SetAttribute("UUID", "X-1");
+    TXMLNode note = root.AddChild("cfdi:Nota");
+    note.SetText("1 & 2");
+    EXPECT_THROW(root.AddChild("zz:Nada"), EXMLDocError);
+
+    std::string path = tmp.File("out.xml");
+    doc.SaveToFile(path);
+    TXMLDocument again;
+    again.LoadFromFile(path);
+    TXMLNode r = again.DocumentElement();
+    EXPECT_EQ(r.Attribute("sello"), "ABC");
+    EXPECT_EQ(r.FindNode("Emisor").Attribute("nombre"), "A < B");
+    EXPECT_EQ(r.FindNode("Nota").Text(), "1 & 2");
+    EXPECT_EQ(r.FindNode("Complemento")
+                  .FindNode("TimbreFiscalDigital", "http://www.sat.gob.mx/TimbreFiscalDigital")
+                  .Attribute("UUID"),
+              "X-1");
+    EXPECT_FALSE(FileExists(path + ".tmp"));
+
+    EXPECT_THROW(doc.SaveToFile(tmp.File("no-folder/out.xml")), EXMLDocError);
+}
+
+TEST(XmlDocument, ActiveSwitchAndFailures) {
+    TempFolder tmp;
+    TXMLDocument doc;
+    EXPECT_FALSE(doc.Active());
+    EXPECT_THROW(doc.DocumentElement(), EXMLDocError);
+    std::string path = tmp.File("a.xml");
+    WriteTextFile(path, "<a x='1'/>");
+    doc.SetFileName(path);
+    doc.SetActive(true);
+    EXPECT_EQ(doc.DocumentElement().Attribute("x"), "1");
+    doc.SetFileName(tmp.File("missing.xml"));
+    EXPECT_FALSE(doc.Active());
+    EXPECT_THROW(doc.SetActive(true), EXMLDocError);
+    EXPECT_FALSE(doc.Active());
+
+    for (std::string bad : {"", "<a>", "<a></b>", "text", "<a x='1' x='2'/>"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(doc.LoadFromXML(bad), EXMLDocError);
+    }
+}
+
+TEST(XmlDocument, ExternalEntitiesAreNotRead) {
+    TempFolder tmp;
+    WriteTextFile(tmp.File("secret.txt"), "TOP SECRET");
+    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + tmp.File("secret.txt") +
+                      "\">]><a>[&x;]</a>";
+    TXMLDocument doc;
+    try {
+        doc.LoadFromXML(xml);
+        EXPECT_EQ(doc.DocumentElement().Text().find("TOP SECRET"), std::string::npos);
+        EXPECT_EQ(doc.XML().find("TOP SECRET"), std::string::npos);
+    } catch (const EXMLDocError&) {
+        SUCCEED(); // refusing the document is also safe
+    }
+}
+
+TEST(XmlDocument, EntityBombIsRefused) {
+    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE z [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+    std::string previous = "a";
+    for (int level = 1; level <= 9; ++level) {
+        std::string name = std::string("a").append(std::to_string(level));
+        xml += "<!ENTITY " + name + " \"";
+        for (int i = 0; i < 10; ++i)
+            xml += "&" + previous + ";";
+        xml += "\">";
+        previous = name;
+    }
+    xml += "]><z>&" + previous + ";</z>";
+    TXMLDocument doc;
+    EXPECT_THROW(doc.LoadFromXML(xml), EXMLDocError);
+}
+
+TEST(XmlDocument, Utf8EncodingOverridesTheDeclaration) {
+    // The sealer reads its text as UTF-8 whatever the declaration says.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"\xC3\x91\"/>";
+    TXMLDocument doc;
+    doc.LoadFromXML(xml, TXmlEncoding::Utf8);
+    EXPECT_EQ(doc.DocumentElement().Attribute("n"), "\xC3\x91");
+    doc.LoadFromXML(xml, TXmlEncoding::Declared);
+    EXPECT_EQ(doc.DocumentElement().Attribute("n"), "\xC3\x83\xC2\x91");
+}
+
+namespace {
+
+const char* ListSheet = R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="text" encoding="UTF-8"/>
+  <xsl:variable name="sep" select="'|'"/>
+  <xsl:template match="/">[<xsl:apply-templates select="*"/>]</xsl:template>
+  <xsl:template match="r"><xsl:for-each select="i"><xsl:value-of select="$sep"/><xsl:value-of select="@v"/></xsl:for-each><xsl:value-of select="count(/r/i)"/></xsl:template>
+</xsl:stylesheet>)X";
+
+} // namespace
+
+TEST(Xslt, StartsAtTheDocumentOrAtTheRootElement) {
+    TempFolder tmp;
+    std::string sheet = tmp.File("lista & uno.xsl"); // a name that needs escaping as an address
+    WriteTextFile(sheet, ListSheet);
+    TXMLDocument doc;
+    doc.LoadFromXML("<r><i v='a'/><i v='Ñ'/></r>");
+    EXPECT_EQ(XsltStylesheet::FromFile(sheet).Transform(doc), "[|a|Ñ2]");
+    EXPECT_EQ(XsltStylesheet::FromFile(sheet, XsltStart::RootElement).Transform(doc), "|a|Ñ2");
+
+    // One compiled sheet serves many documents.
+    XsltStylesheet style = XsltStylesheet::FromFile(sheet, XsltStart::RootElement);
+    TXMLDocument other;
+    other.LoadFromXML("<r><i v='z'/></r>");
+    EXPECT_EQ(style.Transform(other), "|z1");
+    EXPECT_EQ(style.Transform(doc), "|a|Ñ2");
+}
+
+TEST(Xslt, BadSheetsAndForbiddenWritesFail) {
+    TempFolder tmp;
+    for (XsltStart start : {XsltStart::Document, XsltStart::RootElement}) {
+        SCOPED_TRACE(int(start));
+        EXPECT_THROW(XsltStylesheet::FromFile(tmp.File("missing.xsl"), start), EXMLDocError);
+        std::string notXml = tmp.File("bad.xsl");
+        WriteTextFile(notXml, "<xsl:stylesheet");
+        EXPECT_THROW(XsltStylesheet::FromFile(notXml, start), EXMLDocError);
+        std::string notXslt = tmp.File("plain.xsl");
+        WriteTextFile(notXslt, "<a/>");
+        EXPECT_THROW(XsltStylesheet::FromFile(notXslt, start), EXMLDocError);
+    }
+
+    std::string target = tmp.File("written.txt");
+    std::string writer = tmp.File("writer.xsl");
+    WriteTextFile(writer, R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+        xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl">
+      <xsl:template match="/"><exsl:document href=")X" + target + R"X(" method="text">x</exsl:document>ok</xsl:template>
+    </xsl:stylesheet>)X");
+    TXMLDocument doc;
+    doc.LoadFromXML("<r/>");
+    EXPECT_THROW(XsltStylesheet::FromFile(writer).Transform(doc), EXMLDocError);
+    EXPECT_FALSE(FileExists(target));
+
+    TXMLDocument inactive;
+    EXPECT_THROW(XsltStylesheet::FromFile(writer).Transform(inactive), EXMLDocError);
+}
+
+TEST(Xslt, PublishedCadenaOriginalOfASample) {
+    std::string dir = QUENTHORA_CFDI_DIR;
+    std::string sheet = dir + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt";
+    std::string sample = dir + "/samples/SATexample_via_python-satcfdi__cfdv32-ejemplo.xml";
+    if (!std::filesystem::exists(sheet) || !std::filesystem::exists(sample))
+        GTEST_SKIP() << "reference data absent";
+    TXMLDocument doc;
+    doc.LoadFromFile(sample);
+    std::string whole = XsltStylesheet::FromFile(sheet).Transform(doc);
+    std::string fromRoot = XsltStylesheet::FromFile(sheet, XsltStart::RootElement).Transform(doc);
+    EXPECT_EQ(whole.rfind("||3.2|", 0), 0u) << whole;
+    EXPECT_EQ(whole.substr(whole.size() - 2), "||");
+    // Started at the root element the "/" template is skipped: the same values without the wrapping.
+    EXPECT_EQ("|" + fromRoot + "||", whole);
+}
