@@ -1,0 +1,191 @@
+#include "QRCodeLib.h"
+
+#include <qrencode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Far beyond any printed code; keeps a stray argument from asking for gigabytes.
+constexpr int kMaxPixels = 20000;
+constexpr int kMaxModulePixels = 1000;
+constexpr int kMaxQuietZone = 100;
+
+// Windows-1252 bytes 80..9F; the five unassigned ones keep their own value.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// True when the bytes are valid UTF-8 and hold at least one multi-byte sequence.
+bool IsNonAsciiUtf8(const std::string& s) {
+    bool multi = false;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t n = 0;
+        char32_t c = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            n = 1, c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2, c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3, c = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= s.size())
+            return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if ((n == 2 && c < 0x800) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
+            (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        multi = true;
+        i += n + 1;
+    }
+    return multi;
+}
+
+std::string FileSystemPath(const std::string& path) {
+    if (IsNonAsciiUtf8(path))
+        return path;
+    std::string out;
+    for (const char ch : path) {
+        const auto b = static_cast<unsigned char>(ch);
+        AppendUtf8(out, b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return out;
+}
+
+void PutLe16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    v[at] = x & 0xFF;
+    v[at + 1] = (x >> 8) & 0xFF;
+}
+
+void PutLe32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    for (int k = 0; k < 4; ++k)
+        v[at + k] = (x >> (8 * k)) & 0xFF;
+}
+
+struct QrCodeDeleter {
+    void operator()(QRcode* code) const { QRcode_free(code); }
+};
+
+// Writes the whole buffer to a temporary file beside the target and renames it into place, so a
+// reader never sees half a bitmap and a failed write leaves the old one.
+bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string tmp = path + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0644) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    ok = close(fd) == 0 && ok;
+    if (ok)
+        ok = rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(tmp.c_str());
+    return ok;
+}
+
+} // namespace
+
+extern "C" int FullQRCode(int autoFit, int version, int backColor, int foreColor, const char* text,
+                          int ecLevel, int quietZone, int moduleWidth, int moduleHeight, int height,
+                          int width, const char* path) {
+    if (!text || !*text || !path || !*path || (autoFit != 0 && autoFit != 1) || version < 0 || version > 40 ||
+        ecLevel < 0 || ecLevel > 3 || quietZone < 0 || quietZone > kMaxQuietZone || moduleWidth < 1 ||
+        moduleWidth > kMaxModulePixels || moduleHeight < 1 || moduleHeight > kMaxModulePixels || height < 1 ||
+        height > kMaxPixels || width < 1 || width > kMaxPixels)
+        return QRCODELIB_BAD_ARGUMENT;
+
+    std::unique_ptr<QRcode, QrCodeDeleter> code(
+        QRcode_encodeString(text, version, static_cast<QRecLevel>(ecLevel), QR_MODE_8, 1));
+    if (!code)
+        return QRCODELIB_CANNOT_ENCODE;
+
+    const int modules = code->width + 2 * quietZone;
+    int modW = moduleWidth;
+    int modH = moduleHeight;
+    if (autoFit == 1) {
+        modW = std::max(1, std::min(moduleWidth, width / modules));
+        modH = std::max(1, std::min(moduleHeight, height / modules));
+    }
+    const int bmpW = std::max(width, modules * modW);
+    const int bmpH = std::max(height, modules * modH);
+    if (bmpW > kMaxPixels || bmpH > kMaxPixels)
+        return QRCODELIB_CANNOT_ENCODE;
+    const int left = (bmpW - modules * modW) / 2 + quietZone * modW;
+    const int top = (bmpH - modules * modH) / 2 + quietZone * modH;
+
+    // COLORREF is 0x00BBGGRR; a BMP pixel is stored blue, green, red.
+    const uint8_t back[3] = {uint8_t(backColor >> 16), uint8_t(backColor >> 8), uint8_t(backColor)};
+    const uint8_t fore[3] = {uint8_t(foreColor >> 16), uint8_t(foreColor >> 8), uint8_t(foreColor)};
+
+    const size_t stride = (static_cast<size_t>(bmpW) * 3 + 3) & ~size_t(3);
+    const size_t headers = 14 + 40;
+    std::vector<uint8_t> bmp(headers + stride * bmpH, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    PutLe32(bmp, 2, static_cast<uint32_t>(bmp.size()));
+    PutLe32(bmp, 10, headers);
+    PutLe32(bmp, 14, 40);
+    PutLe32(bmp, 18, bmpW);
+    PutLe32(bmp, 22, bmpH); // positive height: rows stored bottom-up
+    PutLe16(bmp, 26, 1);
+    PutLe16(bmp, 28, 24);
+    PutLe32(bmp, 34, static_cast<uint32_t>(stride * bmpH));
+    PutLe32(bmp, 38, 3780); // 96 dpi
+    PutLe32(bmp, 42, 3780);
+
+    for (int y = 0; y < bmpH; ++y) {
+        uint8_t* row = bmp.data() + headers + stride * (bmpH - 1 - y);
+        const int my = y >= top ? (y - top) / modH : -1;
+        for (int x = 0; x < bmpW; ++x) {
+            const int mx = x >= left ? (x - left) / modW : -1;
+            const bool dark = my >= 0 && my < code->width && mx >= 0 && mx < code->width &&
+                              (code->data[my * code->width + mx] & 1);
+            std::memcpy(row + 3 * x, dark ? fore : back, 3);
+        }
+    }
+
+    return WriteFileReplacing(FileSystemPath(path), bmp) ? QRCODELIB_OK : QRCODELIB_CANNOT_WRITE;
+}

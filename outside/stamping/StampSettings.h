@@ -1,0 +1,41 @@
+#pragma once
+// Settings of the stamping service, in "TimbradoZLQ.ini" beside the library:
+//
+//   [Cuenta]
+//   Usuario=KRT741122HX5        the stamping account's id
+//   Palabra=v1:...              the account's word, sealed with the installation's key
+//   [Series]
+//   A=100                       stamps a series starts with, for every issuer
+//   SinSerie=100                the same for documents without a series
+//
+// A missing account setting takes the program's built-in value ("KRT741122HX5", "patovelum") and is
+// written back, the word sealed; a word typed in the clear is sealed on first read. A missing file
+// is created with those defaults and one series "A". The installation's key is
+// "TimbradoZLQ.key" beside the library (mode 0600); without it the sealed word cannot be read.
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace stamping {
+
+struct StampSettings {
+    std::string accountId;
+    std::string accountWord;
+    // Series name ("" for documents without a series) -> stamps it starts with.
+    std::map<std::string, long long> seriesStart;
+
+    std::optional<long long> StartFor(const std::string& serie) const;
+};
+
+inline constexpr const char* kSettingsFileName = "TimbradoZLQ.ini";
+inline constexpr const char* kKeyFileName = "TimbradoZLQ.key";
+inline constexpr const char* kDefaultAccountId = "KRT741122HX5";
+inline constexpr const char* kDefaultAccountWord = "patovelum";
+inline constexpr const char* kNoSerieKey = "SinSerie";
+
+// Reads the settings of the library folder, completing and rewriting the file as above. Throws
+// std::runtime_error (or ECryptoError) when the file or the key cannot be read or written.
+StampSettings LoadStampSettings(const std::string& folder);
+
+} // namespace stamping

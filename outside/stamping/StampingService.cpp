@@ -1,0 +1,354 @@
+#include "StampingService.h"
+
+#include "RequestText.h"
+#include "ServiceIdentity.h"
+#include "StampLedger.h"
+#include "StampSettings.h"
+
+#include "X509Certificate.h"
+#include "bstr.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace stamping {
+
+namespace {
+
+constexpr const char* kCfdiNamespace = "http://www.sat.gob.mx/cfd/3";
+constexpr const char* kTfdNamespace = "http://www.sat.gob.mx/TimbreFiscalDigital";
+constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* kTfdSchemaLocation =
+    "http://www.sat.gob.mx/TimbreFiscalDigital "
+    "http://www.sat.gob.mx/sitio_internet/TimbreFiscalDigital/TimbreFiscalDigital.xsd";
+constexpr const char* kCadenaStylesheet = "ostring.xsl";
+
+// A refusal that answers the caller with its text.
+struct Refusal {
+    std::string text;
+};
+
+struct DocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+struct StyleFree {
+    void operator()(xsltStylesheet* s) const { xsltFreeStylesheet(s); }
+};
+struct TransformFree {
+    void operator()(xsltTransformContext* c) const { xsltFreeTransformContext(c); }
+};
+struct PrefsFree {
+    void operator()(xsltSecurityPrefs* p) const { xsltFreeSecurityPrefs(p); }
+};
+
+const xmlChar* X(const char* s) {
+    return reinterpret_cast<const xmlChar*>(s);
+}
+
+void EnsureLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xsltInit();
+    });
+}
+
+std::u16string Reply(const std::string& utf8) {
+    return bstr::FromUtf8(utf8);
+}
+
+std::string Utf8(std::u16string_view s) {
+    return bstr::ToUtf8(s);
+}
+
+bool IsElement(const xmlNode* n, const char* ns, const char* name) {
+    return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href &&
+           std::strcmp(reinterpret_cast<const char*>(n->ns->href), ns) == 0 &&
+           std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
+}
+
+xmlNode* ChildElement(xmlNode* parent, const char* ns, const char* name) {
+    for (xmlNode* c = parent->children; c; c = c->next)
+        if (IsElement(c, ns, name))
+            return c;
+    return nullptr;
+}
+
+bool HasDescendant(xmlNode* node, const char* ns, const char* name) {
+    for (xmlNode* c = node->children; c; c = c->next)
+        if (IsElement(c, ns, name) || (c->type == XML_ELEMENT_NODE && HasDescendant(c, ns, name)))
+            return true;
+    return false;
+}
+
+std::string Attribute(xmlNode* node, const char* name) {
+    xmlChar* v = xmlGetNoNsProp(node, X(name));
+    if (!v)
+        return {};
+    std::string out(reinterpret_cast<char*>(v));
+    xmlFree(v);
+    return out;
+}
+
+// Network access off, no DTD loading and no entity expansion; errors are not printed.
+DocPtr ParseDocument(const std::string& utf8) {
+    return DocPtr(xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+}
+
+// The cadena original of the document by the program's own stylesheet, wrapped as the sealer wraps
+// it: the stylesheet gives "|v1|...|vn" and the cadena is "||v1|...|vn||". The transformation may
+// not write files or reach the network.
+std::string CadenaOriginal(xmlDoc* doc) {
+    std::unique_ptr<xsltStylesheet, StyleFree> style(xsltParseStylesheetFile(X(kCadenaStylesheet)));
+    if (!style)
+        throw std::runtime_error(std::string("cannot read the stylesheet ") + kCadenaStylesheet);
+    std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs(xsltNewSecurityPrefs());
+    std::unique_ptr<xsltTransformContext, TransformFree> ctxt(xsltNewTransformContext(style.get(), doc));
+    if (!prefs || !ctxt)
+        throw std::runtime_error("cannot start the transformation");
+    for (const auto option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                              XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+    xsltSetCtxtSecurityPrefs(prefs.get(), ctxt.get());
+    DocPtr result(xsltApplyStylesheetUser(style.get(), doc, nullptr, nullptr, nullptr, ctxt.get()));
+    if (!result || ctxt->state != XSLT_STATE_OK)
+        throw std::runtime_error("the cadena original transformation failed");
+    xmlChar* text = nullptr;
+    int length = 0;
+    if (xsltSaveResultToString(&text, &length, result.get(), style.get()) != 0)
+        throw std::runtime_error("cannot read the cadena original");
+    std::string out = "|";
+    if (text)
+        out.append(reinterpret_cast<char*>(text), size_t(length));
+    xmlFree(text);
+    return out + "||";
+}
+
+bool SealVerifies(xmlNode* root, const std::string& cadena) {
+    const std::string seal = Attribute(root, "sello");
+    const std::string certificate = Attribute(root, "certificado");
+    if (seal.empty() || certificate.empty())
+        return false;
+    try {
+        return X509Certificate::FromBase64(certificate)
+            .PublicKey()
+            .VerifyBase64(cadena, seal, DigestAlgorithm::Sha1);
+    } catch (const std::exception&) {
+        return false; // a certificate that does not load verifies nothing
+    }
+}
+
+std::optional<std::time_t> LocalTime(const std::string& text) {
+    int y, mo, d, h, mi, s;
+    char tee = 0;
+    int used = 0;
+    if (text.size() != 19 ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &y, &mo, &d, &tee, &h, &mi, &s, &used) != 7 ||
+        used != 19 || tee != 'T' || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1))
+        return std::nullopt;
+    return t;
+}
+
+std::string LocalTimeText(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+std::string NewUuid() {
+    unsigned char b[16];
+    if (RAND_bytes(b, sizeof b) != 1)
+        throw std::runtime_error("no random bytes");
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40); // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80); // RFC 4122 variant
+    char out[37];
+    std::snprintf(out, sizeof out, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
+    return out;
+}
+
+void CheckAccount(const StampSettings& settings, std::u16string_view id, std::u16string_view word) {
+    const std::string givenId = Utf8(id);
+    const std::string givenWord = Utf8(word);
+    const bool idOk = givenId == settings.accountId;
+    const bool wordOk = givenWord.size() == settings.accountWord.size() &&
+                        CRYPTO_memcmp(givenWord.data(), settings.accountWord.data(), givenWord.size()) == 0;
+    if (!idOk || !wordOk)
+        throw Refusal{kBadAccountText};
+}
+
+// Adds the stamp complement as the last complement of the document, before any addenda.
+xmlNode* AddStampElement(xmlDoc* doc, xmlNode* root) {
+    xmlNode* complement = ChildElement(root, kCfdiNamespace, "Complemento");
+    if (!complement) {
+        complement = xmlNewDocNode(doc, root->ns, X("Complemento"), nullptr);
+        if (xmlNode* addenda = ChildElement(root, kCfdiNamespace, "Addenda"))
+            xmlAddPrevSibling(addenda, complement);
+        else
+            xmlAddChild(root, complement);
+    }
+    xmlNode* tfd = xmlNewDocNode(doc, nullptr, X("TimbreFiscalDigital"), nullptr);
+    xmlAddChild(complement, tfd);
+    xmlNs* tfdNs = xmlSearchNs(doc, tfd, X("tfd"));
+    if (!tfdNs || !tfdNs->href || std::strcmp(reinterpret_cast<const char*>(tfdNs->href), kTfdNamespace) != 0)
+        tfdNs = xmlNewNs(tfd, X(kTfdNamespace), X("tfd"));
+    xmlSetNs(tfd, tfdNs);
+    xmlNs* xsiNs = xmlSearchNsByHref(doc, tfd, X(kXsiNamespace));
+    if (!xsiNs)
+        xsiNs = xmlNewNs(tfd, X(kXsiNamespace), X("xsi"));
+    xmlNewNsProp(tfd, xsiNs, X("schemaLocation"), X(kTfdSchemaLocation));
+    return tfd;
+}
+
+std::string DocumentText(xmlDoc* doc) {
+    xmlChar* text = nullptr;
+    int length = 0;
+    xmlDocDumpMemoryEnc(doc, &text, &length, "UTF-8");
+    if (!text)
+        throw std::runtime_error("cannot write the stamped document");
+    std::string out(reinterpret_cast<char*>(text), size_t(length));
+    xmlFree(text);
+    // The callers cut the text at the root's closing tag, so nothing may follow it.
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16string_view accountWord,
+                                      std::u16string_view rfc, std::u16string_view serie,
+                                      std::u16string_view xml) const {
+    try {
+        EnsureLibraries();
+        const StampSettings settings = LoadStampSettings(m_folder);
+        CheckAccount(settings, accountId, accountWord);
+
+        const std::optional<std::string> text = DocumentFromRequest(xml);
+        if (!text || DeclaresOtherEncoding(*text))
+            throw Refusal{kNotUtf8Text};
+        DocPtr doc = ParseDocument(*text);
+        if (!doc)
+            throw Refusal{kNotWellFormedText};
+        xmlNode* root = xmlDocGetRootElement(doc.get());
+        if (!IsElement(root, kCfdiNamespace, "Comprobante") || Attribute(root, "version") != "3.2")
+            throw Refusal{kNotCfdiText};
+        if (HasDescendant(root, kTfdNamespace, "TimbreFiscalDigital"))
+            throw Refusal{kAlreadyStampedText};
+
+        if (!SealVerifies(root, CadenaOriginal(doc.get())))
+            throw Refusal{kBadSealText};
+
+        const std::optional<std::time_t> issued = LocalTime(Attribute(root, "fecha"));
+        if (!issued)
+            throw Refusal{kBadDateText};
+        const std::time_t now = std::time(nullptr);
+        if (now - *issued > kMaxDocumentAge)
+            throw Refusal{kTooOldText};
+
+        const std::string issuer = Utf8(rfc);
+        const std::string serieName = Utf8(serie);
+        const std::optional<long long> start = settings.StartFor(serieName);
+        StampLedger ledger(m_folder);
+        if (!start && !ledger.Balance(issuer, serieName))
+            throw Refusal{std::string(kUnknownSerieText) + " " + serieName};
+
+        // The stamp is made in full before it is counted: a failure on the way costs no stamp.
+        const ServiceIdentity identity = ServiceIdentity::Open(m_folder);
+        const std::string uuid = NewUuid();
+        const std::string stampedAt = LocalTimeText(now);
+        const std::string selloCFD = Attribute(root, "sello");
+        const std::string chain =
+            "||1.0|" + uuid + "|" + stampedAt + "|" + selloCFD + "|" + identity.CertificateNumber() + "||";
+        xmlNode* tfd = AddStampElement(doc.get(), root);
+        xmlNewProp(tfd, X("version"), X("1.0"));
+        xmlNewProp(tfd, X("UUID"), X(uuid.c_str()));
+        xmlNewProp(tfd, X("FechaTimbrado"), X(stampedAt.c_str()));
+        xmlNewProp(tfd, X("selloCFD"), X(selloCFD.c_str()));
+        xmlNewProp(tfd, X("noCertificadoSAT"), X(identity.CertificateNumber().c_str()));
+        xmlNewProp(tfd, X("selloSAT"), X(identity.SealSha1Base64(chain).c_str()));
+        const std::string stamped = DocumentText(doc.get());
+
+        if (ledger.TakeStamp(issuer, serieName, start.value_or(0), uuid, stampedAt) ==
+            StampLedger::Take::NoneLeft)
+            throw Refusal{std::string(kNoStampsLeftText) + " " + serieName};
+        return Reply(kSuccessPrefix + stamped);
+    } catch (const Refusal& r) {
+        return Reply(r.text);
+    } catch (const std::exception& e) {
+        return Reply(std::string(kServiceErrorText) + ": " + e.what());
+    }
+}
+
+std::u16string StampingService::Balance(std::u16string_view accountId, std::u16string_view accountWord,
+                                        std::u16string_view rfc, std::u16string_view serie) const {
+    try {
+        const StampSettings settings = LoadStampSettings(m_folder);
+        CheckAccount(settings, accountId, accountWord);
+        const std::string serieName = Utf8(serie);
+        StampLedger ledger(m_folder);
+        std::optional<long long> left = ledger.Balance(Utf8(rfc), serieName);
+        if (!left)
+            left = settings.StartFor(serieName);
+        if (!left)
+            throw Refusal{std::string(kUnknownSerieText) + " " + serieName};
+        // The callers read the count up to the first blank.
+        return Reply(kSuccessPrefix + std::to_string(*left) + " timbres disponibles");
+    } catch (const Refusal& r) {
+        return Reply(r.text);
+    } catch (const std::exception& e) {
+        return Reply(std::string(kServiceErrorText) + ": " + e.what());
+    }
+}
+
+std::u16string StampingService::Confirm(std::u16string_view companyKey, std::u16string_view serie,
+                                        std::u16string_view uuid) const {
+    try {
+        // The company key is the RFC with "_" in place of "-".
+        std::string issuer = Utf8(companyKey);
+        for (char& c : issuer)
+            if (c == '_')
+                c = '-';
+        const std::string serieName = Utf8(serie);
+        StampLedger ledger(m_folder);
+        if (!ledger.Confirm(issuer, serieName, Utf8(uuid), LocalTimeText(std::time(nullptr))))
+            throw Refusal{std::string(kUnknownStampText) + " " + serieName};
+        return Reply(std::string(kSuccessPrefix) + "confirmado " + Utf8(uuid));
+    } catch (const Refusal& r) {
+        return Reply(r.text);
+    } catch (const std::exception& e) {
+        return Reply(std::string(kServiceErrorText) + ": " + e.what());
+    }
+}
+
+} // namespace stamping

@@ -1,0 +1,55 @@
+#pragma once
+// The test stamping service behind the stamping client's exports, run in process.
+//
+// It checks what a stamping service checks, in this order: the account, that the document is
+// UTF-8 and well-formed CFDI 3.2 not stamped before, the issuer's seal against the certificate in
+// the document (SHA-1 over the cadena original made with "ostring.xsl" of the current folder, the
+// program folder), that `fecha` is at most 72 hours old, and that the series has stamps left. Then
+// it adds a stamp complement 1.0 sealed with its own certificate and counts the stamp.
+//
+// Replies follow the stamping client's convention: "101 - " and the result on success, an error
+// text otherwise (see the k...Text constants).
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace stamping {
+
+// The phrases the program recognises in a refusal are part of these texts.
+inline constexpr const char* kSuccessPrefix = "101 - ";
+inline constexpr const char* kBadAccountText =
+    "Error 203: el usuario no es un usuario válido del servicio de timbrado";
+inline constexpr const char* kNotUtf8Text = "Error 301: el CFDI no está codificado en UTF-8";
+inline constexpr const char* kNotWellFormedText = "Error 301: el CFDI no es un XML bien formado";
+inline constexpr const char* kNotCfdiText = "Error 301: el documento no es un CFDI versión 3.2";
+inline constexpr const char* kAlreadyStampedText = "Error 307: el CFDI ya contiene un timbre fiscal digital";
+inline constexpr const char* kBadSealText = "Error 302: el sello del emisor no es válido";
+inline constexpr const char* kBadDateText = "Error 401: la fecha del CFDI no es válida";
+inline constexpr const char* kTooOldText = "Error 401: el CFDI excede el plazo de 72 horas para timbrarse; "
+                                           "no se timbran CFDI con 75 horas desde su generación";
+inline constexpr const char* kNoStampsLeftText = "Error 501: no quedan timbres para la serie";
+inline constexpr const char* kUnknownSerieText = "Error 502: la serie no tiene timbres asignados";
+inline constexpr const char* kUnknownStampText = "Error 503: el timbre no existe para la serie";
+inline constexpr const char* kServiceErrorText =
+    "Error 900: el servicio de timbrado no pudo atender la solicitud";
+
+inline constexpr std::time_t kMaxDocumentAge = 72 * 3600;
+
+class StampingService {
+public:
+    // `folder` holds the settings, the ledger and the service's certificate (the library's folder).
+    explicit StampingService(std::string folder) : m_folder(std::move(folder)) {}
+
+    std::u16string Stamp(std::u16string_view accountId, std::u16string_view accountWord,
+                         std::u16string_view rfc, std::u16string_view serie, std::u16string_view xml) const;
+    std::u16string Balance(std::u16string_view accountId, std::u16string_view accountWord,
+                           std::u16string_view rfc, std::u16string_view serie) const;
+    std::u16string Confirm(std::u16string_view companyKey, std::u16string_view serie,
+                           std::u16string_view uuid) const;
+
+private:
+    std::string m_folder;
+};
+
+} // namespace stamping

@@ -1,0 +1,204 @@
+#include "StampingFixture.h"
+
+#include "RsaPrivateKey.h"
+#include "X509Certificate.h"
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace stamptest {
+
+namespace fs = std::filesystem;
+
+std::string CfdiDir() {
+    return QUENTHORA_CFDI_DIR;
+}
+
+bool HaveReferenceData() {
+    return fs::exists(CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt");
+}
+
+std::string RunCommand(const std::string& command, bool* ok) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int status = pclose(p);
+    const bool good = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ok)
+        *ok = good;
+    else if (!good)
+        throw std::runtime_error("failed: " + command);
+    return out;
+}
+
+std::string PublishedCadena(const std::string& xmlFile) {
+    return RunCommand("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
+                      xmlFile + "' 2>/dev/null");
+}
+
+std::u16string CallerRequest(const std::string& utf8) {
+    static const std::pair<std::string, char> repairs[] = {
+        {"\xC3\x91", '\xD1'}, {"\xC3\xA1", '\xE1'}, {"\xC3\xA9", '\xE9'}, {"\xC3\xB3", '\xF3'}};
+    std::string bytes = utf8;
+    for (const auto& [from, to] : repairs)
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+            bytes.replace(at, from.size(), 1, to);
+    // One character per byte, the byte read as Windows-1252.
+    static constexpr char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::u16string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b >= 0x80 && b <= 0x9F ? high[b - 0x80] : static_cast<char16_t>(b);
+    }
+    return out;
+}
+
+const IssuerIdentity& StampingFixture::Issuer() {
+    static TempFolder folder;
+    static const IssuerIdentity identity = [] {
+        IssuerOptions options;
+        options.rfc = "AAA010101AAA";
+        return MakeIssuerIdentity(folder.Path(), options);
+    }();
+    return identity;
+}
+
+StampingFixture::StampingFixture() {
+    const std::string lib = m_folder.MakeFolder("Lib");
+    fs::copy_file(std::string(QUENTHORA_BIN_DIR) + "/Lib/libTimbradoZLQ.so", lib + "/libTimbradoZLQ.so");
+
+    // The program's own stylesheet, which gives the cadena without its first "|" and last "||";
+    // when it is absent, the published one cut the same way (imported, so that its includes
+    // still resolve).
+    const std::string own = std::string(QUENTHORA_SOURCE_DIR) + "/resources/ostring.xsl";
+    if (fs::exists(own))
+        fs::copy_file(own, m_folder.File("ostring.xsl"));
+    else
+        WriteTextFile(
+            m_folder.File("ostring.xsl"),
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+            "<xsl:import href=\"file://" +
+                CfdiDir() +
+                "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt\"/>"
+                "<xsl:output method=\"text\" encoding=\"UTF-8\"/>"
+                "<xsl:template match=\"/\"><xsl:variable name=\"c\"><xsl:apply-imports/></xsl:variable>"
+                "<xsl:value-of select=\"substring($c, 2, string-length($c) - 3)\"/></xsl:template>"
+                "</xsl:stylesheet>");
+    m_here = std::make_unique<CurrentFolder>(m_folder.Path());
+
+    m_library = dlopen((lib + "/libTimbradoZLQ.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_library)
+        throw std::runtime_error(dlerror());
+    m_consume = reinterpret_cast<StampFn>(dlsym(m_library, "consumeTimbres"));
+    m_test = reinterpret_cast<StampFn>(dlsym(m_library, "pruebaCFDIs"));
+    m_balance = reinterpret_cast<BalanceFn>(dlsym(m_library, "obtieneTimbre"));
+    m_confirm = reinterpret_cast<ConfirmFn>(dlsym(m_library, "confirma"));
+    if (!m_consume || !m_test || !m_balance || !m_confirm)
+        throw std::runtime_error("an export of the stamping client is missing");
+}
+
+StampingFixture::~StampingFixture() {
+    if (m_library)
+        dlclose(m_library);
+}
+
+void StampingFixture::WriteSettings(const std::string& text) const {
+    WriteTextFile(LibFolder() + "/TimbradoZLQ.ini", text);
+}
+
+std::string StampingFixture::SealedDocument(const SealOptions& options) const {
+    const IssuerIdentity& issuer = Issuer();
+    const X509Certificate cert = X509Certificate::FromFile(issuer.certificateFile);
+    const std::time_t when = options.fecha ? options.fecha : std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    char fecha[32];
+    std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &tm);
+
+    std::string rfcXml = kIssuerRfc;
+    rfcXml.replace(rfcXml.find('&'), 1, "&amp;");
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                             "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 "
+                             "http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd\" "
+                             "version=\"3.2\" serie=\"A\" folio=\"1\" fecha=\"" +
+                             std::string(fecha) + "\" sello=\"";
+    const std::string tail =
+        "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + issuer.certificateNumber +
+        "\" certificado=\"" + cert.Base64() +
+        "\" subTotal=\"1000.00\" TipoCambio=\"1\" Moneda=\"MXN\" total=\"" + options.total +
+        "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"01\" LugarExpedicion=\"M\xC3\x89XICO, D.F.\">\n"
+        "  <cfdi:Emisor rfc=\"" +
+        rfcXml +
+        "\" nombre=\"COMPA\xC3\x91\xC3\x8D"
+        "A DE PRUEBA SA DE CV\">\n"
+        "    <cfdi:DomicilioFiscal calle=\"AV. REFORMA\" municipio=\"CUAUHT\xC3\x89MOC\" estado=\"DISTRITO "
+        "FEDERAL\" "
+        "pais=\"M\xC3\x89XICO\" codigoPostal=\"06600\"/>\n"
+        "    <cfdi:RegimenFiscal Regimen=\"REGIMEN GENERAL DE LEY PERSONAS MORALES\"/>\n"
+        "  </cfdi:Emisor>\n"
+        "  <cfdi:Receptor rfc=\"XAXX010101000\" nombre=\"P\xC3\x9A"
+        "BLICO EN GENERAL\"/>\n"
+        "  <cfdi:Conceptos>\n"
+        "    <cfdi:Concepto cantidad=\"1\" unidad=\"PIEZA\" descripcion=\"Art\xC3\xAD"
+        "culo de dise\xC3\xB1o\" "
+        "valorUnitario=\"1000.00\" importe=\"1000.00\"/>\n"
+        "  </cfdi:Conceptos>\n"
+        "  <cfdi:Impuestos totalImpuestosTrasladados=\"160.00\">\n"
+        "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" "
+        "importe=\"160.00\"/></cfdi:Traslados>\n"
+        "  </cfdi:Impuestos>\n"
+        "</cfdi:Comprobante>\n";
+
+    const std::string unsealedFile = m_folder.File("unsealed.xml");
+    WriteTextFile(unsealedFile, head + tail);
+    const std::string cadena = PublishedCadena(unsealedFile);
+    const RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8File(issuer.keyFile, issuer.password);
+    return head + key.SignBase64(cadena, DigestAlgorithm::Sha1) + tail;
+}
+
+namespace {
+
+std::string Call(auto fn, auto... args) {
+    bstr::Owned result;
+    fn(result.Out(), args...);
+    return result.Text();
+}
+
+} // namespace
+
+std::string StampingFixture::Stamp(const std::u16string& xml, const std::string& serie,
+                                   const std::string& word, const std::string& id, bool production) const {
+    const bstr::Owned a(id), w(word), r(kIssuerRfc), s(serie);
+    BSTR text = SysAllocStringLen(xml.data(), static_cast<uint32_t>(xml.size()));
+    const std::string reply = Call(production ? m_consume : m_test, a.Get(), w.Get(), r.Get(), s.Get(), text);
+    SysFreeString(text);
+    return reply;
+}
+
+std::string StampingFixture::Balance(const std::string& serie, const std::string& rfc,
+                                     const std::string& word) const {
+    const bstr::Owned a(kAccountId), w(word), r(rfc), s(serie);
+    return Call(m_balance, a.Get(), w.Get(), r.Get(), s.Get());
+}
+
+std::string StampingFixture::Confirm(const std::string& companyKey, const std::string& serie,
+                                     const std::string& uuid) const {
+    const bstr::Owned k(companyKey), s(serie), u(uuid);
+    return Call(m_confirm, k.Get(), s.Get(), u.Get());
+}
+
+} // namespace stamptest
