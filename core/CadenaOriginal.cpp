@@ -48,5 +48,8 @@ XsltStylesheet CurrentStylesheet() {
 } // namespace
 
 std::string MakeCadenaOriginal(const TXMLDocument& document) {
-    return "|" + CurrentStylesheet().Transform(document) + "||";
+    std::string cadena = "|";
+    cadena += CurrentStylesheet().Transform(document);
+    cadena += "||";
+    return cadena;
 }

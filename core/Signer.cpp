@@ -143,20 +143,23 @@ std::optional<RsaPrivateKey> TryLoadKey(const std::string& keyFile, const std::s
     }
 }
 
-std::optional<X509Certificate> TryLoadCertificateFile(const std::string& path) {
+// The certificate `load` makes; any failure (missing file, not a certificate) is one that does
+// not load.
+template <typename Load>
+std::optional<X509Certificate> TryLoadCertificate(Load load) {
     try {
-        return X509Certificate::FromFile(path);
+        return load();
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
+std::optional<X509Certificate> TryLoadCertificateFile(const std::string& path) {
+    return TryLoadCertificate([&] { return X509Certificate::FromFile(path); });
+}
+
 std::optional<X509Certificate> TryLoadCertificateText(const std::string& base64) {
-    try {
-        return X509Certificate::FromBase64(base64);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return TryLoadCertificate([&] { return X509Certificate::FromBase64(base64); });
 }
 
 // The tax authority's serial numbers are the ASCII codes of the 20-digit certificate number, so
@@ -197,6 +200,25 @@ void FillFirstEmpty(std::string& text, const std::string& name, const std::strin
     size_t at = text.find(empty);
     if (at != std::string::npos)
         text.insert(at + empty.size() - 1, value);
+}
+
+// Puts into `out` what `describe` reads from the certificate `load` gives; a certificate that does
+// not load is told to the user and leaves `out` empty.
+template <typename Load, typename Describe>
+int32_t DescribeCertificate(Load load, Describe describe, std::string& out) {
+    out.clear();
+    try {
+        auto certificate = load();
+        if (!certificate) {
+            ShowMessage(CertificateMessage);
+            return SignerOk;
+        }
+        out = describe(*certificate);
+        return SignerOk;
+    } catch (...) {
+        out.clear();
+        return SignerUnexpected;
+    }
 }
 
 } // namespace
@@ -241,65 +263,23 @@ int32_t TSigner::GetSello(std::string& out) {
 }
 
 int32_t TSigner::GetCertificateNumber(std::string& out) {
-    out.clear();
-    try {
-        auto certificate = TryLoadCertificateFile(CertificateFile);
-        if (!certificate) {
-            ShowMessage(CertificateMessage);
-            return SignerOk;
-        }
-        out = CertificateNumber(*certificate);
-        return SignerOk;
-    } catch (...) {
-        return SignerUnexpected;
-    }
+    return DescribeCertificate([this] { return TryLoadCertificateFile(CertificateFile); }, CertificateNumber,
+                               out);
 }
 
 int32_t TSigner::GetCertificateNumberFromText(std::string& out) {
-    out.clear();
-    try {
-        auto certificate = TryLoadCertificateText(CertificateText);
-        if (!certificate) {
-            ShowMessage(CertificateMessage);
-            return SignerOk;
-        }
-        out = CertificateNumber(*certificate);
-        return SignerOk;
-    } catch (...) {
-        return SignerUnexpected;
-    }
+    return DescribeCertificate([this] { return TryLoadCertificateText(CertificateText); }, CertificateNumber,
+                               out);
 }
 
 int32_t TSigner::GetCertificateExpiry(std::string& out) {
-    out.clear();
-    try {
-        auto certificate = TryLoadCertificateFile(CertificateFile);
-        if (!certificate) {
-            ShowMessage(CertificateMessage);
-            return SignerOk;
-        }
-        out = CertificateExpiry(*certificate);
-        return SignerOk;
-    } catch (...) {
-        out.clear();
-        return SignerUnexpected;
-    }
+    return DescribeCertificate([this] { return TryLoadCertificateFile(CertificateFile); }, CertificateExpiry,
+                               out);
 }
 
 int32_t TSigner::GetCertificateExpiryFromText(std::string& out) {
-    out.clear();
-    try {
-        auto certificate = TryLoadCertificateText(CertificateText);
-        if (!certificate) {
-            ShowMessage(CertificateMessage);
-            return SignerOk;
-        }
-        out = CertificateExpiry(*certificate);
-        return SignerOk;
-    } catch (...) {
-        out.clear();
-        return SignerUnexpected;
-    }
+    return DescribeCertificate([this] { return TryLoadCertificateText(CertificateText); }, CertificateExpiry,
+                               out);
 }
 
 int32_t TSigner::CheckKey(std::string& out) {

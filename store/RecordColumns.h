@@ -3,6 +3,7 @@
 // the record field it fills.
 
 #include "SqliteStatement.h"
+#include "StoreFile.h"
 #include "StoreRecords.h"
 
 #include <array>
@@ -67,6 +68,46 @@ public:
         std::array<int, N> index{};
         Locate(statement, index);
         Copy(statement, index, record);
+    }
+
+    // Inserts the record into the file: 1 when written, 0 when the file is missing.
+    int SaveTo(const StoreFile& file, const char* insertSql, const T& record) const {
+        if (!file.Exists())
+            return 0;
+        SqliteConnection connection = file.Connect();
+        SqliteStatement insert = connection.Prepare(insertSql);
+        Bind(insert, record);
+        insert.Execute();
+        return 1;
+    }
+
+    // A new list of the rows the query returns, empty when the file is missing; `parameter`, when
+    // given, is bound to `value`.
+    TStoreList<T>* ListFrom(const StoreFile& file, const char* sql, const char* parameter = nullptr,
+                            const std::string& value = {}) const {
+        auto list = std::make_unique<TStoreList<T>>();
+        if (!file.Exists())
+            return list.release();
+        SqliteConnection connection = file.Connect();
+        SqliteStatement query = connection.Prepare(sql);
+        if (parameter)
+            query.BindText(parameter, value);
+        ReadAll(query, *list);
+        return list.release();
+    }
+
+    // A new record filled from the first row the query returns for `parameter` bound to `value`;
+    // empty when there is none or the file is missing.
+    T* FirstFrom(const StoreFile& file, const char* sql, const char* parameter,
+                 const std::string& value) const {
+        auto record = std::make_unique<T>();
+        if (!file.Exists())
+            return record.release();
+        SqliteConnection connection = file.Connect();
+        SqliteStatement query = connection.Prepare(sql);
+        query.BindText(parameter, value);
+        ReadFirst(query, *record);
+        return record.release();
     }
 
 private:

@@ -3,7 +3,6 @@
 #include "RecordColumns.h"
 #include "StoreFile.h"
 
-#include <memory>
 #include <utility>
 
 namespace {
@@ -76,35 +75,13 @@ int TComprobanteDB::CreateBaseComprobante() {
 }
 
 int TComprobanteDB::saveComprobante(const TComprobante& Comprobante) {
-    const StoreFile file(m_AppPath, FileName);
-    if (!file.Exists())
-        return 0;
-    SqliteConnection connection = file.Connect();
-    SqliteStatement insert = connection.Prepare(InsertSql);
-    Record.Bind(insert, Comprobante);
-    insert.Execute();
-    return 1;
+    return Record.SaveTo(StoreFile(m_AppPath, FileName), InsertSql, Comprobante);
 }
 
 TComprobanteList* TComprobanteDB::getComprobante() {
-    auto list = std::make_unique<TComprobanteList>();
-    const StoreFile file(m_AppPath, FileName);
-    if (!file.Exists())
-        return list.release();
-    SqliteConnection connection = file.Connect();
-    SqliteStatement query = connection.Prepare(SelectAllSql);
-    Record.ReadAll(query, *list);
-    return list.release();
+    return Record.ListFrom(StoreFile(m_AppPath, FileName), SelectAllSql);
 }
 
 TComprobante* TComprobanteDB::getComprobanteByUUID(const std::string& UUID) {
-    auto record = std::make_unique<TComprobante>();
-    const StoreFile file(m_AppPath, FileName);
-    if (!file.Exists())
-        return record.release();
-    SqliteConnection connection = file.Connect();
-    SqliteStatement query = connection.Prepare(SelectByUuidSql);
-    query.BindText(":uuid", UUID);
-    Record.ReadFirst(query, *record);
-    return record.release();
+    return Record.FirstFrom(StoreFile(m_AppPath, FileName), SelectByUuidSql, ":uuid", UUID);
 }

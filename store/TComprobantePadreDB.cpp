@@ -4,7 +4,6 @@
 #include "RecordColumns.h"
 #include "StoreFile.h"
 
-#include <memory>
 #include <utility>
 
 namespace {
@@ -54,18 +53,6 @@ std::string LikePrefixPattern(const std::string& prefix) {
     return pattern;
 }
 
-TComprobantePadreList* ReadList(const StoreFile& file, const char* sql, const std::string* pattern) {
-    auto list = std::make_unique<TComprobantePadreList>();
-    if (!file.Exists())
-        return list.release();
-    SqliteConnection connection = file.Connect();
-    SqliteStatement query = connection.Prepare(sql);
-    if (pattern)
-        query.BindText(":pattern", *pattern);
-    Record.ReadAll(query, *list);
-    return list.release();
-}
-
 } // namespace
 
 TComprobantePadreDB::TComprobantePadreDB(std::string Server, std::string Rfc, std::string AppPath)
@@ -75,42 +62,23 @@ int TComprobantePadreDB::CreateBaseComprobantePadre() {
     // No existence test: connecting creates "parcialidades.db" on a company's first opening.
     SqliteConnection connection = StoreFile(m_AppPath, InstallmentFileName).Connect();
     const int created = connection.CreateTable(CreateSql, "comprobantePadre");
-    try {
-        connection.Execute(IndexSql);
-    } catch (const EStoreError&) {
-        // The index only speeds the lookups; a file that cannot take it (read-only) still serves.
-    }
+    AddLookupIndexes(connection, {IndexSql});
     return created;
 }
 
 int TComprobantePadreDB::saveComprobantePadre(const TComprobantePadre& ComprobantePadre) {
-    const StoreFile file(m_AppPath, InstallmentFileName);
-    if (!file.Exists())
-        return 0;
-    SqliteConnection connection = file.Connect();
-    SqliteStatement insert = connection.Prepare(InsertSql);
-    Record.Bind(insert, ComprobantePadre);
-    insert.Execute();
-    return 1;
+    return Record.SaveTo(StoreFile(m_AppPath, InstallmentFileName), InsertSql, ComprobantePadre);
 }
 
 TComprobantePadre* TComprobantePadreDB::getComprobantePadreByUuid(const std::string& UUID) {
-    auto record = std::make_unique<TComprobantePadre>();
-    const StoreFile file(m_AppPath, InstallmentFileName);
-    if (!file.Exists())
-        return record.release();
-    SqliteConnection connection = file.Connect();
-    SqliteStatement query = connection.Prepare(SelectByUuidSql);
-    query.BindText(":uuid", UUID);
-    Record.ReadFirst(query, *record);
-    return record.release();
+    return Record.FirstFrom(StoreFile(m_AppPath, InstallmentFileName), SelectByUuidSql, ":uuid", UUID);
 }
 
 TComprobantePadreList* TComprobantePadreDB::getComprobantesPadre() {
-    return ReadList(StoreFile(m_AppPath, InstallmentFileName), SelectAllSql, nullptr);
+    return Record.ListFrom(StoreFile(m_AppPath, InstallmentFileName), SelectAllSql);
 }
 
 TComprobantePadreList* TComprobantePadreDB::getComprobantePadreByLike(const std::string& UUID) {
-    const std::string pattern = LikePrefixPattern(UUID);
-    return ReadList(StoreFile(m_AppPath, InstallmentFileName), SelectByLikeSql, &pattern);
+    return Record.ListFrom(StoreFile(m_AppPath, InstallmentFileName), SelectByLikeSql, ":pattern",
+                           LikePrefixPattern(UUID));
 }

@@ -4,7 +4,6 @@
 #include "RecordColumns.h"
 #include "StoreFile.h"
 
-#include <memory>
 #include <utility>
 
 namespace {
@@ -15,12 +14,13 @@ const char* const CreateSql =
     "\"uuidComprobanteParcialidad\" CHAR, \"serieParcialidad\" CHAR, \"folioParcialidad\" CHAR, "
     "\"xParcialidad\" CHAR, \"totalParcialidad\" CHAR);";
 
-const char* const IndexSql[] = {
+const char* const PadreIndexSql =
     "CREATE INDEX IF NOT EXISTS \"comprobanteParcialidad_padre\" ON \"comprobanteParcialidad\" "
-    "(\"uuidComprobantePadre\")",
+    "(\"uuidComprobantePadre\")";
+
+const char* const UuidIndexSql =
     "CREATE INDEX IF NOT EXISTS \"comprobanteParcialidad_uuid\" ON \"comprobanteParcialidad\" "
-    "(\"uuidComprobanteParcialidad\" COLLATE NOCASE)",
-};
+    "(\"uuidComprobanteParcialidad\" COLLATE NOCASE)";
 
 const char* const InsertSql =
     "INSERT INTO \"comprobanteParcialidad\" (uuidComprobantePadre, seriePadre, folioPadre, "
@@ -62,59 +62,25 @@ int TComprobanteParcialidadDB::CreateBaseComprobanteParcialidad() {
     // No existence test: connecting creates "parcialidades.db" when it is missing.
     SqliteConnection connection = StoreFile(m_AppPath, InstallmentFileName).Connect();
     const int created = connection.CreateTable(CreateSql, "comprobanteParcialidad");
-    for (const char* sql : IndexSql) {
-        try {
-            connection.Execute(sql);
-        } catch (const EStoreError&) {
-            // The indexes only speed the lookups; a file that cannot take them (read-only) still serves.
-        }
-    }
+    AddLookupIndexes(connection, {PadreIndexSql, UuidIndexSql});
     return created;
 }
 
-int TComprobanteParcialidadDB::saveComprobanteParcialidad(const TComprobanteParcialidad& ComprobanteParcialidad) {
-    const StoreFile file(m_AppPath, InstallmentFileName);
-    if (!file.Exists())
-        return 0;
-    SqliteConnection connection = file.Connect();
-    SqliteStatement insert = connection.Prepare(InsertSql);
-    Record.Bind(insert, ComprobanteParcialidad);
-    insert.Execute();
-    return 1;
+int TComprobanteParcialidadDB::saveComprobanteParcialidad(
+    const TComprobanteParcialidad& ComprobanteParcialidad) {
+    return Record.SaveTo(StoreFile(m_AppPath, InstallmentFileName), InsertSql, ComprobanteParcialidad);
 }
 
 TComprobanteParcialidad* TComprobanteParcialidadDB::getComprobanteParcialidadByUuid(const std::string& UUID) {
-    auto record = std::make_unique<TComprobanteParcialidad>();
-    const StoreFile file(m_AppPath, InstallmentFileName);
-    if (!file.Exists())
-        return record.release();
-    SqliteConnection connection = file.Connect();
-    SqliteStatement query = connection.Prepare(SelectByUuidSql);
-    query.BindText(":uuid", UUID);
-    Record.ReadFirst(query, *record);
-    return record.release();
+    return Record.FirstFrom(StoreFile(m_AppPath, InstallmentFileName), SelectByUuidSql, ":uuid", UUID);
 }
 
 TComprobanteParcialidadList* TComprobanteParcialidadDB::getComprobantsParcialidad() {
-    auto list = std::make_unique<TComprobanteParcialidadList>();
-    const StoreFile file(m_AppPath, InstallmentFileName);
-    if (!file.Exists())
-        return list.release();
-    SqliteConnection connection = file.Connect();
-    SqliteStatement query = connection.Prepare(SelectAllSql);
-    Record.ReadAll(query, *list);
-    return list.release();
+    return Record.ListFrom(StoreFile(m_AppPath, InstallmentFileName), SelectAllSql);
 }
 
 TComprobanteParcialidadList*
 TComprobanteParcialidadDB::getComprobantesParcialidadByPadre(const std::string& UUIDPadre) {
-    auto list = std::make_unique<TComprobanteParcialidadList>();
-    const StoreFile file(m_AppPath, InstallmentFileName);
-    if (!file.Exists())
-        return list.release();
-    SqliteConnection connection = file.Connect();
-    SqliteStatement query = connection.Prepare(SelectByPadreSql);
-    query.BindText(":uuidComprobantePadre", UUIDPadre);
-    Record.ReadAll(query, *list);
-    return list.release();
+    return Record.ListFrom(StoreFile(m_AppPath, InstallmentFileName), SelectByPadreSql,
+                           ":uuidComprobantePadre", UUIDPadre);
 }

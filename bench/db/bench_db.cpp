@@ -78,8 +78,9 @@ void FillWithSqlite(sqlite3* db, int rows) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void BM_AppendLayer(benchmark::State& state) {
-    const std::string path = DatabasePath("append_layer");
+// Times `fill` on a new, empty products table in the file `name`; making the table is not timed.
+template <typename Fill> void TimeAppend(benchmark::State& state, const char* name, Fill fill) {
+    const std::string path = DatabasePath(name);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(path);
@@ -87,25 +88,18 @@ void BM_AppendLayer(benchmark::State& state) {
         session.Open(path);
         CreateProducts(session);
         state.ResumeTiming();
-        FillWithLayer(session, kRows);
+        fill(session);
     }
     std::filesystem::remove(path);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void BM_AppendLayer(benchmark::State& state) {
+    TimeAppend(state, "append_layer", [](TSession& session) { FillWithLayer(session, kRows); });
+}
+
 void BM_AppendSqlite(benchmark::State& state) {
-    const std::string path = DatabasePath("append_sqlite");
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(path);
-        TSession session;
-        session.Open(path);
-        CreateProducts(session);
-        state.ResumeTiming();
-        FillWithSqlite(session.Handle(), kRows);
-    }
-    std::filesystem::remove(path);
-    state.SetItemsProcessed(state.iterations() * kRows);
+    TimeAppend(state, "append_sqlite", [](TSession& session) { FillWithSqlite(session.Handle(), kRows); });
 }
 
 // A filled database shared by the reading benchmarks.

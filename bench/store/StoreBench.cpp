@@ -37,6 +37,17 @@ void Exec(sqlite3* db, const char* sql) {
     }
 }
 
+// Binds the six values of a parent row, in the column order of its table.
+void BindParent(sqlite3_stmt* insert, const char* nParcialidad, const char* total, const std::string& folio,
+                const std::string& uuid) {
+    sqlite3_bind_text(insert, 1, nParcialidad, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, total, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, "2026-12-13T10:00:00", -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 4, "A", -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 5, folio.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 6, uuid.c_str(), -1, SQLITE_TRANSIENT);
+}
+
 // Fills a file's tables in one transaction: saving 100,000 rows one call at a time would only
 // measure the disk.
 void Fill(const fs::path& file) {
@@ -57,12 +68,7 @@ void Fill(const fs::path& file) {
     for (int n = 0; n < ParentCount; ++n) {
         const std::string uuid = UuidOf(n);
         const std::string folio = std::to_string(n);
-        sqlite3_bind_text(padre, 1, "2", -1, SQLITE_STATIC);
-        sqlite3_bind_text(padre, 2, "1000.00", -1, SQLITE_STATIC);
-        sqlite3_bind_text(padre, 3, "2026-12-13T10:00:00", -1, SQLITE_STATIC);
-        sqlite3_bind_text(padre, 4, "A", -1, SQLITE_STATIC);
-        sqlite3_bind_text(padre, 5, folio.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(padre, 6, uuid.c_str(), -1, SQLITE_TRANSIENT);
+        BindParent(padre, "2", "1000.00", folio, uuid);
         sqlite3_step(padre);
         sqlite3_reset(padre);
         for (int x = 1; x <= InstallmentsPerParent; ++x) {
@@ -152,47 +158,50 @@ Company& TheCompany() {
     return company;
 }
 
-void BM_getComprobantePadreByUUID(benchmark::State& state) {
-    Company& c = TheCompany();
-    std::vector<bstr::Owned> uuids;
+// A thousand parent UUIDs spread over the file, each cut to its first `length` characters; each timed
+// lookup takes the next one in turn.
+std::vector<bstr::Owned> LookupKeys(size_t length = std::string::npos) {
+    std::vector<bstr::Owned> keys;
     for (int n = 0; n < 1000; ++n)
-        uuids.emplace_back(UuidOf((n * 7919) % ParentCount));
+        keys.emplace_back(UuidOf((n * 7919) % ParentCount).substr(0, length));
+    return keys;
+}
+
+// Times `lookup` over the keys in turn; it gets the company and the key.
+template <typename Lookup>
+void TimeLookups(benchmark::State& state, const std::vector<bstr::Owned>& keys, Lookup lookup) {
+    Company& c = TheCompany();
     size_t i = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+        lookup(c, keys[i++ % keys.size()].Get());
+}
+
+void BM_getComprobantePadreByUUID(benchmark::State& state) {
+    TimeLookups(state, LookupKeys(), [](Company& c, BSTR uuid) {
         // The program never releases what a get answers; here it would only fill the memory.
         std::unique_ptr<TComprobantePadre> padre(
-            getComprobantePadreByUUID(c.rfc.Get(), c.storeText.Get(), uuids[i++ % uuids.size()].Get()));
+            getComprobantePadreByUUID(c.rfc.Get(), c.storeText.Get(), uuid));
         benchmark::DoNotOptimize(padre->uuid);
-    }
+    });
 }
 BENCHMARK(BM_getComprobantePadreByUUID)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 
 void BM_getComprobantesParcialidadByPadre(benchmark::State& state) {
-    Company& c = TheCompany();
-    std::vector<bstr::Owned> uuids;
-    for (int n = 0; n < 1000; ++n)
-        uuids.emplace_back(UuidOf((n * 7919) % ParentCount));
-    size_t i = 0;
-    for (auto _ : state) {
+    TimeLookups(state, LookupKeys(), [](Company& c, BSTR uuid) {
         std::unique_ptr<TComprobanteParcialidadList> list(
-            getComprobantesParcialidadByPadre(c.rfc.Get(), c.storeText.Get(), uuids[i++ % uuids.size()].Get()));
+            getComprobantesParcialidadByPadre(c.rfc.Get(), c.storeText.Get(), uuid));
         benchmark::DoNotOptimize(list->Count());
-    }
+    });
 }
 BENCHMARK(BM_getComprobantesParcialidadByPadre)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 
 // The installments dialog's F1: the typed beginning of a UUID.
 void BM_getComprobantesPadreByLike(benchmark::State& state) {
-    Company& c = TheCompany();
-    std::vector<bstr::Owned> prefixes;
-    for (int n = 0; n < 1000; ++n)
-        prefixes.emplace_back(UuidOf((n * 7919) % ParentCount).substr(0, 8));
-    size_t i = 0;
-    for (auto _ : state) {
+    TimeLookups(state, LookupKeys(8), [](Company& c, BSTR prefix) {
         std::unique_ptr<TComprobantePadreList> list(
-            getComprobantesPadreByLike(c.rfc.Get(), c.storeText.Get(), prefixes[i++ % prefixes.size()].Get()));
+            getComprobantesPadreByLike(c.rfc.Get(), c.storeText.Get(), prefix));
         benchmark::DoNotOptimize(list->Count());
-    }
+    });
 }
 BENCHMARK(BM_getComprobantesPadreByLike)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 
@@ -228,12 +237,7 @@ void BM_plainSqliteInsert(benchmark::State& state) {
                            "INSERT INTO \"comprobantePadre\" (nParcialidad, total, fecha, serie, folio, uuid) "
                            "VALUES (:nParcialidad, :total, :fecha, :serie, :folio, :uuid)",
                            -1, &insert, nullptr);
-        sqlite3_bind_text(insert, 1, "3", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, "1160.00", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, "2026-12-13T10:00:00", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 4, "A", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 5, folio.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 6, uuid.c_str(), -1, SQLITE_TRANSIENT);
+        BindParent(insert, "3", "1160.00", folio, uuid);
         if (sqlite3_step(insert) != SQLITE_DONE)
             state.SkipWithError(sqlite3_errmsg(db));
         sqlite3_finalize(insert);

@@ -200,6 +200,15 @@ Text LocalTaxesStart(const Text& retainedTotal, const Text& transferredTotal)
     return out;
 }
 
+// The export of one local tax: its name, rate and amount in the first three slots.
+void ReturnLocalTax(BSTR* result, const BSTR* values, int32_t high, bool retained)
+{
+    Slots v(values, high);
+    Text out;
+    LocalTax(out, retained, v[0], v[1], v[2]);
+    Return(result, out);
+}
+
 } // namespace
 
 extern "C" {
@@ -375,18 +384,12 @@ void getImpuestosLocalesTotales(BSTR* result, const BSTR* values, int32_t high)
 
 void getRetencionLocal(BSTR* result, const BSTR* values, int32_t high)
 {
-    Slots v(values, high);
-    Text out;
-    LocalTax(out, true, v[0], v[1], v[2]);
-    Return(result, out);
+    ReturnLocalTax(result, values, high, true);
 }
 
 void getTrasladoLocal(BSTR* result, const BSTR* values, int32_t high)
 {
-    Slots v(values, high);
-    Text out;
-    LocalTax(out, false, v[0], v[1], v[2]);
-    Return(result, out);
+    ReturnLocalTax(result, values, high, false);
 }
 
 void getImpuestosLocalesCerrar(BSTR* result) { Return(result, u"</implocal:ImpuestosLocales>"); }

@@ -1,5 +1,7 @@
 #include "QRCodeLib.h"
 
+#include "Cp1252.h"
+
 #include <qrencode.h>
 
 #include <algorithm>
@@ -21,25 +23,6 @@ namespace {
 constexpr int kMaxPixels = 20000;
 constexpr int kMaxModulePixels = 1000;
 constexpr int kMaxQuietZone = 100;
-
-// Windows-1252 bytes 80..9F; the five unassigned ones keep their own value.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // True when the bytes are valid UTF-8 and hold at least one multi-byte sequence.
 bool IsNonAsciiUtf8(const std::string& s) {
@@ -80,12 +63,7 @@ bool IsNonAsciiUtf8(const std::string& s) {
 std::string FileSystemPath(const std::string& path) {
     if (IsNonAsciiUtf8(path))
         return path;
-    std::string out;
-    for (const char ch : path) {
-        const auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char16_t(b));
-    }
-    return out;
+    return bstr::Cp1252ToUtf8(path);
 }
 
 void PutLe16(std::vector<uint8_t>& v, size_t at, uint32_t x) {

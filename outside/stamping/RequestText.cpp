@@ -1,5 +1,8 @@
 #include "RequestText.h"
 
+#include "Cp1252.h"
+#include "bstr.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -8,25 +11,15 @@ namespace stamping {
 
 namespace {
 
-// Windows-1252 bytes 80..9F; the five unassigned ones keep their own value.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 // Bytes 80..9F are also taken as the control characters of the same value, for a caller that
 // read the bytes as Latin-1.
 int Cp1252Byte(char32_t c) {
     if (c <= 0xFF)
         return static_cast<int>(c);
     for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == c)
+        if (bstr::kCp1252High[i] == c)
             return 0x80 + i;
     return -1;
-}
-
-char32_t Cp1252Char(unsigned char b) {
-    return b >= 0x80 && b <= 0x9F ? kCp1252High[b - 0x80] : char32_t(b);
 }
 
 // Length of the valid UTF-8 sequence starting at `i`, 0 when there is none.
@@ -56,24 +49,6 @@ size_t Utf8SequenceAt(const std::string& s, size_t i) {
 }
 
 } // namespace
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::optional<std::string> DocumentFromRequest(std::u16string_view text) {
     std::vector<char32_t> points;
@@ -107,7 +82,7 @@ std::optional<std::string> DocumentFromRequest(std::u16string_view text) {
     out.reserve(points.size() + 16);
     if (!allBytes) {
         for (const char32_t c : points)
-            AppendUtf8(out, c);
+            bstr::AppendUtf8(out, c);
         return out;
     }
     for (size_t i = 0; i < bytes.size();) {
@@ -119,7 +94,7 @@ std::optional<std::string> DocumentFromRequest(std::u16string_view text) {
             out.append(bytes, i, n);
             i += n;
         } else {
-            AppendUtf8(out, Cp1252Char(b));
+            bstr::AppendUtf8(out, bstr::Cp1252Char(b));
             ++i;
         }
     }

@@ -21,7 +21,4 @@ std::optional<std::string> DocumentFromRequest(std::u16string_view text);
 // without an encoding, means UTF-8).
 bool DeclaresOtherEncoding(std::string_view xml);
 
-// UTF-8 of one code point.
-void AppendUtf8(std::string& out, char32_t c);
-
 } // namespace stamping

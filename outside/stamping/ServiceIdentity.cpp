@@ -1,6 +1,7 @@
 #include "ServiceIdentity.h"
 
 #include "CryptoBase64.h"
+#include "FileText.h"
 #include "X509Certificate.h"
 
 #include <openssl/bn.h>
@@ -50,35 +51,15 @@ bool Exists(const std::string& path) {
 }
 
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<std::string> text = ReadFileText(path);
+    if (!text)
         Fail("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return *text;
 }
 
 void WriteNew(const std::string& path, const std::string& bytes, mode_t mode) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
+    if (!WriteFileReplacing(path, bytes, mode))
         Fail("cannot write " + path);
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(tmp.c_str());
-        Fail("cannot write " + path);
-    }
 }
 
 // A 20-digit number starting with the tax authority's "2000" prefix of test certificates.

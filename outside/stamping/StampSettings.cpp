@@ -1,18 +1,14 @@
 #include "StampSettings.h"
 
+#include "FileText.h"
 #include "SecretStore.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace stamping {
 
@@ -130,37 +126,10 @@ private:
     std::vector<std::string> m_lines;
 };
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Through a temporary file in the same folder, so a reader never sees half a settings file.
-void WriteFileReplacing(const std::string& path, const std::string& bytes) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
+void WriteSettingsFile(const std::string& path, const std::string& bytes) {
+    if (!WriteFileReplacing(path, bytes, 0600))
         throw std::runtime_error("Cannot write " + path);
-    bool ok = fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(tmp.c_str());
-        throw std::runtime_error("Cannot write " + path);
-    }
 }
 
 } // namespace
@@ -174,7 +143,7 @@ std::optional<long long> StampSettings::StartFor(const std::string& serie) const
 
 StampSettings LoadStampSettings(const std::string& folder) {
     const std::string path = folder + "/" + kSettingsFileName;
-    const std::optional<std::string> existing = ReadFile(path);
+    const std::optional<std::string> existing = ReadFileText(path);
     IniLines ini(existing.value_or(""));
     bool changed = !existing.has_value();
     if (!existing)
@@ -209,7 +178,7 @@ StampSettings LoadStampSettings(const std::string& folder) {
     }
 
     if (changed)
-        WriteFileReplacing(path, ini.Text());
+        WriteSettingsFile(path, ini.Text());
     return settings;
 }
 

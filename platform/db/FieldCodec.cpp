@@ -3,6 +3,8 @@
 #include "EDatabaseError.h"
 #include "Format.h"
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -29,21 +31,49 @@ bool ReadNumber(const std::string& s, size_t& i, int maxDigits, int& out) {
     return true;
 }
 
+// " of table <name>" in a message, or nothing when the field has no table.
+std::string OfTable(const std::string& table) {
+    return table.empty() ? std::string() : " of table " + table;
+}
+
 [[noreturn]] void Refuse(const std::string& text, const TFieldDef& def, const std::string& table) {
-    throw EDatabaseError("'" + text + "' is not a valid value for field '" + def.Name + "'" +
-                             (table.empty() ? std::string() : " of table " + table),
+    throw EDatabaseError("'" + text + "' is not a valid value for field '" + def.Name + "'" + OfTable(table),
                          table, def.Name);
 }
 
 [[noreturn]] void Mismatch(const TFieldDef& def, const std::string& table) {
-    throw EDatabaseError("Field '" + def.Name + "'" + (table.empty() ? std::string() : " of table " + table) +
-                             " cannot take a value of that type",
+    throw EDatabaseError("Field '" + def.Name + "'" + OfTable(table) + " cannot take a value of that type",
                          table, def.Name);
 }
 
-double MoneyToDouble(int64_t raw) { return double(raw) / 10000.0; }
+// Reads a text value into `out` with `parse`: false for a blank text, which is stored as null; a text
+// that does not parse is refused.
+template <typename T>
+bool ParseTextOrRefuse(const std::string& text, bool (*parse)(const std::string&, T&), T& out,
+                       const TFieldDef& def, const std::string& table) {
+    if (TrimBlanks(text).empty())
+        return false;
+    if (!parse(text, out))
+        Refuse(text, def, table);
+    return true;
+}
 
-double RoundMoney(double value) { return MoneyToDouble(Currency::FromDouble(value).Raw()); }
+// The texts a boolean field reads as true and as false, the words without regard to case; `t` is
+// already trimmed.
+bool IsTrueText(const std::string& t) {
+    return SameText(t, "True") || SameText(t, "T") || t == "1";
+}
+bool IsFalseText(const std::string& t) {
+    return SameText(t, "False") || SameText(t, "F") || t == "0";
+}
+
+double MoneyToDouble(int64_t raw) {
+    return double(raw) / 10000.0;
+}
+
+double RoundMoney(double value) {
+    return MoneyToDouble(Currency::FromDouble(value).Raw());
+}
 
 int64_t RoundHalfAway(double value) { return std::llround(value); }
 
@@ -192,6 +222,18 @@ StoredValue FieldCodec::Bind(const DbValue& value) {
     return {};
 }
 
+void FieldCodec::BindStored(sqlite3_stmt* stmt, int index, const StoredValue& value, bool copyText) {
+    if (const auto* i = std::get_if<int64_t>(&value))
+        sqlite3_bind_int64(stmt, index, *i);
+    else if (const auto* d = std::get_if<double>(&value))
+        sqlite3_bind_double(stmt, index, *d);
+    else if (const auto* s = std::get_if<std::string>(&value))
+        sqlite3_bind_text(stmt, index, s->data(), int(s->size()),
+                          copyText ? SQLITE_TRANSIENT : SQLITE_STATIC);
+    else
+        sqlite3_bind_null(stmt, index);
+}
+
 StoredValue FieldCodec::Encode(const DbValue& value, const TFieldDef& def, const std::string& table) {
     using K = DbValue::Kind;
     const K kind = value.GetKind();
@@ -234,11 +276,9 @@ StoredValue FieldCodec::Encode(const DbValue& value, const TFieldDef& def, const
     case ftAutoInc:
         switch (kind) {
         case K::Text: {
-            if (TrimBlanks(value.TextValue()).empty())
+            int64_t v = 0;
+            if (!ParseTextOrRefuse(value.TextValue(), &FieldCodec::TryParseInteger, v, def, table))
                 return {};
-            int64_t v;
-            if (!TryParseInteger(value.TextValue(), v))
-                Refuse(value.TextValue(), def, table);
             return CheckInt32(v, value.TextValue(), def, table);
         }
         case K::Integer:
@@ -259,10 +299,8 @@ StoredValue FieldCodec::Encode(const DbValue& value, const TFieldDef& def, const
         double d = 0;
         switch (kind) {
         case K::Text:
-            if (TrimBlanks(value.TextValue()).empty())
+            if (!ParseTextOrRefuse(value.TextValue(), &FieldCodec::TryParseFloat, d, def, table))
                 return {};
-            if (!TryParseFloat(value.TextValue(), d))
-                Refuse(value.TextValue(), def, table);
             break;
         case K::Integer:
         case K::Boolean:
@@ -291,10 +329,8 @@ StoredValue FieldCodec::Encode(const DbValue& value, const TFieldDef& def, const
         TDateTime t = 0;
         switch (kind) {
         case K::Text:
-            if (TrimBlanks(value.TextValue()).empty())
+            if (!ParseTextOrRefuse(value.TextValue(), &FieldCodec::TryParseDateTime, t, def, table))
                 return {};
-            if (!TryParseDateTime(value.TextValue(), t))
-                Refuse(value.TextValue(), def, table);
             break;
         case K::Date:
         case K::DateTime:
@@ -319,9 +355,9 @@ StoredValue FieldCodec::Encode(const DbValue& value, const TFieldDef& def, const
             const std::string t = TrimBlanks(value.TextValue());
             if (t.empty())
                 return {};
-            if (SameText(t, "True") || SameText(t, "T") || t == "1")
+            if (IsTrueText(t))
                 return int64_t(1);
-            if (SameText(t, "False") || SameText(t, "F") || t == "0")
+            if (IsFalseText(t))
                 return int64_t(0);
             Refuse(value.TextValue(), def, table);
         }
@@ -426,9 +462,9 @@ bool FieldCodec::AsBoolean(const StoredValue& v, TFieldType, const std::string& 
         return *d != 0;
     if (const auto* s = std::get_if<std::string>(&v)) {
         const std::string t = TrimBlanks(*s);
-        if (SameText(t, "True") || SameText(t, "T") || t == "1")
+        if (IsTrueText(t))
             return true;
-        if (t.empty() || SameText(t, "False") || SameText(t, "F") || t == "0")
+        if (t.empty() || IsFalseText(t))
             return false;
         throw EDatabaseError("'" + *s + "' is not a valid boolean value of field '" + field + "'", {}, field);
     }

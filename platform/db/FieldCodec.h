@@ -9,6 +9,8 @@
 
 #include <string>
 
+struct sqlite3_stmt;
+
 class FieldCodec {
 public:
     // The stored value for a value assigned to a field of the definition's type (text length and
@@ -16,6 +18,9 @@ public:
     static StoredValue Encode(const DbValue& value, const TFieldDef& def, const std::string& table);
     // A parameter or filter value as bound to SQL, without a field type to follow.
     static StoredValue Bind(const DbValue& value);
+    // Binds a stored value to the statement's parameter `index` (from 1). With `copyText` the
+    // statement keeps its own copy of a text, for a value that is gone before the statement runs.
+    static void BindStored(sqlite3_stmt* stmt, int index, const StoredValue& value, bool copyText);
 
     // Readings of a stored value as the field's type presents it.
     static std::string AsString(const StoredValue& v, TFieldType type);

@@ -1,5 +1,7 @@
 #include "SpanishCollation.h"
 
+#include "bstr.h"
+
 #include <sqlite3.h>
 
 #include <vector>
@@ -65,24 +67,6 @@ char32_t FoldLower(char32_t c) {
     return c;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 template <typename Fold> std::string Map(std::string_view s, Fold fold) {
     std::string out;
     out.reserve(s.size());
@@ -94,7 +78,7 @@ template <typename Fold> std::string Map(std::string_view s, Fold fold) {
         if (f == c)
             out.append(s.substr(start, i - start)); // keeps a stray byte as it was
         else
-            AppendUtf8(out, f);
+            bstr::AppendUtf8(out, f);
     }
     return out;
 }

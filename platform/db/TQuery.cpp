@@ -84,18 +84,9 @@ void TQuery::BindParams(sqlite3_stmt* stmt) {
             throw EDatabaseError("Query: No value for parameter '" + (p.Name().empty() ? std::string("?") : p.Name()) + "'");
         values.push_back(FieldCodec::Bind(p.Value()));
     }
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int index = int(i) + 1;
-        const StoredValue& v = values[i];
-        if (const auto* n = std::get_if<int64_t>(&v))
-            sqlite3_bind_int64(stmt, index, *n);
-        else if (const auto* d = std::get_if<double>(&v))
-            sqlite3_bind_double(stmt, index, *d);
-        else if (const auto* s = std::get_if<std::string>(&v))
-            sqlite3_bind_text(stmt, index, s->data(), int(s->size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(stmt, index);
-    }
+    // The values are gone when the statement runs: texts are bound as copies.
+    for (size_t i = 0; i < values.size(); ++i)
+        FieldCodec::BindStored(stmt, int(i) + 1, values[i], true);
 }
 
 void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {

@@ -311,6 +311,35 @@ std::shared_ptr<TableInfo> TSession::LoadTableInfo(const std::string& tableName)
     return info;
 }
 
+namespace {
+
+// Runs `change` inside the savepoint `name`, so a failure leaves the schema as it was; either way
+// the session forgets the table layouts it has read.
+template <typename Change> void ChangeSchema(TSession& session, const std::string& name, Change change) {
+    session.Execute("SAVEPOINT " + name);
+    try {
+        change();
+        session.Execute("RELEASE " + name);
+    } catch (...) {
+        const std::string undo = "ROLLBACK TO " + name + "; RELEASE " + name;
+        sqlite3_exec(session.Handle(), undo.c_str(), nullptr, nullptr, nullptr);
+        session.SchemaChanged();
+        throw;
+    }
+    session.SchemaChanged();
+}
+
+// Removes the field definitions kept for the table.
+void ForgetDefinitions(TSession& session, const std::string& tableName) {
+    auto st = session.Statements().Acquire(std::string("DELETE FROM ") + QuoteIdent(kDefsTable) +
+                                           " WHERE tbl = ?1");
+    sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
+    if (sqlite3_step(st.get()) != SQLITE_DONE)
+        throw EDatabaseError(sqlite3_errmsg(session.Handle()), tableName);
+}
+
+} // namespace
+
 void TSession::CreateTable(const std::string& tableName, const std::vector<TFieldDef>& fields) {
     CheckActive();
     if (tableName.empty())
@@ -340,18 +369,13 @@ void TSession::CreateTable(const std::string& tableName, const std::vector<TFiel
             sql += " CHECK (length(" + QuoteIdent(f.Name) + ") <= " + std::to_string(f.Size) + ")";
     }
     sql += ")";
-    Execute("SAVEPOINT create_table");
-    try {
+    ChangeSchema(*this, "create_table", [&] {
         Execute(sql);
-        {
-            // Definitions left by a table of that name dropped through local SQL.
-            auto stale = Statements().Acquire(std::string("DELETE FROM ") + QuoteIdent(kDefsTable) + " WHERE tbl = ?1");
-            sqlite3_bind_text(stale.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
-            if (sqlite3_step(stale.get()) != SQLITE_DONE)
-                throw EDatabaseError(sqlite3_errmsg(m_db), tableName);
-        }
-        auto st = Statements().Acquire(std::string("INSERT INTO ") + QuoteIdent(kDefsTable) +
-                                       " (tbl, pos, name, type, size, required) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        // Definitions left by a table of that name dropped through local SQL.
+        ForgetDefinitions(*this, tableName);
+        auto st =
+            Statements().Acquire(std::string("INSERT INTO ") + QuoteIdent(kDefsTable) +
+                                 " (tbl, pos, name, type, size, required) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         for (size_t i = 0; i < fields.size(); ++i) {
             const TFieldDef& f = fields[i];
             sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
@@ -364,13 +388,7 @@ void TSession::CreateTable(const std::string& tableName, const std::vector<TFiel
                 throw EDatabaseError(sqlite3_errmsg(m_db), tableName);
             sqlite3_reset(st.get());
         }
-        Execute("RELEASE create_table");
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO create_table; RELEASE create_table", nullptr, nullptr, nullptr);
-        SchemaChanged();
-        throw;
-    }
-    SchemaChanged();
+    });
 }
 
 void TSession::DeleteTable(const std::string& tableName) {
@@ -379,18 +397,8 @@ void TSession::DeleteTable(const std::string& tableName) {
         throw EDatabaseError("Table " + tableName + " does not exist", tableName);
     // Statements prepared on the table would fail from now on.
     m_statements->Clear();
-    Execute("SAVEPOINT delete_table");
-    try {
+    ChangeSchema(*this, "delete_table", [&] {
         Execute("DROP TABLE " + QuoteIdent(tableName));
-        auto st = Statements().Acquire(std::string("DELETE FROM ") + QuoteIdent(kDefsTable) + " WHERE tbl = ?1");
-        sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
-        if (sqlite3_step(st.get()) != SQLITE_DONE)
-            throw EDatabaseError(sqlite3_errmsg(m_db), tableName);
-        Execute("RELEASE delete_table");
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO delete_table; RELEASE delete_table", nullptr, nullptr, nullptr);
-        SchemaChanged();
-        throw;
-    }
-    SchemaChanged();
+        ForgetDefinitions(*this, tableName);
+    });
 }

@@ -9,21 +9,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-void BindStored(sqlite3_stmt* stmt, int index, const StoredValue& v) {
-    if (const auto* i = std::get_if<int64_t>(&v))
-        sqlite3_bind_int64(stmt, index, *i);
-    else if (const auto* d = std::get_if<double>(&v))
-        sqlite3_bind_double(stmt, index, *d);
-    else if (const auto* s = std::get_if<std::string>(&v))
-        sqlite3_bind_text(stmt, index, s->data(), int(s->size()), SQLITE_STATIC);
-    else
-        sqlite3_bind_null(stmt, index);
-}
-
-} // namespace
-
 TTable::TTable(TSession& session, std::string tableName) : TDataSet(session), m_tableName(std::move(tableName)) {}
 
 void TTable::SetTableName(const std::string& name) {
@@ -93,7 +78,7 @@ void TTable::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
         for (const DbValue& p : m_filterParams)
             bound.push_back(FieldCodec::Bind(p));
         for (size_t i = 0; i < bound.size(); ++i)
-            BindStored(st.get(), int(i) + 1, bound[i]);
+            FieldCodec::BindStored(st.get(), int(i) + 1, bound[i], false);
         rows.Reset(info.Fields.size());
         ReadStatement(st.get(), 1, rows);
     } else {
@@ -110,7 +95,7 @@ int64_t TTable::InsertRow(const std::vector<StoredValue>& values) {
     int n = 0;
     for (size_t i = 0; i < values.size(); ++i)
         if (int(i) != info.AutoIncIndex)
-            BindStored(st.get(), ++n, values[i]);
+            FieldCodec::BindStored(st.get(), ++n, values[i], false);
     if (sqlite3_step(st.get()) != SQLITE_DONE)
         throw EDatabaseError(m_tableName + ": " + sqlite3_errmsg(Session().Handle()), m_tableName);
     return sqlite3_last_insert_rowid(Session().Handle());
@@ -124,7 +109,7 @@ void TTable::UpdateRow(int64_t rowId, const std::vector<StoredValue>& values) {
     int n = 0;
     for (size_t i = 0; i < values.size(); ++i)
         if (int(i) != info.AutoIncIndex)
-            BindStored(st.get(), ++n, values[i]);
+            FieldCodec::BindStored(st.get(), ++n, values[i], false);
     sqlite3_bind_int64(st.get(), n + 1, rowId);
     if (sqlite3_step(st.get()) != SQLITE_DONE)
         throw EDatabaseError(m_tableName + ": " + sqlite3_errmsg(Session().Handle()), m_tableName);

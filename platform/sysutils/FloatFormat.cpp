@@ -26,6 +26,26 @@ std::vector<std::string> SplitSections(const std::string& picture)
     return sections;
 }
 
+// Walks a picture section: `quoted` gets each character between quotes, `code` each character
+// outside them; the quotes themselves go to neither.
+template <typename Quoted, typename Code>
+void WalkSection(const std::string& section, Quoted quoted, Code code)
+{
+    char quote = 0;
+    for (char c : section) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                quoted(c);
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else {
+            code(c);
+        }
+    }
+}
+
 struct SectionLayout {
     int IntegerPlaces = 0;
     int DecimalPlaces = 0;
@@ -38,18 +58,8 @@ SectionLayout ScanSection(const std::string& section)
 {
     SectionLayout layout;
     bool afterPoint = false;
-    char quote = 0;
-    for (char c : section) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            continue;
-        }
+    WalkSection(section, [](char) {}, [&](char c) {
         switch (c) {
-        case '"':
-        case '\'':
-            quote = c;
-            break;
         case '0':
         case '#':
             if (afterPoint) {
@@ -71,26 +81,15 @@ SectionLayout ScanSection(const std::string& section)
         default:
             break;
         }
-    }
+    });
     return layout;
 }
 
 std::string LiteralText(const std::string& section)
 {
     std::string out;
-    char quote = 0;
-    for (char c : section) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else
-                out += c;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else {
-            out += c;
-        }
-    }
+    auto keep = [&](char c) { out += c; };
+    WalkSection(section, keep, keep);
     return out;
 }
 
@@ -190,20 +189,8 @@ std::string FormatDigits(const std::string& picture, DecimalDigits value, Genera
     int integerPlace = 0;
     int decimalPlace = 0;
     bool afterPoint = false;
-    char quote = 0;
-    for (char c : section) {
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            else
-                out += c;
-            continue;
-        }
+    WalkSection(section, [&](char c) { out += c; }, [&](char c) {
         switch (c) {
-        case '"':
-        case '\'':
-            quote = c;
-            break;
         case '0':
         case '#':
             if (afterPoint)
@@ -226,7 +213,7 @@ std::string FormatDigits(const std::string& picture, DecimalDigits value, Genera
             out += c;
             break;
         }
-    }
+    });
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "Format.h"
 
+#include "bstr.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -40,23 +42,10 @@ long DecodeAt(const std::string& s, size_t& pos)
 
 void Encode(std::string& out, long cp)
 {
-    if (cp < 0) {
+    if (cp < 0)
         out += char(-cp);
-    } else if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    else
+        bstr::AppendUtf8(out, char32_t(cp));
 }
 
 // Case pairs of the letters of the Windows-1252 code page, the letters the program's text holds.

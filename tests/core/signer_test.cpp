@@ -2,6 +2,7 @@
 #include "IssuerIdentity.h"
 #include "RsaPrivateKey.h"
 #include "ScriptedDialogs.h"
+#include "ShellCommand.h"
 #include "Signer.h"
 #include "TempFolder.h"
 #include "X509Certificate.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <functional>
 #include <unistd.h>
 #include <cstdio>
@@ -60,15 +60,7 @@ std::string Invoice(const Party& emisor, const Party& receptor, const std::strin
 }
 
 std::string RunCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return {};
-    std::string out;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-        out.append(buffer.data(), n);
-    return out;
+    return RunShellCommand(command).output;
 }
 
 // The seal the openssl command makes over the same bytes with the same key.

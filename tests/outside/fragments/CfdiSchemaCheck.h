@@ -6,6 +6,8 @@
 // and certificate it makes at test time. The schema checks only its form, but a real seal shows the
 // text is one the sealer can work on.
 
+#include "ShellCommand.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,16 +58,8 @@ private:
 
 inline CommandResult Run(const std::string& command)
 {
-    CommandResult r;
-    FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
-    if (!pipe)
-        return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.output.append(buffer, n);
-    r.status = pclose(pipe);
-    return r;
+    ShellCommandResult r = RunShellCommand("(" + command + ") 2>&1");
+    return {r.status, std::move(r.output)};
 }
 
 inline void WriteFile(const std::string& path, const std::string& text)

@@ -1,6 +1,8 @@
 #pragma once
 // Test helpers for QR bitmaps: read a 24-bit BMP back and decode it with zbarimg.
 
+#include "ShellCommand.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -64,21 +66,12 @@ inline bool HaveZbar() {
 // nothing was found. Binary mode keeps zbarimg from guessing a character set (it reads a lone
 // byte D1 as Shift-JIS otherwise).
 inline std::optional<std::string> DecodeWithZbar(const std::string& path) {
-    const std::string cmd = "zbarimg --raw -q -Sbinary '" + path + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
+    ShellCommandResult result = RunShellCommand("zbarimg --raw -q -Sbinary '" + path + "' 2>/dev/null");
+    if (!result.Succeeded() || result.output.empty())
         return std::nullopt;
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int status = pclose(p);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty())
-        return std::nullopt;
-    if (out.back() == '\n')
-        out.pop_back();
-    return out;
+    if (result.output.back() == '\n')
+        result.output.pop_back();
+    return result.output;
 }
 
 // A decoder that turns the text into UTF-8 would print D1 as C3 91; bring that back to the bytes

@@ -1,6 +1,7 @@
 #include "StampingFixture.h"
 
 #include "RsaPrivateKey.h"
+#include "ShellCommand.h"
 #include "X509Certificate.h"
 
 #include <dlfcn.h>
@@ -23,21 +24,14 @@ bool HaveReferenceData() {
 }
 
 std::string RunCommand(const std::string& command, bool* ok) {
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
+    ShellCommandResult result = RunShellCommand(command);
+    if (!result.started)
         throw std::runtime_error("cannot run " + command);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int status = pclose(p);
-    const bool good = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (ok)
-        *ok = good;
-    else if (!good)
+        *ok = result.Succeeded();
+    else if (!result.Succeeded())
         throw std::runtime_error("failed: " + command);
-    return out;
+    return result.output;
 }
 
 std::string PublishedCadena(const std::string& xmlFile) {

@@ -1,3 +1,4 @@
+#include "Cp1252.h"
 #include "bstr.h"
 
 #include <gtest/gtest.h>
@@ -50,4 +51,43 @@ TEST(Bstr, OwnedOutSlotReceivesCalleeResult) {
     BSTR* slot = result.Out();
     *slot = bstr::Alloc("nuevo");
     EXPECT_EQ(result.Text(), "nuevo");
+}
+
+TEST(Bstr, AppendUtf8WritesEachLengthAtItsLimits) {
+    const struct {
+        char32_t codePoint;
+        std::string utf8;
+    } cases[] = {
+        {0x00, std::string(1, '\0')},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(uint32_t(c.codePoint));
+        std::string out = "x";
+        bstr::AppendUtf8(out, c.codePoint);
+        EXPECT_EQ(out, "x" + c.utf8);
+    }
+}
+
+TEST(Bstr, Cp1252BytesBecomeTheirCharacters) {
+    const struct {
+        const char* bytes;
+        const char* utf8;
+    } cases[] = {
+        {"A\xD1O", "A\xC3\x91O"},                                             // Latin-1 half
+        {"\x80", "\xE2\x82\xAC"},                                             // euro sign
+        {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"}, // unassigned keep their value
+        {"\x9F\xFF", "\xC5\xB8\xC3\xBF"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(bstr::Cp1252ToUtf8(c.bytes), c.utf8);
+    }
 }
