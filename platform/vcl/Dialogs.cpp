@@ -1,0 +1,232 @@
+#include "Dialogs.h"
+
+#include "Forms.h"
+#include "VclPrivate.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolTip>
+#include <QUrl>
+#include <QWidget>
+
+FileDialogOptions TOpenDialog::Options() const {
+    FileDialogOptions o;
+    o.title = Title;
+    o.filter = Filter;
+    o.initialDir = InitialDir;
+    o.fileName = FileName;
+    o.defaultExt = DefaultExt;
+    return o;
+}
+
+bool TOpenDialog::Execute() {
+    std::string path = FileName;
+    if (!Dialogs().OpenFile(Options(), path))
+        return false;
+    FileName = path;
+    return true;
+}
+
+bool TSaveDialog::Execute() {
+    std::string path = FileName;
+    if (!Dialogs().SaveFile(Options(), path))
+        return false;
+    FileName = path;
+    return true;
+}
+
+bool SelectDirectory(const std::string& caption, std::string& folder) {
+    return Dialogs().SelectFolder(caption, folder);
+}
+
+void TBalloonHint::ShowHint(TControl* control) {
+    if (!control || !control->Widget())
+        return;
+    QWidget* w = control->Widget();
+    QString text = vcl::Q(Title);
+    if (!Description.empty())
+        text = text.isEmpty() ? vcl::Q(Description) : "<b>" + text.toHtmlEscaped() + "</b><br>" + vcl::Q(Description).toHtmlEscaped();
+    QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height())), text, w, QRect(), HideAfter);
+}
+
+void TBalloonHint::HideHint() {
+    QToolTip::hideText();
+}
+
+std::string QtFileFilter(const std::string& filter) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= filter.size()) {
+        const size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    std::string out;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string name = parts[i];
+        // Qt reads the patterns from the last parentheses; a name that shows them already loses them.
+        if (const size_t open = name.rfind('('); open != std::string::npos && name.back() == ')')
+            name = name.substr(0, open);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns)
+            if (c == ';')
+                c = ' ';
+        if (!out.empty())
+            out += ";;";
+        out += name + " (" + patterns + ")";
+    }
+    return out;
+}
+
+namespace {
+
+QWidget* ActiveWindow() {
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
+
+} // namespace
+
+ModalResult QtDialogs::MessageBox(const std::string& caption, const std::string& text, MsgIcon icon,
+                                  MsgButtons buttons) {
+    vcl::EnsureQtApplication();
+    QMessageBox box(ActiveWindow());
+    box.setWindowTitle(vcl::Q(caption));
+    box.setText(vcl::Q(text));
+    switch (icon) {
+    case MsgIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    default:
+        break;
+    }
+    struct Choice {
+        const char* text;
+        QMessageBox::ButtonRole role;
+        ModalResult result;
+    };
+    std::vector<Choice> choices;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        choices = {{"Aceptar", QMessageBox::AcceptRole, ModalResult::Ok}};
+        break;
+    case MsgButtons::OkCancel:
+        choices = {{"Aceptar", QMessageBox::AcceptRole, ModalResult::Ok},
+                   {"Cancelar", QMessageBox::RejectRole, ModalResult::Cancel}};
+        break;
+    case MsgButtons::YesNo:
+        choices = {{"Sí", QMessageBox::YesRole, ModalResult::Yes}, {"No", QMessageBox::NoRole, ModalResult::No}};
+        break;
+    case MsgButtons::YesNoCancel:
+        choices = {{"Sí", QMessageBox::YesRole, ModalResult::Yes},
+                   {"No", QMessageBox::NoRole, ModalResult::No},
+                   {"Cancelar", QMessageBox::RejectRole, ModalResult::Cancel}};
+        break;
+    case MsgButtons::RetryCancel:
+        choices = {{"Reintentar", QMessageBox::AcceptRole, ModalResult::Retry},
+                   {"Cancelar", QMessageBox::RejectRole, ModalResult::Cancel}};
+        break;
+    case MsgButtons::AbortRetryIgnore:
+        choices = {{"Anular", QMessageBox::RejectRole, ModalResult::Abort},
+                   {"Reintentar", QMessageBox::AcceptRole, ModalResult::Retry},
+                   {"Omitir", QMessageBox::ApplyRole, ModalResult::Ignore}};
+        break;
+    }
+    std::vector<QAbstractButton*> made;
+    for (const Choice& c : choices)
+        made.push_back(box.addButton(QString::fromUtf8(c.text), c.role));
+    box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+    // Esc answers as the last button does (Cancel, No); a box with one button closes with it.
+    box.setEscapeButton(made.back());
+    box.exec();
+    for (size_t i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i])
+            return choices[i].result;
+    return choices.back().result;
+}
+
+bool QtDialogs::InputBox(const std::string& caption, const std::string& prompt, std::string& value,
+                         bool password) {
+    vcl::EnsureQtApplication();
+    QInputDialog dialog(ActiveWindow());
+    dialog.setWindowTitle(vcl::Q(caption));
+    dialog.setLabelText(vcl::Q(prompt));
+    dialog.setTextValue(vcl::Q(value));
+    dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setOkButtonText("Aceptar");
+    dialog.setCancelButtonText("Cancelar");
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = vcl::S(dialog.textValue());
+    return true;
+}
+
+namespace {
+bool RunFileDialog(const FileDialogOptions& options, std::string& path, QFileDialog::AcceptMode mode) {
+    vcl::EnsureQtApplication();
+    QFileDialog dialog(ActiveWindow(), vcl::Q(options.title));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!options.filter.empty())
+        dialog.setNameFilter(vcl::Q(QtFileFilter(options.filter)));
+    if (!options.initialDir.empty())
+        dialog.setDirectory(vcl::Q(options.initialDir));
+    if (!options.fileName.empty()) {
+        const QFileInfo info(vcl::Q(options.fileName));
+        if (options.initialDir.empty() && !info.path().isEmpty() && info.path() != ".")
+            dialog.setDirectory(info.path());
+        dialog.selectFile(info.fileName());
+    }
+    if (!options.defaultExt.empty())
+        dialog.setDefaultSuffix(vcl::Q(options.defaultExt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = vcl::S(dialog.selectedFiles().front());
+    return true;
+}
+} // namespace
+
+bool QtDialogs::OpenFile(const FileDialogOptions& options, std::string& path) {
+    return RunFileDialog(options, path, QFileDialog::AcceptOpen);
+}
+
+bool QtDialogs::SaveFile(const FileDialogOptions& options, std::string& path) {
+    return RunFileDialog(options, path, QFileDialog::AcceptSave);
+}
+
+bool QtDialogs::SelectFolder(const std::string& caption, std::string& path) {
+    vcl::EnsureQtApplication();
+    const QString chosen = QFileDialog::getExistingDirectory(ActiveWindow(), vcl::Q(caption), vcl::Q(path));
+    if (chosen.isEmpty())
+        return false;
+    path = vcl::S(chosen);
+    return true;
+}
+
+ModalResult QtDialogs::ShowModal(TForm& form) {
+    return form.RunModalLoop();
+}
+
+bool QtDialogs::ShellOpen(const std::string& target) {
+    vcl::EnsureQtApplication();
+    const QString t = vcl::Q(target);
+    const QUrl url = QFileInfo::exists(t) ? QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath()) : QUrl::fromUserInput(t);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}

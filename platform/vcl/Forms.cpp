@@ -1,0 +1,628 @@
+#include "Forms.h"
+
+#include "Menus.h"
+#include "ScriptedDialogs.h"
+#include "VclPrivate.h"
+#include "Exceptions.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+TApplication* Application = nullptr;
+namespace {
+TScreen g_screen;
+}
+TScreen* Screen = &g_screen;
+
+TForm::TForm(TComponent* owner)
+    : TWinControl(owner, (vcl::EnsureQtApplication(), new QWidget(nullptr, Qt::Window)), true) {
+    m_client = new QWidget(Widget());
+    if (!ScriptedDialogs::FormName)
+        ScriptedDialogs::FormName = [](TForm& form) { return form.Name(); };
+    Widget()->setAttribute(Qt::WA_DeleteOnClose, false);
+    SetCaption(Name());
+}
+
+TForm::~TForm() {
+    BeginDestroy();
+    if (m_loop)
+        m_loop->exit();
+    if (Application && Application->m_mainForm == this)
+        Application->m_mainForm = nullptr;
+    if (m_menu)
+        m_menu->m_form = nullptr;
+    // The controls go while the window still stands, then the window.
+    DestroyComponents();
+}
+
+void TForm::BeforeDestruction() {
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (Widget())
+        Widget()->hide();
+    if (OnDestroy) {
+        try {
+            OnDestroy(this);
+        } catch (...) {
+            if (Application)
+                Application->HandleException(std::current_exception());
+        }
+    }
+}
+
+void TForm::DoCreate() {
+    if (OnCreate)
+        vcl::Dispatch([this] { OnCreate(this); });
+}
+
+void TForm::SetCaption(const std::string& caption) {
+    m_caption = caption;
+    if (Widget())
+        Widget()->setWindowTitle(vcl::Q(caption));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    m_borderStyle = style;
+    ApplyWindowFlags();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+    m_borderIcons = icons;
+    ApplyWindowFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+    m_formStyle = style;
+    ApplyWindowFlags();
+}
+
+void TForm::SetPosition(TPosition position) {
+    m_position = position;
+    m_placed = false;
+}
+
+void TForm::ApplyWindowFlags() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    Qt::WindowFlags flags = Qt::Window;
+    switch (m_borderStyle) {
+    case TFormBorderStyle::bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case TFormBorderStyle::bsDialog:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
+    case TFormBorderStyle::bsToolWindow:
+    case TFormBorderStyle::bsSizeToolWin:
+        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
+    default:
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (m_borderIcons.Contains(TBorderIcon::biSystemMenu))
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (m_borderIcons.Contains(TBorderIcon::biMinimize))
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (m_borderIcons.Contains(TBorderIcon::biMaximize) && m_borderStyle == TFormBorderStyle::bsSizeable)
+            flags |= Qt::WindowMaximizeButtonHint;
+        break;
+    }
+    if (m_formStyle == TFormStyle::fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    const bool shown = w->isVisible();
+    w->setWindowFlags(flags);
+    FixSize();
+    if (shown)
+        w->show();
+}
+
+void TForm::FixSize() {
+    QWidget* w = Widget();
+    const bool fixed = m_borderStyle != TFormBorderStyle::bsSizeable && m_borderStyle != TFormBorderStyle::bsSizeToolWin;
+    if (fixed) {
+        w->setFixedSize(w->size());
+    } else {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    FixSize();
+    LayoutClient();
+    Realign();
+}
+
+TWindowState TForm::WindowState() const {
+    if (!Widget())
+        return TWindowState::wsNormal;
+    const Qt::WindowStates s = Widget()->windowState();
+    if (s & Qt::WindowMinimized)
+        return TWindowState::wsMinimized;
+    if (s & Qt::WindowMaximized)
+        return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState state) {
+    if (!Widget())
+        return;
+    switch (state) {
+    case TWindowState::wsMinimized:
+        Widget()->setWindowState(Qt::WindowMinimized);
+        break;
+    case TWindowState::wsMaximized:
+        Widget()->setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        Widget()->setWindowState(Qt::WindowNoState);
+        break;
+    }
+}
+
+void TForm::SetAlphaBlend(bool on) {
+    m_alphaBlend = on;
+    if (Widget())
+        Widget()->setWindowOpacity(on ? m_alphaValue / 255.0 : 1.0);
+}
+
+void TForm::SetAlphaBlendValue(int value) {
+    m_alphaValue = std::clamp(value, 0, 255);
+    SetAlphaBlend(m_alphaBlend);
+}
+
+namespace {
+int MenuHeight(QWidget* bar) {
+    return bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+}
+} // namespace
+
+QMenuBar* MenuBarOf(TMainMenu* menu);
+
+void TForm::LayoutClient() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    QWidget* bar = m_menu ? MenuBarOf(m_menu) : nullptr;
+    const int top = MenuHeight(bar);
+    if (bar)
+        bar->setGeometry(0, 0, w->width(), top);
+    m_client->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    if (m_menu) {
+        if (QMenuBar* bar = MenuBarOf(m_menu))
+            bar->setParent(nullptr);
+        m_menu->m_form = nullptr;
+    }
+    m_menu = menu;
+    if (m_menu) {
+        m_menu->m_form = this;
+        if (QMenuBar* bar = MenuBarOf(m_menu)) {
+            bar->setParent(Widget());
+            bar->show();
+        }
+    }
+    LayoutClient();
+    Realign();
+}
+
+int TForm::ClientWidth() const {
+    return Widget() ? Widget()->width() : 0;
+}
+
+int TForm::ClientHeight() const {
+    if (!Widget())
+        return 0;
+    return Widget()->height() - (m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0);
+}
+
+void TForm::SetClientWidth(int value) {
+    SetWidth(value);
+    LayoutClient();
+    Realign();
+}
+
+void TForm::SetClientHeight(int value) {
+    const int menu = m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0;
+    SetHeight(value + menu);
+    LayoutClient();
+    Realign();
+}
+
+void TForm::HandleResize() {
+    LayoutClient();
+    TWinControl::HandleResize();
+}
+
+bool TForm::Visible() const {
+    return Widget() && Widget()->isVisible();
+}
+
+void TForm::SetVisible(bool visible) {
+    if (visible)
+        Show();
+    else
+        Hide();
+}
+
+bool TForm::Active() const {
+    return Widget() && Widget()->isActiveWindow();
+}
+
+void TForm::PlaceOnScreen() {
+    QWidget* w = Widget();
+    QRect area;
+    switch (m_position) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            area = s->availableGeometry();
+        break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+        TForm* over = m_position == TPosition::poOwnerFormCenter ? dynamic_cast<TForm*>(Owner()) : nullptr;
+        if (!over && Application)
+            over = Application->MainForm();
+        if (over && over != this && over->Widget())
+            area = over->Widget()->geometry();
+        else if (QScreen* s = QGuiApplication::primaryScreen())
+            area = s->availableGeometry();
+        break;
+    }
+    default:
+        return;
+    }
+    if (area.isValid())
+        w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+}
+
+void TForm::Show() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    if (!m_placed) {
+        PlaceOnScreen();
+        m_placed = true;
+    }
+    LayoutClient();
+    Realign();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void TForm::Hide() {
+    if (Widget())
+        Widget()->hide();
+}
+
+void TForm::BringToFront() {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+ModalResult TForm::ShowModal() {
+    m_modal = true;
+    m_modalResult = ModalResult::None;
+    m_freeAfterModal = false;
+    // A handler may free the window while it runs modally: nothing of it is touched afterwards.
+    const QPointer<QWidget> alive(Widget());
+    ModalResult result;
+    try {
+        result = Dialogs().ShowModal(*this);
+    } catch (...) {
+        if (alive)
+            m_modal = false;
+        throw;
+    }
+    if (!alive)
+        return result;
+    m_modal = false;
+    if (m_freeAfterModal)
+        Release();
+    return result;
+}
+
+ModalResult TForm::RunModalLoop() {
+    QWidget* w = Widget();
+    const QPointer<QWidget> alive(w);
+    w->setWindowModality(Qt::ApplicationModal);
+    Show();
+    QEventLoop loop;
+    m_loop = &loop;
+    if (m_modalResult == ModalResult::None)
+        loop.exec();
+    if (!alive)
+        return ModalResult::Cancel;
+    m_loop = nullptr;
+    w->hide();
+    w->setWindowModality(Qt::NonModal);
+    return m_modalResult;
+}
+
+void TForm::SetModalResult(ModalResult result) {
+    m_modalResult = result;
+    if (m_modal && result != ModalResult::None)
+        CloseModal();
+}
+
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::CloseModal() {
+    if (m_closingModal)
+        return;
+    m_closingModal = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_closingModal};
+    if (!CloseQuery()) {
+        m_modalResult = ModalResult::None;
+        return;
+    }
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose)
+        OnClose(this, action);
+    if (action == TCloseAction::caNone) {
+        m_modalResult = ModalResult::None;
+        return;
+    }
+    if (action == TCloseAction::caFree)
+        m_freeAfterModal = true;
+    if (m_loop)
+        m_loop->exit();
+}
+
+void TForm::Close() {
+    if (m_modal) {
+        if (m_modalResult == ModalResult::None)
+            m_modalResult = ModalResult::Cancel;
+        CloseModal();
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = TCloseAction::caHide;
+    if (OnClose)
+        OnClose(this, action);
+    switch (action) {
+    case TCloseAction::caNone:
+        return;
+    case TCloseAction::caHide:
+        Hide();
+        break;
+    case TCloseAction::caMinimize:
+        if (Widget())
+            Widget()->showMinimized();
+        break;
+    case TCloseAction::caFree:
+        Hide();
+        Release();
+        break;
+    }
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+}
+
+void TForm::Release() {
+    if (m_releasing)
+        return;
+    m_releasing = true;
+    // Freed once the running event is done; a window freed meanwhile takes the call with it.
+    QMetaObject::invokeMethod(Bridge(), [this] { Free(); }, Qt::QueuedConnection);
+}
+
+bool TForm::HandleClose() {
+    // The close box: the window's own close rules decide, not Qt.
+    vcl::Fire(this, [this] { Close(); });
+    return true;
+}
+
+void TForm::HandleShow() {
+    Fire(OnShow);
+    Fire(OnActivate);
+}
+
+void TForm::HandleHide() {
+    Fire(OnHide);
+}
+
+bool TForm::HandleDialogKey(uint16_t key) {
+    TControl* target = key == VK_RETURN ? m_default : key == VK_ESCAPE ? m_cancel : nullptr;
+    if (!target || !target->Enabled() || !target->Visible())
+        return false;
+    vcl::Fire(target, [target] { target->Click(); });
+    return true;
+}
+
+bool TForm::HandleKeyDown(uint16_t& key, TShiftState shift) {
+    if (TControl::HandleKeyDown(key, shift) || key == 0)
+        return true;
+    return HandleDialogKey(key);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TApplication::TApplication() : TComponent(nullptr) {
+    if (!Application)
+        Application = this;
+}
+
+TApplication::~TApplication() {
+    BeginDestroy();
+    DestroyComponents();
+    if (Application == this)
+        Application = nullptr;
+    if (m_ownsQt)
+        delete QCoreApplication::instance();
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+    if (!QCoreApplication::instance()) {
+        new QApplication(argc, argv);
+        m_ownsQt = true;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+const std::string& TApplication::Title() const {
+    return ApplicationTitle();
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    SetApplicationTitle(title);
+    vcl::EnsureQtApplication();
+    QCoreApplication::setApplicationName(vcl::Q(title));
+}
+
+void TApplication::Run() {
+    vcl::EnsureQtApplication();
+    if (m_terminated)
+        return;
+    if (m_mainForm && m_showMainForm)
+        m_mainForm->Show();
+    if (!m_terminated)
+        QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    m_terminated = true;
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() {
+    vcl::EnsureQtApplication();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+template <class F> void ForEachWindow(F f) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<TForm*>(TControl::FromWidget(w)) && w->isVisible())
+            f(w);
+}
+} // namespace
+
+void TApplication::Minimize() {
+    ForEachWindow([](QWidget* w) { w->showMinimized(); });
+}
+
+void TApplication::Restore() {
+    ForEachWindow([](QWidget* w) {
+        if (w->isMinimized())
+            w->showNormal();
+    });
+}
+
+void TApplication::BringToFront() {
+    ForEachWindow([](QWidget* w) {
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+    });
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        if (OnException)
+            OnException(this, e);
+        else
+            ShowException(e.what());
+    } catch (...) {
+        ShowException("Error desconocido");
+    }
+}
+
+void TApplication::ShowException(const std::string& message) {
+    std::string text = message;
+    // A message that ends in a letter or digit gets a closing period, as the original's box did.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    Dialogs().MessageBox(Title(), text, MsgIcon::Error, MsgButtons::Ok);
+}
+
+std::string TApplication::ExeName() const {
+    vcl::EnsureQtApplication();
+    return vcl::S(QCoreApplication::applicationFilePath());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int TScreen::Width() const {
+    vcl::EnsureQtApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int TScreen::Height() const {
+    vcl::EnsureQtApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+TRect TScreen::WorkAreaRect() const {
+    vcl::EnsureQtApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return {};
+    const QRect r = s->availableGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void TScreen::SetCursor(TCursor cursor) {
+    vcl::EnsureQtApplication();
+    if (m_overridden) {
+        QApplication::restoreOverrideCursor();
+        m_overridden = false;
+    }
+    m_cursor = cursor;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (cursor) {
+    case TCursor::crDefault:
+        return;
+    case TCursor::crHourGlass:
+        shape = Qt::WaitCursor;
+        break;
+    case TCursor::crHandPoint:
+        shape = Qt::PointingHandCursor;
+        break;
+    default:
+        break;
+    }
+    QApplication::setOverrideCursor(QCursor(shape));
+    m_overridden = true;
+}
+
+TForm* TScreen::ActiveForm() const {
+    return dynamic_cast<TForm*>(TControl::FromWidget(QApplication::activeWindow()));
+}

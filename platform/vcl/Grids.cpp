@@ -1,0 +1,498 @@
+#include "Grids.h"
+
+#include "VclPrivate.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+namespace {
+
+class GridPainter : public QStyledItemDelegate {
+public:
+    explicit GridPainter(TStringGrid* grid) : m_grid(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        m_grid->PaintCell(painter, option, index.column(), index.row());
+    }
+
+private:
+    TStringGrid* m_grid;
+};
+
+} // namespace
+
+TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new QTableWidget(5, 5)) {
+    QTableWidget* t = Table();
+    t->horizontalHeader()->hide();
+    t->verticalHeader()->hide();
+    t->setItemDelegate(new GridPainter(this));
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->horizontalHeader()->setMinimumSectionSize(0);
+    t->verticalHeader()->setMinimumSectionSize(0);
+    t->verticalHeader()->setDefaultSectionSize(24);
+    t->horizontalHeader()->setDefaultSectionSize(m_defaultColWidth);
+    SetBounds(Left(), Top(), 320, 120);
+    UpdateFlags();
+    QObject::connect(t, &QTableWidget::currentCellChanged, Bridge(), [this](int row, int col, int prevRow, int prevCol) {
+        if (m_setting || !OnSelectCell || row < 0 || col < 0)
+            return;
+        bool canSelect = true;
+        vcl::Fire(this, [&] { OnSelectCell(this, col, row, canSelect); });
+        if (!canSelect && prevRow >= 0 && prevCol >= 0) {
+            m_setting = true;
+            Table()->setCurrentCell(prevRow, prevCol);
+            m_setting = false;
+        }
+    });
+    QObject::connect(t, &QTableWidget::cellClicked, Bridge(), [this] { Fire(OnClick); });
+    QObject::connect(t, &QTableWidget::itemChanged, Bridge(), [this](QTableWidgetItem* item) {
+        if (m_setting || !OnSetEditText)
+            return;
+        const int col = item->column(), row = item->row();
+        const std::string text = vcl::S(item->text());
+        vcl::Fire(this, [&] { OnSetEditText(this, col, row, text); });
+    });
+}
+
+QTableWidget* TStringGrid::Table() const {
+    return static_cast<QTableWidget*>(Widget());
+}
+
+int TStringGrid::ColCount() const {
+    return Table()->columnCount();
+}
+
+void TStringGrid::SetColCount(int count) {
+    m_setting = true;
+    const int before = Table()->columnCount();
+    Table()->setColumnCount(std::max(1, count));
+    for (int c = before; c < count; ++c)
+        Table()->setColumnWidth(c, m_defaultColWidth);
+    m_setting = false;
+    UpdateFlags();
+}
+
+int TStringGrid::RowCount() const {
+    return Table()->rowCount();
+}
+
+void TStringGrid::SetRowCount(int count) {
+    m_setting = true;
+    Table()->setRowCount(std::max(1, count));
+    m_setting = false;
+    UpdateFlags();
+}
+
+void TStringGrid::SetFixedRows(int count) {
+    m_fixedRows = std::max(0, count);
+    UpdateFlags();
+}
+
+void TStringGrid::SetFixedCols(int count) {
+    m_fixedCols = std::max(0, count);
+    UpdateFlags();
+}
+
+QTableWidgetItem* TStringGrid::Item(int col, int row) const {
+    return Table()->item(row, col);
+}
+
+std::string TStringGrid::Cells(int col, int row) const {
+    QTableWidgetItem* item = Item(col, row);
+    return item ? vcl::S(item->text()) : std::string();
+}
+
+void TStringGrid::SetCells(int col, int row, const std::string& text) {
+    if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
+        return;
+    m_setting = true;
+    QTableWidgetItem* item = Item(col, row);
+    if (!item) {
+        item = new QTableWidgetItem;
+        Table()->setItem(row, col, item);
+    }
+    item->setText(vcl::Q(text));
+    m_setting = false;
+    UpdateFlags();
+}
+
+void TStringGrid::UpdateFlags() {
+    m_setting = true;
+    const bool editing = m_options.Contains(TGridOption::goEditing);
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < ColCount(); ++c) {
+            QTableWidgetItem* item = Item(c, r);
+            if (!item) {
+                item = new QTableWidgetItem;
+                Table()->setItem(r, c, item);
+            }
+            const bool fixed = r < m_fixedRows || c < m_fixedCols;
+            Qt::ItemFlags flags = Qt::ItemIsEnabled;
+            if (!fixed) {
+                flags |= Qt::ItemIsSelectable;
+                if (editing)
+                    flags |= Qt::ItemIsEditable;
+            }
+            item->setFlags(flags);
+        }
+    m_setting = false;
+}
+
+int TStringGrid::ColWidths(int col) const {
+    return Table()->columnWidth(col);
+}
+
+void TStringGrid::SetColWidths(int col, int width) {
+    Table()->setColumnWidth(col, width);
+}
+
+int TStringGrid::RowHeights(int row) const {
+    return Table()->rowHeight(row);
+}
+
+void TStringGrid::SetRowHeights(int row, int height) {
+    Table()->setRowHeight(row, height);
+}
+
+int TStringGrid::DefaultRowHeight() const {
+    return Table()->verticalHeader()->defaultSectionSize();
+}
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+    Table()->verticalHeader()->setDefaultSectionSize(height);
+    for (int r = 0; r < RowCount(); ++r)
+        Table()->setRowHeight(r, height);
+}
+
+void TStringGrid::SetDefaultColWidth(int width) {
+    m_defaultColWidth = width;
+    Table()->horizontalHeader()->setDefaultSectionSize(width);
+    for (int c = 0; c < ColCount(); ++c)
+        Table()->setColumnWidth(c, width);
+}
+
+void TStringGrid::SetOptions(TGridOptions options) {
+    m_options = options;
+    QTableWidget* t = Table();
+    t->setEditTriggers(options.Contains(TGridOption::goEditing)
+                           ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed
+                           : QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(options.Contains(TGridOption::goRowSelect) ? QAbstractItemView::SelectRows
+                                                                       : QAbstractItemView::SelectItems);
+    t->horizontalHeader()->setSectionResizeMode(options.Contains(TGridOption::goColSizing) ? QHeaderView::Interactive
+                                                                                           : QHeaderView::Fixed);
+    UpdateFlags();
+}
+
+int TStringGrid::Row() const {
+    return Table()->currentRow();
+}
+
+void TStringGrid::SetRow(int row) {
+    m_setting = true;
+    Table()->setCurrentCell(row, std::max(Col(), m_fixedCols));
+    m_setting = false;
+}
+
+int TStringGrid::Col() const {
+    return Table()->currentColumn();
+}
+
+void TStringGrid::SetCol(int col) {
+    m_setting = true;
+    Table()->setCurrentCell(std::max(Row(), m_fixedRows), col);
+    m_setting = false;
+}
+
+void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
+    const QPoint at = Table()->viewport()->mapFrom(Table(), QPoint(x, y));
+    col = Table()->columnAt(at.x());
+    row = Table()->rowAt(at.y());
+}
+
+TRect TStringGrid::CellRect(int col, int row) const {
+    QTableWidget* t = Table();
+    const QRect r = t->visualRect(t->model()->index(row, col));
+    if (!r.isValid())
+        return {};
+    const QPoint topLeft = t->viewport()->mapTo(t, r.topLeft());
+    return {topLeft.x(), topLeft.y(), topLeft.x() + r.width(), topLeft.y() + r.height()};
+}
+
+void TStringGrid::SetDefaultDrawing(bool on) {
+    m_defaultDrawing = on;
+    Table()->viewport()->update();
+}
+
+void TStringGrid::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, int col, int row) {
+    const QRect q = option.rect;
+    const TRect rect{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+    TGridDrawState state;
+    const bool fixed = row < m_fixedRows || col < m_fixedCols;
+    if (fixed)
+        state << TGridDrawFlag::gdFixed;
+    if (option.state & QStyle::State_Selected)
+        state << TGridDrawFlag::gdSelected;
+    if (option.state & QStyle::State_HasFocus)
+        state << TGridDrawFlag::gdFocused;
+    m_canvas.BeginPaint(painter);
+    if (m_defaultDrawing) {
+        m_canvas.Brush().Style = TBrushStyle::bsSolid;
+        m_canvas.Brush().Color = fixed ? clBtnFace : state.Contains(TGridDrawFlag::gdSelected) ? clHighlight : clWindow;
+        m_canvas.Font().Assign(Font());
+        if (state.Contains(TGridDrawFlag::gdSelected) && !fixed)
+            m_canvas.Font().SetColor(clHighlightText);
+        m_canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, Cells(col, row));
+    }
+    if (OnDrawCell)
+        vcl::Fire(this, [&] { OnDrawCell(this, col, row, rect, state); });
+    m_canvas.EndPaint();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string QtInputMask(const std::string& editMask) {
+    // Fields: the mask, whether literals are saved, the blank character.
+    std::string mask = editMask;
+    char blank = '_';
+    const size_t first = mask.find(';');
+    if (first != std::string::npos) {
+        const std::string rest = mask.substr(first + 1);
+        mask = mask.substr(0, first);
+        const size_t second = rest.find(';');
+        if (second != std::string::npos && second + 1 < rest.size())
+            blank = rest[second + 1];
+    }
+    std::string out;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const char c = mask[i];
+        switch (c) {
+        case '!':
+            break;
+        case '\\':
+            if (i + 1 < mask.size()) {
+                out += '\\';
+                out += mask[++i];
+            }
+            break;
+        case '>':
+            if (i + 1 < mask.size() && mask[i + 1] == '<') {
+                out += '!';
+                ++i;
+            } else {
+                out += '>';
+            }
+            break;
+        case '<':
+            out += '<';
+            break;
+        case 'L':
+            out += 'A';
+            break;
+        case 'l':
+            out += 'a';
+            break;
+        case 'A':
+            out += 'N';
+            break;
+        case 'a':
+            out += 'n';
+            break;
+        case 'C':
+            out += 'X';
+            break;
+        case 'c':
+            out += 'x';
+            break;
+        case '0':
+            out += '9';
+            break;
+        case '9':
+            out += '0';
+            break;
+        case '#':
+            out += '#';
+            break;
+        default:
+            // Any other character is shown as it is; Qt's own mask letters need escaping.
+            if (std::string("AaNnXx90DdHhBb#><!;[]{}").find(c) != std::string::npos)
+                out += '\\';
+            out += c;
+            break;
+        }
+    }
+    return out + ';' + blank;
+}
+
+namespace {
+
+class ValueEditors : public QStyledItemDelegate {
+public:
+    explicit ValueEditors(TValueListEditor* editor) : m_editor(editor) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const TItemProp* props = m_editor->PropsOfRow(index.row());
+        if (index.column() != 1 || index.row() == 0 || (props && props->ReadOnly))
+            return nullptr;
+        if (props && !props->PickList.empty()) {
+            auto* box = new QComboBox(parent);
+            box->setEditable(true);
+            for (const std::string& s : props->PickList)
+                box->addItem(vcl::Q(s));
+            return box;
+        }
+        auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
+        if (edit && props && !props->EditMask.empty())
+            edit->setInputMask(vcl::Q(QtInputMask(props->EditMask)));
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentText(index.data().toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentText());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    TValueListEditor* m_editor;
+};
+
+} // namespace
+
+TValueListEditor::TValueListEditor(TWinControl* parent) : TWinControl(parent, new QTableWidget(1, 2)) {
+    QTableWidget* t = Table();
+    t->horizontalHeader()->hide();
+    t->verticalHeader()->hide();
+    t->horizontalHeader()->setStretchLastSection(true);
+    t->verticalHeader()->setDefaultSectionSize(20);
+    t->setItemDelegate(new ValueEditors(this));
+    t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                       QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    SetBounds(Left(), Top(), 306, 300);
+    t->setColumnWidth(0, 150);
+    SetTitleCaptions("Key", "Value");
+    QObject::connect(t, &QTableWidget::itemChanged, Bridge(), [this] {
+        if (!m_setting)
+            Fire(OnChange);
+    });
+}
+
+TValueListEditor::~TValueListEditor() = default;
+
+QTableWidget* TValueListEditor::Table() const {
+    return static_cast<QTableWidget*>(Widget());
+}
+
+void TValueListEditor::SetTitleCaptions(const std::string& key, const std::string& value) {
+    SetCells(0, 0, key);
+    SetCells(1, 0, value);
+    for (int c = 0; c < 2; ++c) {
+        QTableWidgetItem* item = Table()->item(0, c);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setBackground(vcl::ToQColor(clBtnFace));
+    }
+}
+
+int TValueListEditor::RowCount() const {
+    return Table()->rowCount();
+}
+
+int TValueListEditor::InsertRow(const std::string& key, const std::string& value, bool append) {
+    m_setting = true;
+    const int row = append ? RowCount() : std::max(1, Row());
+    Table()->insertRow(row);
+    auto* k = new QTableWidgetItem(vcl::Q(key));
+    k->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    Table()->setItem(row, 0, k);
+    Table()->setItem(row, 1, new QTableWidgetItem(vcl::Q(value)));
+    m_setting = false;
+    return row;
+}
+
+void TValueListEditor::DeleteRow(int row) {
+    if (row <= 0 || row >= RowCount())
+        return;
+    m_setting = true;
+    Table()->removeRow(row);
+    m_setting = false;
+}
+
+void TValueListEditor::Clear() {
+    m_setting = true;
+    Table()->setRowCount(1);
+    m_setting = false;
+}
+
+std::string TValueListEditor::Keys(int row) const {
+    return Cells(0, row);
+}
+
+int TValueListEditor::FindRow(const std::string& key) const {
+    for (int r = 1; r < RowCount(); ++r)
+        if (Cells(0, r) == key)
+            return r;
+    return -1;
+}
+
+std::string TValueListEditor::Values(const std::string& key) const {
+    const int row = FindRow(key);
+    return row < 0 ? std::string() : Cells(1, row);
+}
+
+void TValueListEditor::SetValues(const std::string& key, const std::string& value) {
+    const int row = FindRow(key);
+    if (row < 0)
+        InsertRow(key, value, true);
+    else
+        SetCells(1, row, value);
+}
+
+std::string TValueListEditor::Cells(int col, int row) const {
+    QTableWidgetItem* item = Table()->item(row, col);
+    return item ? vcl::S(item->text()) : std::string();
+}
+
+void TValueListEditor::SetCells(int col, int row, const std::string& text) {
+    if (row < 0 || row >= RowCount() || col < 0 || col > 1)
+        return;
+    m_setting = true;
+    QTableWidgetItem* item = Table()->item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        Table()->setItem(row, col, item);
+    }
+    item->setText(vcl::Q(text));
+    m_setting = false;
+}
+
+TItemProp& TValueListEditor::ItemProps(const std::string& key) {
+    for (auto& p : m_props)
+        if (p.first == key)
+            return p.second;
+    m_props.emplace_back(key, TItemProp{});
+    return m_props.back().second;
+}
+
+const TItemProp* TValueListEditor::PropsOfRow(int row) const {
+    const std::string key = Keys(row);
+    for (const auto& p : m_props)
+        if (p.first == key)
+            return &p.second;
+    return nullptr;
+}
+
+int TValueListEditor::Row() const {
+    return Table()->currentRow();
+}

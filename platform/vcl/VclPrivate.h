@@ -1,0 +1,68 @@
+#pragma once
+// Inside the window layer only: Qt conversions, the error-box dispatch of user events, and the
+// bridge object that routes a widget's events to its control.
+
+#include "Controls.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QEvent;
+class QKeyEvent;
+
+namespace vcl {
+
+inline QString Q(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline std::string S(const QString& s) {
+    return s.toStdString();
+}
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+
+// Creates the Qt application object when none exists yet (tests, and the program before
+// Application->Initialize()).
+void EnsureQtApplication();
+
+// Runs a handler for an event the user raised: an exception that escapes it goes to the
+// application's error box and the message loop goes on.
+void Dispatch(const std::function<void()>& handler);
+
+// Runs an event of a control raised by the user; nothing when the control is being freed.
+inline void Fire(TControl* control, const std::function<void()>& handler) {
+    if (control && !control->Destroying())
+        Dispatch(handler);
+}
+
+// Date and time values (days since 30 December 1899) and Qt's.
+
+// Virtual key code of a Qt key, 0 when it has none.
+uint16_t VirtualKey(int qtKey);
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+
+} // namespace vcl
+
+// Routes the events of a control's widget (and its viewport, for scrolling widgets) to the control.
+// Every signal connection of a control uses its bridge as context, so freeing the bridge first cuts
+// them all before the widget goes.
+class ControlBridge : public QObject {
+public:
+    explicit ControlBridge(TControl* control) : m_control(control) {}
+    ~ControlBridge() override;
+    TControl* Control() const { return m_control; }
+    void Watch(QObject* object);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool KeyPress(QObject* watched, QKeyEvent* event);
+    void Focus(bool in, Qt::FocusReason reason);
+
+    TControl* m_control;
+    bool m_resending = false;
+};

@@ -1,0 +1,56 @@
+#include "Program.h"
+
+#include "Dialogs.h"
+#include "Format.h"
+#include "Forms.h"
+#include "RegimenFiscal.h"
+#include "Unit18.h"
+#include "splash_screen.h"
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The windows of the start-up in the order they must be created: the splash first (it becomes the
+// main form and holds the single-instance guard), then the company chooser "Empresas", the concept
+// text editor, the customs-data dialog, the IEPS calculator, the additional description, the TXT
+// bridge settings, the bridge credentials, the tax regime, the installments and the discount
+// reason. Each joins this list, in that order, once its class exists.
+const std::vector<std::function<void()>>& StartupWindows() {
+    static const std::vector<std::function<void()>> windows = {
+        [] { Application->CreateForm(Form6); },
+        [] { Application->CreateForm(Form18); },
+        [] { Application->CreateForm(RegimenFiscalFrm); },
+    };
+    return windows;
+}
+
+} // namespace
+
+void CreateProgramWindows() {
+    for (const auto& create : StartupWindows())
+        create();
+}
+
+int RunProgram(int argc, char** argv) {
+    // Files the program reads from "the current folder" are its own.
+    std::error_code ec;
+    std::filesystem::current_path(ProgramFolder(), ec);
+
+    TApplication application;
+    Application->Initialize(argc, argv);
+    QtDialogs dialogs;
+    SetDialogService(&dialogs);
+    ForceProgramFormats();
+
+    Application->SetTitle(ProductName);
+    CreateProgramWindows();
+    Application->Run();
+
+    // The windows go while the dialog service is still in place.
+    application.DestroyComponents();
+    SetDialogService(nullptr);
+    return 0;
+}

@@ -1,0 +1,279 @@
+// Controls with more to them than a property: grids and their owner drawing, value lists with
+// edit masks, pictures, menus bound to actions, PDF views and the text conversions to Qt.
+
+#include "ActnList.h"
+#include "Chart.h"
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "ExtCtrls.h"
+#include "Grids.h"
+#include "ImgList.h"
+#include "Menus.h"
+#include "PdfView.h"
+#include "StdCtrls.h"
+#include "StringList.h"
+#include "TempFolder.h"
+#include "VclTestFixture.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTableWidget>
+
+TEST_F(VclTest, GridCellsCountTheFixedRowAndOwnerDrawingPaintsTheCell) {
+    auto* grid = new TStringGrid(form);
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetColCount(3);
+    grid->SetRowCount(4);
+    grid->SetDefaultRowHeight(20);
+    for (int c = 0; c < 3; ++c)
+        grid->SetColWidths(c, 60);
+    grid->SetCells(0, 0, "Cantidad");
+    grid->SetCells(1, 2, "12.50");
+    EXPECT_EQ(grid->Cells(0, 0), "Cantidad");
+    EXPECT_EQ(grid->Cells(1, 2), "12.50");
+    EXPECT_EQ(grid->Cells(2, 3), "");
+
+    // Cell (1, 2) filled red by the window's own drawing, framed in blue.
+    grid->OnDrawCell = [grid](TObject*, int col, int row, TRect rect, TGridDrawState state) {
+        EXPECT_EQ(state.Contains(TGridDrawFlag::gdFixed), row == 0 || col == 0);
+        if (col == 1 && row == 2) {
+            TCanvas& canvas = grid->Canvas();
+            canvas.Brush().Color = clRed;
+            canvas.FillRect(rect);
+            canvas.Brush().Color = clBlue;
+            canvas.FrameRect(rect);
+        }
+    };
+    form->Show();
+    const TRect cell = grid->CellRect(1, 2);
+    ASSERT_GT(cell.Width(), 0);
+    const QImage shot = grid->Widget()->grab().toImage();
+    const QPoint middle(cell.Left + cell.Width() / 2, cell.Top + cell.Height() / 2);
+    EXPECT_EQ(shot.pixelColor(middle), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(QPoint(cell.Left, middle.y())), QColor(Qt::blue));
+
+    int col = -1, row = -1;
+    grid->MouseToCell(middle.x(), middle.y(), col, row);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, 2);
+    grid->MouseToCell(299, 199, col, row);
+    EXPECT_EQ(col, -1);
+    EXPECT_EQ(row, -1);
+}
+
+TEST_F(VclTest, GridSelectCellMayRefuseTheCell) {
+    auto* grid = new TStringGrid(form);
+    grid->SetColCount(3);
+    grid->SetRowCount(3);
+    grid->SetRow(1);
+    grid->SetCol(1);
+    grid->OnSelectCell = [](TObject*, int col, int, bool& canSelect) { canSelect = col != 2; };
+    form->Show();
+    QTest::mouseClick(grid->Table()->viewport(), Qt::LeftButton, {},
+                      grid->Table()->visualRect(grid->Table()->model()->index(1, 2)).center());
+    EXPECT_EQ(grid->Col(), 1);
+}
+
+TEST(EditMaskTest, OriginalMasksBecomeQtInputMasks) {
+    const struct {
+        const char* original;
+        const char* qt;
+    } cases[] = {
+        {"!99/99/0000;1;_", "00/00/9999;_"},
+        {"000-000-0000;0; ", "999-999-9999; "},
+        {">LLLL000000aaa", ">AAAA999999nnn;_"},
+        {"\\C\\P 00000", "\\C\\P 99999;_"},
+        {"cccccc", "xxxxxx;_"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.original);
+        EXPECT_EQ(QtInputMask(c.original), c.qt);
+    }
+}
+
+TEST(FileFilterTest, OriginalFiltersBecomeQtFilters) {
+    EXPECT_EQ(QtFileFilter("Certificados (*.cer)|*.cer|Todos (*.*)|*.*"), "Certificados (*.cer);;Todos (*.*)");
+    EXPECT_EQ(QtFileFilter("Invoice Open Format|*.isf"), "Invoice Open Format (*.isf)");
+    EXPECT_EQ(QtFileFilter("Textos|*.txt;*.iss"), "Textos (*.txt *.iss)");
+    EXPECT_EQ(QtFileFilter(""), "");
+}
+
+TEST_F(VclTest, ValueListEditorKeepsRowsPropsAndReadOnlyRows) {
+    auto* list = new TValueListEditor(form);
+    list->SetTitleCaptions("Campo", "Valor");
+    list->InsertRow("Fecha", "", true);
+    list->InsertRow("Moneda", "MXN", true);
+    list->InsertRow("RFC", "AAA010101AAA", true);
+    list->ItemProps("Fecha").EditMask = "!99/99/0000;1;_";
+    list->ItemProps("Moneda").PickList = {"MXN", "USD", "EUR"};
+    list->ItemProps("RFC").ReadOnly = true;
+    EXPECT_EQ(list->RowCount(), 4);
+    EXPECT_EQ(list->Keys(2), "Moneda");
+    EXPECT_EQ(list->Values("Moneda"), "MXN");
+    list->SetValues("Moneda", "USD");
+    list->SetValues("Serie", "A");
+    EXPECT_EQ(list->Values("Moneda"), "USD");
+    EXPECT_EQ(list->RowCount(), 5);
+
+    form->Show();
+    QTableWidget* table = list->Table();
+    auto editorOf = [&](int row) -> QWidget* {
+        table->setCurrentCell(row, 1);
+        table->editItem(table->item(row, 1));
+        return table->indexWidget(table->model()->index(row, 1));
+    };
+    auto* dateEditor = qobject_cast<QLineEdit*>(editorOf(1));
+    ASSERT_NE(dateEditor, nullptr);
+    EXPECT_EQ(dateEditor->inputMask(), "00/00/9999;_");
+    EXPECT_EQ(editorOf(3), nullptr);
+}
+
+TEST_F(VclTest, PicturesLoadFromBmpAndJpegAndRefuseOtherFiles) {
+    TempFolder tmp;
+    TBitmap picture;
+    picture.SetSize(40, 20);
+    picture.Canvas().Brush().Color = clRed;
+    picture.Canvas().FillRect({0, 0, 40, 20});
+    picture.SaveToFile(tmp.File("a.bmp"));
+    picture.SaveToFile(tmp.File("a.jpg"));
+    WriteTextFile(tmp.File("b.bmp"), "not a picture");
+    for (const char* name : {"a.bmp", "a.jpg"}) {
+        SCOPED_TRACE(name);
+        auto* image = new TImage(form);
+        image->Picture().LoadFromFile(tmp.File(name));
+        EXPECT_EQ(image->Picture().Width(), 40);
+        EXPECT_EQ(image->Picture().Height(), 20);
+        EXPECT_GT(image->Picture().Bitmap().Image().pixelColor(10, 10).red(), 200);
+    }
+    TPicture bad;
+    EXPECT_THROW(bad.LoadFromFile(tmp.File("b.bmp")), Exception);
+    EXPECT_THROW(bad.LoadFromFile(tmp.File("missing.jpg")), Exception);
+}
+
+TEST_F(VclTest, MenuItemsFollowTheirActionAndRunIt) {
+    auto* actions = new TActionList(form);
+    auto* crear = new TAction(actions);
+    crear->SetCaption("Crear Factura");
+    int runs = 0;
+    crear->OnExecute = [&](TObject*) { ++runs; };
+    auto* menu = new TMainMenu(form);
+    form->SetMenu(menu);
+    auto* archivo = new TMenuItem(form);
+    archivo->SetCaption("Archivo");
+    menu->Items()->Add(archivo);
+    auto* item = new TMenuItem(form);
+    item->SetAction(crear);
+    archivo->Add(item);
+    auto* bar = new TToolBar(form);
+    bar->AddAction(crear);
+
+    EXPECT_EQ(item->Caption(), "Crear Factura");
+    item->Click();
+    EXPECT_EQ(runs, 1);
+    crear->SetEnabled(false);
+    EXPECT_FALSE(item->Enabled());
+    EXPECT_FALSE(crear->Execute());
+    crear->SetVisible(false);
+    EXPECT_FALSE(item->Visible());
+    EXPECT_EQ(bar->ButtonCount(), 1);
+    EXPECT_EQ(bar->Align(), TAlign::alTop);
+
+    auto* checked = new TMenuItem(form);
+    checked->SetAutoCheck(true);
+    archivo->Add(checked);
+    checked->Click();
+    EXPECT_TRUE(checked->Checked());
+    EXPECT_EQ(archivo->Count(), 2);
+    archivo->Delete(1);
+    EXPECT_EQ(archivo->Count(), 1);
+}
+
+TEST_F(VclTest, ItemsOfListsAcceptTheProgramsStringLists) {
+    auto* combo = new TComboBox(form);
+    auto* memo = new TMemo(form);
+    TStringList list;
+    list.Add("A");
+    list.Add("b");
+    combo->Items().Assign(list);
+    memo->Lines().Assign(list);
+    EXPECT_EQ(combo->Items().Count(), 2);
+    EXPECT_EQ(combo->Items().IndexOf("B"), 1);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(memo->Lines().Count(), 2);
+    EXPECT_EQ(memo->Lines().Text(), "A\nb\n");
+    memo->Lines().Delete(0);
+    EXPECT_EQ(memo->Text(), "b");
+    EXPECT_THROW(combo->Items().Strings(5), Exception);
+}
+
+TEST_F(VclTest, PdfViewOpensAPdfAndRefusesAnythingElse) {
+    TempFolder tmp;
+    {
+        QPdfWriter writer(QString::fromStdString(tmp.File("doc.pdf")));
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "Factura");
+        writer.newPage();
+        painter.drawText(100, 100, "Hoja 2");
+    }
+    WriteTextFile(tmp.File("doc.xml"), "<a/>");
+    auto* view = new TPdfView(form);
+    EXPECT_TRUE(view->LoadFile(tmp.File("doc.pdf")));
+    EXPECT_EQ(view->PageCount(), 2);
+    EXPECT_FALSE(view->LoadFile(tmp.File("doc.xml")));
+    EXPECT_EQ(view->PageCount(), 0);
+}
+
+TEST_F(VclTest, ChartKeepsItsSeriesOfEachKind) {
+    auto* chart = new TChart(form);
+    TChartSeries* pie = chart->AddSeries(TSeriesKind::Pie, "Ventas");
+    pie->Add(10, "Enero", clRed);
+    pie->Add(30, "Febrero");
+    TChartSeries* bars = chart->AddSeries(TSeriesKind::Bar, "Compras");
+    bars->Add(5, "Enero");
+    TChartSeries* line = chart->AddSeries(TSeriesKind::Line, "Saldo");
+    line->Add(-2, "Enero");
+    form->Show();
+    EXPECT_EQ(chart->SeriesCount(), 3);
+    EXPECT_EQ(pie->Count(), 2);
+    EXPECT_EQ(pie->Label(1), "Febrero");
+    chart->RemoveAllSeries();
+    EXPECT_EQ(chart->SeriesCount(), 0);
+}
+
+TEST_F(VclTest, TreeNodesCountDepthFirst) {
+    auto* tree = new TTreeView(form);
+    TTreeNode* a = tree->Items().Add(nullptr, "2011");
+    TTreeNode* b = tree->Items().AddChild(a, "Enero");
+    tree->Items().AddChild(b, "A-1.xml");
+    tree->Items().Add(a, "2012");
+    ASSERT_EQ(tree->Items().Count(), 4);
+    EXPECT_EQ(tree->Items().Item(2)->Text(), "A-1.xml");
+    EXPECT_EQ(tree->Items().Item(3)->Text(), "2012");
+    TTreeNode* changed = nullptr;
+    tree->OnChange = [&](TObject*, TTreeNode* node) { changed = node; };
+    tree->SetSelected(b);
+    EXPECT_EQ(tree->Selected(), b);
+    EXPECT_EQ(changed, nullptr);
+    b->Delete();
+    EXPECT_EQ(tree->Items().Count(), 2);
+}
+
+TEST_F(VclTest, AlignedControlsShareTheClientArea) {
+    auto* top = new TPanel(form);
+    top->SetHeight(30);
+    top->SetAlign(TAlign::alTop);
+    auto* bottom = new TPanel(form);
+    bottom->SetHeight(20);
+    bottom->SetAlign(TAlign::alBottom);
+    auto* rest = new TPanel(form);
+    rest->SetAlign(TAlign::alClient);
+    form->Show();
+    EXPECT_EQ(top->BoundsRect().Bottom, 30);
+    EXPECT_EQ(top->Width(), 400);
+    EXPECT_EQ(bottom->Top(), 280);
+    EXPECT_EQ(rest->Top(), 30);
+    EXPECT_EQ(rest->Height(), 250);
+}

@@ -1,0 +1,242 @@
+// Windows: the application's error box, modal windows, close actions and timers.
+
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
+#include "VclTestFixture.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <chrono>
+
+TEST_F(VclTest, ExceptionFromAUserEventIsShownInTheErrorBoxAndTheLoopGoesOn) {
+    app->SetTitle("Quenthora");
+    auto* button = new TButton(form);
+    int runs = 0;
+    button->OnClick = [&](TObject*) {
+        ++runs;
+        throw Exception("Error en la conexión intentelo mas tarde");
+    };
+    Activate();
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    QTest::mouseClick(button->Widget(), Qt::LeftButton);
+    EXPECT_EQ(runs, 2);
+    const auto boxes = dialogs.Messages();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Quenthora");
+    // The box ends the message with a period, as the original's did.
+    EXPECT_EQ(boxes[0].text, "Error en la conexión intentelo mas tarde.");
+    EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
+}
+
+TEST_F(VclTest, MessageLoopKeepsRunningAfterAHandlerThrows) {
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) {
+        ++ticks;
+        if (ticks == 1)
+            throw std::runtime_error("first tick fails");
+        if (ticks == 2)
+            throw EAbort();
+        app->Terminate();
+    };
+    QTimer::singleShot(5000, [&] { app->Terminate(); });
+    app->Run();
+    EXPECT_EQ(ticks, 3);
+    const auto boxes = dialogs.Messages();
+    // The silent abort shows nothing.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "first tick fails.");
+}
+
+TEST_F(VclTest, ExceptionFromAHandlerCalledInCodeReachesTheCaller) {
+    auto* button = new TButton(form);
+    button->OnClick = [](TObject*) { throw Exception("boom"); };
+    EXPECT_THROW(button->Click(), Exception);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+TEST_F(VclTest, ModalWindowAnsweredByTheTestReturnsItsModalResult) {
+    auto* edit = new TEdit(form);
+    auto* ok = new TButton(form);
+    ok->SetModalResult(ModalResult::Ok);
+    dialogs.AnswerModal([&](TForm& shown) {
+        EXPECT_EQ(&shown, form);
+        edit->SetText("Juan#secreto");
+        ok->Click();
+        return shown.GetModalResult();
+    });
+    EXPECT_EQ(form->ShowModal(), ModalResult::Ok);
+    EXPECT_EQ(edit->Text(), "Juan#secreto");
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    EXPECT_EQ(dialogs.Calls()[0].kind, DialogCall::Kind::Modal);
+    EXPECT_EQ(dialogs.Calls()[0].caption, "TestForm");
+}
+
+TEST_F(VclTest, ModalLoopOfTheQtServiceEndsWithTheButtonsModalResult) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    auto* cancel = new TButton(form);
+    cancel->SetModalResult(ModalResult::Cancel);
+    int closes = 0;
+    form->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    QTimer::singleShot(50, [&] { QTest::mouseClick(cancel->Widget(), Qt::LeftButton); });
+    const ModalResult result = form->ShowModal();
+    SetDialogService(previous);
+    EXPECT_EQ(result, ModalResult::Cancel);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(VclTest, ModalWindowThatRefusesToCloseStaysInItsLoop) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    int asked = 0;
+    form->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = ++asked > 1; };
+    QTimer::singleShot(30, [&] { form->SetModalResult(ModalResult::Ok); });
+    QTimer::singleShot(60, [&] {
+        EXPECT_TRUE(form->Visible());
+        EXPECT_EQ(form->GetModalResult(), ModalResult::None);
+        form->SetModalResult(ModalResult::Yes);
+    });
+    const ModalResult result = form->ShowModal();
+    SetDialogService(previous);
+    EXPECT_EQ(result, ModalResult::Yes);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(VclTest, CloseActionsHideKeepOrFreeTheWindow) {
+    struct Case {
+        TCloseAction action;
+        bool visibleAfter;
+        bool freed;
+    };
+    const Case cases[] = {
+        {TCloseAction::caHide, false, false},
+        {TCloseAction::caNone, true, false},
+        {TCloseAction::caFree, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.action));
+        auto* window = new TForm(app.get());
+        bool destroyed = false;
+        window->OnClose = [&](TObject*, TCloseAction& action) { action = c.action; };
+        window->OnDestroy = [&](TObject*) { destroyed = true; };
+        window->Show();
+        window->Close();
+        app->ProcessMessages();
+        EXPECT_EQ(destroyed, c.freed);
+        if (!destroyed) {
+            EXPECT_EQ(window->Visible(), c.visibleAfter);
+            window->Free();
+        }
+    }
+}
+
+TEST_F(VclTest, WindowFreedWithItsOwnerRunsOnDestroyOnce) {
+    auto* child = new TForm(form);
+    int destroyed = 0;
+    child->OnDestroy = [&](TObject*) { ++destroyed; };
+    auto* edit = new TEdit(child);
+    edit->SetText("x");
+    form->Free();
+    form = nullptr;
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(VclTest, TimerRunsItsHandlerWhileEnabled) {
+    TTimer timer(nullptr);
+    timer.SetInterval(20);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks == 0 && clock.elapsed() < 3000)
+        QTest::qWait(10);
+    EXPECT_GE(ticks, 1);
+    timer.SetEnabled(false);
+    const int stopped = ticks;
+    QTest::qWait(100);
+    EXPECT_EQ(ticks, stopped);
+}
+
+TEST_F(VclTest, ButtonsOfAKindCarryTheirModalResult) {
+    auto* ok = new TBitBtn(form);
+    ok->SetKind(TBitBtnKind::bkOK);
+    auto* cancel = new TBitBtn(form);
+    cancel->SetKind(TBitBtnKind::bkCancel);
+    EXPECT_EQ(ok->GetModalResult(), ModalResult::Ok);
+    EXPECT_EQ(cancel->GetModalResult(), ModalResult::Cancel);
+    EXPECT_EQ(form->DefaultControl(), ok);
+    EXPECT_EQ(form->CancelControl(), cancel);
+}
+
+TEST_F(VclTest, ClientSizeAndCentredPosition) {
+    auto* splash = new TForm(app.get());
+    splash->SetBorderStyle(TFormBorderStyle::bsNone);
+    splash->SetPosition(TPosition::poScreenCenter);
+    splash->SetClientWidth(519);
+    splash->SetClientHeight(318);
+    splash->Show();
+    EXPECT_EQ(splash->ClientWidth(), 519);
+    EXPECT_EQ(splash->ClientHeight(), 318);
+    const TRect area = Screen->WorkAreaRect();
+    EXPECT_NEAR(splash->Left() + 519 / 2, area.Left + area.Width() / 2, 1);
+    EXPECT_NEAR(splash->Top() + 318 / 2, area.Top + area.Height() / 2, 1);
+}
+
+TEST_F(VclTest, WindowFreedWhileModalEndsItsLoopWithoutTouchingTheWindow) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    auto* window = new TForm(app.get());
+    bool destroyed = false;
+    window->OnDestroy = [&](TObject*) { destroyed = true; };
+    QTimer::singleShot(30, [&] { window->Free(); });
+    EXPECT_EQ(window->ShowModal(), ModalResult::Cancel);
+    SetDialogService(previous);
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(VclTest, ModalWindowClosedWithCaFreeIsFreedAfterItsResultIsRead) {
+    auto* window = new TForm(app.get());
+    auto* ok = new TButton(window);
+    ok->SetModalResult(ModalResult::Ok);
+    bool destroyed = false;
+    window->OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
+    window->OnDestroy = [&](TObject*) { destroyed = true; };
+    dialogs.AnswerModal([&](TForm&) {
+        ok->Click();
+        return ModalResult::Ok;
+    });
+    EXPECT_EQ(window->ShowModal(), ModalResult::Ok);
+    EXPECT_FALSE(destroyed);
+    app->ProcessMessages();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(VclTest, FreedMainFormLeavesNoMainFormBehind) {
+    TForm* first = nullptr;
+    TForm* second = nullptr;
+    app->CreateForm(first);
+    app->CreateForm(second);
+    EXPECT_EQ(app->MainForm(), first);
+    first->Free();
+    EXPECT_EQ(app->MainForm(), nullptr);
+    TForm* later = nullptr;
+    app->CreateForm(later);
+    EXPECT_EQ(app->MainForm(), nullptr);
+    later->Show();
+    later->Close();
+    EXPECT_FALSE(app->Terminated());
+}
+
+TEST_F(VclTest, ClosingTheMainFormEndsTheRun) {
+    TForm* main = nullptr;
+    app->CreateForm(main);
+    main->Show();
+    main->Close();
+    EXPECT_TRUE(app->Terminated());
+}
