@@ -1,0 +1,69 @@
+#include "StampBalance.h"
+
+#include "Exceptions.h"
+#include "Format.h"
+#include "IniFiles.h"
+#include "Program.h"
+#include "SecretStore.h"
+#include "StampSettings.h"
+#include "TimbradoZLQ.h"
+#include "bstr.h"
+
+#include <filesystem>
+
+namespace {
+
+// The account word is sealed under the stamping client's key with this context.
+constexpr const char* kContextoPalabra = "TimbradoZLQ/Cuenta/Palabra";
+
+} // namespace
+
+ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std::string& rfc,
+                               const ConsultaSaldo& consulta) {
+    ReporteTimbres reporte;
+    reporte.texto = "Usted dispone de:";
+    for (const std::string& serie : series) {
+        const std::string respuesta = consulta(rfc, serie);
+        if (respuesta.compare(0, 3, "101") != 0)
+            continue;
+        const std::string resto = respuesta.size() > 6 ? respuesta.substr(6) : std::string();
+        const size_t blanco = resto.find(' ');
+        if (blanco == std::string::npos)
+            throw Exception("Respuesta sin blanco tras el numero de timbres: " + respuesta);
+        const int cuenta = StrToInt(resto.substr(0, blanco));
+        reporte.texto += '\n';
+        reporte.texto += std::to_string(cuenta);
+        if (serie.empty()) {
+            reporte.texto += " timbrados sin serie";
+        } else {
+            reporte.texto += " timbrados para la serie ";
+            reporte.texto += serie;
+        }
+        reporte.reportado = true;
+    }
+    return reporte;
+}
+
+CuentaTimbrado LeeCuentaTimbrado() {
+    const std::string carpeta = ProgramFolder() + "/Lib";
+    const TIniFile ini(carpeta + "/" + stamping::kSettingsFileName);
+    CuentaTimbrado cuenta;
+    cuenta.id = ini.ReadString("Cuenta", "Usuario", stamping::kDefaultAccountId);
+    cuenta.palabra = ini.ReadString("Cuenta", "Palabra", stamping::kDefaultAccountWord);
+    if (SecretStore::IsSealed(cuenta.palabra)) {
+        const SecretStore llaves(carpeta + "/" + stamping::kKeyFileName);
+        cuenta.palabra = llaves.Open(cuenta.palabra, kContextoPalabra);
+    }
+    return cuenta;
+}
+
+std::string SaldoDelCliente(const std::string& rfc, const std::string& serie) {
+    const CuentaTimbrado cuenta = LeeCuentaTimbrado();
+    const bstr::Owned id(cuenta.id);
+    const bstr::Owned palabra(cuenta.palabra);
+    const bstr::Owned emisor(rfc);
+    const bstr::Owned nombreSerie(serie);
+    bstr::Owned resultado;
+    obtieneTimbre(resultado.Out(), id.Get(), palabra.Get(), emisor.Get(), nombreSerie.Get());
+    return resultado.Text();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The stamp balance that the company opening reports: one query to the stamping client per series
+// of the company, summed up in one text.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The stamping client's balance reply for an issuer RFC and a series.
+using ConsultaSaldo = std::function<std::string(const std::string& rfc, const std::string& serie)>;
+
+struct ReporteTimbres {
+    std::string texto;      // "Usted dispone de:" and one line per series that answered
+    bool reportado = false; // some series answered with a balance
+};
+
+// Asks for the balance of each series in order. A reply beginning "101" gives the count, read from
+// its seventh character up to the first blank; any other reply adds nothing. Throws (Exception,
+// EConvertError or whatever the client raises) on a failing call, a count that is not a whole
+// number, or a reply with no blank after the count.
+ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std::string& rfc,
+                               const ConsultaSaldo& consulta);
+
+// The stamping account of the program: id and word, read from the stamping client's settings in
+// the folder Lib ("KRT741122HX5" and "patovelum" when they are not set).
+struct CuentaTimbrado {
+    std::string id;
+    std::string palabra;
+};
+CuentaTimbrado LeeCuentaTimbrado();
+
+// The balance operation of the stamping client "Lib/libTimbradoZLQ.so" with the program's account.
+std::string SaldoDelCliente(const std::string& rfc, const std::string& serie);

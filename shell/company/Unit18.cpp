@@ -1,0 +1,229 @@
+#include "Unit18.h"
+
+#include "DialogService.h"
+#include "Format.h"
+#include "IniFiles.h"
+#include "Program.h"
+#include "QuoteIdent.h"
+#include "RegimenFiscal.h"
+#include "TableCreation.h"
+#include "Unit9.h"
+#include "splash_screen.h"
+
+#include <filesystem>
+#include <vector>
+
+TForm18* Form18 = nullptr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSeleccione = "Seleccione una empresa...";
+
+} // namespace
+
+TForm18::TForm18(TComponent* Owner)
+    : TForm(Owner), QNTSession("ZLQ"), empresas(QNTSession, "dbempresas"), qempresas(QNTSession) {
+    SetName("Form18");
+    SetCaption("Empresas");
+    SetBorderStyle(TFormBorderStyle::bsSingle);
+    SetBorderIcons({});
+    SetPosition(TPosition::poDesktopCenter);
+    SetClientWidth(350);
+    SetClientHeight(162);
+    Font().SetStyle({TFontStyle::fsBold});
+
+    Image1 = new TImage(this);
+    Image1->SetName("Image1");
+    Image1->SetBounds(0, 0, 353, 49);
+
+    GroupBox1 = new TGroupBox(this);
+    GroupBox1->SetName("GroupBox1");
+    GroupBox1->SetBounds(8, 54, 334, 66);
+
+    Label1 = new TLabel(GroupBox1);
+    Label1->SetName("Label1");
+    Label1->SetBounds(10, 16, 314, 16);
+    Label1->SetCaption("Empresa");
+
+    ComboBox1 = new TComboBox(GroupBox1);
+    ComboBox1->SetName("ComboBox1");
+    ComboBox1->SetStyle(TComboBoxStyle::csDropDownList);
+    ComboBox1->SetBounds(10, 34, 314, 24);
+
+    BitBtn1 = new TBitBtn(this);
+    BitBtn1->SetName("BitBtn1");
+    BitBtn1->SetCaption("Entrar");
+    BitBtn1->SetBounds(172, 128, 82, 28);
+    BitBtn1->OnClick = Handler(this, &TForm18::BitBtn1Click);
+
+    BitBtn5 = new TBitBtn(this);
+    BitBtn5->SetName("BitBtn5");
+    BitBtn5->SetCaption("Salir");
+    BitBtn5->SetBounds(260, 128, 82, 28);
+    BitBtn5->OnClick = Handler(this, &TForm18::BitBtn5Click);
+
+    // Never seen: it lies beyond the client area.
+    ListBox1 = new TListBox(this);
+    ListBox1->SetName("ListBox1");
+    ListBox1->SetBounds(400, 0, 120, 97);
+
+    DrawHeader();
+
+    // The splash hands over to this window when it goes.
+    splash_screen::ShowCompanyChooser = [] {
+        if (Form18)
+            Form18->Show();
+    };
+
+    OnCreate = Handler(this, &TForm18::FormCreate);
+    DoCreate();
+}
+
+TForm18::~TForm18() {
+    if (Form18 == this)
+        Form18 = nullptr;
+}
+
+void TForm18::DrawHeader() {
+    TBitmap& picture = Image1->Picture().Bitmap();
+    picture.SetSize(353, 49);
+    TCanvas& canvas = picture.Canvas();
+    canvas.Brush().Color = RGB(16, 52, 112);
+    canvas.FillRect({0, 0, 353, 49});
+    canvas.Brush().Style = TBrushStyle::bsClear;
+    canvas.Font().SetColor(clWhite);
+    canvas.Font().SetSize(16);
+    canvas.Font().SetStyle({TFontStyle::fsBold});
+    canvas.TextOut(12, 10, ProductName);
+    Image1->Picture().Changed();
+}
+
+void TForm18::FormCreate(TObject*) {
+    // A second instance of the program ends quietly: no folder, no session, no message.
+    if (Application && Application->Terminated())
+        return;
+    ForceProgramFormats();
+    ComboBox1->SetText(kSeleccione);
+
+    const fs::path programa = ProgramFolder();
+    for (const char* carpeta : {"db", "certikey", "pdfexped", "xmlexped", "netdir", "privatedir"}) {
+        std::error_code ec;
+        fs::create_directories(programa / carpeta, ec);
+    }
+
+    // The session's own database lies in db; netdir and privatedir have no use on this engine.
+    QNTSession.Close();
+    QNTSession.Open();
+
+    empresas.Close();
+    CreateCompanyList(QNTSession);
+
+    cargaEmpresas();
+}
+
+void TForm18::cargaEmpresas() {
+    ComboBox1->Clear();
+    ComboBox1->Items().Add(kSeleccione);
+    qempresas.Close();
+    qempresas.SQL.SetText("select rfc,nombre from " + QuoteIdent("dbempresas"));
+    qempresas.Open();
+    for (; !qempresas.Eof(); qempresas.Next())
+        ComboBox1->Items().Add(qempresas.FieldByName("rfc").AsString() + "->" +
+                               qempresas.FieldByName("nombre").AsString());
+    ComboBox1->SetItemIndex(0);
+    qempresas.Close();
+
+    if (ComboBox1->Items().Count() == 1) {
+        const std::string producto = ProductName;
+        Dialogs().MessageBox(producto + " WIZARD",
+                             "¡Usted no ha configurado " + producto + "," + "\n" +
+                                 " le sugerimos abra el asistente" + producto +
+                                 " WIZARD para realizar este proceso!",
+                             MsgIcon::Warning, MsgButtons::Ok);
+    }
+}
+
+void TForm18::BitBtn1Click(TObject*) {
+    // Entering works once per run, whatever follows.
+    BitBtn1->SetEnabled(false);
+    if (ComboBox1->ItemIndex() < 0)
+        return;
+
+    const std::string texto = ComboBox1->Text();
+    const size_t flecha = texto.find("->");
+    if (flecha == std::string::npos)
+        return;
+    const std::string rfc = texto.substr(0, flecha);
+    if (Utf8Length(rfc) < 11)
+        return;
+
+    Data = new TData(Application, QNTSession);
+    Data->abreEmpresa(rfc);
+
+    LlenaSeries();
+    checaTR();
+}
+
+void TForm18::LlenaSeries() {
+    ListBox1->Clear();
+    TQuery q(QNTSession);
+    q.SQL.SetText("select serie from " + QuoteIdent(Data->Series->TableName()) + " order by rowid");
+    q.Open();
+    std::vector<std::string> vistas;
+    for (; !q.Eof(); q.Next()) {
+        const std::string serie = q.FieldByName("serie").AsString();
+        bool nueva = true;
+        for (const std::string& vista : vistas)
+            nueva = nueva && vista != serie;
+        if (!nueva)
+            continue;
+        vistas.push_back(serie);
+        ListBox1->Items().Add(serie);
+    }
+    q.Close();
+}
+
+void TForm18::BitBtn5Click(TObject*) {
+    Application->Terminate();
+}
+
+void TForm18::checaTR() {
+    try {
+        Label1->SetCaption("Conectando al servidor - Espere un memento por favor");
+        std::vector<std::string> series;
+        for (int i = 0; i < ListBox1->Items().Count(); ++i)
+            series.push_back(ListBox1->Items()[i]);
+        // The client knows the company by its RFC, which the company key writes with "_" for "-".
+        const std::string rfc = StringReplaceAll(Data->claveEmpresa, "_", "-");
+        const ReporteTimbres reporte = ConsultaTimbres(series, rfc, ConsultaTimbre);
+        if (reporte.reportado)
+            Dialogs().MessageBox("Timbrado", reporte.texto, MsgIcon::Information, MsgButtons::Ok);
+        else
+            Dialogs().MessageBox("Timbrado", "Usted no dispone de timbrados para facturar.", MsgIcon::Warning,
+                                 MsgButtons::Ok);
+    } catch (const std::exception&) {
+        // Without the stamping service the company cannot be worked: only "Salir" is left.
+        Label1->SetCaption("Error en la conexión intentelo mas tarde.");
+        return;
+    }
+    AbrirMain();
+}
+
+void TForm18::AbrirMain() {
+    const std::string archivo = ProgramFolder() + "/" + RegimenFiscal::kArchivo;
+    std::string regimen;
+    if (fs::exists(archivo))
+        regimen = TIniFile(archivo).ReadString(RegimenFiscal::kSeccion, Data->claveEmpresa, "");
+
+    if (regimen.empty()) {
+        if (!RegimenFiscalFrm)
+            RegimenFiscalFrm = new TRegimenFiscalFrm(Application);
+        RegimenFiscalFrm->Show();
+    } else {
+        Data->regimenFiscal = regimen;
+        TRegimenFiscalFrm::openMainForm();
+    }
+    Hide();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The company chooser "Empresas": prepares the program folder (formats, folders, the session
+// "ZLQ"), lists the companies of the installation and enters one. A company is entered once per
+// run; choosing another means starting the program again.
+
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "StampBalance.h"
+#include "StdCtrls.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TTable.h"
+
+#include <string>
+
+class TForm18 : public TForm {
+public:
+    explicit TForm18(TComponent* Owner);
+    ~TForm18() override;
+
+    TImage* Image1;
+    TGroupBox* GroupBox1;
+    TLabel* Label1;
+    TComboBox* ComboBox1;
+    TBitBtn* BitBtn1;
+    TBitBtn* BitBtn5;
+    // The series of the company being entered; it lies outside the visible client area.
+    TListBox* ListBox1;
+
+    // The session "ZLQ" of the company list and of every table of the data module; it lives as
+    // long as the chooser, which stays hidden for the rest of the run.
+    TSession QNTSession;
+    TTable empresas;
+    TQuery qempresas;
+
+    // The stamping client's balance operation; tests put their own replies here.
+    ConsultaSaldo ConsultaTimbre = SaldoDelCliente;
+
+    void FormCreate(TObject* Sender);
+    void cargaEmpresas();
+    void BitBtn1Click(TObject* Sender);
+    void BitBtn5Click(TObject* Sender);
+    void checaTR();
+    void AbrirMain();
+
+private:
+    void LlenaSeries();
+    void DrawHeader();
+};
+
+extern TForm18* Form18;

@@ -1,0 +1,34 @@
+#include "WindowsToCome.h"
+
+namespace VentanaPorVenir {
+
+void AbreForm2() {}
+void AbreForm12() {}
+void AbreForm16() {}
+void AbreForm37() {}
+void RestauraOAbreForm8() {}
+void RestauraOAbreForm13() {}
+void RestauraOAbreForm39() {}
+void CierraForm8() {}
+void CierraForm13() {}
+void DeshabilitaArbolForm2() {}
+void AbreForm7() {}
+void AbreForm24() {}
+void AbreForm25() {}
+void AbreForm29() {}
+void AbreForm31() {}
+void AbreForm23() {}
+void AbreQNTBridge() {}
+void RestauraOAbreBridge() {}
+void RestauraOAbreFacturacionQNT() {}
+void CreaPendientesBridgeTXT() {}
+void ProcesaPendientesTXT() {}
+
+bool ExisteEditor() { return false; }
+bool FacturacionAutomaticaTXT() { return false; }
+std::string CarpetaBridgeTXT() { return {}; }
+void SetCarpetaBridgeTXT(const std::string&) {}
+
+std::function<TForm*(TComponent*, const std::string&)> CreaForm22;
+
+} // namespace VentanaPorVenir

@@ -1,0 +1,654 @@
+#include "BalloonTip.h"
+#include "Program.h"
+#include "RegimenFiscal.h"
+#include "StampBalance.h"
+#include "Unit18.h"
+#include "Unit9.h"
+#include "splash_screen.h"
+
+#include "Db.h"
+#include "Exceptions.h"
+#include "Format.h"
+#include "IniFiles.h"
+#include "ScriptedDialogs.h"
+#include "StdCtrls.h"
+#include "TableCatalogue.h"
+#include "TableCreation.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWizardText =
+    "¡Usted no ha configurado Quenthora,\n le sugerimos abra el asistenteQuenthora WIZARD para realizar este "
+    "proceso!";
+
+int CountOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// A program folder of its own, the scripted dialogs, an application object, a machine with no
+// memory figure, and the main window and explorer counted instead of created.
+class CompanyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_mainWindows = 0;
+        m_explorers = 0;
+        m_queries.clear();
+        dialogs.ClearCalls();
+        m_home = std::make_unique<TempFolder>();
+        ::setenv("QUENTHORA_HOME", m_home->Path().c_str(), 1);
+        Unit9::LeeEstadoMemoria = [](TEstadoMemoria& e) {
+            e = TEstadoMemoria{};
+            return true;
+        };
+        RegimenFiscal::CreaVentanaPrincipal = [this]() -> TForm* {
+            ++m_mainWindows;
+            return nullptr;
+        };
+        RegimenFiscal::CreaExploradorCFD = [this] { ++m_explorers; };
+        app = std::make_unique<TApplication>();
+    }
+    void TearDown() override {
+        app.reset();
+        Data = nullptr;
+        Form18 = nullptr;
+        RegimenFiscalFrm = nullptr;
+        SetClockForTesting(nullptr);
+        Unit9::LeeEstadoMemoria = Unit9::EstadoMemoriaDelSistema;
+        ::unsetenv("QUENTHORA_HOME");
+        m_home.reset();
+    }
+
+    std::string Home(const std::string& name) const { return (fs::path(m_home->Path()) / name).string(); }
+
+    // Rows of the company list, written as the set-up program writes them.
+    void AddCompanies(const std::vector<std::pair<std::string, std::string>>& rows) {
+        TSession session;
+        session.Open();
+        CreateCompanyList(session);
+        TTable t(session, "dbempresas");
+        t.Open();
+        for (const auto& [rfc, nombre] : rows) {
+            t.Append();
+            t.FieldByName("rfc").SetAsString(rfc);
+            t.FieldByName("nombre").SetAsString(nombre);
+            t.Post();
+        }
+    }
+
+    // Series rows of a company, made before the company is entered.
+    void AddSeries(const std::string& key, const std::vector<std::string>& series) {
+        TSession session;
+        session.Open();
+        const CatalogueTable* table = Catalogue::FindTable("dbseries");
+        ASSERT_NE(table, nullptr);
+        CreateCatalogueTable(session, *table, key, 1, 2012);
+        TTable t(session, key + "dbseries");
+        t.Open();
+        int folio = 1;
+        for (const std::string& serie : series) {
+            t.Append();
+            t.FieldByName("sucname").SetAsString("MATRIZ");
+            if (!serie.empty())
+                t.FieldByName("serie").SetAsString(serie);
+            for (const char* f : {"fini", "fdin", "folio", "cant", "exped", "tipo"})
+                t.FieldByName(f).SetAsInteger(folio);
+            t.Post();
+            ++folio;
+        }
+    }
+
+    void WriteRegime(const std::string& key, const std::string& regime) {
+        TIniFile(Home("RegimenFiscal.ini")).WriteString("RegimenFiscal", key, regime);
+    }
+
+    TForm18* NewChooser() {
+        app->CreateForm(Form18);
+        return Form18;
+    }
+
+    // Creates the chooser, selects the entry with `rfc` and presses "Entrar".
+    void Enter(const std::string& rfc) {
+        TForm18* chooser = NewChooser();
+        chooser->ConsultaTimbre = [this](const std::string& r, const std::string& serie) {
+            m_queries.push_back({r, serie});
+            return m_reply(serie);
+        };
+        const int index = chooser->ComboBox1->Items().IndexOf(rfc + "->" + m_names[rfc]);
+        ASSERT_GT(index, 0) << rfc;
+        chooser->ComboBox1->SetItemIndex(index);
+        chooser->BitBtn1->Click();
+    }
+
+    std::unique_ptr<TempFolder> m_home;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TApplication> app;
+    int m_mainWindows = 0;
+    int m_explorers = 0;
+    std::vector<std::pair<std::string, std::string>> m_queries;
+    std::function<std::string(const std::string&)> m_reply = [](const std::string&) {
+        return "101abc250 timbres";
+    };
+    std::map<std::string, std::string> m_names;
+};
+
+TEST_F(CompanyTest, ProgramBlockCreatesTheChooserSecondAndTheRegimeDialog) {
+    AddCompanies({{"ABC010101XY1", "UNO"}});
+    CreateProgramWindows();
+    ASSERT_NE(Form18, nullptr);
+    ASSERT_NE(RegimenFiscalFrm, nullptr);
+    std::vector<std::string> order;
+    for (int i = 0; i < app->ComponentCount(); ++i)
+        order.push_back(app->Components(i)->Name());
+    const auto at = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    EXPECT_LT(at("Form6"), at("Form18"));
+    EXPECT_LT(at("Form18"), at("RegimenFiscalFrm"));
+    EXPECT_EQ(Form18->Caption(), "Empresas");
+    EXPECT_EQ(RegimenFiscalFrm->Caption(), "Régimen Fiscal");
+    EXPECT_FALSE(RegimenFiscalFrm->Visible());
+    // The splash hands over to the chooser when it goes.
+    Form6->Timer1->OnTimer(Form6->Timer1);
+    EXPECT_TRUE(Form18->Visible());
+    EXPECT_FALSE(app->Terminated());
+}
+
+TEST_F(CompanyTest, StampingAccountFromTheClientsSettings) {
+    const CuentaTimbrado defaults = LeeCuentaTimbrado();
+    EXPECT_EQ(defaults.id, "KRT741122HX5");
+    EXPECT_EQ(defaults.palabra, "patovelum");
+    TIniFile ini(Home("Lib/TimbradoZLQ.ini"));
+    ini.WriteString("Cuenta", "Usuario", "AAA010101AAA");
+    ini.WriteString("Cuenta", "Palabra", "otra");
+    const CuentaTimbrado set = LeeCuentaTimbrado();
+    EXPECT_EQ(set.id, "AAA010101AAA");
+    EXPECT_EQ(set.palabra, "otra");
+}
+
+TEST_F(CompanyTest, EmptyCompanyListWarnsOfTheWizard) {
+    TForm18* chooser = NewChooser();
+    const auto messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Quenthora WIZARD");
+    EXPECT_EQ(messages[0].text, kWizardText);
+    EXPECT_EQ(messages[0].icon, MsgIcon::Warning);
+    ASSERT_EQ(chooser->ComboBox1->Items().Count(), 1);
+    EXPECT_EQ(chooser->ComboBox1->Items()[0], "Seleccione una empresa...");
+    // The chooser prepared the program folder and made the company list.
+    for (const char* folder : {"db", "certikey", "pdfexped", "xmlexped", "netdir", "privatedir"})
+        EXPECT_TRUE(fs::is_directory(Home(folder))) << folder;
+    TSession session;
+    session.Open();
+    EXPECT_TRUE(session.TableExists("dbempresas"));
+}
+
+TEST_F(CompanyTest, ListsEachCompanyAsRfcArrowName) {
+    AddCompanies({{"ABC010101XY1", "COMERCIAL DEL NORTE"}, {"XYZ020202AB2", "OTRA"}});
+    TForm18* chooser = NewChooser();
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ASSERT_EQ(chooser->ComboBox1->Items().Count(), 3);
+    EXPECT_EQ(chooser->ComboBox1->Items()[1], "ABC010101XY1->COMERCIAL DEL NORTE");
+    EXPECT_EQ(chooser->ComboBox1->Items()[2], "XYZ020202AB2->OTRA");
+    EXPECT_EQ(chooser->ComboBox1->ItemIndex(), 0);
+}
+
+TEST_F(CompanyTest, EntrarWithEntryZeroDisablesItselfAndStops) {
+    AddCompanies({{"ABC010101XY1", "UNO"}});
+    TForm18* chooser = NewChooser();
+    chooser->BitBtn1->Click();
+    EXPECT_FALSE(chooser->BitBtn1->Enabled());
+    EXPECT_EQ(Data, nullptr);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_EQ(m_mainWindows, 0);
+}
+
+TEST_F(CompanyTest, RfcPartOfElevenCharactersIsAcceptedOfTenRefused) {
+    struct Case {
+        const char* rfc;
+        bool entered;
+    };
+    for (const Case& c : {Case{"ABC010101XY", true}, Case{"AB010101XY", false}}) {
+        SCOPED_TRACE(c.rfc);
+        TearDown();
+        SetUp();
+        m_names[c.rfc] = "EMPRESA";
+        AddCompanies({{c.rfc, "EMPRESA"}});
+        WriteRegime(c.rfc, "REGIMEN SIMPLIFICADO");
+        Enter(c.rfc);
+        EXPECT_FALSE(Form18->BitBtn1->Enabled());
+        EXPECT_EQ(Data != nullptr, c.entered);
+        EXPECT_EQ(m_mainWindows, c.entered ? 1 : 0);
+    }
+}
+
+TEST_F(CompanyTest, BalanceReportOfTheSeries) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> series;
+        std::function<std::string(const std::string&)> reply;
+        MsgIcon icon;
+        std::string text;
+        std::vector<std::string> asked;
+    };
+    const std::vector<Case> cases = {
+        {"one series",
+         {"A"},
+         [](const std::string&) { return "101abc250 timbres disponibles"; },
+         MsgIcon::Information,
+         "Usted dispone de:\n250 timbrados para la serie A",
+         {"A"}},
+        {"repeated series asked once",
+         {"A", "A", "B"},
+         [](const std::string& s) { return s == "A" ? "101abc7 x" : "101abc12 timbres"; },
+         MsgIcon::Information,
+         "Usted dispone de:\n7 timbrados para la serie A\n12 timbrados para la serie B",
+         {"A", "B"}},
+        {"without series",
+         {""},
+         [](const std::string&) { return "101abc3 timbres"; },
+         MsgIcon::Information,
+         "Usted dispone de:\n3 timbrados sin serie",
+         {""}},
+        {"error replies add nothing",
+         {"A", "B"},
+         [](const std::string& s) { return s == "A" ? "301 no es un usuario válido" : "101abc0 timbres"; },
+         MsgIcon::Information,
+         "Usted dispone de:\n0 timbrados para la serie B",
+         {"A", "B"}},
+        {"no series answers",
+         {"A"},
+         [](const std::string&) { return "305 error"; },
+         MsgIcon::Warning,
+         "Usted no dispone de timbrados para facturar.",
+         {"A"}},
+        {"no series at all",
+         {},
+         [](const std::string&) { return "101abc1 x"; },
+         MsgIcon::Warning,
+         "Usted no dispone de timbrados para facturar.",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_names["ABC-010101XY1"] = "EMPRESA";
+        AddCompanies({{"ABC-010101XY1", "EMPRESA"}});
+        AddSeries("ABC_010101XY1", c.series);
+        WriteRegime("ABC_010101XY1", "INTERESES");
+        m_reply = c.reply;
+        Enter("ABC-010101XY1");
+        const auto messages = dialogs.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Timbrado");
+        EXPECT_EQ(messages[0].icon, c.icon);
+        EXPECT_EQ(messages[0].text, c.text);
+        std::vector<std::string> asked;
+        for (const auto& [rfc, serie] : m_queries) {
+            EXPECT_EQ(rfc, "ABC-010101XY1"); // the company key with "_" turned back into "-"
+            asked.push_back(serie);
+        }
+        EXPECT_EQ(asked, c.asked);
+        // The opening goes on either way.
+        EXPECT_EQ(m_mainWindows, 1);
+        EXPECT_EQ(m_explorers, 1);
+        EXPECT_FALSE(Form18->Visible());
+    }
+}
+
+TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> reply;
+    };
+    const std::vector<Case> cases = {
+        {"client raises", [](const std::string&) -> std::string { throw Exception("sin red"); }},
+        {"count is no number", [](const std::string&) { return "101abc25x timbres"; }},
+        {"no blank after the count", [](const std::string&) { return "101abc250"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_names["ABC010101XY1"] = "EMPRESA";
+        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+        AddSeries("ABC010101XY1", {"A"});
+        WriteRegime("ABC010101XY1", "INTERESES");
+        m_reply = c.reply;
+        Enter("ABC010101XY1");
+        EXPECT_EQ(Form18->Label1->Caption(), "Error en la conexión intentelo mas tarde.");
+        EXPECT_TRUE(dialogs.Messages().empty());
+        EXPECT_EQ(m_mainWindows, 0);
+        EXPECT_FALSE(Form18->BitBtn1->Enabled());
+        EXPECT_TRUE(Form18->BitBtn5->Enabled());
+    }
+}
+
+TEST(StampBalance, ReportFromReplies) {
+    const auto reply = [](const std::string&, const std::string& serie) -> std::string {
+        if (serie == "A")
+            return "101abc250 timbres";
+        if (serie == "B")
+            return "101";
+        return "500 error";
+    };
+    const ReporteTimbres a = ConsultaTimbres({"A", "C"}, "X", reply);
+    EXPECT_TRUE(a.reportado);
+    EXPECT_EQ(a.texto, "Usted dispone de:\n250 timbrados para la serie A");
+    EXPECT_THROW(ConsultaTimbres({"B"}, "X", reply), Exception); // "101" alone holds no count
+    const ReporteTimbres none = ConsultaTimbres({"C"}, "X", reply);
+    EXPECT_FALSE(none.reportado);
+    EXPECT_EQ(none.texto, "Usted dispone de:");
+}
+
+TEST_F(CompanyTest, RegimeDialogOnlyWhenTheCompanyHasNone) {
+    struct Case {
+        const char* name;
+        bool writeFile;
+        std::string stored;
+        bool dialog;
+    };
+    const std::vector<Case> cases = {
+        {"no file", false, "", true},
+        {"key present but empty", true, "", true},
+        {"regime stored", true, "ARRENDAMIENTO", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        app->CreateForm(RegimenFiscalFrm);
+        m_names["ABC010101XY1"] = "EMPRESA";
+        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+        if (c.writeFile)
+            WriteRegime("ABC010101XY1", c.stored);
+        Enter("ABC010101XY1");
+        EXPECT_EQ(RegimenFiscalFrm->Visible(), c.dialog);
+        EXPECT_EQ(m_mainWindows, c.dialog ? 0 : 1);
+        EXPECT_EQ(Data->regimenFiscal, c.stored);
+        // The dialog makes the file when it is missing, with an empty value for the company.
+        EXPECT_TRUE(fs::exists(Home("RegimenFiscal.ini")));
+        EXPECT_FALSE(Form18->Visible());
+    }
+}
+
+TEST_F(CompanyTest, ContinuarSavesTheRegimeAndOpensOneMainWindow) {
+    app->CreateForm(RegimenFiscalFrm);
+    m_names["ABC010101XY1"] = "EMPRESA";
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    Enter("ABC010101XY1");
+    TRegimenFiscalFrm* dialog = RegimenFiscalFrm;
+    ASSERT_TRUE(dialog->Visible());
+    ASSERT_EQ(dialog->ComboBox1->Items().Count(), 15);
+    EXPECT_EQ(dialog->ComboBox1->ItemIndex(), -1);
+
+    dialog->Button1->Click(); // nothing chosen: nothing happens
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(m_mainWindows, 0);
+
+    dialog->ComboBox1->SetItemIndex(3);
+    dialog->Button1->Click();
+    EXPECT_EQ(Data->regimenFiscal, "PEQUEÑO CONTRIBUYENTE");
+    EXPECT_EQ(TIniFile(Home("RegimenFiscal.ini")).ReadString("RegimenFiscal", "ABC010101XY1", ""),
+              "PEQUEÑO CONTRIBUYENTE");
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_EQ(m_mainWindows, 1);
+    EXPECT_EQ(m_explorers, 1);
+}
+
+TEST_F(CompanyTest, ClosingTheRegimeDialogWithoutChoiceOpensTheMainWindowWithNoRegime) {
+    app->CreateForm(RegimenFiscalFrm);
+    m_names["ABC010101XY1"] = "EMPRESA";
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    Enter("ABC010101XY1");
+    RegimenFiscalFrm->Close();
+    EXPECT_EQ(m_mainWindows, 1);
+    EXPECT_EQ(Data->regimenFiscal, "");
+    TIniFile ini(Home("RegimenFiscal.ini"));
+    EXPECT_TRUE(ini.ValueExists("RegimenFiscal", "ABC010101XY1"));
+    EXPECT_EQ(ini.ReadString("RegimenFiscal", "ABC010101XY1", "x"), "");
+}
+
+TEST_F(CompanyTest, OpeningCreatesEveryTableAndTheStoreFiles) {
+    SetClockForTesting([] { return EncodeDate(2012, 3, 15); });
+    TSession session;
+    TData data(nullptr, session);
+    data.abreEmpresa("AB-C010101-XY1");
+
+    EXPECT_EQ(data.claveEmpresa, "AB_C010101_XY1");
+    EXPECT_EQ(data.emisorRFC, "AB-C010101-XY1");
+    EXPECT_EQ(data.mesActual.Month, 3);
+    EXPECT_EQ(data.mesActual.Year, 2012);
+    EXPECT_EQ(data.carpetaEmpresa, Home("db/AB_C010101_XY1"));
+    EXPECT_TRUE(fs::is_directory(Home("xmlexped/AB-C010101-XY1")));
+    EXPECT_TRUE(fs::is_directory(Home("pdfexped/AB-C010101-XY1")));
+    EXPECT_TRUE(fs::exists(Home("db/AB_C010101_XY1/parcialidades.db")));
+
+    for (const CatalogueTable& table : Catalogue::CompanyTables()) {
+        const std::string name = Catalogue::TableName(table, "AB_C010101_XY1", 3, 2012);
+        EXPECT_TRUE(session.TableExists(name)) << name;
+    }
+    EXPECT_EQ(data.CFD->TableName(), "AB_C010101_XY1cfd32012");
+    EXPECT_EQ(data.pass->TableName(), "dbpass");
+    data.LM->Open();
+    EXPECT_EQ(data.LM->RecordCount(), 11);
+    data.LM->Close();
+
+    // First opening: no company row, no main office: the identity stays empty.
+    EXPECT_EQ(data.emisorNombre, "");
+    EXPECT_EQ(data.emisorDomicilio.calle, "");
+    EXPECT_EQ(data.emisorDomicilio.pais, "");
+}
+
+TEST_F(CompanyTest, OpeningInANewMonthAddsThatMonthsTables) {
+    const std::string key = "ABC010101XY1";
+    for (const auto& [day, month] : {std::pair{31, 1}, std::pair{1, 2}}) {
+        SetClockForTesting([d = day, m = month] { return EncodeDate(2012, m, d); });
+        TSession session;
+        TData data(nullptr, session);
+        data.abreEmpresa(key);
+        data.LM->Open();
+        EXPECT_EQ(data.LM->RecordCount(), 11) << data.LM->TableName();
+        data.LM->Close();
+    }
+    TSession session;
+    session.Open();
+    for (const char* table : {"ABC010101XY1LM12012", "ABC010101XY1LM22012"}) {
+        TTable t(session, table);
+        t.Open();
+        EXPECT_EQ(t.RecordCount(), 11) << table; // each seeded once
+    }
+}
+
+TEST_F(CompanyTest, IssuerIdentityFromTheCompanyRowAndTheMainOffice) {
+    const std::string key = "ABC010101XY1";
+    AddCompanies({{key, "COMERCIAL DEL NORTE"}});
+    {
+        TSession session;
+        TData first(nullptr, session);
+        first.abreEmpresa(key);
+        auto sucursal = [&](const char* name, const char* tipo, const char* muni) {
+            TTable& t = *first.Sucursales;
+            t.Open();
+            t.Append();
+            for (const char* f : {"sucalias", "edo", "cadu", "seriecer", "sello", "certi", "pass"})
+                t.FieldByName(f).SetAsString("X");
+            t.FieldByName("sucname").SetAsString(name);
+            t.FieldByName("tipo").SetAsString(tipo);
+            t.FieldByName("muni").SetAsString(muni);
+            t.FieldByName("pais").SetAsString("MEXICO");
+            t.FieldByName("local").SetAsString("CENTRO");
+            t.Post();
+            t.Close();
+        };
+        auto direccion = [&](const char* name, const char* calle) {
+            TTable& t = *first.DirSuc;
+            t.Open();
+            t.Append();
+            t.FieldByName("sucname").SetAsString(name);
+            t.FieldByName("direccion").SetAsString(calle);
+            t.FieldByName("noe").SetAsString("12");
+            t.FieldByName("noi").SetAsString("B");
+            t.FieldByName("colonia").SetAsString("ROMA");
+            t.FieldByName("cp").SetAsString("06700");
+            t.Post();
+            t.Close();
+        };
+        sucursal("SUCURSAL NORTE", "2", "MONTERREY");
+        sucursal("MATRIZ", "1", "CUAUHTEMOC");
+        direccion("SUCURSAL NORTE", "AV. NORTE");
+        direccion("MATRIZ", "INSURGENTES");
+    }
+    TSession session;
+    TData data(nullptr, session);
+    data.abreEmpresa(key);
+    EXPECT_EQ(data.emisorNombre, "COMERCIAL DEL NORTE");
+    const TDomicilioEmisor& d = data.emisorDomicilio;
+    EXPECT_EQ(d.calle, "INSURGENTES");
+    EXPECT_EQ(d.noExterior, "12");
+    EXPECT_EQ(d.noInterior, "B");
+    EXPECT_EQ(d.colonia, "ROMA");
+    EXPECT_EQ(d.cp, "06700");
+    EXPECT_EQ(d.localidad, "CENTRO");
+    EXPECT_EQ(d.municipio, "CUAUHTEMOC");
+    EXPECT_EQ(d.estado, "X");
+    EXPECT_EQ(d.pais, "MEXICO");
+}
+
+TEST_F(CompanyTest, DatabaseFailureIsFatal) {
+    // A folder where the session's database file should be: the database cannot open.
+    fs::create_directories(Home("db/ZLQ.sqlite"));
+    TSession session;
+    TData data(nullptr, session);
+    EXPECT_THROW(data.abreEmpresa("ABC010101XY1"), EAbort);
+    const auto messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Quenthora Error grave");
+    EXPECT_EQ(messages[0].text, "Problemas con las base de datos, reinicie su computador");
+    EXPECT_TRUE(app->Terminated());
+}
+
+// The store library loads its engine once per process, so this runs in a process of its own.
+TEST_F(CompanyTest, StoreLibraryFailureReachesTheCaller) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("QUENTHORA_SQLITE_LIBRARY", "/nonexistent/libsqlite3.so", 1);
+            TSession session;
+            TData data(nullptr, session);
+            int code = 1;
+            try {
+                data.abreEmpresa("ABC010101XY1");
+            } catch (const EAbort&) {
+                code = 2; // taken for a database failure: wrong
+            } catch (const Exception& e) {
+                const bool told =
+                    std::string(e.what()).find("Cannot load client library") != std::string::npos;
+                // The tables were made before: only the store's step failed, and no box was shown.
+                code =
+                    told && session.TableExists("ABC010101XY1dbseries") && dialogs.Messages().empty() ? 0 : 3;
+            }
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CompanyTest, LowMemoryWarningAtCreation) {
+    struct Case {
+        uint64_t totalMB;
+        bool warned;
+    };
+    for (const Case& c :
+         {Case{128, true}, Case{255, true}, Case{256, false}, Case{0, false}, Case{4096, false}}) {
+        SCOPED_TRACE(c.totalMB);
+        dialogs.ClearCalls();
+        Unit9::LeeEstadoMemoria = [&](TEstadoMemoria& e) {
+            e.totalBytes = c.totalMB * 1024 * 1024 + 1000;
+            e.libreBytes = e.totalBytes / 4;
+            e.cargaPorciento = 75;
+            return true;
+        };
+        TSession session;
+        TData data(nullptr, session);
+        EXPECT_EQ(data.memoriaTotalMB, int64_t(c.totalMB));
+        EXPECT_EQ(data.memoriaLibreMB, int64_t((c.totalMB * 1024 * 1024 + 1000) / 4 / 1024 / 1024));
+        EXPECT_EQ(data.cargaMemoria, "75%");
+        const auto messages = dialogs.Messages();
+        ASSERT_EQ(messages.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_EQ(messages[0].caption, "Quenthora Memoria RAM Inapropiada");
+            EXPECT_EQ(messages[0].text,
+                      "Su equipo posee menos de 256 MB de memoria, puede presentar dificultades al firmar");
+            EXPECT_EQ(messages[0].icon, MsgIcon::Warning);
+        }
+    }
+}
+
+TEST(Memory, SystemFigures) {
+    TEstadoMemoria e;
+    ASSERT_TRUE(Unit9::EstadoMemoriaDelSistema(e));
+    EXPECT_GT(e.totalBytes, 0u);
+    EXPECT_LE(e.libreBytes, e.totalBytes);
+    EXPECT_LE(e.cargaPorciento, 100u);
+}
+
+TEST(Balloon, IconIsTheNumberModuloFour) {
+    const std::pair<int, TGloboIcono> cases[] = {
+        {0, TGloboIcono::Ninguno},  {1, TGloboIcono::Informacion}, {2, TGloboIcono::Advertencia},
+        {3, TGloboIcono::Error},    {4, TGloboIcono::Ninguno},     {5, TGloboIcono::Informacion},
+        {-1, TGloboIcono::Ninguno},
+    };
+    for (const auto& [number, icon] : cases) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(IconoDeGlobo(number), icon);
+    }
+}
+
+TEST_F(CompanyTest, BalloonsJoinTheControlsHint) {
+    TSession session;
+    TData data(nullptr, session);
+    TForm* form = new TForm(app.get());
+    TEdit* edit = new TEdit(form);
+    data.muestraGlobo(edit, 5, "RFC", "Capture el RFC <sin guiones> & homoclave", RGB(255, 255, 225), clNavy);
+    EXPECT_TRUE(edit->ShowHint());
+    const std::string hint = edit->Hint();
+    EXPECT_NE(hint.find(SimboloDeIcono(TGloboIcono::Informacion)), std::string::npos);
+    EXPECT_NE(hint.find("RFC"), std::string::npos);
+    EXPECT_NE(hint.find("Capture el RFC &lt;sin guiones&gt; &amp; homoclave"), std::string::npos);
+    EXPECT_NE(hint.find("#ffffe1"), std::string::npos); // background
+    EXPECT_NE(hint.find("#000080"), std::string::npos); // text in navy
+    data.muestraGlobo(edit, 2, "Otro", "Segundo", clWhite, clBlack);
+    EXPECT_EQ(CountOf(edit->Hint(), "<table"), 2);
+    EXPECT_NE(edit->Hint().find(SimboloDeIcono(TGloboIcono::Advertencia)), std::string::npos);
+    data.muestraGlobo(nullptr, 1, "x", "y", clWhite, clBlack); // nothing to attach to: nothing happens
+}
+
+TEST_F(CompanyTest, FileVersionOfAnExecutable) {
+    TSession session;
+    TData data(nullptr, session);
+    EXPECT_EQ(data.versionArchivo("/proc/self/exe"), "3.1.4.15");
+    const std::string bin = QUENTHORA_BIN_DIR;
+    // The program's own record holds the project's version; the wizard carries none.
+    EXPECT_EQ(data.versionArchivo(bin + "/quenthora"), QUENTHORA_PROJECT_VERSION);
+    EXPECT_EQ(data.versionArchivo(bin + "/quenthora-wizard"), "");
+    EXPECT_EQ(data.versionArchivo(Home("none")), "");
+    WriteTextFile(Home("plain.txt"), "not a program");
+    EXPECT_EQ(data.versionArchivo(Home("plain.txt")), "");
+}
+
+} // namespace
