@@ -1,0 +1,391 @@
+#include "MatrizSucursal.h"
+
+#include "CryptoError.h"
+#include "DialogService.h"
+#include "Exceptions.h"
+#include "Format.h"
+#include "Program.h"
+#include "QuoteIdent.h"
+#include "SelloSucursal.h"
+#include "Signer.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TTable.h"
+#include "TableCatalogue.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t Largo(const std::string& s) {
+    return Utf8Length(s);
+}
+
+std::string LeeArchivo(const std::string& ruta) {
+    std::ifstream in(ruta, std::ios::binary);
+    if (!in)
+        throw Exception("No se pudo leer el archivo " + ruta);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the bytes to a new private file beside `destino` and renames it into place, so the
+// certikey file is never seen half written nor readable by others.
+void EscribePrivado(const std::string& destino, const std::string& bytes) {
+    std::string temporal = destino + ".tmpXXXXXX";
+    const int fd = mkstemp(temporal.data());
+    if (fd < 0)
+        throw Exception("No se pudo copiar el archivo a " + destino + ": " + std::strerror(errno));
+    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    size_t escrito = 0;
+    while (ok && escrito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            escrito += size_t(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temporal.c_str(), destino.c_str()) != 0) {
+        ::unlink(temporal.c_str());
+        throw Exception("No se pudo copiar el archivo a " + destino);
+    }
+}
+
+bool TieneCarpeta(const std::string& ruta) {
+    return ruta.find('/') != std::string::npos;
+}
+
+void Aviso(const std::string& texto, MsgIcon icono) {
+    Dialogs().MessageBox(TMatrizSucursal::Titulo(), texto, icono, MsgButtons::Ok);
+}
+
+constexpr const char* kIncompletos = "Error: Verifique que los datos esten completos";
+
+// Characters the column `pass` of dbsucursales holds.
+size_t LargoPass() {
+    for (const CatalogueField& f : Catalogue::FindTable("dbsucursales")->Fields)
+        if (std::string(f.Name) == "pass")
+            return size_t(f.Size);
+    return 0;
+}
+
+} // namespace
+
+std::string NombreSinCarpeta(const std::string& ruta) {
+    const size_t barra = ruta.find_last_of('/');
+    return barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+}
+
+TMatrizSucursal::TMatrizSucursal(TSession& session, std::string claveEmpresa, std::string carpetaCertikey,
+                                 std::string archivoLlave)
+    : m_session(session), m_clave(std::move(claveEmpresa)), m_certikey(std::move(carpetaCertikey)),
+      m_archivoLlave(std::move(archivoLlave)) {}
+
+std::string TMatrizSucursal::Titulo() {
+    return std::string(ProductName) + " Sucursal/Matriz";
+}
+
+std::string TMatrizSucursal::Tabla(const char* base) const {
+    return Catalogue::TableName(*Catalogue::FindTable(base), m_clave, 1, 2000);
+}
+
+std::vector<std::string> TMatrizSucursal::Aliases() {
+    TQuery q(m_session);
+    q.SQL.Add("select sucalias from " + QuoteIdent(Tabla("dbsucursales")));
+    q.Open();
+    std::vector<std::string> out;
+    for (q.First(); !q.Eof(); q.Next())
+        out.push_back(q.Fields[0].AsString());
+    q.Close();
+    return out;
+}
+
+TCargaSucursal TMatrizSucursal::Carga(const std::string& alias, TDatosSucursal& d) {
+    TCargaSucursal cargado;
+    const std::string nombre = Trim(alias);
+    TTable sucursales(m_session, Tabla("dbsucursales"));
+    sucursales.Open();
+    if (sucursales.Locate("sucname", DbValue(nombre), loCaseInsensitive)) {
+        cargado.registro = true;
+        d.matriz = sucursales.FieldByName("tipo").AsString() == "1";
+        d.local = sucursales.FieldByName("local").AsString();
+        d.muni = sucursales.FieldByName("muni").AsString();
+        d.edo = sucursales.FieldByName("edo").AsString();
+        d.pais = sucursales.FieldByName("pais").AsString();
+        d.seriecer = sucursales.FieldByName("seriecer").AsString();
+        d.llave = sucursales.FieldByName("sello").AsString();
+        d.certificado = sucursales.FieldByName("certi").AsString();
+        // A password sealed under another installation's key (tables copied from elsewhere) does
+        // not open here: the box stays empty so that it can be typed again.
+        try {
+            d.password = SelloSucursal::AbrePasswordSucursal(
+                sucursales.FieldByName("pass").AsString(), m_clave,
+                sucursales.FieldByName("sucname").AsString(), m_archivoLlave);
+        } catch (const ECryptoError&) {
+            d.password.clear();
+        }
+        d.tel = sucursales.FieldByName("tel").AsString();
+        d.mail = sucursales.FieldByName("mail").AsString();
+        d.cadu = sucursales.FieldByName("cadu").AsString();
+    }
+    sucursales.Close();
+
+    TTable dirsuc(m_session, Tabla("dbdirsuc"));
+    dirsuc.SetFilter("sucname = ?", {DbValue(nombre)});
+    dirsuc.SetFilterOptions(foCaseInsensitive);
+    dirsuc.SetFiltered(true);
+    dirsuc.Open();
+    if (!dirsuc.IsEmpty()) {
+        dirsuc.First();
+        cargado.direccion = true;
+        d.direccion = dirsuc.FieldByName("direccion").AsString();
+        d.noe = dirsuc.FieldByName("noe").AsString();
+        d.noi = dirsuc.FieldByName("noi").AsString();
+        d.colonia = dirsuc.FieldByName("colonia").AsString();
+        d.cp = dirsuc.FieldByName("cp").AsString();
+    }
+    dirsuc.SetFiltered(false);
+    dirsuc.Close();
+    return cargado;
+}
+
+std::vector<CampoSucursal> TMatrizSucursal::Valida(const TDatosSucursal& d) {
+    struct Regla {
+        CampoSucursal campo;
+        const std::string* texto;
+        size_t minimo;
+    };
+    const std::string alias = Trim(d.alias);
+    const Regla reglas[] = {
+        {CampoSucursal::Alias, &alias, 2},
+        {CampoSucursal::Municipio, &d.muni, 2},
+        {CampoSucursal::Estado, &d.edo, 2},
+        {CampoSucursal::Pais, &d.pais, 2},
+        {CampoSucursal::Calle, &d.direccion, 2},
+        {CampoSucursal::Colonia, &d.colonia, 2},
+        {CampoSucursal::CP, &d.cp, 2},
+        {CampoSucursal::NoExt, &d.noe, 1},
+        {CampoSucursal::SerieCertificado, &d.seriecer, 20},
+        {CampoSucursal::Certificado, &d.certificado, 5},
+        {CampoSucursal::Sello, &d.llave, 8},
+        {CampoSucursal::Password, &d.password, 1},
+    };
+    std::vector<CampoSucursal> malos;
+    for (const Regla& r : reglas)
+        if (Largo(*r.texto) < r.minimo)
+            malos.push_back(r.campo);
+    return malos;
+}
+
+bool TMatrizSucursal::CopiaACertikey(const std::string& origen) {
+    fs::create_directories(m_certikey);
+    const std::string destino = m_certikey + "/" + NombreSinCarpeta(origen);
+    const std::string bytes = LeeArchivo(origen);
+    std::error_code ec;
+    if (fs::exists(destino, ec)) {
+        // A renewed certificate often keeps the old file name: the file there may be the old one.
+        if (LeeArchivo(destino) == bytes) {
+            ::chmod(destino.c_str(), S_IRUSR | S_IWUSR);
+            return true;
+        }
+        const ModalResult r =
+            Dialogs().MessageBox(Titulo(),
+                                 "Ya existe el archivo " + NombreSinCarpeta(origen) +
+                                     " en la ruta predeterminada con otro contenido, ¿Desea reemplazarlo?",
+                                 MsgIcon::Question, MsgButtons::YesNo);
+        if (r != ModalResult::Yes)
+            return false;
+    }
+    EscribePrivado(destino, bytes);
+    return true;
+}
+
+bool TMatrizSucursal::CopiaArchivos(const TDatosSucursal& d) {
+    if (!CopiaACertikey(d.llave))
+        return false;
+    if (TieneCarpeta(d.llave) && TieneCarpeta(d.certificado) && !CopiaACertikey(d.certificado))
+        return false;
+    return true;
+}
+
+bool TMatrizSucursal::TieneTipo(bool matriz) {
+    TQuery q(m_session);
+    q.SQL.Add("select count(*) from " + QuoteIdent(Tabla("dbsucursales")) + " where tipo = :tipo");
+    q.ParamByName("tipo").SetAsString(matriz ? "1" : "2");
+    q.Open();
+    const bool hay = q.Fields[0].AsInteger() > 0;
+    q.Close();
+    return hay;
+}
+
+ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<CampoSucursal>& malos) {
+    malos = Valida(d);
+    // The password is stored sealed, which is longer than the password itself: one whose sealed
+    // form does not fit the column is refused like a missing one, before anything is copied.
+    if (malos.empty() &&
+        SelloSucursal::SellaPassword(d.password, m_clave, Trim(d.alias), m_archivoLlave).size() > LargoPass())
+        malos.push_back(CampoSucursal::Password);
+    if (!malos.empty()) {
+        Aviso(kIncompletos, MsgIcon::Warning);
+        return ResultadoSucursal::DatosIncompletos;
+    }
+
+    {
+        TSigner signer;
+        signer.SetKeyFile(d.llave);
+        signer.SetKeyPassword(d.password);
+        std::string respuesta;
+        signer.CheckKey(respuesta);
+        if (respuesta == "FALSE") {
+            Aviso("Error: El password que coloco es incorrecto", MsgIcon::Warning);
+            Aviso(kIncompletos, MsgIcon::Warning);
+            return ResultadoSucursal::DatosIncompletos;
+        }
+    }
+
+    try {
+        if (!CopiaArchivos(d))
+            return ResultadoSucursal::CopiaDeclinada;
+        Aviso("Se han copiado los archivos de certificado y sello a la ruta predeterminada",
+              MsgIcon::Information);
+    } catch (const std::exception&) {
+        Aviso("Aviso: Seleccione la direccion de un sello y un cretificado valido", MsgIcon::Warning);
+        Aviso(kIncompletos, MsgIcon::Warning);
+        return ResultadoSucursal::DatosIncompletos;
+    }
+
+    const std::string nombre = Trim(d.alias);
+    const std::string sello = NombreSinCarpeta(d.llave);
+    const std::string certi = NombreSinCarpeta(d.certificado);
+
+    TTable sucursales(m_session, Tabla("dbsucursales"));
+    sucursales.SetFilter("sucname = ?", {DbValue(nombre)});
+    sucursales.SetFilterOptions(foCaseInsensitive);
+    sucursales.SetFiltered(true);
+    sucursales.Open();
+    const bool existe = !sucursales.IsEmpty();
+    sucursales.SetFiltered(false);
+
+    ResultadoSucursal resultado;
+    if (!existe) {
+        if (TieneTipo(d.matriz)) {
+            Dialogs().MessageBox(Titulo(), "Solo puede agregar una sucursal y una matriz por computadora",
+                                 MsgIcon::Information, MsgButtons::Ok);
+            return ResultadoSucursal::LimiteAlcanzado;
+        }
+        const std::string pass = SelloSucursal::SellaPassword(d.password, m_clave, nombre, m_archivoLlave);
+        m_session.StartTransaction();
+        try {
+            sucursales.Append();
+            sucursales.FieldByName("sucname").SetAsString(nombre);
+            sucursales.FieldByName("sucalias").SetAsString(nombre);
+            sucursales.FieldByName("tipo").SetAsString(d.matriz ? "1" : "2");
+            sucursales.FieldByName("local").SetAsString(Trim(d.local));
+            sucursales.FieldByName("muni").SetAsString(Trim(d.muni));
+            sucursales.FieldByName("edo").SetAsString(Trim(d.edo));
+            sucursales.FieldByName("pais").SetAsString(Trim(d.pais));
+            sucursales.FieldByName("cadu").SetAsString(d.cadu);
+            sucursales.FieldByName("seriecer").SetAsString(d.seriecer);
+            sucursales.FieldByName("sello").SetAsString(sello);
+            sucursales.FieldByName("certi").SetAsString(certi);
+            sucursales.FieldByName("pass").SetAsString(pass);
+            sucursales.FieldByName("tel").SetAsString(d.tel);
+            sucursales.FieldByName("mail").SetAsString(d.mail);
+            sucursales.Post();
+            sucursales.Close();
+            GuardaDireccion(nombre, d);
+            m_session.Commit();
+        } catch (...) {
+            m_session.Rollback();
+            throw;
+        }
+        Dialogs().MessageBox("Sucursal/Matriz", "El registro fue agregada", MsgIcon::Information,
+                             MsgButtons::Ok);
+        resultado = ResultadoSucursal::Agregada;
+    } else {
+        const ModalResult r =
+            Dialogs().MessageBox(Titulo(), "Esta sucursal ya existe, ¿Desea modificar sus datos?",
+                                 MsgIcon::Question, MsgButtons::YesNo);
+        if (r != ModalResult::Yes)
+            return ResultadoSucursal::SinCambios;
+        if (!sucursales.Locate("sucname", DbValue(nombre), loCaseInsensitive))
+            return ResultadoSucursal::SinCambios;
+        const std::string guardado = sucursales.FieldByName("sucname").AsString();
+        const std::string pass = SelloSucursal::SellaPassword(d.password, m_clave, guardado, m_archivoLlave);
+        m_session.StartTransaction();
+        try {
+            sucursales.Edit();
+            sucursales.FieldByName("local").SetAsString(Trim(d.local));
+            sucursales.FieldByName("muni").SetAsString(Trim(d.muni));
+            sucursales.FieldByName("edo").SetAsString(Trim(d.edo));
+            sucursales.FieldByName("pais").SetAsString(Trim(d.pais));
+            sucursales.FieldByName("cadu").SetAsString(d.cadu);
+            sucursales.FieldByName("seriecer").SetAsString(d.seriecer);
+            sucursales.FieldByName("sello").SetAsString(sello);
+            sucursales.FieldByName("certi").SetAsString(certi);
+            sucursales.FieldByName("pass").SetAsString(pass);
+            sucursales.FieldByName("tel").SetAsString(d.tel);
+            sucursales.FieldByName("mail").SetAsString(d.mail);
+            sucursales.Post();
+            sucursales.Close();
+            GuardaDireccion(nombre, d);
+            m_session.Commit();
+        } catch (...) {
+            m_session.Rollback();
+            throw;
+        }
+        resultado = ResultadoSucursal::Modificada;
+    }
+    return resultado;
+}
+
+void TMatrizSucursal::GuardaDireccion(const std::string& nombre, const TDatosSucursal& d) {
+    TTable dirsuc(m_session, Tabla("dbdirsuc"));
+    dirsuc.SetFilter("sucname = ?", {DbValue(nombre)});
+    dirsuc.SetFilterOptions(foCaseInsensitive);
+    dirsuc.SetFiltered(true);
+    dirsuc.Open();
+    if (!dirsuc.IsEmpty()) {
+        dirsuc.First();
+        dirsuc.Edit();
+    } else {
+        dirsuc.SetFiltered(false);
+        dirsuc.Append();
+        dirsuc.FieldByName("sucname").SetAsString(nombre);
+    }
+    dirsuc.FieldByName("direccion").SetAsString(d.direccion);
+    dirsuc.FieldByName("noe").SetAsString(d.noe);
+    dirsuc.FieldByName("noi").SetAsString(d.noi);
+    dirsuc.FieldByName("colonia").SetAsString(d.colonia);
+    dirsuc.FieldByName("cp").SetAsString(d.cp);
+    dirsuc.Post();
+    dirsuc.SetFiltered(false);
+    dirsuc.Close();
+}
+
+bool TMatrizSucursal::Elimina(const std::string& alias) {
+    const ModalResult r =
+        Dialogs().MessageBox(Titulo(), "Esta apunto de borrar el registro, ¿Desea eliminarlo?",
+                             MsgIcon::Question, MsgButtons::YesNo);
+    if (r != ModalResult::Yes)
+        return false;
+    const std::string nombre = Trim(alias);
+    for (const char* base : {"dbsucursales", "dbdirsuc", "dbseries"}) {
+        TTable tabla(m_session, Tabla(base));
+        tabla.Open();
+        if (tabla.Locate("sucname", DbValue(nombre), loCaseInsensitive))
+            tabla.Delete();
+        tabla.Close();
+    }
+    return true;
+}

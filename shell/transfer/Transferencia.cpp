@@ -1,0 +1,360 @@
+#include "Transferencia.h"
+
+#include "CodePage.h"
+#include "Currency.h"
+#include "Exceptions.h"
+#include "Format.h"
+#include "QuoteIdent.h"
+#include "SpanishCollation.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TTable.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Transferencia {
+
+namespace {
+
+const char* const kColumnasProducto[kCamposProducto] = {"conceptos", "precio"};
+const char* const kColumnasCliente[kCamposCliente] = {
+    "razon", "rfc", "direccion", "noe", "noi", "colonia", "cp", "loc", "mun", "edo", "pais", "tel", "mail"};
+
+// The character sets of the field rules; backspace passes everywhere, as in the typing rules.
+const std::u32string kTexto = U"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ 0123456789(@$&),.%\"'\b";
+const std::u32string kRfc = U"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ0123456789&\b";
+const std::u32string kNumero = U"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ 0123456789(@$&/'\"\b";
+const std::u32string kCp = U"0123456789\b";
+const std::u32string kLugar = U"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ \b";
+const std::u32string kTelefono = U"0123456789 \b";
+const std::u32string kCorreo = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ _0123456789-@.\b";
+
+// The code points of a UTF-8 text; a broken sequence gives U+FFFD, which no rule accepts.
+std::u32string CodePoints(const std::string& s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (i + size_t(extra) >= s.size()) {
+            out += U'\uFFFD';
+            break;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((d & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        out += cp;
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+bool SoloDe(const std::string& valor, const std::u32string& permitidos) {
+    for (const char32_t c : CodePoints(UpperCase(valor)))
+        if (permitidos.find(c) == std::u32string::npos)
+            return false;
+    return true;
+}
+
+bool EsNA(const std::string& valor) {
+    return UpperCase(valor) == "N/A";
+}
+
+void Avisa(const std::function<void(int)>& f, int valor) {
+    if (f)
+        f(valor);
+}
+
+void Estado(TAvance& avance, const std::string& texto) {
+    if (avance.Estado)
+        avance.Estado(texto);
+}
+
+// Whether a row of the table already holds the value in the column, letter case ignored.
+bool Existe(TTable& tabla, const char* columna, const std::string& valor) {
+    TQuery consulta(tabla.Session());
+    consulta.SQL.SetText("select count(*) as n from " + QuoteIdent(tabla.TableName()) + " where " +
+                         QuoteIdent(columna) + " = ? collate " + SpanishCollation::Name);
+    consulta.Params()[0].SetAsString(valor);
+    consulta.Open();
+    const bool existe = consulta.FieldByName("n").AsInteger() > 0;
+    consulta.Close();
+    return existe;
+}
+
+} // namespace
+
+std::string Separador(bool tab, const std::string& caja) {
+    if (tab)
+        return "\t";
+    if (caja.empty())
+        return {};
+    size_t largo = 1;
+    const unsigned char c = static_cast<unsigned char>(caja[0]);
+    if ((c & 0xE0) == 0xC0)
+        largo = 2;
+    else if ((c & 0xF0) == 0xE0)
+        largo = 3;
+    else if ((c & 0xF8) == 0xF0)
+        largo = 4;
+    return caja.substr(0, std::min(largo, caja.size()));
+}
+
+std::vector<std::string> DivideLinea(const std::string& linea, const std::string& separador) {
+    std::vector<std::string> campos;
+    if (linea.empty())
+        return campos;
+    if (separador.empty()) {
+        campos.push_back(linea);
+        return campos;
+    }
+    size_t inicio = 0;
+    for (;;) {
+        const size_t pos = linea.find(separador, inicio);
+        if (pos == std::string::npos) {
+            campos.push_back(linea.substr(inicio));
+            return campos;
+        }
+        campos.push_back(linea.substr(inicio, pos - inicio));
+        inicio = pos + separador.size();
+    }
+}
+
+std::vector<std::string> LeeLineas(const std::string& bytes) {
+    const std::string texto = AnsiToUtf8Cp1252(bytes);
+    std::vector<std::string> lineas;
+    std::string actual;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (c == '\r' || c == '\n') {
+            lineas.push_back(actual);
+            actual.clear();
+            if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n')
+                ++i;
+        } else {
+            actual += c;
+        }
+    }
+    if (!actual.empty())
+        lineas.push_back(actual);
+    return lineas;
+}
+
+bool CampoProductoValido(int n, const std::string& valor) {
+    if (!SoloDe(valor, kTexto))
+        return false;
+    if (n == 1)
+        return Utf8Length(valor) <= 450;
+    Currency importe;
+    return TryStrToCurr(valor, importe);
+}
+
+bool CampoClienteValido(int n, const std::string& valor) {
+    // RFC and country are checked whatever they hold; the others accept "no value".
+    if (n != 2 && n != 11 && (valor.empty() || EsNA(valor)))
+        return true;
+    const size_t largo = Utf8Length(valor);
+    switch (n) {
+    case 1:
+    case 3:
+    case 6:
+        return SoloDe(valor, kTexto);
+    case 2:
+        return SoloDe(valor, kRfc) && (largo == 12 || largo == 13);
+    case 4:
+    case 5:
+        return SoloDe(valor, kNumero);
+    case 7:
+        return SoloDe(valor, kCp) && largo >= 5 && largo <= 8;
+    case 8:
+    case 9:
+    case 11:
+        return SoloDe(valor, kLugar);
+    case 10:
+        return SoloDe(valor, kLugar) && largo <= 22;
+    case 12:
+        return SoloDe(valor, kTelefono) && largo <= 12;
+    case 13:
+        return SoloDe(valor, kCorreo);
+    default:
+        return false;
+    }
+}
+
+bool LineaValida(Catalogo catalogo, const std::vector<std::string>& campos) {
+    const bool productos = catalogo == Catalogo::Productos;
+    if (int(campos.size()) != (productos ? kCamposProducto : kCamposCliente))
+        return false;
+    for (size_t i = 0; i < campos.size(); ++i) {
+        const int n = int(i) + 1;
+        if (!(productos ? CampoProductoValido(n, campos[i]) : CampoClienteValido(n, campos[i])))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> PreparaCliente(const std::vector<std::string>& campos) {
+    std::vector<std::string> valores;
+    for (const std::string& campo : campos)
+        valores.push_back(Trim(campo).empty() ? "N/A" : UpperCase(campo));
+    std::string& loc = valores[7];
+    loc = Trim(loc);
+    if (loc.empty())
+        loc = "N/A";
+    valores[11] = Trim(valores[11]);
+    std::string& mail = valores[12];
+    mail = Trim(mail);
+    if (Utf8Length(mail) <= 6)
+        mail = "N/A";
+    mail = LowerCase(mail);
+    return valores;
+}
+
+std::string LineaExportada(Catalogo catalogo, const std::vector<std::string>& valores,
+                           const std::string& separador) {
+    std::string linea;
+    for (size_t i = 0; i < valores.size(); ++i) {
+        if (i > 0)
+            linea += separador;
+        std::string valor = valores[i];
+        // noi, loc, tel and mail: a stored "N/A" goes out as one blank.
+        const bool blanqueable = catalogo == Catalogo::Clientes && (i == 4 || i == 7 || i == 11 || i == 12);
+        if (blanqueable && valor == "N/A")
+            valor = " ";
+        linea += valor;
+    }
+    return linea;
+}
+
+ResultadoImportacion Importa(TTable& tabla, Catalogo catalogo, const std::vector<std::string>& lineas,
+                             const std::string& separador, const std::string& ruta, TAvance& avance) {
+    Avisa(avance.Maximo, int(lineas.size()) - 1);
+    Estado(avance, "Cargando y procesando...");
+    for (size_t i = 0; i < lineas.size(); ++i) {
+        Avisa(avance.Posicion, int(i));
+        if (!LineaValida(catalogo, DivideLinea(lineas[i], separador))) {
+            Estado(avance,
+                   "Error al compilar: en linea " + std::to_string(i + 1) + " en el archivo: " + ruta);
+            return ResultadoImportacion::LineaInvalida;
+        }
+    }
+
+    Estado(avance, "Agregando a la base de datos...");
+    const bool productos = catalogo == Catalogo::Productos;
+    TSession& sesion = tabla.Session();
+    tabla.Open();
+    sesion.StartTransaction();
+    try {
+        for (size_t i = 0; i < lineas.size(); ++i) {
+            Avisa(avance.Posicion, int(i));
+            const std::vector<std::string> campos = DivideLinea(lineas[i], separador);
+            if (productos) {
+                if (Existe(tabla, "conceptos", campos[0]))
+                    continue;
+                tabla.Append();
+                tabla.FieldByName("conceptos").SetAsString(UpperCase(campos[0]));
+                tabla.FieldByName("precio").SetAsString(UpperCase(campos[1]));
+                tabla.Post();
+            } else {
+                const std::vector<std::string> valores = PreparaCliente(campos);
+                if (Existe(tabla, "rfc", valores[1]))
+                    continue;
+                tabla.Append();
+                for (int c = 0; c < kCamposCliente; ++c)
+                    tabla.FieldByName(kColumnasCliente[c]).SetAsString(valores[size_t(c)]);
+                tabla.Post();
+            }
+        }
+        sesion.Commit();
+    } catch (...) {
+        if (tabla.State() != TDataSetState::dsBrowse && tabla.Active())
+            tabla.Cancel();
+        sesion.Rollback();
+        tabla.Close();
+        if (!productos)
+            throw;
+        Estado(avance, "Los campos son muy grandes");
+        return ResultadoImportacion::CamposGrandes;
+    }
+    tabla.Close();
+    Estado(avance, "Datos importados completamente...");
+    return ResultadoImportacion::Importado;
+}
+
+void Exporta(TTable& tabla, Catalogo catalogo, const std::string& separador, const std::string& ruta,
+             TAvance& avance) {
+    Estado(avance, "Leyendo base de datos...");
+    const bool productos = catalogo == Catalogo::Productos;
+    std::string contenido;
+    tabla.Open();
+    try {
+        Avisa(avance.Maximo, tabla.RecordCount());
+        tabla.First();
+        int posicion = 0;
+        while (!tabla.Eof()) {
+            std::vector<std::string> valores;
+            const int columnas = productos ? kCamposProducto : kCamposCliente;
+            for (int c = 0; c < columnas; ++c)
+                valores.push_back(
+                    tabla.FieldByName(productos ? kColumnasProducto[c] : kColumnasCliente[c]).AsString());
+            contenido += Utf8ToAnsiCp1252(LineaExportada(catalogo, valores, separador), '?') + "\r\n";
+            tabla.Next();
+            Avisa(avance.Posicion, ++posicion);
+        }
+    } catch (...) {
+        tabla.Close();
+        throw;
+    }
+    tabla.Close();
+
+    // Written beside the target and renamed into place, so a failed write leaves no half file.
+    const std::string temporal = ruta + ".tmp";
+    {
+        std::ofstream archivo(temporal, std::ios::binary | std::ios::trunc);
+        if (!archivo)
+            throw Exception("No se puede escribir el archivo " + ruta);
+        archivo << contenido;
+        archivo.close();
+        if (!archivo)
+            throw Exception("No se puede escribir el archivo " + ruta);
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporal, ruta, ec);
+    if (ec) {
+        std::filesystem::remove(temporal, ec);
+        throw Exception("No se puede escribir el archivo " + ruta);
+    }
+    Estado(avance, "Datos exportados completamente...");
+}
+
+} // namespace Transferencia

@@ -1,0 +1,210 @@
+#include "KeyFilter.h"
+
+#include "Forms.h"
+#include "ScriptedDialogs.h"
+#include "StdCtrls.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The kinds of boxes the windows use.
+const KeyRule kName = KeyRule::Upper(KeyChars::Letters + KeyChars::Space + KeyChars::Backspace);
+const KeyRule kDigits = KeyRule::Upper(KeyChars::Digits + KeyChars::Backspace);
+const KeyRule kRfc = KeyRule::Upper(KeyChars::Letters + KeyChars::Digits + U"&" + KeyChars::Backspace);
+const KeyRule kMail = KeyRule::Lower(KeyChars::LowerLetters + KeyChars::Digits + U"_-@." + KeyChars::Backspace);
+const KeyRule kNothing = KeyRule::Upper(U"");
+const KeyRule kFree = KeyRule::UpperAny();
+
+struct KeyCase {
+    const char* box;
+    const KeyRule* rule;
+    char32_t typed;
+    char32_t expected; // 0: refused
+};
+
+TEST(KeyRuleTest, TypedKeysAreChangedAcceptedOrRefusedPerBoxKind) {
+    const KeyCase cases[] = {
+        {"name", &kName, U'a', U'A'},
+        {"name", &kName, U'Z', U'Z'},
+        {"name", &kName, U'ñ', U'Ñ'},
+        {"name", &kName, U'Ñ', U'Ñ'},
+        {"name", &kName, U' ', U' '},
+        {"name", &kName, 8, 8},
+        {"name", &kName, U'1', 0},
+        {"name", &kName, U'é', 0}, // accented letters keep their case and are not in the set
+        {"name", &kName, U'.', 0},
+        {"name", &kName, 13, 13}, // Enter and Esc belong to the window's buttons
+        {"name", &kName, 27, 27},
+        {"digits", &kDigits, U'7', U'7'},
+        {"digits", &kDigits, U'a', 0},
+        {"digits", &kDigits, U'-', 0},
+        {"digits", &kDigits, 8, 8},
+        {"rfc", &kRfc, U'&', U'&'},
+        {"rfc", &kRfc, U'x', U'X'},
+        {"rfc", &kRfc, U' ', 0},
+        {"mail", &kMail, U'A', U'a'},
+        {"mail", &kMail, U'Ñ', 0}, // lower-cased to ñ, which an address may not hold
+        {"mail", &kMail, U'@', U'@'},
+        {"mail", &kMail, U'.', U'.'},
+        {"mail", &kMail, U'_', U'_'},
+        {"mail", &kMail, U'+', 0},
+        {"nothing", &kNothing, U'A', 0},
+        {"nothing", &kNothing, 8, 0}, // Backspace passes only when the set holds it
+        {"free text", &kFree, U'q', U'Q'},
+        {"free text", &kFree, U'ñ', U'Ñ'},
+        {"free text", &kFree, U'#', U'#'},
+        {"free text", &kFree, U'é', U'é'},
+        {"free text", &kFree, 8, 8},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " key " + std::to_string(unsigned(c.typed)));
+        EXPECT_EQ(c.rule->Filter(c.typed), c.expected);
+    }
+}
+
+struct FocusCase {
+    const char* name;
+    KeyRule rule;
+    std::string text;
+    std::string afterEnter;
+    std::string afterLeave; // of `text`
+};
+
+TEST(KeyRuleTest, FocusEmptiesAndLeavingPutsDefaultsBack) {
+    const FocusCase cases[] = {
+        {"plain box keeps its text", kName, "ABC", "ABC", "ABC"},
+        {"plain box may be left empty", kName, "", "", ""},
+        {"emptied on entering", KeyRule(kName).EmptyOnEnter(), "N/A", "", "N/A"},
+        {"empty gets N/A", KeyRule(kName).EmptyOnEnter().DefaultWhenEmpty("N/A"), "", "", "N/A"},
+        {"filled keeps its text", KeyRule(kName).DefaultWhenEmpty("MEXICO"), "CHILE", "CHILE", "CHILE"},
+        {"price default", KeyRule(kDigits).DefaultWhenEmpty("0.000000"), "", "", "0.000000"},
+        {"short mail gets N/A", KeyRule(kMail).DefaultWhenShorter(12, "N/A"), "a@b.com", "a@b.com", "N/A"},
+        {"mail of 12 stays", KeyRule(kMail).DefaultWhenShorter(12, "N/A"), "abcd@efg.com", "abcd@efg.com",
+         "abcd@efg.com"},
+        {"short postal code emptied", KeyRule(kDigits).EmptyWhenShorter(5), "1234", "1234", ""},
+        {"postal code of 5 stays", KeyRule(kDigits).EmptyWhenShorter(5), "12345", "12345", "12345"},
+        // Length counts characters: "ÑÑÑÑ" is 8 bytes but 4 characters.
+        {"characters not bytes", KeyRule(kName).EmptyWhenShorter(5), "ÑÑÑÑ", "ÑÑÑÑ", ""},
+    };
+    for (const FocusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.rule.Entered(c.text), c.afterEnter);
+        EXPECT_EQ(c.rule.Left(c.text), c.afterLeave);
+    }
+}
+
+class KeyFilterWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<TApplication>();
+        form = new TForm(app.get());
+        form->SetClientWidth(300);
+        form->SetClientHeight(200);
+    }
+    void TearDown() override {
+        app.reset();
+        QCoreApplication::processEvents();
+    }
+    void Activate() {
+        form->Show();
+        QApplication::setActiveWindow(form->Widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+    }
+    static void Type(TControl* box, const QString& text) {
+        for (QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box->Widget(), &key);
+        }
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TApplication> app;
+    TForm* form = nullptr;
+};
+
+TEST_F(KeyFilterWindowTest, AttachedRuleFiltersTypingAndRunsTheBoxsOwnHandlers) {
+    auto* name = new TEdit(form);
+    auto* mail = new TEdit(form);
+    mail->SetTop(40);
+    mail->SetText("N/A");
+    std::u32string seen;
+    int ownEnters = 0, ownExits = 0;
+    name->OnKeyPress = [&](TObject*, char32_t& key) { seen += key; };
+    mail->OnEnter = [&](TObject*) { ++ownEnters; };
+    mail->OnExit = [&](TObject*) { ++ownExits; };
+    AttachKeyRule(name, kName);
+    AttachKeyRule(mail, KeyRule(kMail).EmptyOnEnter().DefaultWhenShorter(12, "N/A"));
+    Activate();
+
+    name->SetFocus();
+    Type(name, QString::fromUtf8("peña 1-x"));
+    EXPECT_EQ(name->Text(), "PEÑA X");
+    // The box's own handler saw only the accepted keys, already changed.
+    EXPECT_EQ(seen, U"PEÑA X");
+    QTest::keyClick(name->Widget(), Qt::Key_Backspace);
+    EXPECT_EQ(name->Text(), "PEÑA ");
+
+    mail->SetFocus();
+    EXPECT_EQ(mail->Text(), "");
+    Type(mail, "Ventas@Ejemplo.MX");
+    EXPECT_EQ(mail->Text(), "ventas@ejemplo.mx");
+    name->SetFocus();
+    EXPECT_EQ(mail->Text(), "ventas@ejemplo.mx");
+
+    mail->SetFocus();
+    Type(mail, "a@b.mx");
+    name->SetFocus();
+    EXPECT_EQ(mail->Text(), "N/A");
+    EXPECT_EQ(ownEnters, 2);
+    EXPECT_EQ(ownExits, 2);
+}
+
+TEST_F(KeyFilterWindowTest, RefusedKeyNeverReachesTheBox) {
+    auto* cp = new TEdit(form);
+    int changes = 0;
+    cp->OnChange = [&](TObject*) { ++changes; };
+    AttachKeyRule(cp, kDigits);
+    Activate();
+    cp->SetFocus();
+    Type(cp, "0a6b1.0-5");
+    EXPECT_EQ(cp->Text(), "06105");
+    EXPECT_EQ(changes, 5);
+}
+
+TEST_F(KeyFilterWindowTest, ComboBoxTakesTheSameRules) {
+    auto* combo = new TComboBox(form);
+    combo->Items().Add("MATRIZ");
+    AttachKeyRule(combo, KeyRule(kName).EmptyWhenShorter(3));
+    Activate();
+    combo->SetFocus();
+    Type(combo, "s1u");
+    EXPECT_EQ(combo->Text(), "SU");
+    auto* other = new TEdit(form);
+    other->SetTop(60);
+    other->SetFocus();
+    EXPECT_EQ(combo->Text(), "");
+}
+
+TEST_F(KeyFilterWindowTest, ValidationTurnsEveryLabelBlackThenBadOnesRed) {
+    auto* good = new TLabel(form);
+    auto* bad = new TLabel(form);
+    auto* other = new TLabel(form);
+    good->Font().SetColor(clRed); // red from an earlier failed check
+    bad->Font().SetColor(clRed);
+    other->Font().SetColor(clBlue); // not ours: left alone
+    LabelMarks marks({good, bad});
+    EXPECT_TRUE(marks.AllGood());
+    EXPECT_TRUE(marks.Check(good, true));
+    EXPECT_FALSE(marks.Check(bad, false));
+    EXPECT_EQ(good->Font().Color(), clBlack);
+    EXPECT_EQ(bad->Font().Color(), clRed);
+    EXPECT_EQ(other->Font().Color(), clBlue);
+    EXPECT_FALSE(marks.AllGood());
+    EXPECT_EQ(marks.BadCount(), 1);
+}
+
+} // namespace
