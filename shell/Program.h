@@ -2,19 +2,7 @@
 // The program block: names the application, creates the windows the run relies on and runs the
 // message loop.
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-// The program folder: $QUENTHORA_HOME when set (tests, several installations), else the folder of
-// the running executable. Every path of the program is built from it.
-inline std::string ProgramFolder() {
-    if (const char* home = std::getenv("QUENTHORA_HOME"); home && *home)
-        return home;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path().string() : exe.parent_path().string();
-}
+#include "ProgramFolder.h"
 
 // The product name: the application's title and the first word of most message-box captions.
 inline constexpr const char* ProductName = "Quenthora";

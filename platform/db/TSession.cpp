@@ -1,5 +1,7 @@
 #include "TSession.h"
 
+#include "ProgramFolder.h"
+
 #include "EDatabaseError.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
@@ -58,16 +60,6 @@ const char* SqlType(TFieldType type) {
     default:
         return "TEXT";
     }
-}
-
-std::string ProgramFolder() {
-    if (const char* home = std::getenv("QUENTHORA_HOME"); home && *home)
-        return home;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        return exe.parent_path().string();
-    return std::filesystem::current_path().string();
 }
 
 } // namespace
