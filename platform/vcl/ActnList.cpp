@@ -101,6 +101,14 @@ void TAction::RemoveClient(TMenuItem* item) {
 
 TActionList::TActionList(TComponent* owner) : TComponent(owner) {}
 
+// The actions are owned by the list and freed by the component base after this body, when the
+// list's own members are already gone: they must not reach back into the list then.
+TActionList::~TActionList() {
+    for (TAction* a : m_actions)
+        a->m_list = nullptr;
+    m_actions.clear();
+}
+
 void TActionList::SetImages(TImageList* images) {
     m_images = images;
     for (TAction* a : m_actions)

@@ -46,6 +46,7 @@ public:
     void Changed();
 
 private:
+    friend class TActionList;
     TActionList* m_list;
     QAction* m_qaction;
     std::vector<TMenuItem*> m_clients;
@@ -61,6 +62,7 @@ private:
 class TActionList : public TComponent {
 public:
     explicit TActionList(TComponent* owner);
+    ~TActionList() override;
     TImageList* Images() const { return m_images; }
     void SetImages(TImageList* images);
     int ActionCount() const { return int(m_actions.size()); }

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QValidator>
 
 namespace {
 
@@ -35,6 +36,27 @@ Qt::Alignment HAlign(TAlignment a) {
 template <class W> W* As(QWidget* w) {
     return static_cast<W*>(w);
 }
+
+// MaxLength limits what the user types, as the original's edit boxes did; text set in code is kept
+// whole (QLineEdit's own limit would cut it). An edit that shortens an over-long text is allowed.
+class MaxLengthValidator : public QValidator {
+public:
+    MaxLengthValidator(QLineEdit* edit, int maxLength)
+        : QValidator(edit), m_max(maxLength), m_current(int(edit->text().size())) {
+        // The line edit's own text already holds the proposed text while it is being validated,
+        // so the length before the edit is tracked here.
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_current = int(text.size()); });
+    }
+    State validate(QString& input, int&) const override {
+        if (input.size() <= m_max || input.size() <= m_current)
+            return Acceptable;
+        return Invalid;
+    }
+
+private:
+    int m_max;
+    int m_current;
+};
 
 } // namespace
 
@@ -74,12 +96,13 @@ void TEdit::SetText(const std::string& text) {
 }
 
 int TEdit::MaxLength() const {
-    const int m = LineEdit()->maxLength();
-    return m == 32767 ? 0 : m;
+    return m_maxLength;
 }
 
 void TEdit::SetMaxLength(int length) {
-    LineEdit()->setMaxLength(length > 0 ? length : 32767);
+    m_maxLength = length > 0 ? length : 0;
+    delete LineEdit()->validator();
+    LineEdit()->setValidator(m_maxLength ? new MaxLengthValidator(LineEdit(), m_maxLength) : nullptr);
 }
 
 void TEdit::SetPasswordChar(char c) {

@@ -51,6 +51,7 @@ public:
 
 private:
     char m_passwordChar = 0;
+    int m_maxLength = 0;
     bool m_settingText = false;
     TAlignment m_alignment = TAlignment::taLeftJustify;
 };

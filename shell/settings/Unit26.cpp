@@ -85,9 +85,6 @@ TForm26::TForm26(TComponent* Owner) : TForm(Owner) {
 TForm26::~TForm26() {
     if (Form26 == this)
         Form26 = nullptr;
-    // The actions go before their list: a list freed first leaves them a dangling list.
-    delete Action1;
-    delete Action2;
 }
 
 void TForm26::FormCreate(TObject*) {

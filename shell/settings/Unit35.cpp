@@ -153,9 +153,6 @@ TForm35::TForm35(TComponent* Owner) : TForm(Owner) {
 TForm35::~TForm35() {
     if (Form35 == this)
         Form35 = nullptr;
-    // The actions go before their list: a list freed first leaves them a dangling list.
-    delete Action1;
-    delete Action2;
 }
 
 void TForm35::MuestraRegimen() {

@@ -72,9 +72,6 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
 TForm5::~TForm5() {
     if (Form5 == this)
         Form5 = nullptr;
-    // The actions go before their list: a list freed first leaves them a dangling list.
-    delete Action1;
-    delete Action2;
 }
 
 void TForm5::FormCreate(TObject*) {

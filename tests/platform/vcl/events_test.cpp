@@ -180,6 +180,24 @@ TEST_F(VclTest, KeyPressHandlerMayChangeOrDropTheTypedKey) {
     EXPECT_EQ(changes, 4);
 }
 
+TEST_F(VclTest, MaxLengthLimitsTypingButKeepsTextSetInCode) {
+    auto* edit = new TEdit(form);
+    edit->SetMaxLength(5);
+    Activate();
+    edit->SetFocus();
+    QTest::keyClicks(edit->Widget(), "ABCDEFG");
+    EXPECT_EQ(edit->Text(), "ABCDE");
+    // A stored value longer than the box shows whole and can be shortened.
+    edit->SetText("COMERCIAL");
+    EXPECT_EQ(edit->Text(), "COMERCIAL");
+    QTest::keyClick(edit->Widget(), Qt::Key_End);
+    QTest::keyClick(edit->Widget(), Qt::Key_Backspace);
+    EXPECT_EQ(edit->Text(), "COMERCIA");
+    QTest::keyClick(edit->Widget(), Qt::Key_X);
+    EXPECT_EQ(edit->Text(), "COMERCIA");
+    EXPECT_EQ(edit->MaxLength(), 5);
+}
+
 TEST_F(VclTest, KeyUpReportsFunctionKeysAndEnterAndEscReachDefaultAndCancelButtons) {
     auto* edit = new TEdit(form);
     auto* ok = new TButton(form);

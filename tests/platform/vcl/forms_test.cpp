@@ -1,5 +1,6 @@
 // Windows: the application's error box, modal windows, close actions and timers.
 
+#include "ActnList.h"
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "ExtCtrls.h"
@@ -145,6 +146,19 @@ TEST_F(VclTest, WindowFreedWithItsOwnerRunsOnDestroyOnce) {
     form->Free();
     form = nullptr;
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(VclTest, WindowWithActionsFreesThemWithTheirList) {
+    // The list's actions are freed after the list's own members; they must not reach back into it
+    // (the sanitizer build shows a use after free if they do). An action freed first leaves the list.
+    auto* list = new TActionList(form);
+    auto* first = new TAction(list);
+    new TAction(list);
+    new TAction(list);
+    delete first;
+    EXPECT_EQ(list->ActionCount(), 2);
+    form->Free();
+    form = nullptr;
 }
 
 TEST_F(VclTest, TimerRunsItsHandlerWhileEnabled) {
