@@ -141,6 +141,12 @@ void TToolBar::SetButtonSize(int width, int height) {
     static_cast<QToolBar*>(Widget())->setIconSize(QSize(width, height));
 }
 
+void TToolBar::SetAlign(TAlign align) {
+    const bool side = align == TAlign::alLeft || align == TAlign::alRight;
+    static_cast<QToolBar*>(Widget())->setOrientation(side ? Qt::Vertical : Qt::Horizontal);
+    TWinControl::SetAlign(align);
+}
+
 int TToolBar::ButtonCount() const {
     return int(static_cast<QToolBar*>(Widget())->actions().size());
 }

@@ -85,6 +85,8 @@ public:
     void SetShowCaptions(bool on);
     void SetButtonSize(int width, int height);
     int ButtonCount() const;
+    // A bar stuck to the left or right side stacks its buttons from the top down.
+    void SetAlign(TAlign align) override;
 
 private:
     bool m_showCaptions = false;

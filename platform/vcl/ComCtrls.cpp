@@ -196,6 +196,7 @@ void TTabControl::HandleResize() {
 
 TDateTimePicker::TDateTimePicker(TWinControl* parent) : TWinControl(parent, new QDateTimeEdit) {
     auto* edit = static_cast<QDateTimeEdit*>(Widget());
+    edit->setLocale(vcl::CalendarLocale());
     edit->setCalendarPopup(true);
     edit->setDisplayFormat("d/M/yyyy");
     edit->setDateTime(QDateTime::currentDateTime());
@@ -205,9 +206,35 @@ TDateTimePicker::TDateTimePicker(TWinControl* parent) : TWinControl(parent, new 
 
 void TDateTimePicker::SetKind(TDateTimeKind kind) {
     m_kind = kind;
+    static_cast<QDateTimeEdit*>(Widget())->setCalendarPopup(kind == TDateTimeKind::dtkDate);
+    ApplyFormat();
+}
+
+void TDateTimePicker::SetFormat(const std::string& format) {
+    m_format = format;
+    ApplyFormat();
+}
+
+void TDateTimePicker::ApplyFormat() {
     auto* edit = static_cast<QDateTimeEdit*>(Widget());
-    edit->setCalendarPopup(kind == TDateTimeKind::dtkDate);
-    edit->setDisplayFormat(kind == TDateTimeKind::dtkDate ? "d/M/yyyy" : "hh:mm:ss");
+    if (m_format.empty()) {
+        edit->setDisplayFormat(m_kind == TDateTimeKind::dtkDate ? "d/M/yyyy" : "hh:mm:ss");
+        return;
+    }
+    // Qt reads the same letters and quoted text; only the AM/PM mark is spelled differently.
+    QString format = vcl::Q(m_format);
+    format.replace("tt", "AP");
+    edit->setDisplayFormat(format);
+}
+
+TDateTime TDateTimePicker::MinDate() const {
+    return FromQt(QDateTime(static_cast<QDateTimeEdit*>(Widget())->minimumDate(), QTime(0, 0)));
+}
+
+void TDateTimePicker::SetMinDate(TDateTime value) {
+    auto* edit = static_cast<QDateTimeEdit*>(Widget());
+    const QSignalBlocker block(edit);
+    edit->setMinimumDate(ToQt(value).date());
 }
 
 TDateTime TDateTimePicker::DateTime() const {
@@ -240,6 +267,7 @@ void TDateTimePicker::SetTime(TDateTime value) {
 
 TMonthCalendar::TMonthCalendar(TWinControl* parent) : TWinControl(parent, new QCalendarWidget) {
     auto* cal = static_cast<QCalendarWidget*>(Widget());
+    cal->setLocale(vcl::CalendarLocale());
     cal->setGridVisible(true);
     SetBounds(Left(), Top(), 225, 160);
     QObject::connect(cal, &QCalendarWidget::clicked, Bridge(), [this] { Fire(OnClick); });
@@ -259,30 +287,46 @@ void TMonthCalendar::SetDate(TDateTime value) {
 // ---------------------------------------------------------------------------------------------
 
 TProgressBar::TProgressBar(TWinControl* parent) : TWinControl(parent, new QProgressBar) {
-    auto* bar = static_cast<QProgressBar*>(Widget());
-    bar->setRange(0, 100);
-    bar->setValue(0);
-    bar->setTextVisible(false);
+    static_cast<QProgressBar*>(Widget())->setTextVisible(false);
+    Apply();
     SetBounds(Left(), Top(), 150, 17);
 }
 
+void TProgressBar::Apply() {
+    auto* bar = static_cast<QProgressBar*>(Widget());
+    if (m_max > m_min) {
+        bar->setRange(m_min, m_max);
+        bar->setValue(m_position);
+    } else {
+        bar->setRange(0, 1);
+        bar->setValue(0);
+    }
+}
+
 int TProgressBar::Min() const {
-    return static_cast<QProgressBar*>(Widget())->minimum();
+    return m_min;
 }
 int TProgressBar::Max() const {
-    return static_cast<QProgressBar*>(Widget())->maximum();
+    return m_max;
 }
 void TProgressBar::SetMin(int value) {
-    static_cast<QProgressBar*>(Widget())->setMinimum(value);
+    m_min = value;
+    m_max = std::max(m_max, value);
+    m_position = std::clamp(m_position, m_min, m_max);
+    Apply();
 }
 void TProgressBar::SetMax(int value) {
-    static_cast<QProgressBar*>(Widget())->setMaximum(value);
+    m_max = value;
+    m_min = std::min(m_min, value);
+    m_position = std::clamp(m_position, m_min, m_max);
+    Apply();
 }
 int TProgressBar::Position() const {
-    return static_cast<QProgressBar*>(Widget())->value();
+    return m_position;
 }
 void TProgressBar::SetPosition(int value) {
-    static_cast<QProgressBar*>(Widget())->setValue(std::clamp(value, Min(), Max()));
+    m_position = std::clamp(value, m_min, m_max);
+    Apply();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -89,11 +89,20 @@ public:
     void SetDate(TDateTime value);
     TDateTime Time() const;
     void SetTime(TDateTime value);
+    // Display format in the picker's own letters (d, M, y, h, H, m, s, tt; text in single quotes);
+    // empty shows the kind's default.
+    std::string Format() const { return m_format; }
+    void SetFormat(const std::string& format);
+    // Earliest date the user can choose.
+    TDateTime MinDate() const;
+    void SetMinDate(TDateTime value);
     // The user changed the value. Changes made in code run nothing.
     TNotifyEvent OnChange;
 
 private:
+    void ApplyFormat();
     TDateTimeKind m_kind = TDateTimeKind::dtkDate;
+    std::string m_format;
 };
 
 class TMonthCalendar : public TWinControl {
@@ -117,6 +126,11 @@ public:
     void StepIt() { SetPosition(Position() + m_step); }
 
 private:
+    // An empty range (Max equal to Min) shows an empty bar, not Qt's busy indicator.
+    void Apply();
+    int m_min = 0;
+    int m_max = 100;
+    int m_position = 0;
     int m_step = 10;
 };
 

@@ -65,7 +65,7 @@ public:
     virtual void SetClientHeight(int value) { SetHeight(value); }
     TAlign Align() const { return m_align; }
     // alClient fills the parent's client area, alTop/alBottom/alLeft/alRight stick to that side.
-    void SetAlign(TAlign align);
+    virtual void SetAlign(TAlign align);
 
     // The control's own flag, not whether its window is on the screen.
     virtual bool Visible() const;

@@ -203,6 +203,8 @@ void TForm::LayoutClient() {
 }
 
 void TForm::SetMenu(TMainMenu* menu) {
+    // The bar sits above the client area: the window grows or shrinks, the client area stays.
+    const int client = ClientHeight();
     if (m_menu) {
         if (QMenuBar* bar = MenuBarOf(m_menu))
             bar->setParent(nullptr);
@@ -216,8 +218,7 @@ void TForm::SetMenu(TMainMenu* menu) {
             bar->show();
         }
     }
-    LayoutClient();
-    Realign();
+    SetClientHeight(client);
 }
 
 int TForm::ClientWidth() const {

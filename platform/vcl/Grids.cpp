@@ -336,18 +336,24 @@ public:
     explicit ValueEditors(TValueListEditor* editor) : m_editor(editor) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const TItemProp* props = m_editor->PropsOfRow(index.row());
-        if (index.column() != 1 || index.row() == 0 || (props && props->ReadOnly))
+        if (index.column() != 1 || index.row() == 0)
             return nullptr;
+        // A read-only value with a pick list is still chosen from the list, only not typed.
         if (props && !props->PickList.empty()) {
             auto* box = new QComboBox(parent);
-            box->setEditable(true);
+            box->setEditable(!props->ReadOnly);
             for (const std::string& s : props->PickList)
                 box->addItem(vcl::Q(s));
+            QObject::connect(box, &QComboBox::currentTextChanged, box, [this, box] { Commit(box); });
             return box;
         }
+        if (props && props->ReadOnly)
+            return nullptr;
         auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
         if (edit && props && !props->EditMask.empty())
             edit->setInputMask(vcl::Q(QtInputMask(props->EditMask)));
+        if (edit)
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit] { Commit(edit); });
         return edit;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -355,6 +361,9 @@ public:
             box->setCurrentText(index.data().toString());
             return;
         }
+        // The value just committed from this editor comes back here; leave the cursor alone.
+        if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && edit->text() == index.data().toString())
+            return;
         QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
@@ -366,6 +375,10 @@ public:
     }
 
 private:
+    // What the user types or picks is the cell's value at once, as in the original, so a command
+    // run while the cell is still being edited reads it.
+    void Commit(QWidget* editor) const { emit const_cast<ValueEditors*>(this)->commitData(editor); }
+
     TValueListEditor* m_editor;
 };
 

@@ -108,6 +108,10 @@ void TEdit::SetMaxLength(int length) {
 void TEdit::SetPasswordChar(char c) {
     m_passwordChar = c;
     LineEdit()->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+    // Qt draws its own dot unless the style is told which character to show.
+    LineEdit()->setStyleSheet(
+        c ? QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(int(static_cast<unsigned char>(c)))
+          : QString());
 }
 
 bool TEdit::ReadOnly() const {
@@ -162,6 +166,16 @@ void TLabel::Fit() {
         SetHeight(label->heightForWidth(Width()));
     else
         SetBounds(Left(), Top(), hint.width(), hint.height());
+}
+
+void TLabel::SetBounds(int left, int top, int width, int height) {
+    auto* label = As<QLabel>(Widget());
+    if (m_autoSize && label && !label->wordWrap()) {
+        const QSize hint = label->sizeHint();
+        width = std::max(width, hint.width());
+        height = std::max(height, hint.height());
+    }
+    TControl::SetBounds(left, top, width, height);
 }
 
 void TLabel::SetAlignment(TAlignment alignment) {

@@ -71,6 +71,8 @@ public:
     void SetWordWrap(bool on);
     bool Transparent() const { return m_transparent; }
     void SetTransparent(bool on);
+    // With AutoSize the label never gets narrower or lower than its caption.
+    void SetBounds(int left, int top, int width, int height) override;
 
 private:
     void ApplyFont() override;

@@ -5,6 +5,7 @@
 #include "Controls.h"
 
 #include <QColor>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -36,6 +37,12 @@ void Dispatch(const std::function<void()>& handler);
 inline void Fire(TControl* control, const std::function<void()>& handler) {
     if (control && !control->Destroying())
         Dispatch(handler);
+}
+
+// Month and day names of the calendars: the program is used in Mexico, whatever the machine's
+// own language.
+inline QLocale CalendarLocale() {
+    return QLocale(QLocale::Spanish, QLocale::Mexico);
 }
 
 // Date and time values (days since 30 December 1899) and Qt's.

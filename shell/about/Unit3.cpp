@@ -1,7 +1,7 @@
 #include "Unit3.h"
 
+#include "ChildWindows.h"
 #include "Format.h"
-#include "Unit1.h"
 
 TForm3* Form3 = nullptr;
 
@@ -58,8 +58,5 @@ void TForm3::MuestraHora() { StaticText2->SetCaption("Hora: " + FormatDateTime(F
 void TForm3::Timer1Timer(TObject*) { MuestraHora(); }
 
 void TForm3::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form3 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form3, Action);
 }

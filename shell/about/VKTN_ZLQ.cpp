@@ -1,8 +1,8 @@
 #include "VKTN_ZLQ.h"
 
+#include "ChildWindows.h"
 #include "Forms.h"
 #include "Program.h"
-#include "Unit1.h"
 #include "Unit9.h"
 
 TAboutMe_ZLQ* AboutMe_ZLQ = nullptr;
@@ -74,8 +74,5 @@ void TAboutMe_ZLQ::FormCreate(TObject*) {
 }
 
 void TAboutMe_ZLQ::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    AboutMe_ZLQ = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(AboutMe_ZLQ, Action);
 }

@@ -1,9 +1,11 @@
 #include "MatrizSucursal.h"
 
+#include "CompanyTables.h"
 #include "CryptoError.h"
 #include "DialogService.h"
 #include "Exceptions.h"
 #include "Format.h"
+#include "MinimumLengths.h"
 #include "Program.h"
 #include "QuoteIdent.h"
 #include "SelloSucursal.h"
@@ -25,10 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-size_t Largo(const std::string& s) {
-    return Utf8Length(s);
-}
 
 std::string LeeArchivo(const std::string& ruta) {
     std::ifstream in(ruta, std::ios::binary);
@@ -79,6 +77,22 @@ size_t LargoPass() {
     return 0;
 }
 
+// The fields of a dbsucursales record that both a new point of issue and a change write.
+void EscribeDatosSucursal(TTable& sucursales, const TDatosSucursal& d, const std::string& sello,
+                          const std::string& certi, const std::string& pass) {
+    sucursales.FieldByName("local").SetAsString(Trim(d.local));
+    sucursales.FieldByName("muni").SetAsString(Trim(d.muni));
+    sucursales.FieldByName("edo").SetAsString(Trim(d.edo));
+    sucursales.FieldByName("pais").SetAsString(Trim(d.pais));
+    sucursales.FieldByName("cadu").SetAsString(d.cadu);
+    sucursales.FieldByName("seriecer").SetAsString(d.seriecer);
+    sucursales.FieldByName("sello").SetAsString(sello);
+    sucursales.FieldByName("certi").SetAsString(certi);
+    sucursales.FieldByName("pass").SetAsString(pass);
+    sucursales.FieldByName("tel").SetAsString(d.tel);
+    sucursales.FieldByName("mail").SetAsString(d.mail);
+}
+
 } // namespace
 
 std::string NombreSinCarpeta(const std::string& ruta) {
@@ -96,18 +110,11 @@ std::string TMatrizSucursal::Titulo() {
 }
 
 std::string TMatrizSucursal::Tabla(const char* base) const {
-    return Catalogue::TableName(*Catalogue::FindTable(base), m_clave, 1, 2000);
+    return CompanyTableName(base, m_clave);
 }
 
 std::vector<std::string> TMatrizSucursal::Aliases() {
-    TQuery q(m_session);
-    q.SQL.Add("select sucalias from " + QuoteIdent(Tabla("dbsucursales")));
-    q.Open();
-    std::vector<std::string> out;
-    for (q.First(); !q.Eof(); q.Next())
-        out.push_back(q.Fields[0].AsString());
-    q.Close();
-    return out;
+    return BranchAliases(m_session, m_clave);
 }
 
 TCargaSucursal TMatrizSucursal::Carga(const std::string& alias, TDatosSucursal& d) {
@@ -141,10 +148,7 @@ TCargaSucursal TMatrizSucursal::Carga(const std::string& alias, TDatosSucursal& 
     sucursales.Close();
 
     TTable dirsuc(m_session, Tabla("dbdirsuc"));
-    dirsuc.SetFilter("sucname = ?", {DbValue(nombre)});
-    dirsuc.SetFilterOptions(foCaseInsensitive);
-    dirsuc.SetFiltered(true);
-    dirsuc.Open();
+    OpenFilteredIgnoringCase(dirsuc, "sucname = ?", {DbValue(nombre)});
     if (!dirsuc.IsEmpty()) {
         dirsuc.First();
         cargado.direccion = true;
@@ -160,13 +164,8 @@ TCargaSucursal TMatrizSucursal::Carga(const std::string& alias, TDatosSucursal& 
 }
 
 std::vector<CampoSucursal> TMatrizSucursal::Valida(const TDatosSucursal& d) {
-    struct Regla {
-        CampoSucursal campo;
-        const std::string* texto;
-        size_t minimo;
-    };
     const std::string alias = Trim(d.alias);
-    const Regla reglas[] = {
+    return FieldsTooShort<CampoSucursal>({
         {CampoSucursal::Alias, &alias, 2},
         {CampoSucursal::Municipio, &d.muni, 2},
         {CampoSucursal::Estado, &d.edo, 2},
@@ -179,12 +178,7 @@ std::vector<CampoSucursal> TMatrizSucursal::Valida(const TDatosSucursal& d) {
         {CampoSucursal::Certificado, &d.certificado, 5},
         {CampoSucursal::Sello, &d.llave, 8},
         {CampoSucursal::Password, &d.password, 1},
-    };
-    std::vector<CampoSucursal> malos;
-    for (const Regla& r : reglas)
-        if (Largo(*r.texto) < r.minimo)
-            malos.push_back(r.campo);
-    return malos;
+    });
 }
 
 bool TMatrizSucursal::CopiaACertikey(const std::string& origen) {
@@ -269,12 +263,26 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
     const std::string certi = NombreSinCarpeta(d.certificado);
 
     TTable sucursales(m_session, Tabla("dbsucursales"));
-    sucursales.SetFilter("sucname = ?", {DbValue(nombre)});
-    sucursales.SetFilterOptions(foCaseInsensitive);
-    sucursales.SetFiltered(true);
-    sucursales.Open();
+    OpenFilteredIgnoringCase(sucursales, "sucname = ?", {DbValue(nombre)});
     const bool existe = !sucursales.IsEmpty();
     sucursales.SetFiltered(false);
+
+    // The record and its address are written together or not at all; `preparaRegistro` puts the
+    // record in insert or edit state.
+    auto escribe = [&](const std::string& pass, auto&& preparaRegistro) {
+        m_session.StartTransaction();
+        try {
+            preparaRegistro();
+            EscribeDatosSucursal(sucursales, d, sello, certi, pass);
+            sucursales.Post();
+            sucursales.Close();
+            GuardaDireccion(nombre, d);
+            m_session.Commit();
+        } catch (...) {
+            m_session.Rollback();
+            throw;
+        }
+    };
 
     ResultadoSucursal resultado;
     if (!existe) {
@@ -284,31 +292,12 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
             return ResultadoSucursal::LimiteAlcanzado;
         }
         const std::string pass = SelloSucursal::SellaPassword(d.password, m_clave, nombre, m_archivoLlave);
-        m_session.StartTransaction();
-        try {
+        escribe(pass, [&] {
             sucursales.Append();
             sucursales.FieldByName("sucname").SetAsString(nombre);
             sucursales.FieldByName("sucalias").SetAsString(nombre);
             sucursales.FieldByName("tipo").SetAsString(d.matriz ? "1" : "2");
-            sucursales.FieldByName("local").SetAsString(Trim(d.local));
-            sucursales.FieldByName("muni").SetAsString(Trim(d.muni));
-            sucursales.FieldByName("edo").SetAsString(Trim(d.edo));
-            sucursales.FieldByName("pais").SetAsString(Trim(d.pais));
-            sucursales.FieldByName("cadu").SetAsString(d.cadu);
-            sucursales.FieldByName("seriecer").SetAsString(d.seriecer);
-            sucursales.FieldByName("sello").SetAsString(sello);
-            sucursales.FieldByName("certi").SetAsString(certi);
-            sucursales.FieldByName("pass").SetAsString(pass);
-            sucursales.FieldByName("tel").SetAsString(d.tel);
-            sucursales.FieldByName("mail").SetAsString(d.mail);
-            sucursales.Post();
-            sucursales.Close();
-            GuardaDireccion(nombre, d);
-            m_session.Commit();
-        } catch (...) {
-            m_session.Rollback();
-            throw;
-        }
+        });
         Dialogs().MessageBox("Sucursal/Matriz", "El registro fue agregada", MsgIcon::Information,
                              MsgButtons::Ok);
         resultado = ResultadoSucursal::Agregada;
@@ -322,28 +311,7 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
             return ResultadoSucursal::SinCambios;
         const std::string guardado = sucursales.FieldByName("sucname").AsString();
         const std::string pass = SelloSucursal::SellaPassword(d.password, m_clave, guardado, m_archivoLlave);
-        m_session.StartTransaction();
-        try {
-            sucursales.Edit();
-            sucursales.FieldByName("local").SetAsString(Trim(d.local));
-            sucursales.FieldByName("muni").SetAsString(Trim(d.muni));
-            sucursales.FieldByName("edo").SetAsString(Trim(d.edo));
-            sucursales.FieldByName("pais").SetAsString(Trim(d.pais));
-            sucursales.FieldByName("cadu").SetAsString(d.cadu);
-            sucursales.FieldByName("seriecer").SetAsString(d.seriecer);
-            sucursales.FieldByName("sello").SetAsString(sello);
-            sucursales.FieldByName("certi").SetAsString(certi);
-            sucursales.FieldByName("pass").SetAsString(pass);
-            sucursales.FieldByName("tel").SetAsString(d.tel);
-            sucursales.FieldByName("mail").SetAsString(d.mail);
-            sucursales.Post();
-            sucursales.Close();
-            GuardaDireccion(nombre, d);
-            m_session.Commit();
-        } catch (...) {
-            m_session.Rollback();
-            throw;
-        }
+        escribe(pass, [&] { sucursales.Edit(); });
         resultado = ResultadoSucursal::Modificada;
     }
     return resultado;
@@ -351,10 +319,7 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
 
 void TMatrizSucursal::GuardaDireccion(const std::string& nombre, const TDatosSucursal& d) {
     TTable dirsuc(m_session, Tabla("dbdirsuc"));
-    dirsuc.SetFilter("sucname = ?", {DbValue(nombre)});
-    dirsuc.SetFilterOptions(foCaseInsensitive);
-    dirsuc.SetFiltered(true);
-    dirsuc.Open();
+    OpenFilteredIgnoringCase(dirsuc, "sucname = ?", {DbValue(nombre)});
     if (!dirsuc.IsEmpty()) {
         dirsuc.First();
         dirsuc.Edit();

@@ -1,10 +1,10 @@
 #include "SelloSucursal.h"
 
+#include "CompanyTables.h"
 #include "Format.h"
 #include "Program.h"
 #include "SecretStore.h"
 #include "TTable.h"
-#include "TableCatalogue.h"
 
 namespace SelloSucursal {
 
@@ -41,8 +41,7 @@ std::string AbrePasswordSucursal(const std::string& almacenado, const std::strin
 bool LeeSelloSucursal(TSession& session, const std::string& claveEmpresa, const std::string& sucname,
                       TSelloSucursal& sello, const std::string& carpetaCertikey,
                       const std::string& archivoLlave) {
-    TTable sucursales(session,
-                      Catalogue::TableName(*Catalogue::FindTable("dbsucursales"), claveEmpresa, 1, 2000));
+    TTable sucursales(session, CompanyTableName("dbsucursales", claveEmpresa));
     sucursales.Open();
     if (!sucursales.Locate("sucname", DbValue(Trim(sucname)), loCaseInsensitive))
         return false;

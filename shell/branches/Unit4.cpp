@@ -1,5 +1,6 @@
 #include "Unit4.h"
 
+#include "ChildWindows.h"
 #include "DateTime.h"
 #include "DialogService.h"
 #include "Exceptions.h"
@@ -8,7 +9,6 @@
 #include "Program.h"
 #include "SelloSucursal.h"
 #include "Signer.h"
-#include "Unit1.h"
 #include "Unit9.h"
 
 #include <cctype>
@@ -129,6 +129,8 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner) {
     Label17 = etiqueta("Caducidad", 10, 388);
     DateTimePicker1 = new TDateTimePicker(this);
     DateTimePicker1->SetBounds(150, 388, 120, 22);
+    DateTimePicker1->SetFormat("yyyy'-'MM'-'dd");
+    DateTimePicker1->SetMinDate(EncodeDate(1992, 1, 1));
 
     BitBtn1 = new TBitBtn(this);
     BitBtn1->SetVisible(false);
@@ -270,10 +272,7 @@ void TForm4::FormCreate(TObject*) {
 }
 
 void TForm4::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form4 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form4, Action);
 }
 
 void TForm4::AplicaTipo() {
@@ -383,8 +382,6 @@ void TForm4::limpiaSucursal() {
 }
 
 void ShowForm4() {
-    if (!Form4)
-        Form4 = new TForm4(Application);
-    Form4->Show();
+    ShowSingleWindow(Form4);
     Form4->BringToFront();
 }

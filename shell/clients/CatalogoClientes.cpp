@@ -1,6 +1,8 @@
 #include "CatalogoClientes.h"
 
+#include "CompanyTables.h"
 #include "Format.h"
+#include "MinimumLengths.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -36,12 +38,7 @@ std::vector<std::string> TCatalogoClientes::Busca(const char* campo, const std::
     q.SQL.Add(std::string("select ") + campo + " from " + QuoteIdent(kTabla) + " where " + campo +
               " like :inicio");
     q.ParamByName("inicio").SetAsString(inicio + "%");
-    q.Open();
-    std::vector<std::string> out;
-    for (q.First(); !q.Eof(); q.Next())
-        out.push_back(q.Fields[0].AsString());
-    q.Close();
-    return out;
+    return FirstColumnTexts(q);
 }
 
 std::vector<std::string> TCatalogoClientes::BuscaNombres(const std::string& inicio) {
@@ -73,10 +70,7 @@ bool TCatalogoClientes::CargaPorRfc(const std::string& rfc, TCliente& cliente) {
 
 void TCatalogoClientes::Guarda(const TCliente& cliente) {
     TTable clientes(m_session, kTabla);
-    clientes.SetFilter("rfc = ?", {DbValue(cliente.rfc)});
-    clientes.SetFilterOptions(foCaseInsensitive);
-    clientes.SetFiltered(true);
-    clientes.Open();
+    OpenFilteredIgnoringCase(clientes, "rfc = ?", {DbValue(cliente.rfc)});
     if (clientes.IsEmpty()) {
         clientes.SetFiltered(false);
         clientes.Append();
@@ -114,12 +108,7 @@ bool TCatalogoClientes::SePuedeGuardar(const TCliente& c) {
 }
 
 std::vector<CampoCliente> TCatalogoClientes::ValidaCaptura(const TCliente& c) {
-    struct Regla {
-        CampoCliente campo;
-        const std::string* texto;
-        size_t minimo;
-    };
-    const Regla reglas[] = {
+    return FieldsTooShort<CampoCliente>({
         {CampoCliente::Nombre, &c.razon, 4},
         {CampoCliente::RFC, &c.rfc, 12},
         {CampoCliente::Direccion, &c.direccion, 3},
@@ -131,10 +120,5 @@ std::vector<CampoCliente> TCatalogoClientes::ValidaCaptura(const TCliente& c) {
         {CampoCliente::Municipio, &c.mun, 3},
         {CampoCliente::Estado, &c.edo, 3},
         {CampoCliente::Pais, &c.pais, 3},
-    };
-    std::vector<CampoCliente> malos;
-    for (const Regla& r : reglas)
-        if (Largo(*r.texto) < r.minimo)
-            malos.push_back(r.campo);
-    return malos;
+    });
 }

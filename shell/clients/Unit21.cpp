@@ -1,11 +1,11 @@
 #include "Unit21.h"
 
+#include "ChildWindows.h"
 #include "DialogService.h"
 #include "Exceptions.h"
 #include "Format.h"
 #include "KeyFilter.h"
 #include "Program.h"
-#include "Unit1.h"
 #include "Unit9.h"
 
 TForm21* Form21 = nullptr;
@@ -51,6 +51,7 @@ TForm21::TForm21(TComponent* AOwner) : TForm(AOwner) {
     Action3->SetCaption("&Limpiar");
     ToolBar1 = new TToolBar(this);
     ToolBar1->SetAlign(TAlign::alLeft);
+    ToolBar1->SetWidth(77);
     ToolBar1->SetShowCaptions(true);
     ToolBar1->AddAction(Action1);
     ToolBar1->AddAction(Action2);
@@ -194,10 +195,7 @@ void TForm21::FormClose(TObject*, TCloseAction& Action) {
         Action = TCloseAction::caHide;
         return;
     }
-    Action = TCloseAction::caFree;
-    Form21 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form21, Action);
 }
 
 TCliente TForm21::Cliente() const {
@@ -437,8 +435,6 @@ void TForm21::ApplicationEvents1ShortCut(TObject*, uint16_t& Key, TShiftState) {
 }
 
 void ShowForm21() {
-    if (!Form21)
-        Form21 = new TForm21(Application);
-    Form21->Show();
+    ShowSingleWindow(Form21);
     Form21->BringToFront();
 }

@@ -1,5 +1,6 @@
 #include "CorreoConfiguracion.h"
 
+#include "ChildWindows.h"
 #include "CorreoReglas.h"
 #include "DialogService.h"
 #include "Program.h"
@@ -120,7 +121,5 @@ void TCorreoConfiguracion::Action2Execute(TObject*) {
 }
 
 void AbreCorreoConfiguracion() {
-    if (!CorreoConfiguracion)
-        CorreoConfiguracion = new TCorreoConfiguracion(Application);
-    CorreoConfiguracion->Show();
+    ShowSingleWindow(CorreoConfiguracion);
 }

@@ -1,5 +1,6 @@
 #include "Unit32.h"
 
+#include "ChildWindows.h"
 #include "DialogService.h"
 #include "Format.h"
 #include "Productos.h"
@@ -47,6 +48,7 @@ TForm32::TForm32(TComponent* Owner) : TForm(Owner) {
     act3->SetCaption("Limpiar");
     ToolBar1 = new TToolBar(this);
     ToolBar1->SetAlign(TAlign::alLeft);
+    ToolBar1->SetWidth(80);
     ToolBar1->SetShowCaptions(true);
     ToolBar1->AddAction(act1);
     ToolBar1->AddAction(act2);
@@ -56,20 +58,20 @@ TForm32::TForm32(TComponent* Owner) : TForm(Owner) {
     GroupBox1 = new TGroupBox(this);
     GroupBox1->SetBounds(x0, 8, 460, 160);
     lbl1 = Etiqueta(GroupBox1, "No. de Control", 12, 20);
-    edt1 = Caja(new TEdit(GroupBox1), 170, 20, 180);
+    edt1 = Caja(new TEdit(GroupBox1), 180, 20, 180);
     edt1->SetMaxLength(25);
     lbl2 = Etiqueta(GroupBox1, "Código de Barras", 12, 46);
-    edt2 = Caja(new TEdit(GroupBox1), 170, 46, 180);
+    edt2 = Caja(new TEdit(GroupBox1), 180, 46, 180);
     edt2->SetMaxLength(25);
     lbl3 = Etiqueta(GroupBox1, "Categoria", 12, 72);
-    cbb1 = Caja(new TComboBox(GroupBox1), 170, 72, 180);
+    cbb1 = Caja(new TComboBox(GroupBox1), 180, 72, 180);
     cbb1->SetStyle(TComboBoxStyle::csDropDownList);
     cbb1->Items().Add("S/C");
     lbl4 = Etiqueta(GroupBox1, "Descripción", 12, 98);
-    edt3 = Caja(new TEdit(GroupBox1), 170, 98, 280);
+    edt3 = Caja(new TEdit(GroupBox1), 180, 98, 270);
     edt3->SetMaxLength(255);
     lbl5 = Etiqueta(GroupBox1, "Descripción Corta", 12, 124);
-    edt4 = Caja(new TEdit(GroupBox1), 170, 124, 180);
+    edt4 = Caja(new TEdit(GroupBox1), 180, 124, 180);
     edt4->SetMaxLength(14);
     edt4->SetEnabled(false);
 
@@ -77,39 +79,39 @@ TForm32::TForm32(TComponent* Owner) : TForm(Owner) {
     GroupBox2->SetCaption("Precios, Descuentos e Impuestos");
     GroupBox2->SetBounds(x0, 174, 460, 288);
     lbl14 = Etiqueta(GroupBox2, "Precio de Compra", 12, 20);
-    edt14 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Currency), 170, 20, 120);
+    edt14 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Currency), 180, 20, 120);
     lbl15 = Etiqueta(GroupBox2, "Utilidad %", 12, 46);
-    edt15 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Percent), 170, 46, 120);
+    edt15 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Percent), 180, 46, 120);
     lbl6 = Etiqueta(GroupBox2, "Precio de Venta", 12, 72);
-    edt5 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Currency), 170, 72, 120);
+    edt5 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Currency), 180, 72, 120);
     edt5->SetReadOnly(true);
     lbl8 = Etiqueta(GroupBox2, "Motivo de Descuento", 12, 98);
-    edt8 = Caja(new TEdit(GroupBox2), 170, 98, 180);
+    edt8 = Caja(new TEdit(GroupBox2), 180, 98, 140);
     edt8->SetMaxLength(50);
-    lbl9 = Etiqueta(GroupBox2, "Tasa %", 360, 98);
-    edt9 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Percent), 400, 98, 52);
+    lbl9 = Etiqueta(GroupBox2, "Tasa %", 326, 98);
+    edt9 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Percent), 372, 98, 82);
     lbl10 = Etiqueta(GroupBox2, "Precio antes de Impuestos", 12, 124);
-    edt10 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Currency), 170, 124, 120);
+    edt10 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Currency), 180, 124, 120);
     edt10->SetReadOnly(true);
     lbl7 = Etiqueta(GroupBox2, "Tasa %", 12, 150);
-    edt7 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Percent), 170, 150, 80);
+    edt7 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Percent), 180, 150, 80);
     chk1 = new TCheckBox(GroupBox2);
     chk1->SetCaption("Excento de IVA");
-    chk1->SetBounds(270, 152, 130, 18);
+    chk1->SetBounds(280, 152, 130, 18);
     lbl11 = Etiqueta(GroupBox2, "IVA", 12, 176);
-    edt6 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Number), 170, 176, 120);
+    edt6 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Number), 180, 176, 120);
     edt6->SetReadOnly(true);
     lbl12 = Etiqueta(GroupBox2, "Impuesto Adicional", 12, 202);
-    cbb2 = Caja(new TComboBox(GroupBox2), 170, 202, 150);
+    cbb2 = Caja(new TComboBox(GroupBox2), 180, 202, 140);
     cbb2->SetStyle(TComboBoxStyle::csDropDownList);
     for (const char* impuesto : {"Impuestos Opcionales", "IEPS", "ISSH"})
         cbb2->Items().Add(impuesto);
-    lbl13 = Etiqueta(GroupBox2, "Tasa %", 330, 202);
-    edt11 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Percent), 380, 202, 72);
+    lbl13 = Etiqueta(GroupBox2, "Tasa %", 326, 202);
+    edt11 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Percent), 372, 202, 82);
     lbl16 = Etiqueta(GroupBox2, "Impuesto", 12, 228);
-    edt12 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Number), 170, 228, 120);
+    edt12 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Number), 180, 228, 120);
     lbl17 = Etiqueta(GroupBox2, "Precio Final", 12, 254);
-    edt13 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Currency), 170, 254, 120);
+    edt13 = Caja(new TValidateEdit(GroupBox2, TValidateDisplay::Currency), 180, 254, 120);
     edt13->SetReadOnly(true);
 
     // Nothing is discounted nor additionally taxed until a reason or a tax is given.
@@ -239,7 +241,5 @@ void TForm32::act1Execute(TObject*) {
 }
 
 void AbreForm32() {
-    if (!Form32)
-        Form32 = new TForm32(Application);
-    Form32->Show();
+    ShowSingleWindow(Form32);
 }

@@ -1,5 +1,6 @@
 #include "SeriesFolios.h"
 
+#include "CompanyTables.h"
 #include "DialogService.h"
 #include "Format.h"
 #include "Program.h"
@@ -7,7 +8,6 @@
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
-#include "TableCatalogue.h"
 
 #include <climits>
 #include <cstdint>
@@ -30,7 +30,7 @@ std::string TSeriesFolios::Titulo() {
 }
 
 std::string TSeriesFolios::Tabla(const char* base) const {
-    return Catalogue::TableName(*Catalogue::FindTable(base), m_clave, 1, 2000);
+    return CompanyTableName(base, m_clave);
 }
 
 std::string TSeriesFolios::NombreTipo(int tipo) {
@@ -100,14 +100,7 @@ std::vector<TSerieFila> TSeriesFolios::Lista() {
 }
 
 std::vector<std::string> TSeriesFolios::Sucursales() {
-    TQuery q(m_session);
-    q.SQL.Add("select sucalias from " + QuoteIdent(Tabla("dbsucursales")));
-    q.Open();
-    std::vector<std::string> out;
-    for (q.First(); !q.Eof(); q.Next())
-        out.push_back(q.Fields[0].AsString());
-    q.Close();
-    return out;
+    return BranchAliases(m_session, m_clave);
 }
 
 void TSeriesFolios::AgregaControl(const std::string& serie, int folio) {
@@ -158,20 +151,24 @@ ResultadoSerie TSeriesFolios::Guarda(const std::string& sucursal, bool haySucurs
     existe.Close();
 
     const std::string nombre = Trim(sucursal);
+    // The fields of a dbseries record that both a new series and a change write.
+    auto escribeRango = [&](TTable& series) {
+        series.FieldByName("sucname").SetAsString(nombre);
+        series.FieldByName("serie").SetAsString(codigo);
+        series.FieldByName("fini").SetAsInteger(fini);
+        series.FieldByName("fdin").SetAsInteger(fdin);
+        series.FieldByName("cant").SetAsInteger(cantidad);
+        series.FieldByName("folio").SetAsInteger(fini);
+        series.FieldByName("tipo").SetAsInteger(indice + 1);
+    };
     if (nueva) {
         m_session.StartTransaction();
         try {
             TTable series(m_session, Tabla("dbseries"));
             series.Open();
             series.Append();
-            series.FieldByName("sucname").SetAsString(nombre);
-            series.FieldByName("serie").SetAsString(codigo);
-            series.FieldByName("fini").SetAsInteger(fini);
-            series.FieldByName("fdin").SetAsInteger(fdin);
-            series.FieldByName("cant").SetAsInteger(cantidad);
-            series.FieldByName("folio").SetAsInteger(fini);
+            escribeRango(series);
             series.FieldByName("exped").SetAsInteger(0);
-            series.FieldByName("tipo").SetAsInteger(indice + 1);
             series.Post();
             series.Close();
             AgregaControl(codigo, fini - 1);
@@ -201,22 +198,14 @@ ResultadoSerie TSeriesFolios::Guarda(const std::string& sucursal, bool haySucurs
         return ResultadoSerie::SinCambios;
 
     TTable series(m_session, Tabla("dbseries"));
-    series.SetFilter("(sucname = ?) AND (coalesce(serie, '') = ?)", {DbValue(nombre), DbValue(codigo)});
-    series.SetFilterOptions(foCaseInsensitive);
-    series.SetFiltered(true);
-    series.Open();
+    OpenFilteredIgnoringCase(series, "(sucname = ?) AND (coalesce(serie, '') = ?)",
+                             {DbValue(nombre), DbValue(codigo)});
     ResultadoSerie resultado = ResultadoSerie::RangoRechazado;
     if (!series.IsEmpty() && series.FieldByName("fdin").AsInteger() < fini) {
         m_session.StartTransaction();
         try {
             series.Edit();
-            series.FieldByName("sucname").SetAsString(nombre);
-            series.FieldByName("serie").SetAsString(codigo);
-            series.FieldByName("fini").SetAsInteger(fini);
-            series.FieldByName("fdin").SetAsInteger(fdin);
-            series.FieldByName("cant").SetAsInteger(cantidad);
-            series.FieldByName("folio").SetAsInteger(fini);
-            series.FieldByName("tipo").SetAsInteger(indice + 1);
+            escribeRango(series);
             series.Post();
             AgregaControl(codigo, fini - 1);
             m_session.Commit();
@@ -236,10 +225,8 @@ ResultadoSerie TSeriesFolios::Guarda(const std::string& sucursal, bool haySucurs
 
 bool TSeriesFolios::Elimina(const std::string& sucname, const std::string& serie) {
     TTable series(m_session, Tabla("dbseries"));
-    series.SetFilter("(sucname = ?) AND (coalesce(serie, '') = ?)", {DbValue(sucname), DbValue(serie)});
-    series.SetFilterOptions(foCaseInsensitive);
-    series.SetFiltered(true);
-    series.Open();
+    OpenFilteredIgnoringCase(series, "(sucname = ?) AND (coalesce(serie, '') = ?)",
+                             {DbValue(sucname), DbValue(serie)});
     bool borrada = false;
     if (!series.IsEmpty()) {
         series.First();

@@ -1,11 +1,11 @@
 #include "Unit10.h"
 
+#include "ChildWindows.h"
 #include "DialogService.h"
 #include "Exceptions.h"
 #include "Format.h"
 #include "ImgList.h"
 #include "SeriesFolios.h"
-#include "Unit1.h"
 #include "Unit20.h"
 #include "Unit9.h"
 
@@ -98,10 +98,7 @@ void TForm10::FormCreate(TObject*) {
 }
 
 void TForm10::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form10 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form10, Action);
 }
 
 void TForm10::RefreshSeriesList() {
@@ -218,8 +215,6 @@ void TForm10::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGri
 }
 
 void ShowForm10() {
-    if (!Form10)
-        Form10 = new TForm10(Application);
-    Form10->Show();
+    ShowSingleWindow(Form10);
     Form10->BringToFront();
 }

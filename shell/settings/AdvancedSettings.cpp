@@ -1,14 +1,11 @@
 #include "AdvancedSettings.h"
 
 #include "IniFiles.h"
+#include "RegularFile.h"
 
 #include <filesystem>
 
 namespace {
-bool IsFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 constexpr const char* kRegimenFile = "RegimenFiscal.ini";
 constexpr const char* kRegimenSection = "RegimenFiscal";
 } // namespace
@@ -18,7 +15,7 @@ std::string AdvancedSettings::FilePath(const std::string& programFolder, const s
 }
 
 bool AdvancedSettings::FileExists(const std::string& programFolder, const std::string& claveEmpresa) {
-    return IsFile(FilePath(programFolder, claveEmpresa));
+    return IsRegularFile(FilePath(programFolder, claveEmpresa));
 }
 
 AdvancedSettings AdvancedSettings::Read(const std::string& programFolder, const std::string& claveEmpresa,
@@ -62,7 +59,7 @@ std::string FilePath(const std::string& programFolder) {
 }
 
 bool FileExists(const std::string& programFolder) {
-    return IsFile(FilePath(programFolder));
+    return IsRegularFile(FilePath(programFolder));
 }
 
 std::string Read(const std::string& programFolder, const std::string& claveEmpresa) {

@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "IniFiles.h"
+#include "RegularFile.h"
 
 #include <filesystem>
 
@@ -10,8 +11,7 @@ std::string ExchangeRates::FilePath(const std::string& programFolder) {
 }
 
 bool ExchangeRates::FileExists(const std::string& programFolder) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(FilePath(programFolder), ec);
+    return IsRegularFile(FilePath(programFolder));
 }
 
 ExchangeRates ExchangeRates::Read(const std::string& programFolder) {

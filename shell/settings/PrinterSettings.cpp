@@ -1,6 +1,7 @@
 #include "PrinterSettings.h"
 
 #include "IniFiles.h"
+#include "RegularFile.h"
 
 #include <filesystem>
 
@@ -9,8 +10,7 @@ std::string PrinterSettings::FilePath(const std::string& programFolder) {
 }
 
 bool PrinterSettings::FileExists(const std::string& programFolder) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(FilePath(programFolder), ec);
+    return IsRegularFile(FilePath(programFolder));
 }
 
 PrinterSettings PrinterSettings::Read(const std::string& programFolder) {

@@ -1,9 +1,9 @@
 #include "Unit26.h"
 
+#include "ChildWindows.h"
 #include "Format.h"
 #include "PrinterSettings.h"
 #include "Program.h"
-#include "Unit1.h"
 
 TForm26* Form26 = nullptr;
 
@@ -37,26 +37,26 @@ TForm26::TForm26(TComponent* Owner) : TForm(Owner) {
     GroupBox1->SetBounds(8, 46, 384, 196);
     RadioButton1 = new TRadioButton(GroupBox1);
     RadioButton1->SetCaption("Impresión Directa ESC/POS");
-    RadioButton1->SetBounds(10, 22, 200, 20);
+    RadioButton1->SetBounds(10, 22, 218, 20);
     RadioButton2 = new TRadioButton(GroupBox1);
     RadioButton2->SetCaption("Impresión con Driver");
-    RadioButton2->SetBounds(10, 46, 200, 20);
+    RadioButton2->SetBounds(10, 46, 218, 20);
     RadioButton1->SetChecked(true);
     Label3 = new TLabel(GroupBox1);
     Label3->SetCaption("Puerto");
-    Label3->SetBounds(230, 24, 60, 16);
+    Label3->SetBounds(232, 24, 60, 16);
     Edit1 = new TEdit(GroupBox1);
-    Edit1->SetBounds(290, 20, 80, 22);
+    Edit1->SetBounds(320, 20, 54, 22);
     Edit1->SetMaxLength(4);
     Edit1->SetText("LPT1");
     CheckBox1 = new TCheckBox(GroupBox1);
     CheckBox1->SetCaption("Imprimir Siempre Factura Ticket");
-    CheckBox1->SetBounds(10, 72, 240, 20);
+    CheckBox1->SetBounds(10, 72, 260, 20);
     Label2 = new TLabel(GroupBox1);
     Label2->SetCaption("Interlineado");
-    Label2->SetBounds(230, 52, 60, 16);
+    Label2->SetBounds(232, 52, 60, 16);
     Edit2 = new TEdit(GroupBox1);
-    Edit2->SetBounds(290, 48, 80, 22);
+    Edit2->SetBounds(320, 48, 54, 22);
     Edit2->SetText("12");
     Label1 = new TLabel(GroupBox1);
     Label1->SetAutoSize(false);
@@ -124,14 +124,9 @@ void TForm26::BitBtn2Click(TObject*) {
 }
 
 void TForm26::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form26 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form26, Action);
 }
 
 void ShowForm26() {
-    if (!Form26)
-        Form26 = new TForm26(Application);
-    Form26->Show();
+    ShowSingleWindow(Form26);
 }

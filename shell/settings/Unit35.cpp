@@ -1,10 +1,10 @@
 #include "Unit35.h"
 
 #include "AdvancedSettings.h"
+#include "ChildWindows.h"
 #include "Exceptions.h"
 #include "KeyFilter.h"
 #include "Program.h"
-#include "Unit1.h"
 #include "Unit9.h"
 
 TForm35* Form35 = nullptr;
@@ -251,14 +251,9 @@ void TForm35::Timer1Timer(TObject*) {
 }
 
 void TForm35::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form35 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form35, Action);
 }
 
 void ShowForm35() {
-    if (!Form35)
-        Form35 = new TForm35(Application);
-    Form35->Show();
+    ShowSingleWindow(Form35);
 }

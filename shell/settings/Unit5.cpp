@@ -1,9 +1,9 @@
 #include "Unit5.h"
 
+#include "ChildWindows.h"
 #include "ExchangeRates.h"
 #include "KeyFilter.h"
 #include "Program.h"
-#include "Unit1.h"
 
 TForm5* Form5 = nullptr;
 
@@ -117,14 +117,9 @@ void TForm5::Edit2KeyPress(TObject* Sender, char32_t& Key) {
 }
 
 void TForm5::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form5 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form5, Action);
 }
 
 void ShowForm5() {
-    if (!Form5)
-        Form5 = new TForm5(Application);
-    Form5->Show();
+    ShowSingleWindow(Form5);
 }

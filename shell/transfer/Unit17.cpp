@@ -1,8 +1,8 @@
 #include "Unit17.h"
 
+#include "ChildWindows.h"
 #include "Exceptions.h"
 #include "Program.h"
-#include "Unit1.h"
 #include "Unit9.h"
 #include "VentanaTransferencia.h"
 
@@ -42,10 +42,7 @@ void TForm17::FormCreate(TObject*) {
 }
 
 void TForm17::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form17 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form17, Action);
 }
 
 void TForm17::CheckBox1Click(TObject*) {

@@ -1,7 +1,7 @@
 #include "Unit19.h"
 
+#include "ChildWindows.h"
 #include "Program.h"
-#include "Unit1.h"
 #include "Unit9.h"
 #include "VentanaTransferencia.h"
 
@@ -38,10 +38,7 @@ void TForm19::FormCreate(TObject*) {
 }
 
 void TForm19::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form19 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form19, Action);
 }
 
 void TForm19::CheckBox1Click(TObject*) {

@@ -1,5 +1,6 @@
 #include "Unit27.h"
 
+#include "ChildWindows.h"
 #include "DialogService.h"
 #include "Exceptions.h"
 #include "Program.h"
@@ -7,7 +8,6 @@
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
-#include "Unit1.h"
 
 TForm27* Form27 = nullptr;
 
@@ -173,10 +173,7 @@ void TForm27::FormCreate(TObject*) {
 }
 
 void TForm27::FormClose(TObject*, TCloseAction& Action) {
-    Action = TCloseAction::caFree;
-    Form27 = nullptr;
-    if (Form1)
-        Form1->Show();
+    CloseBackToMainWindow(Form27, Action);
 }
 
 void TForm27::listaUsuarios() {

@@ -16,11 +16,14 @@
 #include "TempFolder.h"
 #include "VclTestFixture.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressBar>
 #include <QTableWidget>
+#include <QToolBar>
 
 TEST_F(VclTest, GridCellsCountTheFixedRowAndOwnerDrawingPaintsTheCell) {
     auto* grid = new TStringGrid(form);
@@ -129,6 +132,70 @@ TEST_F(VclTest, ValueListEditorKeepsRowsPropsAndReadOnlyRows) {
     ASSERT_NE(dateEditor, nullptr);
     EXPECT_EQ(dateEditor->inputMask(), "00/00/9999;_");
     EXPECT_EQ(editorOf(3), nullptr);
+}
+
+TEST_F(VclTest, ReadOnlyValueWithAPickListIsChosenFromTheListButNotTyped) {
+    auto* list = new TValueListEditor(form);
+    list->InsertRow("Tipo", "Ingreso", true);
+    list->InsertRow("Moneda", "MXN", true);
+    list->InsertRow("Cantidad", "0", true);
+    for (const char* key : {"Tipo", "Moneda"})
+        list->ItemProps(key).PickList = {"Ingreso", "Egreso", "Traslado"};
+    list->ItemProps("Tipo").ReadOnly = true;
+    list->ItemProps("Cantidad").ReadOnly = true;
+    form->Show();
+
+    QTableWidget* table = list->Table();
+    auto editorOf = [&](int row) -> QWidget* {
+        table->setCurrentCell(row, 1);
+        table->editItem(table->item(row, 1));
+        return table->indexWidget(table->model()->index(row, 1));
+    };
+    auto* tipo = qobject_cast<QComboBox*>(editorOf(1));
+    ASSERT_NE(tipo, nullptr);
+    EXPECT_FALSE(tipo->isEditable());
+    EXPECT_EQ(tipo->currentText(), "Ingreso");
+    // The choice is the value at once: a command run with the list still open reads it.
+    tipo->setCurrentIndex(1);
+    EXPECT_EQ(list->Values("Tipo"), "Egreso");
+
+    auto* moneda = qobject_cast<QComboBox*>(editorOf(2));
+    ASSERT_NE(moneda, nullptr);
+    EXPECT_TRUE(moneda->isEditable());
+    EXPECT_EQ(editorOf(3), nullptr);
+}
+
+TEST_F(VclTest, TextTypedInAValueCellIsItsValueBeforeTheCellIsLeft) {
+    auto* list = new TValueListEditor(form);
+    list->InsertRow("Serie", "", true);
+    list->InsertRow("Folio", "", true);
+    list->ItemProps("Folio").EditMask = "0000;1;_";
+    int changes = 0;
+    list->OnChange = [&](TObject*) { ++changes; };
+    Activate();
+    QTableWidget* table = list->Table();
+    struct Case {
+        int row;
+        const char* typed;
+        const char* key;
+        const char* value;
+    };
+    for (const Case& c : {Case{1, "ab", "Serie", "ab"}, Case{2, "12", "Folio", "12"}}) {
+        table->setCurrentCell(c.row, 1);
+        table->editItem(table->item(c.row, 1));
+        auto* edit = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(c.row, 1)));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(list->Values(c.key), c.value);
+        // Typing in the middle keeps the cursor where the user put it.
+        edit->setCursorPosition(1);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        EXPECT_EQ(list->Values(c.key), std::string(c.value).substr(1));
+    }
+    EXPECT_GT(changes, 0);
 }
 
 TEST_F(VclTest, PicturesLoadFromBmpAndJpegAndRefuseOtherFiles) {
@@ -276,4 +343,87 @@ TEST_F(VclTest, AlignedControlsShareTheClientArea) {
     EXPECT_EQ(bottom->Top(), 280);
     EXPECT_EQ(rest->Top(), 30);
     EXPECT_EQ(rest->Height(), 250);
+}
+
+TEST_F(VclTest, AutoSizeLabelPlacedInABoxTooSmallStillShowsItsWholeCaption) {
+    auto* label = new TLabel(form);
+    label->SetCaption("Alias Sucursal - Matriz");
+    const int fits = label->Width();
+    ASSERT_GT(fits, 60);
+
+    struct Case {
+        bool autoSize;
+        int width;
+        int expected;
+    };
+    for (const Case& c : {Case{true, 60, fits}, Case{true, fits + 40, fits + 40}, Case{false, 60, 60}}) {
+        label->SetAutoSize(c.autoSize);
+        label->SetBounds(10, 50, c.width, 4);
+        EXPECT_EQ(label->Width(), c.expected) << c.autoSize << " " << c.width;
+        EXPECT_EQ(label->Left(), 10);
+        EXPECT_EQ(label->Top(), 50);
+        EXPECT_EQ(label->Height() > 4, c.autoSize);
+    }
+}
+
+TEST_F(VclTest, ProgressBarWithAnEmptyRangeIsAnEmptyBarNotABusyOne) {
+    auto* bar = new TProgressBar(form);
+    auto* qt = static_cast<QProgressBar*>(bar->Widget());
+    struct Case {
+        int max, position, expectedPosition;
+    };
+    // A one-line import sets the maximum to 0 and moves to line 0.
+    for (const Case& c : {Case{0, 0, 0}, Case{4, 2, 2}, Case{4, 9, 4}, Case{0, 3, 0}}) {
+        bar->SetMax(c.max);
+        bar->SetPosition(c.position);
+        EXPECT_EQ(bar->Max(), c.max);
+        EXPECT_EQ(bar->Position(), c.expectedPosition);
+        EXPECT_LT(qt->minimum(), qt->maximum()) << c.max;
+        EXPECT_EQ(qt->value(), c.max > 0 ? c.expectedPosition : qt->minimum());
+    }
+}
+
+TEST_F(VclTest, ToolBarOnASideStacksItsButtonsDownwards) {
+    auto* list = new TActionList(form);
+    auto* bar = new TToolBar(form);
+    bar->SetShowCaptions(true);
+    for (const char* caption : {"&Guardar", "&Eliminar", "&Limpiar"}) {
+        auto* action = new TAction(list);
+        action->SetCaption(caption);
+        bar->AddAction(action);
+    }
+    auto* qt = static_cast<QToolBar*>(bar->Widget());
+    struct Case {
+        TAlign align;
+        Qt::Orientation orientation;
+    };
+    for (const Case& c : {Case{TAlign::alLeft, Qt::Vertical}, Case{TAlign::alTop, Qt::Horizontal},
+                          Case{TAlign::alRight, Qt::Vertical}}) {
+        bar->SetAlign(c.align);
+        EXPECT_EQ(qt->orientation(), c.orientation);
+    }
+    bar->SetAlign(TAlign::alLeft);
+    bar->SetWidth(77);
+    form->Show();
+    QCoreApplication::processEvents();
+    const QList<QAction*> actions = qt->actions();
+    ASSERT_EQ(actions.size(), 3);
+    QWidget* first = qt->widgetForAction(actions[0]);
+    QWidget* last = qt->widgetForAction(actions[2]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_GT(last->geometry().top(), first->geometry().bottom());
+}
+
+TEST_F(VclTest, PasswordBoxShowsItsOwnCharacter) {
+    auto* edit = new TEdit(form);
+    edit->SetText("clave");
+    for (char c : {'*', '#'}) {
+        edit->SetPasswordChar(c);
+        EXPECT_EQ(edit->LineEdit()->displayText(), QString(5, QChar(c)));
+        EXPECT_EQ(edit->Text(), "clave");
+    }
+    edit->SetPasswordChar(0);
+    EXPECT_EQ(edit->LineEdit()->displayText(), "clave");
 }

@@ -305,6 +305,21 @@ TEST_F(VclTest, WindowWithKeyPreviewSeesKeysBeforeItsControls) {
     EXPECT_EQ(edit->Text(), "Q");
 }
 
+TEST_F(VclTest, MenuGivenAfterTheClientSizeKeepsTheClientSize) {
+    form->SetClientHeight(170);
+    auto* menu = new TMainMenu(form);
+    auto* item = new TMenuItem(form);
+    item->SetCaption("&Guardar");
+    menu->Items()->Add(item);
+    form->SetMenu(menu);
+    auto* bottom = new TPanel(form);
+    bottom->SetBounds(8, 150, 100, 20);
+    form->Show();
+    EXPECT_EQ(form->ClientHeight(), 170);
+    EXPECT_GT(form->Height(), 170);
+    EXPECT_LE(bottom->BoundsRect().Bottom, form->ClientHeight());
+}
+
 TEST_F(VclTest, MainMenuBarSitsAboveTheClientArea) {
     auto* menu = new TMainMenu(form);
     auto* item = new TMenuItem(form);

@@ -4,6 +4,7 @@
 #include "CompanyFixture.h"
 
 #include "CryptoError.h"
+#include "DateTime.h"
 #include "IssuerIdentity.h"
 #include "MatrizSucursal.h"
 #include "SecretStore.h"
@@ -12,6 +13,7 @@
 #include "TTable.h"
 #include "Unit4.h"
 
+#include <QDateTimeEdit>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -365,6 +367,15 @@ TEST_F(BranchWindowTest, StoredRecordLoadsAndClearKeepsTheStreet) {
     EXPECT_TRUE(Form4->RadioButton1->Checked());
     EXPECT_EQ(Form4->Edit14->Text(), "");
     EXPECT_EQ(Form4->Edit16->Text(), "ventas@empresa.mx");
+}
+
+TEST_F(BranchWindowTest, ExpiryPickerShowsTheDateAsStoredAndStartsIn1992) {
+    ShowForm4();
+    auto* picker = static_cast<QDateTimeEdit*>(Form4->DateTimePicker1->Widget());
+    Form4->DateTimePicker1->SetDate(EncodeDate(2027, 3, 9));
+    EXPECT_EQ(picker->text().toStdString(), "2027-03-09");
+    Form4->DateTimePicker1->SetDate(EncodeDate(1980, 6, 1));
+    EXPECT_EQ(picker->text().toStdString(), "1992-01-01");
 }
 
 TEST_F(BranchWindowTest, FocusRulesOfTheBoxes) {

@@ -13,6 +13,11 @@
 #include "TempFolder.h"
 #include "Unit9.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -289,3 +294,54 @@ TEST_F(ProductsWindow, BadFieldsTurnTheirLabelsRedAndSaveNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Every label of a group shows its whole caption clear of the group's boxes, and every box shows
+// its whole text, inside the group.
+void ExpectReadable(TWinControl* group) {
+    QWidget* host = group->Widget();
+    const QList<QWidget*> hijos = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* hijo : hijos) {
+        if (hijo->isHidden())
+            continue;
+        // A label is as wide as its caption, whatever room it was given.
+        auto* etiqueta = qobject_cast<QLabel*>(hijo);
+        const QRect ocupa = etiqueta ? QRect(hijo->pos(), etiqueta->sizeHint()) : hijo->geometry();
+        EXPECT_TRUE(host->contentsRect().contains(ocupa)) << hijo->metaObject()->className() << " outside its group";
+        if (auto* caja = qobject_cast<QLineEdit*>(hijo)) {
+            EXPECT_LE(caja->fontMetrics().horizontalAdvance(caja->text()) + 8, caja->width())
+                << caja->text().toStdString();
+        }
+        if (!etiqueta)
+            continue;
+        EXPECT_GE(etiqueta->width(), etiqueta->sizeHint().width()) << etiqueta->text().toStdString();
+        for (QWidget* otro : hijos) {
+            if (otro != hijo && !otro->isHidden() && !qobject_cast<QLabel*>(otro)) {
+                EXPECT_FALSE(ocupa.intersects(otro->geometry()))
+                    << etiqueta->text().toStdString() << " runs under a box";
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(ProductsWindow, EveryCaptionAndAmountIsReadableAndTheToolBarStaysLeft) {
+    TForm32* w = Ventana();
+    Llena(w, "7501234567890");
+    w->edt9->SetValue(100);
+    w->Show();
+    QCoreApplication::processEvents();
+    ExpectReadable(w->GroupBox1);
+    ExpectReadable(w->GroupBox2);
+
+    auto* barra = static_cast<QToolBar*>(w->ToolBar1->Widget());
+    EXPECT_LE(barra->geometry().right(), w->GroupBox1->Left());
+    for (QAction* accion : barra->actions()) {
+        QWidget* boton = barra->widgetForAction(accion);
+        ASSERT_NE(boton, nullptr);
+        EXPECT_TRUE(boton->isVisible()) << accion->text().toStdString();
+        EXPECT_GE(boton->width(), boton->sizeHint().width()) << accion->text().toStdString();
+    }
+}

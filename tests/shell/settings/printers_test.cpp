@@ -4,6 +4,10 @@
 
 #include "Exceptions.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+
 namespace {
 
 class PrintersTest : public SettingsFixture {
@@ -148,6 +152,37 @@ TEST_F(PrintersTest, BadLineAdvanceWritesNothingAndKeepsTheWindowOpen) {
     EXPECT_EQ(Value(File(), "Printer", "always"), "<none>");
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_EQ(Form26, form);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintersTest, EveryCaptionOfTheGroupIsWholeAndClearOfTheBoxes) {
+    TForm26* form = Open();
+    form->Edit1->SetText("COM4");
+    QCoreApplication::processEvents();
+    QWidget* grupo = form->GroupBox1->Widget();
+    const QList<QWidget*> hijos = grupo->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* hijo : hijos) {
+        if (hijo->isHidden())
+            continue;
+        // A caption needs its size hint; a label is only as wide as its text.
+        const bool etiqueta = qobject_cast<QLabel*>(hijo) != nullptr;
+        const QRect ocupa = etiqueta ? QRect(hijo->pos(), hijo->sizeHint()) : hijo->geometry();
+        EXPECT_TRUE(grupo->contentsRect().contains(ocupa)) << hijo->metaObject()->className();
+        if (qobject_cast<QAbstractButton*>(hijo) || etiqueta) {
+            EXPECT_GE(hijo->width(), hijo->sizeHint().width()) << hijo->metaObject()->className();
+            for (QWidget* caja : hijos) {
+                if (qobject_cast<QLineEdit*>(caja)) {
+                    EXPECT_FALSE(ocupa.intersects(caja->geometry())) << hijo->metaObject()->className();
+                }
+            }
+        }
+        if (auto* caja = qobject_cast<QLineEdit*>(hijo)) {
+            EXPECT_LE(caja->fontMetrics().horizontalAdvance(caja->text()) + 8, caja->width());
+        }
+    }
 }
 
 } // namespace

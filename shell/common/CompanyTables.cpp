@@ -1,0 +1,33 @@
+#include "CompanyTables.h"
+
+#include "QuoteIdent.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TTable.h"
+#include "TableCatalogue.h"
+
+std::string CompanyTableName(const char* baseName, const std::string& companyKey) {
+    return Catalogue::TableName(*Catalogue::FindTable(baseName), companyKey, 1, 2000);
+}
+
+std::vector<std::string> FirstColumnTexts(TQuery& query) {
+    query.Open();
+    std::vector<std::string> out;
+    for (query.First(); !query.Eof(); query.Next())
+        out.push_back(query.Fields[0].AsString());
+    query.Close();
+    return out;
+}
+
+void OpenFilteredIgnoringCase(TTable& table, const std::string& condition, std::vector<DbValue> params) {
+    table.SetFilter(condition, std::move(params));
+    table.SetFilterOptions(foCaseInsensitive);
+    table.SetFiltered(true);
+    table.Open();
+}
+
+std::vector<std::string> BranchAliases(TSession& session, const std::string& companyKey) {
+    TQuery q(session);
+    q.SQL.Add("select sucalias from " + QuoteIdent(CompanyTableName("dbsucursales", companyKey)));
+    return FirstColumnTexts(q);
+}

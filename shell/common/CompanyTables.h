@@ -1,0 +1,23 @@
+#pragma once
+// Table and query steps that the branch, series and client rules share.
+
+#include "DbValue.h"
+
+#include <string>
+#include <vector>
+
+class TQuery;
+class TSession;
+class TTable;
+
+// The name of a company table that is not split by month (the catalogue names it for 1/2000).
+std::string CompanyTableName(const char* baseName, const std::string& companyKey);
+
+// Opens the query and returns its first column as text, row by row; the query is closed after.
+std::vector<std::string> FirstColumnTexts(TQuery& query);
+
+// Opens the table showing only the rows that meet the condition, letter case ignored.
+void OpenFilteredIgnoringCase(TTable& table, const std::string& condition, std::vector<DbValue> params);
+
+// The aliases of the company's main office and branches (dbsucursales), in table order.
+std::vector<std::string> BranchAliases(TSession& session, const std::string& companyKey);
