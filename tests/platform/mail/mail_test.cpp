@@ -3,174 +3,28 @@
 #include "MailHeaders.h"
 #include "MailMessage.h"
 #include "SmtpClient.h"
+#include "SmtpLoopback.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
-#include <thread>
+#include <memory>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPython = "/usr/bin/python3";
-
-int Run(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using loopback::Certificates;
+using loopback::HaveServer;
+using loopback::ReadFile;
+using loopback::ReadReceived;
+using loopback::Received;
+using loopback::SmtpServer;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A CA and a server certificate for 127.0.0.1, made once for the whole run.
-class Certificates {
-public:
-    static const Certificates& Get()
-    {
-        static Certificates certificates;
-        return certificates;
-    }
-    fs::path dir, caCert, serverCert, serverKey, otherCaCert;
-
-private:
-    Certificates()
-    {
-        dir = fs::temp_directory_path() / ("quenthora-mail-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        caCert = dir / "ca.pem";
-        otherCaCert = dir / "other-ca.pem";
-        serverCert = dir / "server.pem";
-        serverKey = dir / "server.key";
-        const std::string d = dir.string();
-        const std::string script =
-            "cd '" + d + "' && "
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Test-CA -keyout ca.key -out ca.pem && "
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Other-CA -keyout other-ca.key -out other-ca.pem && "
-            "openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.csr && "
-            "printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\n' > ext.cnf && "
-            "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
-            "-extfile ext.cnf -out server.pem";
-        if (Run("(" + script + ") >/dev/null 2>&1") != 0)
-            throw std::runtime_error("openssl could not make the test certificates");
-    }
-};
-
-// The loopback server, fed through a pipe: it stops when the pipe closes.
-class SmtpServer {
-public:
-    SmtpServer(const std::string& mode, const std::string& user = {}, const std::string& password = {})
-    {
-        const auto& certs = Certificates::Get();
-        outDir = certs.dir / ("out-" + mode + "-" + std::to_string(counter_++));
-        fs::create_directories(outDir);
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[1]);
-            close(fromChild[0]);
-            const std::string script = std::string(MAIL_TEST_SCRIPTS) + "/smtp_server.py";
-            std::vector<std::string> args = {kPython, script, outDir.string(), certs.serverCert.string(),
-                                             certs.serverKey.string(), mode};
-            if (!user.empty()) {
-                args.push_back(user);
-                args.push_back(password);
-            }
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(kPython, argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        input_ = toChild[1];
-        FILE* out = fdopen(fromChild[0], "r");
-        char line[128] = {};
-        if (!out || !fgets(line, sizeof line, out) || std::sscanf(line, "READY %d", &port) != 1)
-            throw std::runtime_error("the test SMTP server did not start");
-        fclose(out);
-    }
-    ~SmtpServer()
-    {
-        close(input_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-
-    fs::path outDir;
-    int port = 0;
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    static inline int counter_ = 0;
-};
-
-bool HaveServer()
-{
-    return Run(std::string(kPython) + " -c 'import aiosmtpd' >/dev/null 2>&1") == 0;
-}
-
-struct Received {
-    std::map<std::string, std::string> fields;
-    std::vector<std::string> attachments;
-    std::string envelope;
-};
-
-Received ReadReceived(const SmtpServer& server)
-{
-    Received r;
-    const fs::path eml = server.outDir / "1.eml";
-    if (!fs::exists(eml))
-        return r;
-    const fs::path attachments = server.outDir / "attachments";
-    fs::create_directories(attachments);
-    const std::string command = std::string(kPython) + " '" + MAIL_TEST_SCRIPTS +
-                                "/read_message.py' '" + eml.string() + "' '" +
-                                attachments.string() + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    char line[4096];
-    while (pipe && fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        const size_t colon = text.find(": ");
-        if (colon == std::string::npos)
-            continue;
-        const std::string key = text.substr(0, colon), value = text.substr(colon + 2);
-        if (key == "Attachment")
-            r.attachments.push_back(value);
-        else
-            r.fields[key] = value;
-    }
-    if (pipe)
-        pclose(pipe);
-    r.envelope = ReadFile(server.outDir / "1.env");
-    return r;
 }
 
 class Mail : public ::testing::Test {

@@ -1,7 +1,7 @@
 #pragma once
-// A loopback SMTP server for the mail window's tests: the platform mail tests' python3-aiosmtpd
-// script, fed through a pipe and stopped when the object goes, with a CA and a 127.0.0.1 server
-// certificate made by OpenSSL once per run.
+// A loopback SMTP server for the mail tests: smtp_server.py (python3-aiosmtpd) beside this file,
+// fed through a pipe and stopped when the object goes, with a CA and a 127.0.0.1 server
+// certificate made by OpenSSL once per run, and a second CA that did not sign it.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,13 +39,14 @@ public:
         static Certificates certificates;
         return certificates;
     }
-    fs::path dir, caCert, serverCert, serverKey;
+    fs::path dir, caCert, serverCert, serverKey, otherCaCert;
 
 private:
     Certificates() {
-        dir = fs::temp_directory_path() / ("quenthora-mailwin-" + std::to_string(getpid()));
+        dir = fs::temp_directory_path() / ("quenthora-mail-" + std::to_string(getpid()));
         fs::create_directories(dir);
         caCert = dir / "ca.pem";
+        otherCaCert = dir / "other-ca.pem";
         serverCert = dir / "server.pem";
         serverKey = dir / "server.key";
         const std::string script =
@@ -53,6 +54,8 @@ private:
             "' && "
             "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Test-CA -keyout ca.key -out ca.pem "
             "&& "
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Other-CA -keyout other-ca.key "
+            "-out other-ca.pem && "
             "openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.csr && "
             "printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\n' > ext.cnf && "
             "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
@@ -62,7 +65,7 @@ private:
     }
 };
 
-// mode: "starttls" or "tls"; with a user, a login is required.
+// mode: "starttls", "tls" or "plain" (no TLS offered); with a user, a login is required.
 class SmtpServer {
 public:
     explicit SmtpServer(const std::string& mode, const std::string& user = {},
