@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "Pelvora.h"
 #include "Program.h"
+#include "ProgramPictures.h"
 #include "QuoteIdent.h"
 #include "TableCatalogue.h"
 #include "TableCreation.h"
@@ -115,6 +116,7 @@ TData::TData(TComponent* Owner, TSession& session)
 
     ImageList1 = new TImageList(this);
     ImageList1->SetName("ImageList1");
+    FillProgramPictures(*ImageList1);
     JvBalloonHint1 = new TBalloonHint(this);
     JvBalloonHint1->SetName("JvBalloonHint1");
 

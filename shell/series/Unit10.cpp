@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include "ImgList.h"
+#include "ProgramPictures.h"
 #include "SeriesFolios.h"
 #include "Unit20.h"
 #include "Unit9.h"
@@ -24,9 +25,9 @@ constexpr Columna kColumnas[13] = {
     {64, "Expedidos"}, {64, "Tipo"},      {64, ""},
 };
 
-constexpr int kImagenEditar = 4;
-constexpr int kImagenEliminar = 15;
-constexpr int kImagenEstado = 11;
+constexpr int kImagenEditar = kPictureEdit;
+constexpr int kImagenEliminar = kPictureDelete;
+constexpr int kImagenEstado = kPictureStatus;
 
 TSeriesFolios Reglas() {
     if (!Data)

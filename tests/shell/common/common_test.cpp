@@ -1,4 +1,9 @@
+#include "Graphics.h"
+#include "ImgList.h"
 #include "MinimumLengths.h"
+#include "ProgramPictures.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,27 @@ TEST(FieldsTooShortTest, ComparesCharactersAndKeepsTheOrderOfTheRules) {
             {Box::Country, &c.country, 2},
         });
         EXPECT_EQ(got, c.tooShort) << c.what;
+    }
+}
+
+TEST(ProgramPictures, TheGridsMarksHaveTheirPlacesAndTheRestAreBlank) {
+    TImageList list(nullptr);
+    FillProgramPictures(list);
+    ASSERT_EQ(list.Count(), kPictureDelete + 1);
+    auto inked = [&](int index) {
+        TBitmap picture;
+        EXPECT_TRUE(list.GetBitmap(index, picture));
+        const QImage& image = picture.Image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    };
+    for (int index = 0; index < list.Count(); ++index) {
+        SCOPED_TRACE(index);
+        const bool mark = index == kPictureEdit || index == kPictureStatus || index == kPictureDelete;
+        EXPECT_EQ(inked(index), mark);
     }
 }
 
