@@ -1,9 +1,9 @@
 #include "Base64.h"
 
+#include "CryptoBase64.h"
 #include "Exceptions.h"
 
 namespace {
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Every character outside "A-Za-z0-9+" counts as 63, as the original decoder did: nothing is
 // skipped or rejected, only the length is checked.
@@ -20,20 +20,9 @@ unsigned char ValueOf(char c) {
 }
 } // namespace
 
+// The standard alphabet with "=" padding and no line breaks: exactly the crypto layer's encoder.
 std::string Base64Encode(const std::string& bytes) {
-    const size_t n = bytes.size();
-    std::string out;
-    out.reserve(4 * ((n + 2) / 3));
-    for (size_t i = 0; i < n; i += 3) {
-        const unsigned b0 = static_cast<unsigned char>(bytes[i]);
-        const unsigned b1 = i + 1 < n ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-        const unsigned b2 = i + 2 < n ? static_cast<unsigned char>(bytes[i + 2]) : 0;
-        out.push_back(kAlphabet[b0 >> 2]);
-        out.push_back(kAlphabet[((b0 & 3) << 4) | (b1 >> 4)]);
-        out.push_back(i + 1 < n ? kAlphabet[((b1 & 15) << 2) | (b2 >> 6)] : '=');
-        out.push_back(i + 2 < n ? kAlphabet[b2 & 63] : '=');
-    }
-    return out;
+    return CryptoBase64Encode(bytes);
 }
 
 std::string Base64Decode(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "MailHeaders.h"
 
+#include "CryptoBase64.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -131,31 +133,13 @@ bool IsSafeAddress(std::string_view address)
 
 std::string EncodeBase64(std::string_view bytes, size_t lineLength)
 {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string encoded = CryptoBase64Encode(std::string(bytes));
+    if (lineLength == 0)
+        return encoded;
     std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4 + (lineLength ? bytes.size() / lineLength * 2 + 2 : 0));
-    size_t column = 0;
-    auto put = [&](char c) {
-        out += c;
-        if (lineLength != 0 && ++column == lineLength) {
-            out += "\r\n";
-            column = 0;
-        }
-    };
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t left = bytes.size() - i;
-        unsigned v = (unsigned char)bytes[i] << 16;
-        if (left > 1)
-            v |= (unsigned char)bytes[i + 1] << 8;
-        if (left > 2)
-            v |= (unsigned char)bytes[i + 2];
-        put(alphabet[v >> 18]);
-        put(alphabet[(v >> 12) & 63]);
-        put(left > 1 ? alphabet[(v >> 6) & 63] : '=');
-        put(left > 2 ? alphabet[v & 63] : '=');
-    }
-    if (lineLength != 0 && column != 0)
-        out += "\r\n";
+    out.reserve(encoded.size() + (encoded.size() / lineLength + 1) * 2);
+    for (size_t i = 0; i < encoded.size(); i += lineLength)
+        out.append(encoded, i, lineLength).append("\r\n");
     return out;
 }
 
