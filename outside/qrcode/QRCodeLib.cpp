@@ -1,6 +1,7 @@
 #include "QRCodeLib.h"
 
 #include "Cp1252.h"
+#include "ReplaceFile.h"
 
 #include <qrencode.h>
 
@@ -13,9 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -80,30 +78,6 @@ struct QrCodeDeleter {
     void operator()(QRcode* code) const { QRcode_free(code); }
 };
 
-// Writes the whole buffer to a temporary file beside the target and renames it into place, so a
-// reader never sees half a bitmap and a failed write leaves the old one.
-bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, 0644) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(tmp.c_str());
-    return ok;
-}
-
 } // namespace
 
 extern "C" int FullQRCode(int autoFit, int version, int backColor, int foreColor, const char* text,
@@ -165,5 +139,7 @@ extern "C" int FullQRCode(int autoFit, int version, int backColor, int foreColor
         }
     }
 
-    return WriteFileReplacing(FileSystemPath(path), bmp) ? QRCODELIB_OK : QRCODELIB_CANNOT_WRITE;
+    // Replaced whole, so a reader never sees half a bitmap and a failed write leaves the old one.
+    const std::string_view bytes(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    return ReplaceFileContents(FileSystemPath(path), bytes, 0644) ? QRCODELIB_OK : QRCODELIB_CANNOT_WRITE;
 }

@@ -2,6 +2,7 @@
 
 #include "CryptoBase64.h"
 #include "FileText.h"
+#include "ReplaceFile.h"
 #include "X509Certificate.h"
 
 #include <openssl/bn.h>
@@ -58,7 +59,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 void WriteNew(const std::string& path, const std::string& bytes, mode_t mode) {
-    if (!WriteFileReplacing(path, bytes, mode))
+    if (!ReplaceFileContents(path, bytes, mode))
         Fail("cannot write " + path);
 }
 

@@ -1,6 +1,7 @@
 #include "StampSettings.h"
 
 #include "FileText.h"
+#include "ReplaceFile.h"
 #include "SecretStore.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ private:
 
 // Through a temporary file in the same folder, so a reader never sees half a settings file.
 void WriteSettingsFile(const std::string& path, const std::string& bytes) {
-    if (!WriteFileReplacing(path, bytes, 0600))
+    if (!ReplaceFileContents(path, bytes, 0600))
         throw std::runtime_error("Cannot write " + path);
 }
 

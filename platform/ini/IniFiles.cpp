@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "LegacyText.h"
+#include "ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -147,29 +147,8 @@ void TIniFile::Save()
         fs::create_directories(target.parent_path(), ec); // a failure shows when the file opens
 
     // The old file stays whole until the new one is complete on disk.
-    static unsigned counter = 0;
-    const std::string temp =
-        m_fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const auto fail = [&](int err) {
-        std::remove(temp.c_str());
-        throw EIniFileException("Unable to write to " + m_fileName + ": " + std::strerror(err));
-    };
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        fail(errno);
-    if (std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fflush(f) != 0 ||
-        ::fsync(::fileno(f)) != 0) {
-        const int err = errno;
-        std::fclose(f);
-        fail(err);
-    }
-    if (std::fclose(f) != 0)
-        fail(errno);
-    struct stat st {};
-    if (::stat(m_fileName.c_str(), &st) == 0)
-        ::chmod(temp.c_str(), st.st_mode & 07777);
-    if (std::rename(temp.c_str(), m_fileName.c_str()) != 0)
-        fail(errno);
+    if (!ReplaceFileContents(m_fileName, out, std::nullopt, true))
+        throw EIniFileException("Unable to write to " + m_fileName + ": " + std::strerror(errno));
     m_stamp = CurrentStamp();
     m_loaded = true;
 }

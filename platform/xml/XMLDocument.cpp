@@ -1,15 +1,13 @@
 #include "XMLDocument.h"
 
 #include "XmlLibrary.h"
+#include "ReplaceFile.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
-#include <unistd.h>
 
 namespace {
 
@@ -110,25 +108,9 @@ void TXMLDocument::SaveToFile(const std::string& fileName) const {
     if (target.empty())
         throw EXMLDocError("No file name to save to");
     std::string bytes = XML();
-    // Written beside the target and renamed into place, so a failed write leaves the old file whole.
-    std::string temp = target + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw EXMLDocError("Cannot create file \"" + target + "\"");
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw EXMLDocError("Cannot write file \"" + target + "\"");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::remove(temp.c_str());
+    // A failed write leaves the old file whole.
+    if (!ReplaceFileContents(target, bytes))
         throw EXMLDocError("Cannot write file \"" + target + "\"");
-    }
 }
 
 TXMLNode TXMLDocument::DocumentElement() const { return TXMLNode(xmlDocGetRootElement(Require())); }

@@ -8,6 +8,7 @@
 #include "MinimumLengths.h"
 #include "Program.h"
 #include "QuoteIdent.h"
+#include "ReplaceFile.h"
 #include "SelloSucursal.h"
 #include "Signer.h"
 #include "TQuery.h"
@@ -17,12 +18,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -35,28 +34,10 @@ std::string LeeArchivo(const std::string& ruta) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Writes the bytes to a new private file beside `destino` and renames it into place, so the
-// certikey file is never seen half written nor readable by others.
+// The certikey file is never seen half written nor readable by others.
 void EscribePrivado(const std::string& destino, const std::string& bytes) {
-    std::string temporal = destino + ".tmpXXXXXX";
-    const int fd = mkstemp(temporal.data());
-    if (fd < 0)
+    if (!ReplaceFileContents(destino, bytes, S_IRUSR | S_IWUSR))
         throw Exception("No se pudo copiar el archivo a " + destino + ": " + std::strerror(errno));
-    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    size_t escrito = 0;
-    while (ok && escrito < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            escrito += size_t(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temporal.c_str(), destino.c_str()) != 0) {
-        ::unlink(temporal.c_str());
-        throw Exception("No se pudo copiar el archivo a " + destino);
-    }
 }
 
 bool TieneCarpeta(const std::string& ruta) {

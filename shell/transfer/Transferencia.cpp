@@ -8,6 +8,7 @@
 #include "SpanishCollation.h"
 #include "TQuery.h"
 #include "TSession.h"
+#include "ReplaceFile.h"
 #include "TTable.h"
 
 #include <cstdio>
@@ -337,23 +338,9 @@ void Exporta(TTable& tabla, Catalogo catalogo, const std::string& separador, con
     }
     tabla.Close();
 
-    // Written beside the target and renamed into place, so a failed write leaves no half file.
-    const std::string temporal = ruta + ".tmp";
-    {
-        std::ofstream archivo(temporal, std::ios::binary | std::ios::trunc);
-        if (!archivo)
-            throw Exception("No se puede escribir el archivo " + ruta);
-        archivo << contenido;
-        archivo.close();
-        if (!archivo)
-            throw Exception("No se puede escribir el archivo " + ruta);
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporal, ruta, ec);
-    if (ec) {
-        std::filesystem::remove(temporal, ec);
+    // A failed write leaves no half file.
+    if (!ReplaceFileContents(ruta, contenido))
         throw Exception("No se puede escribir el archivo " + ruta);
-    }
     Estado(avance, "Datos exportados completamente...");
 }
 

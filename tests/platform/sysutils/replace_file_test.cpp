@@ -1,0 +1,69 @@
+#include "ReplaceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ReplaceFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("quenthora-replace-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static mode_t Mode(const fs::path& path)
+    {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ReplaceFile, WritesTheBytesWithTheAskedOrTheOldPermissions)
+{
+    const fs::path file = dir / "a.ini";
+    ASSERT_TRUE(ReplaceFileContents(file, std::string("uno\0dos", 7), 0600));
+    EXPECT_EQ(Read(file), std::string("uno\0dos", 7));
+    EXPECT_EQ(Mode(file), 0600u);
+    // Without a mode the replaced file's permissions stay.
+    ASSERT_TRUE(ReplaceFileContents(file, "tres", std::nullopt, true));
+    EXPECT_EQ(Read(file), "tres");
+    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(ReplaceFile, AFailureLeavesTheOldFileAndNoTemporary)
+{
+    const fs::path folder = dir / "folder";
+    fs::create_directories(folder / "inside");
+    // A folder cannot be replaced by a file.
+    EXPECT_FALSE(ReplaceFileContents(folder.string(), "x"));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    // A missing folder gives an error, not a file elsewhere.
+    EXPECT_FALSE(ReplaceFileContents((dir / "missing" / "a.txt").string(), "x"));
+    EXPECT_NE(errno, 0);
+}
+
+} // namespace
