@@ -5,6 +5,7 @@
 #include "CryptoError.h"
 #include "DialogService.h"
 #include "Digest.h"
+#include "FileContents.h"
 #include "Format.h"
 #include "RsaPrivateKey.h"
 #include "X509Certificate.h"
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -33,13 +32,10 @@ const char* VerifyCertificateMessage = "Error: Certificado no valido o corrupto"
 constexpr size_t MinimumSealLength = 159;
 
 std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path))
+    std::optional<std::string> bytes;
+    if (std::filesystem::is_directory(path) || !(bytes = ReadFileContents(path)))
         throw std::runtime_error("Cannot open file \"" + path + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::runtime_error("Cannot read file \"" + path + "\"");
-    return bytes;
+    return std::move(*bytes);
 }
 
 // Creates the file or replaces its content, as the sealing callers expect of the file they name.

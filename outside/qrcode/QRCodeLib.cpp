@@ -1,7 +1,7 @@
 #include "QRCodeLib.h"
 
 #include "Cp1252.h"
-#include "ReplaceFile.h"
+#include "FileContents.h"
 
 #include <qrencode.h>
 

@@ -1,8 +1,7 @@
 #include "ServiceIdentity.h"
 
 #include "CryptoBase64.h"
-#include "FileText.h"
-#include "ReplaceFile.h"
+#include "FileContents.h"
 #include "X509Certificate.h"
 
 #include <openssl/bn.h>
@@ -52,7 +51,7 @@ bool Exists(const std::string& path) {
 }
 
 std::string ReadAll(const std::string& path) {
-    std::optional<std::string> text = ReadFileText(path);
+    std::optional<std::string> text = ReadFileContents(path);
     if (!text)
         Fail("cannot read " + path);
     return *text;

@@ -1,7 +1,6 @@
 #include "StampSettings.h"
 
-#include "FileText.h"
-#include "ReplaceFile.h"
+#include "FileContents.h"
 #include "SecretStore.h"
 
 #include <algorithm>
@@ -144,7 +143,7 @@ std::optional<long long> StampSettings::StartFor(const std::string& serie) const
 
 StampSettings LoadStampSettings(const std::string& folder) {
     const std::string path = folder + "/" + kSettingsFileName;
-    const std::optional<std::string> existing = ReadFileText(path);
+    const std::optional<std::string> existing = ReadFileContents(path);
     IniLines ini(existing.value_or(""));
     bool changed = !existing.has_value();
     if (!existing)

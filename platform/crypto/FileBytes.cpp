@@ -1,16 +1,12 @@
 #include "FileBytes.h"
 
 #include "CryptoError.h"
+#include "FileContents.h"
 
-#include <fstream>
-#include <iterator>
 
 std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::optional<std::string> bytes = ReadFileContents(path);
+    if (!bytes)
         throw ECryptoError("Cannot open file " + path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw ECryptoError("Cannot read file " + path);
-    return bytes;
+    return std::move(*bytes);
 }

@@ -1,15 +1,13 @@
 #include "IniFiles.h"
 
+#include "FileContents.h"
 #include "Format.h"
 #include "LegacyText.h"
-#include "ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -77,10 +75,8 @@ void TIniFile::Refresh() const
     if (m_loaded && stamp == m_stamp)
         return;
     std::string bytes;
-    if (stamp.Exists) {
-        std::ifstream in(m_fileName, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (stamp.Exists)
+        bytes = ReadFileContents(m_fileName).value_or(std::string());
     Parse(bytes);
     m_stamp = stamp;
     m_loaded = true;

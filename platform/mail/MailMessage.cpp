@@ -1,11 +1,11 @@
 #include "MailMessage.h"
 
+#include "FileContents.h"
 #include "MailHeaders.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -62,15 +62,11 @@ void MailMessage::AddTo(const std::string& name, const std::string& address)
 
 bool MailMessage::AddFileAttachment(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    std::optional<std::string> bytes = ReadFileContents(path);
+    if (!bytes)
         return false;
     const std::string name = std::filesystem::path(path).filename().string();
-    attachments_.push_back({name, ContentTypeOf(name), bytes.str()});
+    attachments_.push_back({name, ContentTypeOf(name), std::move(*bytes)});
     return true;
 }
 

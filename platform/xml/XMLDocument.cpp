@@ -1,10 +1,8 @@
 #include "XMLDocument.h"
 
+#include "FileContents.h"
 #include "XmlLibrary.h"
-#include "ReplaceFile.h"
 
-#include <fstream>
-#include <iterator>
 
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -12,13 +10,10 @@
 namespace {
 
 std::string ReadWholeFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    std::optional<std::string> bytes = ReadFileContents(fileName);
+    if (!bytes)
         throw EXMLDocError("Cannot open file \"" + fileName + "\"");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw EXMLDocError("Cannot read file \"" + fileName + "\"");
-    return bytes;
+    return std::move(*bytes);
 }
 
 xmlDoc* Parse(const std::string& bytes, const std::string& url, TXmlEncoding encoding) {

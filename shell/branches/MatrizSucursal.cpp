@@ -4,11 +4,11 @@
 #include "CryptoError.h"
 #include "DialogService.h"
 #include "Exceptions.h"
+#include "FileContents.h"
 #include "Format.h"
 #include "MinimumLengths.h"
 #include "Program.h"
 #include "QuoteIdent.h"
-#include "ReplaceFile.h"
 #include "SelloSucursal.h"
 #include "Signer.h"
 #include "TQuery.h"
@@ -19,8 +19,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -28,10 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string LeeArchivo(const std::string& ruta) {
-    std::ifstream in(ruta, std::ios::binary);
-    if (!in)
+    std::optional<std::string> bytes = ReadFileContents(ruta);
+    if (!bytes)
         throw Exception("No se pudo leer el archivo " + ruta);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::move(*bytes);
 }
 
 // The certikey file is never seen half written nor readable by others.

@@ -3,12 +3,12 @@
 #include "CodePage.h"
 #include "Currency.h"
 #include "Exceptions.h"
+#include "FileContents.h"
 #include "Format.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "TQuery.h"
 #include "TSession.h"
-#include "ReplaceFile.h"
 #include "TTable.h"
 
 #include <cstdio>

@@ -2,12 +2,11 @@
 
 #include "ChildWindows.h"
 #include "Exceptions.h"
+#include "FileContents.h"
 #include "Program.h"
 #include "Unit9.h"
 #include "VentanaTransferencia.h"
 
-#include <fstream>
-#include <sstream>
 
 TForm17* Form17 = nullptr;
 
@@ -71,12 +70,10 @@ void TForm17::Importa(Transferencia::Catalogo catalogo) {
     }
     if (!OpenDialog1->Execute())
         return;
-    std::ifstream archivo(OpenDialog1->FileName, std::ios::binary);
-    if (!archivo)
+    const std::optional<std::string> bytes = ReadFileContents(OpenDialog1->FileName);
+    if (!bytes)
         throw Exception("No se puede abrir el archivo " + OpenDialog1->FileName);
-    std::ostringstream bytes;
-    bytes << archivo.rdbuf();
-    const std::vector<std::string> lineas = Transferencia::LeeLineas(bytes.str());
+    const std::vector<std::string> lineas = Transferencia::LeeLineas(*bytes);
     Transferencia::TAvance avance = AvanceEn(StaticText1, ProgressBar1);
     TTable& tabla = catalogo == Transferencia::Catalogo::Productos ? *Data->Conceptos : *Data->Clientes;
     Transferencia::Importa(tabla, catalogo, lineas, separador, OpenDialog1->FileName, avance);

@@ -1,8 +1,10 @@
-#include "ReplaceFile.h"
+#include "FileContents.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +34,17 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 
 } // namespace
+
+std::optional<std::string> ReadFileContents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<mode_t> mode, bool sync)
 {

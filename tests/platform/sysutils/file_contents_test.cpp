@@ -1,4 +1,4 @@
-#include "ReplaceFile.h"
+#include "FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,8 @@ TEST_F(ReplaceFile, WritesTheBytesWithTheAskedOrTheOldPermissions)
     const fs::path file = dir / "a.ini";
     ASSERT_TRUE(ReplaceFileContents(file, std::string("uno\0dos", 7), 0600));
     EXPECT_EQ(Read(file), std::string("uno\0dos", 7));
+    EXPECT_EQ(ReadFileContents(file.string()), std::string("uno\0dos", 7));
+    EXPECT_EQ(ReadFileContents((dir / "missing.ini").string()), std::nullopt);
     EXPECT_EQ(Mode(file), 0600u);
     // Without a mode the replaced file's permissions stay.
     ASSERT_TRUE(ReplaceFileContents(file, "tres", std::nullopt, true));
