@@ -66,7 +66,8 @@ TXMLNode ChildByName(const TXMLNode& parent, const std::string& name) {
     TXMLNodeList children = parent.ChildNodes();
     for (int i = 0, n = children.Count(); i < n; ++i) {
         TXMLNode child = children[i];
-        if (child.NodeType() != TNodeType::Element || strcasecmp(child.NamespaceURI().c_str(), uri.c_str()) != 0)
+        if (child.NodeType() != TNodeType::Element ||
+            strcasecmp(child.NamespaceURI().c_str(), uri.c_str()) != 0)
             continue;
         if (child.NodeName() == name || child.LocalName() == name)
             return child;
@@ -132,7 +133,8 @@ TXMLNode LocalTaxes(TXMLDocument& document) {
     return ChildByName(root, "Complemento").FindNode("ImpuestosLocales", uri);
 }
 
-std::string LocalTaxAttribute(TXMLDocument& document, int index, const std::string& kind, const std::string& name) {
+std::string LocalTaxAttribute(TXMLDocument& document, int index, const std::string& kind,
+                              const std::string& name) {
     TXMLNode taxes = LocalTaxes(document);
     if (!taxes)
         return {};

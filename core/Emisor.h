@@ -12,9 +12,7 @@ class TEmisor {
 public:
     TEmisor()
         : m_domicilioFiscal(new TDomicilio), m_expedidoEn(new TDomicilio),
-          m_regimenFiscal(new TRegimenFiscal)
-    {
-    }
+          m_regimenFiscal(new TRegimenFiscal) {}
     TEmisor(const TEmisor&) = delete;
     TEmisor& operator=(const TEmisor&) = delete;
 

@@ -7,14 +7,12 @@
 #include <utility>
 #include <vector>
 
-template <class T>
-class TKeyedList {
+template <class T> class TKeyedList {
 public:
     int Count() const { return int(m_items.size()); }
 
     // Appends; the same key may appear more than once.
-    int AddObject(const std::string& key, T* object)
-    {
+    int AddObject(const std::string& key, T* object) {
         m_items.emplace_back(key, object);
         return Count() - 1;
     }
@@ -25,8 +23,7 @@ public:
     void Clear() { m_items.clear(); }
 
 private:
-    const std::pair<std::string, T*>& At(int index) const
-    {
+    const std::pair<std::string, T*>& At(int index) const {
         if (index < 0 || index >= Count())
             throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
         return m_items[size_t(index)];

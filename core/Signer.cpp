@@ -120,7 +120,8 @@ RsaPrivateKey LoadKey(const std::string& keyFile, const std::string& password) {
     std::string passwordDigest = Digest(DigestAlgorithm::Sha256, keyFile + '\0' + password);
     {
         std::lock_guard<std::mutex> lock(g_keyMutex);
-        if (g_key && g_key->path == keyFile && g_key->stamp == *stamp && g_key->passwordDigest == passwordDigest)
+        if (g_key && g_key->path == keyFile && g_key->stamp == *stamp &&
+            g_key->passwordDigest == passwordDigest)
             return g_key->key;
     }
     RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8Der(ReadWhole(keyFile), password);
@@ -141,8 +142,7 @@ std::optional<RsaPrivateKey> TryLoadKey(const std::string& keyFile, const std::s
 
 // The certificate `load` makes; any failure (missing file, not a certificate) is one that does
 // not load.
-template <typename Load>
-std::optional<X509Certificate> TryLoadCertificate(Load load) {
+template <typename Load> std::optional<X509Certificate> TryLoadCertificate(Load load) {
     try {
         return load();
     } catch (const std::exception&) {
@@ -356,9 +356,11 @@ int32_t Verify(const std::string& xmlFile, const std::string& seal, Load load, s
 } // namespace
 
 int32_t TSigner::VerifyWithCertificateFile(std::string& out) {
-    return Verify(XmlFile, SealToVerify, [this] { return TryLoadCertificateFile(CertificateFile); }, out);
+    return Verify(
+        XmlFile, SealToVerify, [this] { return TryLoadCertificateFile(CertificateFile); }, out);
 }
 
 int32_t TSigner::VerifyWithCertificateText(std::string& out) {
-    return Verify(XmlFile, SealToVerify, [this] { return TryLoadCertificateText(CertificateText); }, out);
+    return Verify(
+        XmlFile, SealToVerify, [this] { return TryLoadCertificateText(CertificateText); }, out);
 }

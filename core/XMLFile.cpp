@@ -17,16 +17,14 @@ public:
     static constexpr int kHigh = 25;
 
     SlotArray() { m_slots.fill(nullptr); }
-    ~SlotArray()
-    {
+    ~SlotArray() {
         for (BSTR s : m_slots)
             SysFreeString(s);
     }
     SlotArray(const SlotArray&) = delete;
     SlotArray& operator=(const SlotArray&) = delete;
 
-    void Set(int index, const std::string& utf8)
-    {
+    void Set(int index, const std::string& utf8) {
         BSTR& slot = m_slots.at(size_t(index));
         SysFreeString(slot);
         slot = bstr::Alloc(utf8);
@@ -40,22 +38,19 @@ private:
 using ValueBuilder = void (*)(BSTR*, const BSTR*, int32_t);
 using PlainBuilder = void (*)(BSTR*);
 
-std::string Call(ValueBuilder builder, const SlotArray& slots)
-{
+std::string Call(ValueBuilder builder, const SlotArray& slots) {
     bstr::Owned result;
     builder(result.Out(), slots.Data(), SlotArray::kHigh);
     return result.Text();
 }
 
-std::string Call(PlainBuilder builder)
-{
+std::string Call(PlainBuilder builder) {
     bstr::Owned result;
     builder(result.Out());
     return result.Text();
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
 }
@@ -63,8 +58,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 // Upper case of the Latin letters, accented ones included, so that names compare without regard to
 // case; every letter keeps its byte length, so positions in the folded text are positions in the
 // original.
-std::string FoldCase(const std::string& text)
-{
+std::string FoldCase(const std::string& text) {
     std::string out = text;
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
@@ -81,8 +75,7 @@ std::string FoldCase(const std::string& text)
     return out;
 }
 
-void ReplaceAllIgnoringCase(std::string& text, const std::string& from, const std::string& to)
-{
+void ReplaceAllIgnoringCase(std::string& text, const std::string& from, const std::string& to) {
     const std::string key = FoldCase(from);
     std::string folded = FoldCase(text);
     size_t pos = folded.find(key);
@@ -93,25 +86,21 @@ void ReplaceAllIgnoringCase(std::string& text, const std::string& from, const st
     }
 }
 
-void SetAddress(SlotArray& slots, int first, const TDomicilio& d)
-{
-    const std::string fields[10] = {d.GetCalle(),     d.GetNoExterior(), d.GetNoInterior(),
-                                    d.GetColonia(),   d.GetLocalidad(),  d.GetReferencia(),
-                                    d.GetMunicipio(), d.GetEstado(),     d.GetPais(),
-                                    d.GetCodigoPostal()};
+void SetAddress(SlotArray& slots, int first, const TDomicilio& d) {
+    const std::string fields[10] = {d.GetCalle(),     d.GetNoExterior(),  d.GetNoInterior(), d.GetColonia(),
+                                    d.GetLocalidad(), d.GetReferencia(),  d.GetMunicipio(),  d.GetEstado(),
+                                    d.GetPais(),      d.GetCodigoPostal()};
     for (int i = 0; i < 10; ++i)
         slots.Set(first + i, EscapeXmlText(fields[i]));
 }
 
-bool LocalTotalPresent(const std::string& total)
-{
+bool LocalTotalPresent(const std::string& total) {
     return !total.empty() && total != "0";
 }
 
 } // namespace
 
-std::string EscapeXmlText(const std::string& text)
-{
+std::string EscapeXmlText(const std::string& text) {
     std::string out = text;
     ReplaceAll(out, "&", "&amp;");
     ReplaceAll(out, "<", "&lt;");
@@ -122,8 +111,7 @@ std::string EscapeXmlText(const std::string& text)
     return out;
 }
 
-std::string TXMLFile::BuildHead(TComprobante* c)
-{
+std::string TXMLFile::BuildHead(TComprobante* c) {
     SlotArray slots;
     const std::pair<int, std::string> values[] = {
         {0, c->GetSerie()},
@@ -152,8 +140,7 @@ std::string TXMLFile::BuildHead(TComprobante* c)
     return Call(getHead, slots);
 }
 
-std::string TXMLFile::BuildEmisor(TComprobante* c)
-{
+std::string TXMLFile::BuildEmisor(TComprobante* c) {
     TEmisor* emisor = c->GetEmisor();
     SlotArray slots;
     slots.Set(0, EscapeXmlText(emisor->GetRfc()));
@@ -164,8 +151,7 @@ std::string TXMLFile::BuildEmisor(TComprobante* c)
     return Call(getEmisor, slots);
 }
 
-std::string TXMLFile::BuildReceptor(TDomicilio* domicilio, TReceptor* receptor)
-{
+std::string TXMLFile::BuildReceptor(TDomicilio* domicilio, TReceptor* receptor) {
     SlotArray slots;
     slots.Set(0, EscapeXmlText(receptor->GetRfc()));
     slots.Set(1, EscapeXmlText(receptor->GetNombre()));
@@ -173,17 +159,15 @@ std::string TXMLFile::BuildReceptor(TDomicilio* domicilio, TReceptor* receptor)
     return Call(getReceptor, slots);
 }
 
-std::string TXMLFile::BuildConceptos(TKeyedList<TConcepto>* conceptos)
-{
+std::string TXMLFile::BuildConceptos(TKeyedList<TConcepto>* conceptos) {
     std::string text = Call(getConceptosOpen);
     for (int i = 0; i < conceptos->Count(); ++i) {
         const TConcepto* c = conceptos->Objects(i);
         SlotArray slots;
-        const std::string values[10] = {c->GetCantidad(),      c->GetUnidad(),
-                                        c->GetNoIdentificacion(), c->GetDescripcion(),
-                                        c->GetValorUnitario(), c->GetImporte(),
-                                        c->GetAduanaNumero(),  c->GetAduanaFecha(),
-                                        c->GetAduana(),        c->GetCuentaPredial()};
+        const std::string values[10] = {c->GetCantidad(),     c->GetUnidad(),        c->GetNoIdentificacion(),
+                                        c->GetDescripcion(),  c->GetValorUnitario(), c->GetImporte(),
+                                        c->GetAduanaNumero(), c->GetAduanaFecha(),   c->GetAduana(),
+                                        c->GetCuentaPredial()};
         for (int s = 0; s < 10; ++s)
             slots.Set(s, EscapeXmlText(values[s]));
         text += Call(getConcepto, slots);
@@ -192,8 +176,7 @@ std::string TXMLFile::BuildConceptos(TKeyedList<TConcepto>* conceptos)
     return text;
 }
 
-std::string TXMLFile::BuildImpuestos(TImpuestos* impuestos, TComprobante* c)
-{
+std::string TXMLFile::BuildImpuestos(TImpuestos* impuestos, TComprobante* c) {
     const std::string transferred = c->GetTotalImpuestosTrasladados();
     const std::string retained = c->GetTotalImpuestosRetenidos();
     const bool anyTotal = !transferred.empty() || !retained.empty();
@@ -238,8 +221,7 @@ std::string TXMLFile::BuildImpuestos(TImpuestos* impuestos, TComprobante* c)
     return text;
 }
 
-std::string TXMLFile::BuildComplemento(TImpLocal* impLocal, TComprobante* c)
-{
+std::string TXMLFile::BuildComplemento(TImpLocal* impLocal, TComprobante* c) {
     bool retainedIva = false;
     TKeyedList<TRetencion>* retenciones = c->GetImpuestos()->GetRetenciones();
     for (int i = 0; i < retenciones->Count(); ++i)
@@ -282,8 +264,7 @@ std::string TXMLFile::BuildComplemento(TImpLocal* impLocal, TComprobante* c)
     return text;
 }
 
-std::string TXMLFile::FillSchemaLocation(const std::string& text)
-{
+std::string TXMLFile::FillSchemaLocation(const std::string& text) {
     // Each complement's pair goes where the marker is and the marker moves after it, so the pairs
     // follow one another in the order the complements are checked.
     std::string result = text;
@@ -295,22 +276,24 @@ std::string TXMLFile::FillSchemaLocation(const std::string& text)
     return result;
 }
 
-std::string TXMLFile::BuildCierre()
-{
+std::string TXMLFile::BuildCierre() {
     return Call(getComprobanteCerrar);
 }
 
-std::string TXMLFile::PaymentMethodCodes(const std::string& text)
-{
+std::string TXMLFile::PaymentMethodCodes(const std::string& text) {
     static const std::pair<const char*, const char*> codes[] = {
         {"EFECTIVO", "01"},
         {"CHEQUE NOMINATIVO", "02"},
         {"TRANSFERENCIA ELECTR\xC3\x93NICA DE FONDOS", "03"},
-        {"TARJETA DE CR\xC3\x89" "DITO", "04"},
+        {"TARJETA DE CR\xC3\x89"
+         "DITO",
+         "04"},
         {"MONEDERO ELECTR\xC3\x93NICO", "05"},
         {"DINERO ELECTR\xC3\x93NICO", "06"},
         {"VALES DE DESPENSA", "08"},
-        {"TARJETA DE D\xC3\x89" "BITO", "28"},
+        {"TARJETA DE D\xC3\x89"
+         "BITO",
+         "28"},
         {"TARJETA DE SERVICIO", "29"},
         {"OTROS", "99"},
     };

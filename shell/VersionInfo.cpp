@@ -9,6 +9,7 @@ std::string versionExe() {
     const FixedFileInfo* info = ExeVersionResource();
     if (!info)
         return "";
-    return std::to_string(info->FileVersionMS >> 16) + "." + std::to_string(info->FileVersionMS & 0xFFFF) + "." +
-           std::to_string(info->FileVersionLS >> 16) + "." + std::to_string(info->FileVersionLS & 0xFFFF);
+    return std::to_string(info->FileVersionMS >> 16) + "." + std::to_string(info->FileVersionMS & 0xFFFF) +
+           "." + std::to_string(info->FileVersionLS >> 16) + "." +
+           std::to_string(info->FileVersionLS & 0xFFFF);
 }

@@ -1,7 +1,7 @@
 // The version record of an executable, from the four numbers it is built with.
 #include "VersionInfo.h"
 
-#if !defined(QUENTHORA_VERSION_MAJOR) || !defined(QUENTHORA_VERSION_MINOR) || \
+#if !defined(QUENTHORA_VERSION_MAJOR) || !defined(QUENTHORA_VERSION_MINOR) ||                                \
     !defined(QUENTHORA_VERSION_RELEASE) || !defined(QUENTHORA_VERSION_BUILD)
 #error "the four version numbers must be defined"
 #endif

@@ -4,8 +4,8 @@
 #include "Pelvora.h"
 #include "TClientesDB.h"
 #include "TComprobanteDB.h"
-#include "TComprobanteParcialidadDB.h"
 #include "TComprobantePadreDB.h"
+#include "TComprobanteParcialidadDB.h"
 
 #include <string>
 
@@ -64,8 +64,8 @@ void saveComprobante(const Pelvora::TComprobante* record) {
     TComprobanteDB(comprobante.Server, comprobante.Rfc, comprobante.AppPath).saveComprobante(comprobante);
 }
 
-Pelvora::TComprobante* getComprobanteByUUID(const char16_t* Server, const char16_t* Rfc, const char16_t* AppPath,
-                                            const char16_t* uuid) {
+Pelvora::TComprobante* getComprobanteByUUID(const char16_t* Server, const char16_t* Rfc,
+                                            const char16_t* AppPath, const char16_t* uuid) {
     return ComprobanteStore(Server, Rfc, AppPath).getComprobanteByUUID(Text(uuid));
 }
 
@@ -81,7 +81,8 @@ void saveComprobantePadre(const char16_t* Rfc, const char16_t* AppPath, const TC
     PadreStore(Rfc, AppPath).saveComprobantePadre(Required(record));
 }
 
-TComprobantePadre* getComprobantePadreByUUID(const char16_t* Rfc, const char16_t* AppPath, const char16_t* uuid) {
+TComprobantePadre* getComprobantePadreByUUID(const char16_t* Rfc, const char16_t* AppPath,
+                                             const char16_t* uuid) {
     return PadreStore(Rfc, AppPath).getComprobantePadreByUuid(Text(uuid));
 }
 

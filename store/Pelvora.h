@@ -52,12 +52,10 @@ PELVORA_API TComprobantePadreList* getComprobantesPadreByLike(const char16_t* Rf
 PELVORA_API void createTableComprobanteParcialidad(const char16_t* Rfc, const char16_t* AppPath);
 PELVORA_API void saveComprobanteParcialidad(const char16_t* Rfc, const char16_t* AppPath,
                                             const TComprobanteParcialidad* record);
-PELVORA_API TComprobanteParcialidad* getComprobanteParcialidadByUUID(const char16_t* Rfc,
-                                                                     const char16_t* AppPath,
-                                                                     const char16_t* uuid);
+PELVORA_API TComprobanteParcialidad*
+getComprobanteParcialidadByUUID(const char16_t* Rfc, const char16_t* AppPath, const char16_t* uuid);
 PELVORA_API TComprobanteParcialidadList* getComprobantesParcialidad(const char16_t* Rfc,
                                                                     const char16_t* AppPath);
-PELVORA_API TComprobanteParcialidadList* getComprobantesParcialidadByPadre(const char16_t* Rfc,
-                                                                           const char16_t* AppPath,
-                                                                           const char16_t* uuidPadre);
+PELVORA_API TComprobanteParcialidadList*
+getComprobantesParcialidadByPadre(const char16_t* Rfc, const char16_t* AppPath, const char16_t* uuidPadre);
 }

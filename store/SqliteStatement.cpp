@@ -4,7 +4,8 @@
 
 SqliteStatement::SqliteStatement(const SqliteApi& api, sqlite3* db, const std::string& sql)
     : m_api(api), m_db(db) {
-    if (m_api.prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size() + 1), &m_stmt, nullptr) != SQLITE_OK) {
+    if (m_api.prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size() + 1), &m_stmt, nullptr) !=
+        SQLITE_OK) {
         m_api.finalize(m_stmt);
         m_stmt = nullptr;
         Fail();

@@ -9,9 +9,9 @@ namespace {
 
 const char* const FileName = "clientes.db";
 
-const char* const CreateClienteSql =
-    "CREATE TABLE \"cliente\" (\"idCliente\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, \"rfc\" CHAR NOT NULL, "
-    "\"nombre\" CHAR, \"idDireccion\" INTEGER)";
+const char* const CreateClienteSql = "CREATE TABLE \"cliente\" (\"idCliente\" INTEGER PRIMARY KEY "
+                                     "AUTOINCREMENT NOT NULL, \"rfc\" CHAR NOT NULL, "
+                                     "\"nombre\" CHAR, \"idDireccion\" INTEGER)";
 
 const char* const CreateDireccionSql =
     "CREATE TABLE \"direccion\" (\"idDireccion\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, \"calle\" CHAR, "
@@ -28,8 +28,8 @@ const char* const InsertClienteSql =
     "INSERT INTO \"cliente\" (rfc, nombre, idDireccion) VALUES (:rfc, :nombre, :idDireccion)";
 
 // The address parameters take values 3 to 12, in this order.
-const char* const AddressParameters[] = {":calle",     ":noExterior", ":noInterior", ":colonia",
-                                         ":referencia", ":localidad",  ":municipio",  ":estado",
+const char* const AddressParameters[] = {":calle",      ":noExterior",  ":noInterior", ":colonia",
+                                         ":referencia", ":localidad",   ":municipio",  ":estado",
                                          ":pais",       ":codigoPostal"};
 
 // A client and its address belong together: both rows are written or neither.

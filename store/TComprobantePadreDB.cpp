@@ -22,8 +22,9 @@ const char* const InsertSql =
 const char* const SelectAllSql = "SELECT * FROM \"comprobantePadre\" ORDER BY \"idComprobantePadre\"";
 
 // The first row saved wins when a UUID was saved twice.
-const char* const SelectByUuidSql = "SELECT * FROM \"comprobantePadre\" WHERE \"uuid\" = :uuid COLLATE NOCASE "
-                                    "ORDER BY \"idComprobantePadre\" LIMIT 1";
+const char* const SelectByUuidSql =
+    "SELECT * FROM \"comprobantePadre\" WHERE \"uuid\" = :uuid COLLATE NOCASE "
+    "ORDER BY \"idComprobantePadre\" LIMIT 1";
 
 // The prefix is bound, with its own "%", "_" and "\" escaped, so whatever is typed is matched as
 // typed and never becomes part of the statement.

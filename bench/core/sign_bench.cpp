@@ -21,16 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Concept(int i) {
-    return "    <cfdi:Concepto cantidad=\"" + std::to_string(i) + "\" unidad=\"PIEZA\" noIdentificacion=\"SKU-" +
-           std::to_string(1000 + i) + "\" descripcion=\"Artículo de prueba número " + std::to_string(i) +
+    return "    <cfdi:Concepto cantidad=\"" + std::to_string(i) +
+           "\" unidad=\"PIEZA\" noIdentificacion=\"SKU-" + std::to_string(1000 + i) +
+           "\" descripcion=\"Artículo de prueba número " + std::to_string(i) +
            " con descripción larga\" valorUnitario=\"125.50\" importe=\"125.50\"/>\n";
 }
 
 std::string Invoice(const std::string& noCertificado) {
     std::string head =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" serie=\"A\" folio=\"1\" "
-        "fecha=\"2026-12-13T10:15:00\" sello=\"\" formaDePago=\"Pago en una sola exhibición\" noCertificado=\"" +
+        "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" serie=\"A\" "
+        "folio=\"1\" "
+        "fecha=\"2026-12-13T10:15:00\" sello=\"\" formaDePago=\"Pago en una sola exhibición\" "
+        "noCertificado=\"" +
         noCertificado +
         "\" certificado=\"\" subTotal=\"1000.00\" total=\"1160.00\" tipoDeComprobante=\"ingreso\" "
         "metodoDePago=\"01\" LugarExpedicion=\"Querétaro, Qro.\">\n"
@@ -41,12 +44,13 @@ std::string Invoice(const std::string& noCertificado) {
         "  </cfdi:Emisor>\n"
         "  <cfdi:Receptor rfc=\"XAXX010101000\" nombre=\"PÚBLICO EN GENERAL\"/>\n"
         "  <cfdi:Conceptos>\n";
-    std::string tail = "  </cfdi:Conceptos>\n"
-                       "  <cfdi:Impuestos totalImpuestosTrasladados=\"160.00\">\n"
-                       "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"160.00\"/>"
-                       "</cfdi:Traslados>\n"
-                       "  </cfdi:Impuestos>\n"
-                       "</cfdi:Comprobante>\n";
+    std::string tail =
+        "  </cfdi:Conceptos>\n"
+        "  <cfdi:Impuestos totalImpuestosTrasladados=\"160.00\">\n"
+        "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"160.00\"/>"
+        "</cfdi:Traslados>\n"
+        "  </cfdi:Impuestos>\n"
+        "</cfdi:Comprobante>\n";
     std::string body;
     for (int i = 1; head.size() + body.size() + tail.size() < 6 * 1024; ++i)
         body += Concept(i);
@@ -71,9 +75,11 @@ struct Setup {
         if (fs::exists(own))
             fs::copy_file(own, tmp.File("ostring.xsl"));
         else if (fs::exists(published))
-            WriteTextFile(tmp.File("ostring.xsl"),
-                          "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                          "<xsl:import href=\"file://" + published + "\"/></xsl:stylesheet>");
+            WriteTextFile(
+                tmp.File("ostring.xsl"),
+                "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                "<xsl:import href=\"file://" +
+                    published + "\"/></xsl:stylesheet>");
         else
             throw std::runtime_error("no cadena stylesheet");
         here = std::make_unique<CurrentFolder>(tmp.Path());

@@ -14,11 +14,12 @@
 namespace {
 
 constexpr int kRows = 100000;
-const char* const kCategories[] = {"ABARROTES", "BEBIDAS", "CARNES", "DULCES", "ELECTRÓNICOS",
-                                   "FARMACIA", "GRANOS", "HOGAR", "LÁCTEOS", "PAPELERÍA"};
+const char* const kCategories[] = {"ABARROTES", "BEBIDAS", "CARNES", "DULCES",  "ELECTRÓNICOS",
+                                   "FARMACIA",  "GRANOS",  "HOGAR",  "LÁCTEOS", "PAPELERÍA"};
 
 std::string DatabasePath(const char* name) {
-    return (std::filesystem::temp_directory_path() / ("bench_db_" + std::to_string(::getpid()) + "_" + name + ".sqlite"))
+    return (std::filesystem::temp_directory_path() /
+            ("bench_db_" + std::to_string(::getpid()) + "_" + name + ".sqlite"))
         .string();
 }
 
@@ -35,8 +36,12 @@ void CreateProducts(TSession& session) {
     t.CreateTable();
 }
 
-std::string Code(int i) { return "750" + std::to_string(1000000 + i); }
-std::string Description(int i) { return "Producto número " + std::to_string(i) + " de la tienda"; }
+std::string Code(int i) {
+    return "750" + std::to_string(1000000 + i);
+}
+std::string Description(int i) {
+    return "Producto número " + std::to_string(i) + " de la tienda";
+}
 
 void FillWithLayer(TSession& session, int rows) {
     TTable t(session, "KEYdbProductos");
@@ -58,10 +63,11 @@ void FillWithLayer(TSession& session, int rows) {
 void FillWithSqlite(sqlite3* db, int rows) {
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO \"KEYdbProductos\" (\"codebar\", \"categoria\", \"desc\", \"preciov\", \"iva\", "
-                       "\"existencia\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO \"KEYdbProductos\" (\"codebar\", \"categoria\", \"desc\", \"preciov\", \"iva\", "
+        "\"existencia\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+        -1, &st, nullptr);
     for (int i = 0; i < rows; ++i) {
         const std::string code = Code(i);
         const std::string desc = Description(i);
@@ -128,7 +134,8 @@ void BM_FilteredScanLayer(benchmark::State& state) {
         size_t bytes = 0;
         int64_t sum = 0;
         for (; !t.Eof(); t.Next()) {
-            bytes += t.Fields[0].AsString().size() + t.Fields[1].AsString().size() + t.Fields[2].AsString().size();
+            bytes +=
+                t.Fields[0].AsString().size() + t.Fields[1].AsString().size() + t.Fields[2].AsString().size();
             sum += t.Fields[3].AsCurrency().Raw() + t.Fields[4].AsCurrency().Raw() + t.Fields[5].AsInteger();
         }
         benchmark::DoNotOptimize(bytes);
@@ -140,10 +147,11 @@ void BM_FilteredScanLayer(benchmark::State& state) {
 void BM_FilteredScanSqlite(benchmark::State& state) {
     sqlite3* db = Filled().Handle();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT rowid, \"codebar\", \"categoria\", \"desc\", \"preciov\", \"iva\", \"existencia\" FROM "
-                       "\"KEYdbProductos\" WHERE \"categoria\" = ?1 COLLATE ES_CI ORDER BY rowid",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "SELECT rowid, \"codebar\", \"categoria\", \"desc\", \"preciov\", \"iva\", \"existencia\" FROM "
+        "\"KEYdbProductos\" WHERE \"categoria\" = ?1 COLLATE ES_CI ORDER BY rowid",
+        -1, &st, nullptr);
     for (auto _ : state) {
         sqlite3_bind_text(st, 1, "lácteos", -1, SQLITE_STATIC);
         size_t bytes = 0;
@@ -184,8 +192,9 @@ void BM_LocateLayer(benchmark::State& state) {
 void BM_LocateSqlite(benchmark::State& state) {
     sqlite3* db = Filled().Handle();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid FROM \"KEYdbProductos\" WHERE \"desc\" = ?1 COLLATE ES_CI ORDER BY rowid LIMIT 1",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db, "SELECT rowid FROM \"KEYdbProductos\" WHERE \"desc\" = ?1 COLLATE ES_CI ORDER BY rowid LIMIT 1",
+        -1, &st, nullptr);
     for (auto _ : state) {
         sqlite3_bind_text(st, 1, LocateKey().data(), int(LocateKey().size()), SQLITE_STATIC);
         const bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int64(st, 0) == kRows - 6;

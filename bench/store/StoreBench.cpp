@@ -109,13 +109,16 @@ struct Company {
 
         sqlite3* db = nullptr;
         sqlite3_open((plain / "parcialidades.db").c_str(), &db);
-        Exec(db, "CREATE TABLE \"comprobantePadre\" (\"idComprobantePadre\" INTEGER PRIMARY KEY AUTOINCREMENT "
-                 "NOT NULL, \"nParcialidad\" CHAR, \"total\" CHAR, \"fecha\" CHAR, \"serie\" CHAR, \"folio\" CHAR, "
-                 "\"uuid\" CHAR);"
-                 "CREATE TABLE \"comprobanteParcialidad\" (\"idComprobanteParcialidad\" INTEGER PRIMARY KEY "
-                 "AUTOINCREMENT NOT NULL, \"uuidComprobantePadre\" CHAR, \"seriePadre\" CHAR, \"folioPadre\" CHAR, "
-                 "\"uuidComprobanteParcialidad\" CHAR, \"serieParcialidad\" CHAR, \"folioParcialidad\" CHAR, "
-                 "\"xParcialidad\" CHAR, \"totalParcialidad\" CHAR);");
+        Exec(db,
+             "CREATE TABLE \"comprobantePadre\" (\"idComprobantePadre\" INTEGER PRIMARY KEY AUTOINCREMENT "
+             "NOT NULL, \"nParcialidad\" CHAR, \"total\" CHAR, \"fecha\" CHAR, \"serie\" CHAR, \"folio\" "
+             "CHAR, "
+             "\"uuid\" CHAR);"
+             "CREATE TABLE \"comprobanteParcialidad\" (\"idComprobanteParcialidad\" INTEGER PRIMARY KEY "
+             "AUTOINCREMENT NOT NULL, \"uuidComprobantePadre\" CHAR, \"seriePadre\" CHAR, \"folioPadre\" "
+             "CHAR, "
+             "\"uuidComprobanteParcialidad\" CHAR, \"serieParcialidad\" CHAR, \"folioParcialidad\" CHAR, "
+             "\"xParcialidad\" CHAR, \"totalParcialidad\" CHAR);");
         sqlite3_close(db);
         Fill(plain / "parcialidades.db");
         Check();
@@ -128,14 +131,14 @@ struct Company {
     // The answers are checked before anything is timed.
     void Check() const {
         const int n = ParentCount / 2 + 17;
-        const bstr::Owned lower(
-            [&] {
-                std::string u = UuidOf(n);
-                for (char& c : u)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                return u;
-            }());
-        std::unique_ptr<TComprobantePadre> padre(getComprobantePadreByUUID(rfc.Get(), storeText.Get(), lower.Get()));
+        const bstr::Owned lower([&] {
+            std::string u = UuidOf(n);
+            for (char& c : u)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return u;
+        }());
+        std::unique_ptr<TComprobantePadre> padre(
+            getComprobantePadreByUUID(rfc.Get(), storeText.Get(), lower.Get()));
         if (bstr::Text(padre->uuid) != UuidOf(n) || bstr::Text(padre->folio) != std::to_string(n))
             throw std::runtime_error("parent lookup answered the wrong row");
         const bstr::Owned uuid(UuidOf(n));
@@ -144,7 +147,8 @@ struct Company {
         if (list->Count() != InstallmentsPerParent || bstr::Text(list->Items(1)->xParcialidad) != "2")
             throw std::runtime_error("installments of a parent answered the wrong rows");
         const bstr::Owned prefix(UuidOf(n).substr(0, 8));
-        std::unique_ptr<TComprobantePadreList> like(getComprobantesPadreByLike(rfc.Get(), storeText.Get(), prefix.Get()));
+        std::unique_ptr<TComprobantePadreList> like(
+            getComprobantesPadreByLike(rfc.Get(), storeText.Get(), prefix.Get()));
         if (like->Count() != 1 || bstr::Text(like->Items(0)->uuid) != UuidOf(n))
             throw std::runtime_error("parents by prefix answered the wrong rows");
     }
@@ -233,10 +237,11 @@ void BM_plainSqliteInsert(benchmark::State& state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO \"comprobantePadre\" (nParcialidad, total, fecha, serie, folio, uuid) "
-                           "VALUES (:nParcialidad, :total, :fecha, :serie, :folio, :uuid)",
-                           -1, &insert, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "INSERT INTO \"comprobantePadre\" (nParcialidad, total, fecha, serie, folio, uuid) "
+            "VALUES (:nParcialidad, :total, :fecha, :serie, :folio, :uuid)",
+            -1, &insert, nullptr);
         BindParent(insert, "3", "1160.00", folio, uuid);
         if (sqlite3_step(insert) != SQLITE_DONE)
             state.SkipWithError(sqlite3_errmsg(db));

@@ -19,15 +19,13 @@ class Slots {
 public:
     Slots(const BSTR* values, int32_t high) : m_values(values), m_high(values ? high : -1) {}
 
-    Text operator[](int index) const
-    {
+    Text operator[](int index) const {
         if (index < 0 || index > m_high || m_values[index] == nullptr)
             return Text();
         return Text(m_values[index], SysStringLen(m_values[index]));
     }
 
-    bool AnyFilled(int first, int last) const
-    {
+    bool AnyFilled(int first, int last) const {
         for (int i = first; i <= last; ++i)
             if (!(*this)[i].empty())
                 return true;
@@ -39,16 +37,14 @@ private:
     int32_t m_high;
 };
 
-bool IsNameChar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           c == u'_' || c == u'-' || c == u'.';
+bool IsNameChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'-' || c == u'.';
 }
 
 // Length of the entity or character reference starting at `pos` ("&amp;", "&#209;", "&#xD1;"),
 // or 0 when the "&" there starts none.
-size_t ReferenceLength(const Text& s, size_t pos)
-{
+size_t ReferenceLength(const Text& s, size_t pos) {
     size_t i = pos + 1;
     if (i < s.size() && s[i] == u'#') {
         ++i;
@@ -58,8 +54,8 @@ size_t ReferenceLength(const Text& s, size_t pos)
         size_t digits = 0;
         while (i < s.size()) {
             char16_t c = s[i];
-            bool digit = (c >= u'0' && c <= u'9') ||
-                         (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
+            bool digit =
+                (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
             if (!digit)
                 break;
             ++i;
@@ -68,8 +64,8 @@ size_t ReferenceLength(const Text& s, size_t pos)
         if (digits == 0)
             return 0;
     } else {
-        if (i >= s.size() || !((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z') ||
-                               s[i] == u'_'))
+        if (i >= s.size() ||
+            !((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z') || s[i] == u'_'))
             return 0;
         while (i < s.size() && IsNameChar(s[i]))
             ++i;
@@ -82,8 +78,7 @@ size_t ReferenceLength(const Text& s, size_t pos)
 // Callers escape most values before they hand them over and leave others raw (amounts, concept
 // descriptions): escaping every "&" would turn their "&amp;" into "&amp;amp;", escaping none would
 // let a raw "&" break the document. So a reference already in place is kept.
-Text Escape(const Text& value)
-{
+Text Escape(const Text& value) {
     Text out;
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
@@ -115,8 +110,7 @@ Text Escape(const Text& value)
     return out;
 }
 
-void Attribute(Text& out, const char16_t* name, const Text& value)
-{
+void Attribute(Text& out, const char16_t* name, const Text& value) {
     out += u' ';
     out += name;
     out += u"=\"";
@@ -124,14 +118,12 @@ void Attribute(Text& out, const char16_t* name, const Text& value)
     out += u'"';
 }
 
-void OptionalAttribute(Text& out, const char16_t* name, const Text& value)
-{
+void OptionalAttribute(Text& out, const char16_t* name, const Text& value) {
     if (!value.empty())
         Attribute(out, name, value);
 }
 
-void Element(Text& out, const char16_t* name, const Text& content)
-{
+void Element(Text& out, const char16_t* name, const Text& content) {
     out += u'<';
     out += name;
     out += u'>';
@@ -141,14 +133,12 @@ void Element(Text& out, const char16_t* name, const Text& content)
     out += u'>';
 }
 
-void Return(BSTR* result, const Text& text)
-{
+void Return(BSTR* result, const Text& text) {
     if (result)
         *result = SysAllocStringLen(text.data(), uint32_t(text.size()));
 }
 
-Text AmountOrZero(const Text& value)
-{
+Text AmountOrZero(const Text& value) {
     return value.empty() ? Text(u"0.00") : value;
 }
 
@@ -156,11 +146,10 @@ Text AmountOrZero(const Text& value)
 // postal code; the other addresses require only the country.
 enum class AddressKind : uint8_t { Fiscal, Other };
 
-void Address(Text& out, const char16_t* element, const Slots& v, int first, AddressKind kind)
-{
-    static constexpr const char16_t* names[10] = {
-        u"calle", u"noExterior", u"noInterior", u"colonia",  u"localidad",
-        u"referencia", u"municipio", u"estado",  u"pais",     u"codigoPostal"};
+void Address(Text& out, const char16_t* element, const Slots& v, int first, AddressKind kind) {
+    static constexpr const char16_t* names[10] = {u"calle",     u"noExterior",  u"noInterior", u"colonia",
+                                                  u"localidad", u"referencia",  u"municipio",  u"estado",
+                                                  u"pais",      u"codigoPostal"};
     static constexpr bool requiredInFiscal[10] = {true,  false, false, false, false,
                                                   false, true,  true,  true,  true};
     out += u'<';
@@ -175,8 +164,7 @@ void Address(Text& out, const char16_t* element, const Slots& v, int first, Addr
     out += u"/>";
 }
 
-void LocalTax(Text& out, bool retained, const Text& name, const Text& rate, const Text& amount)
-{
+void LocalTax(Text& out, bool retained, const Text& name, const Text& rate, const Text& amount) {
     if (retained) {
         out += u"<implocal:RetencionesLocales";
         Attribute(out, u"ImpLocRetenido", name);
@@ -190,8 +178,7 @@ void LocalTax(Text& out, bool retained, const Text& name, const Text& rate, cons
     out += u"/>";
 }
 
-Text LocalTaxesStart(const Text& retainedTotal, const Text& transferredTotal)
-{
+Text LocalTaxesStart(const Text& retainedTotal, const Text& transferredTotal) {
     Text out = u"<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" "
                u"version=\"1.0\"";
     Attribute(out, u"TotaldeRetenciones", AmountOrZero(retainedTotal));
@@ -201,8 +188,7 @@ Text LocalTaxesStart(const Text& retainedTotal, const Text& transferredTotal)
 }
 
 // The export of one local tax: its name, rate and amount in the first three slots.
-void ReturnLocalTax(BSTR* result, const BSTR* values, int32_t high, bool retained)
-{
+void ReturnLocalTax(BSTR* result, const BSTR* values, int32_t high, bool retained) {
     Slots v(values, high);
     Text out;
     LocalTax(out, retained, v[0], v[1], v[2]);
@@ -213,8 +199,7 @@ void ReturnLocalTax(BSTR* result, const BSTR* values, int32_t high, bool retaine
 
 extern "C" {
 
-void getHead(BSTR* result, const BSTR* values, int32_t high)
-{
+void getHead(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text out = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                u"<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
@@ -249,8 +234,7 @@ void getHead(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getEmisor(BSTR* result, const BSTR* values, int32_t high)
-{
+void getEmisor(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text out = u"<cfdi:Emisor";
     Attribute(out, u"rfc", v[0]);
@@ -266,8 +250,7 @@ void getEmisor(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getReceptor(BSTR* result, const BSTR* values, int32_t high)
-{
+void getReceptor(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text out = u"<cfdi:Receptor";
     Attribute(out, u"rfc", v[0]);
@@ -291,10 +274,11 @@ void getReceptor(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getConceptosOpen(BSTR* result) { Return(result, u"<cfdi:Conceptos>"); }
+void getConceptosOpen(BSTR* result) {
+    Return(result, u"<cfdi:Conceptos>");
+}
 
-void getConcepto(BSTR* result, const BSTR* values, int32_t high)
-{
+void getConcepto(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text out = u"<cfdi:Concepto";
     Attribute(out, u"cantidad", v[0]);
@@ -326,10 +310,11 @@ void getConcepto(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getConceptosClose(BSTR* result) { Return(result, u"</cfdi:Conceptos>"); }
+void getConceptosClose(BSTR* result) {
+    Return(result, u"</cfdi:Conceptos>");
+}
 
-void getImpuestosTotales(BSTR* result, const BSTR* values, int32_t high)
-{
+void getImpuestosTotales(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text out = u"<cfdi:Impuestos";
     OptionalAttribute(out, u"totalImpuestosRetenidos", v[1]);
@@ -340,10 +325,11 @@ void getImpuestosTotales(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getImpuestoRetenidoAbrir(BSTR* result) { Return(result, u"<cfdi:Retenciones>"); }
+void getImpuestoRetenidoAbrir(BSTR* result) {
+    Return(result, u"<cfdi:Retenciones>");
+}
 
-void getRetencion(BSTR* result, const BSTR* values, int32_t high)
-{
+void getRetencion(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text out = u"<cfdi:Retencion";
     Attribute(out, u"impuesto", v[0]);
@@ -352,12 +338,15 @@ void getRetencion(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getImpuestoRetenidoCerrar(BSTR* result) { Return(result, u"</cfdi:Retenciones>"); }
+void getImpuestoRetenidoCerrar(BSTR* result) {
+    Return(result, u"</cfdi:Retenciones>");
+}
 
-void getImpuestoTrasladadoAbrir(BSTR* result) { Return(result, u"<cfdi:Traslados>"); }
+void getImpuestoTrasladadoAbrir(BSTR* result) {
+    Return(result, u"<cfdi:Traslados>");
+}
 
-void getTraslado(BSTR* result, const BSTR* values, int32_t high)
-{
+void getTraslado(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text out = u"<cfdi:Traslado";
     Attribute(out, u"impuesto", v[0]);
@@ -368,34 +357,40 @@ void getTraslado(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getImpuestoTrasladadoCerrar(BSTR* result) { Return(result, u"</cfdi:Traslados>"); }
+void getImpuestoTrasladadoCerrar(BSTR* result) {
+    Return(result, u"</cfdi:Traslados>");
+}
 
-void getImpuestosCerrar(BSTR* result) { Return(result, u"</cfdi:Impuestos>"); }
+void getImpuestosCerrar(BSTR* result) {
+    Return(result, u"</cfdi:Impuestos>");
+}
 
-void getComplementoAbrir(BSTR* result) { Return(result, u"<cfdi:Complemento>"); }
+void getComplementoAbrir(BSTR* result) {
+    Return(result, u"<cfdi:Complemento>");
+}
 
-void getComplementoCerrar(BSTR* result) { Return(result, u"</cfdi:Complemento>"); }
+void getComplementoCerrar(BSTR* result) {
+    Return(result, u"</cfdi:Complemento>");
+}
 
-void getImpuestosLocalesTotales(BSTR* result, const BSTR* values, int32_t high)
-{
+void getImpuestosLocalesTotales(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Return(result, LocalTaxesStart(v[0], v[1]));
 }
 
-void getRetencionLocal(BSTR* result, const BSTR* values, int32_t high)
-{
+void getRetencionLocal(BSTR* result, const BSTR* values, int32_t high) {
     ReturnLocalTax(result, values, high, true);
 }
 
-void getTrasladoLocal(BSTR* result, const BSTR* values, int32_t high)
-{
+void getTrasladoLocal(BSTR* result, const BSTR* values, int32_t high) {
     ReturnLocalTax(result, values, high, false);
 }
 
-void getImpuestosLocalesCerrar(BSTR* result) { Return(result, u"</implocal:ImpuestosLocales>"); }
+void getImpuestosLocalesCerrar(BSTR* result) {
+    Return(result, u"</implocal:ImpuestosLocales>");
+}
 
-void getImpuestosLocales(BSTR* result, const BSTR* values, int32_t high)
-{
+void getImpuestosLocales(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text out = LocalTaxesStart(v[9], v[10]);
     // Each local tax is a name, a rate and an amount in three slots.
@@ -415,18 +410,15 @@ void getImpuestosLocales(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getLeyendaFiscalRetencionIVA(BSTR* result)
-{
-    Return(result,
-           u"<leyendasFisc:LeyendasFiscales "
-           u"xmlns:leyendasFisc=\"http://www.sat.gob.mx/leyendasFiscales\" version=\"1.0\">"
-           u"<leyendasFisc:Leyenda disposicionFiscal=\"LIVA\" norma=\"Articulo 1-A\" "
-           u"textoLeyenda=\"Impuesto retenido de conformidad con la Ley del Impuesto al Valor "
-           u"Agregado\"/></leyendasFisc:LeyendasFiscales>");
+void getLeyendaFiscalRetencionIVA(BSTR* result) {
+    Return(result, u"<leyendasFisc:LeyendasFiscales "
+                   u"xmlns:leyendasFisc=\"http://www.sat.gob.mx/leyendasFiscales\" version=\"1.0\">"
+                   u"<leyendasFisc:Leyenda disposicionFiscal=\"LIVA\" norma=\"Articulo 1-A\" "
+                   u"textoLeyenda=\"Impuesto retenido de conformidad con la Ley del Impuesto al Valor "
+                   u"Agregado\"/></leyendasFisc:LeyendasFiscales>");
 }
 
-void getDetallista(BSTR* result, const BSTR* values, int32_t high)
-{
+void getDetallista(BSTR* result, const BSTR* values, int32_t high) {
     Slots v(values, high);
     Text order = v[11];
     Text out = u"<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" "
@@ -455,17 +447,17 @@ void getDetallista(BSTR* result, const BSTR* values, int32_t high)
     Return(result, out);
 }
 
-void getDetallistaNameSpace(BSTR* result)
-{
+void getDetallistaNameSpace(BSTR* result) {
     Return(result, u"http://www.sat.gob.mx/detallista "
                    u"http://www.sat.gob.mx/sitio_internet/cfd/detallista/detallista.xsd");
 }
 
-void getImpLocalNameSpace(BSTR* result)
-{
+void getImpLocalNameSpace(BSTR* result) {
     Return(result, u"http://www.sat.gob.mx/implocal "
                    u"http://www.sat.gob.mx/sitio_internet/cfd/implocal/implocal.xsd");
 }
 
-void getComprobanteCerrar(BSTR* result) { Return(result, u"</cfdi:Comprobante>"); }
+void getComprobanteCerrar(BSTR* result) {
+    Return(result, u"</cfdi:Comprobante>");
+}
 }

@@ -74,8 +74,7 @@ QUENTHORA_FRAGMENTS_API void getImpuestoTrasladadoCerrar(BSTR* result);
 QUENTHORA_FRAGMENTS_API void getImpuestosCerrar(BSTR* result);
 QUENTHORA_FRAGMENTS_API void getComplementoAbrir(BSTR* result);
 QUENTHORA_FRAGMENTS_API void getComplementoCerrar(BSTR* result);
-QUENTHORA_FRAGMENTS_API void getImpuestosLocalesTotales(BSTR* result, const BSTR* values,
-                                                        int32_t high);
+QUENTHORA_FRAGMENTS_API void getImpuestosLocalesTotales(BSTR* result, const BSTR* values, int32_t high);
 QUENTHORA_FRAGMENTS_API void getRetencionLocal(BSTR* result, const BSTR* values, int32_t high);
 QUENTHORA_FRAGMENTS_API void getTrasladoLocal(BSTR* result, const BSTR* values, int32_t high);
 QUENTHORA_FRAGMENTS_API void getImpuestosLocalesCerrar(BSTR* result);

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 // Far beyond any printed code; keeps a stray argument from asking for gigabytes.

@@ -3,7 +3,6 @@
 #include "CryptoError.h"
 #include "FileContents.h"
 
-
 std::string ReadFileBytes(const std::string& path) {
     std::optional<std::string> bytes = ReadFileContents(path);
     if (!bytes)

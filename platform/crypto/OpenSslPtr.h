@@ -28,5 +28,9 @@ using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 // Up-reference helpers for shared ownership between copies.
-inline std::shared_ptr<EVP_PKEY> SharePkey(PkeyPtr p) { return std::shared_ptr<EVP_PKEY>(p.release(), PkeyFree()); }
-inline std::shared_ptr<X509> ShareX509(X509Ptr p) { return std::shared_ptr<X509>(p.release(), X509Free()); }
+inline std::shared_ptr<EVP_PKEY> SharePkey(PkeyPtr p) {
+    return std::shared_ptr<EVP_PKEY>(p.release(), PkeyFree());
+}
+inline std::shared_ptr<X509> ShareX509(X509Ptr p) {
+    return std::shared_ptr<X509>(p.release(), X509Free());
+}

@@ -18,9 +18,9 @@ constexpr int MaxIterations = 10000000;
 
 std::string Derive(const std::string& password, const std::string& salt, int iterations, size_t size) {
     std::string out(size, '\0');
-    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), reinterpret_cast<const unsigned char*>(salt.data()),
-                          int(salt.size()), iterations, EVP_sha256(), int(size),
-                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), int(salt.size()), iterations,
+                          EVP_sha256(), int(size), reinterpret_cast<unsigned char*>(out.data())) != 1)
         throw ECryptoError("Password hashing failed");
     return out;
 }

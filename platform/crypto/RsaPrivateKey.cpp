@@ -64,7 +64,9 @@ std::string RsaPrivateKey::SignBase64(const std::string& data, DigestAlgorithm a
     return CryptoBase64Encode(Sign(data, algorithm));
 }
 
-int RsaPrivateKey::Bits() const { return EVP_PKEY_get_bits(m_key.get()); }
+int RsaPrivateKey::Bits() const {
+    return EVP_PKEY_get_bits(m_key.get());
+}
 
 bool RsaPrivateKey::Matches(const X509Certificate& certificate) const {
     EVP_PKEY* pub = X509_get0_pubkey(certificate.Handle());

@@ -15,9 +15,9 @@ bool RsaPublicKey::Verify(const std::string& data, const std::string& signature,
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), &pctx, DigestMd(algorithm), nullptr, m_key.get()) != 1)
         throw ECryptoError("Verification cannot start");
     EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING);
-    int rc = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                              signature.size(), reinterpret_cast<const unsigned char*>(data.data()),
-                              data.size());
+    int rc =
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                         signature.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size());
     ERR_clear_error();
     return rc == 1;
 }
@@ -33,4 +33,6 @@ bool RsaPublicKey::VerifyBase64(const std::string& data, const std::string& sign
     return Verify(data, signature, algorithm);
 }
 
-int RsaPublicKey::Bits() const { return EVP_PKEY_get_bits(m_key.get()); }
+int RsaPublicKey::Bits() const {
+    return EVP_PKEY_get_bits(m_key.get());
+}

@@ -44,7 +44,8 @@ void WriteAll(int fd, const std::string& bytes) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw ECryptoError(std::string("Cannot write the installation key file: ") + std::strerror(errno));
+            throw ECryptoError(std::string("Cannot write the installation key file: ") +
+                               std::strerror(errno));
         done += size_t(n);
     }
 }
@@ -76,7 +77,8 @@ SecretStore::SecretStore(const std::string& keyPath) {
         return;
     }
     if (errno != EEXIST)
-        throw ECryptoError("Cannot create the installation key file " + keyPath + ": " + std::strerror(errno));
+        throw ECryptoError("Cannot create the installation key file " + keyPath + ": " +
+                           std::strerror(errno));
     fd = open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw ECryptoError("Cannot open the installation key file " + keyPath + ": " + std::strerror(errno));
@@ -89,9 +91,13 @@ SecretStore::SecretStore(const std::string& keyPath) {
     close(fd);
 }
 
-SecretStore::~SecretStore() { OPENSSL_cleanse(m_key.data(), m_key.size()); }
+SecretStore::~SecretStore() {
+    OPENSSL_cleanse(m_key.data(), m_key.size());
+}
 
-bool SecretStore::IsSealed(const std::string& text) { return text.compare(0, Prefix.size(), Prefix) == 0; }
+bool SecretStore::IsSealed(const std::string& text) {
+    return text.compare(0, Prefix.size(), Prefix) == 0;
+}
 
 std::string SecretStore::Seal(const std::string& secret, const std::string& context) const {
     std::string nonce(NonceSize, '\0');
@@ -103,13 +109,15 @@ std::string SecretStore::Seal(const std::string& secret, const std::string& cont
     std::string tag(TagSize, '\0');
     auto* key = reinterpret_cast<const unsigned char*>(m_key.data());
     auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(context.data()),
-                                int(context.size())) == 1 &&
-              EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                                reinterpret_cast<const unsigned char*>(secret.data()), int(secret.size())) == 1;
+    bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(context.data()),
+                          int(context.size())) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                          reinterpret_cast<const unsigned char*>(secret.data()), int(secret.size())) == 1;
     int total = len;
-    ok = ok && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
+    ok =
+        ok && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
     total += len;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, int(TagSize), tag.data()) == 1;
     if (!ok)
@@ -137,14 +145,16 @@ std::string SecretStore::Open(const std::string& sealed, const std::string& cont
     int len = 0;
     auto* key = reinterpret_cast<const unsigned char*>(m_key.data());
     auto* iv = reinterpret_cast<const unsigned char*>(nonce.data());
-    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(context.data()),
-                                int(context.size())) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
-                                reinterpret_cast<const unsigned char*>(body.data()), int(body.size())) == 1;
+    bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(context.data()),
+                          int(context.size())) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len,
+                          reinterpret_cast<const unsigned char*>(body.data()), int(body.size())) == 1;
     int total = len;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(TagSize), tag.data()) == 1;
-    ok = ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
+    ok =
+        ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
     if (!ok) {
         OPENSSL_cleanse(out.data(), out.size());
         throw ECryptoError("The secret does not open with this installation's key");

@@ -9,7 +9,6 @@
 #include <openssl/objects.h>
 #include <openssl/pem.h>
 
-
 namespace {
 
 std::time_t ToEpoch(const ASN1_TIME* t) {
@@ -41,7 +40,9 @@ X509Certificate X509Certificate::FromBytes(const std::string& bytes) {
     return X509Certificate(ShareX509(std::move(cert)));
 }
 
-X509Certificate X509Certificate::FromFile(const std::string& path) { return FromBytes(ReadFileBytes(path)); }
+X509Certificate X509Certificate::FromFile(const std::string& path) {
+    return FromBytes(ReadFileBytes(path));
+}
 
 X509Certificate X509Certificate::FromBase64(const std::string& text) {
     std::string compact;
@@ -75,8 +76,12 @@ std::string X509Certificate::SerialHex() const {
     return out;
 }
 
-std::time_t X509Certificate::NotBefore() const { return ToEpoch(X509_get0_notBefore(m_cert.get())); }
-std::time_t X509Certificate::NotAfter() const { return ToEpoch(X509_get0_notAfter(m_cert.get())); }
+std::time_t X509Certificate::NotBefore() const {
+    return ToEpoch(X509_get0_notBefore(m_cert.get()));
+}
+std::time_t X509Certificate::NotAfter() const {
+    return ToEpoch(X509_get0_notAfter(m_cert.get()));
+}
 
 std::string X509Certificate::Der() const {
     unsigned char* buf = nullptr;

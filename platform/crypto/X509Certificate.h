@@ -18,7 +18,7 @@ typedef struct x509_st X509;
 class X509Certificate {
 public:
     // Each throws ECryptoError when the bytes are not a certificate.
-    static X509Certificate FromFile(const std::string& path); // DER or PEM
+    static X509Certificate FromFile(const std::string& path);   // DER or PEM
     static X509Certificate FromBytes(const std::string& bytes); // DER or PEM
     // Base64 of the DER bytes, as a CFDI carries it; blanks and line breaks are ignored.
     static X509Certificate FromBase64(const std::string& text);

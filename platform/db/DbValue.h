@@ -27,7 +27,7 @@ public:
 
     Kind GetKind() const { return m_kind; }
     bool IsNull() const { return m_kind == Kind::Null; }
-    int64_t IntValue() const { return m_int; }   // Integer, Boolean; Money as ten-thousandths
+    int64_t IntValue() const { return m_int; }    // Integer, Boolean; Money as ten-thousandths
     double FloatValue() const { return m_float; } // Float, Date, DateTime
     const std::string& TextValue() const { return m_text; }
 

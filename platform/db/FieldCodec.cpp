@@ -75,7 +75,9 @@ double RoundMoney(double value) {
     return MoneyToDouble(Currency::FromDouble(value).Raw());
 }
 
-int64_t RoundHalfAway(double value) { return std::llround(value); }
+int64_t RoundHalfAway(double value) {
+    return std::llround(value);
+}
 
 int64_t CheckInt32(int64_t v, const std::string& shown, const TFieldDef& def, const std::string& table) {
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
@@ -83,7 +85,9 @@ int64_t CheckInt32(int64_t v, const std::string& shown, const TFieldDef& def, co
     return v;
 }
 
-TDateTime Compose(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
+TDateTime Compose(TDateTime date, TDateTime time) {
+    return date < 0 ? date - time : date + time;
+}
 
 } // namespace
 
@@ -93,8 +97,9 @@ void FieldCodec::CheckLength(const std::string& text, const TFieldDef& def, cons
         return;
     const size_t count = CharacterCount(text);
     if (count > size_t(def.Size))
-        throw EDatabaseError("Field '" + def.Name + "'" + (table.empty() ? std::string() : " of table " + table) +
-                                 " takes at most " + std::to_string(def.Size) + " characters; the value has " +
+        throw EDatabaseError("Field '" + def.Name + "'" +
+                                 (table.empty() ? std::string() : " of table " + table) + " takes at most " +
+                                 std::to_string(def.Size) + " characters; the value has " +
                                  std::to_string(count),
                              table, def.Name);
 }
@@ -151,8 +156,8 @@ std::string FieldCodec::DateTimeText(TDateTime value) {
     int y, m, d;
     DecodeDate(days, y, m, d);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, int(secs / 3600), int(secs / 60 % 60),
-                  int(secs % 60));
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, int(secs / 3600),
+                  int(secs / 60 % 60), int(secs % 60));
     return buf;
 }
 
@@ -430,7 +435,8 @@ double FieldCodec::AsFloat(const StoredValue& v, TFieldType type, const std::str
         double out;
         if (TryParseFloat(*s, out))
             return out;
-        throw EDatabaseError("'" + *s + "' is not a valid floating point value of field '" + field + "'", {}, field);
+        throw EDatabaseError("'" + *s + "' is not a valid floating point value of field '" + field + "'", {},
+                             field);
     }
     return 0;
 }

@@ -107,7 +107,8 @@ template <bool upper> void CaseFunction(sqlite3_context* ctx, int, sqlite3_value
         sqlite3_result_null(ctx);
         return;
     }
-    const std::string out = upper ? SpanishCollation::Upper(ArgText(argv[0])) : SpanishCollation::Lower(ArgText(argv[0]));
+    const std::string out =
+        upper ? SpanishCollation::Upper(ArgText(argv[0])) : SpanishCollation::Lower(ArgText(argv[0]));
     sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -169,9 +170,13 @@ bool SpanishCollation::StartsWith(std::string_view a, std::string_view prefix) {
     return true;
 }
 
-std::string SpanishCollation::Upper(std::string_view s) { return Map(s, FoldUpper); }
+std::string SpanishCollation::Upper(std::string_view s) {
+    return Map(s, FoldUpper);
+}
 
-std::string SpanishCollation::Lower(std::string_view s) { return Map(s, FoldLower); }
+std::string SpanishCollation::Lower(std::string_view s) {
+    return Map(s, FoldLower);
+}
 
 bool SpanishCollation::Like(std::string_view text, std::string_view pattern, char32_t escape) {
     enum class Token : uint8_t { Literal, One, Many };
@@ -200,7 +205,8 @@ bool SpanishCollation::Like(std::string_view text, std::string_view pattern, cha
     size_t ti = 0, pi = 0;
     size_t starP = SIZE_MAX, starT = 0;
     while (ti < t.size()) {
-        if (pi < pat.size() && (pat[pi].kind == Token::One || (pat[pi].kind == Token::Literal && pat[pi].c == t[ti]))) {
+        if (pi < pat.size() &&
+            (pat[pi].kind == Token::One || (pat[pi].kind == Token::Literal && pat[pi].c == t[ti]))) {
             ++ti;
             ++pi;
         } else if (pi < pat.size() && pat[pi].kind == Token::Many) {
@@ -237,7 +243,8 @@ void SpanishCollation::Register(sqlite3* db) {
     sqlite3_create_collation_v2(db, Name, SQLITE_UTF8, nullptr, CollationCompare, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, CaseFunction<true>, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, CaseFunction<false>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, CaseFunction<false>, nullptr, nullptr,
+                               nullptr);
     sqlite3_create_function_v2(db, "like", 2, flags, nullptr, LikeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "like", 3, flags, nullptr, LikeFunction, nullptr, nullptr, nullptr);
 }

@@ -8,7 +8,9 @@
 
 namespace {
 std::atomic<uint64_t> g_generations{0};
-uint64_t NextGeneration() { return ++g_generations; }
+uint64_t NextGeneration() {
+    return ++g_generations;
+}
 } // namespace
 
 StatementCache::Lease::Lease(Lease&& other) noexcept
@@ -32,7 +34,9 @@ StatementCache::Lease::~Lease() {
 
 StatementCache::StatementCache(sqlite3* db) : m_db(db), m_generation(NextGeneration()) {}
 
-StatementCache::~StatementCache() { Clear(); }
+StatementCache::~StatementCache() {
+    Clear();
+}
 
 void StatementCache::Clear() {
     m_generation = NextGeneration();

@@ -8,4 +8,6 @@
 
 using StoredValue = std::variant<std::monostate, int64_t, double, std::string>;
 
-inline bool IsStoredNull(const StoredValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool IsStoredNull(const StoredValue& v) {
+    return std::holds_alternative<std::monostate>(v);
+}

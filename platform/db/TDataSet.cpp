@@ -32,7 +32,9 @@ std::vector<std::string> SplitNames(const std::string& names) {
     return out;
 }
 
-bool IsNumber(const StoredValue& v) { return std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v); }
+bool IsNumber(const StoredValue& v) {
+    return std::holds_alternative<int64_t>(v) || std::holds_alternative<double>(v);
+}
 
 double NumberOf(const StoredValue& v) {
     if (const auto* i = std::get_if<int64_t>(&v))
@@ -56,38 +58,58 @@ std::string KeyText(const DbValue& key) {
 // ---------------------------------------------------------------------------------------------
 // TField
 
-const StoredValue& TField::Current() const { return m_owner->CurrentValue(m_index); }
+const StoredValue& TField::Current() const {
+    return m_owner->CurrentValue(m_index);
+}
 
-bool TField::IsNull() const { return IsStoredNull(Current()); }
+bool TField::IsNull() const {
+    return IsStoredNull(Current());
+}
 
-std::string TField::AsString() const { return FieldCodec::AsString(Current(), m_def.DataType); }
+std::string TField::AsString() const {
+    return FieldCodec::AsString(Current(), m_def.DataType);
+}
 
 int TField::AsInteger() const {
     const int64_t v = AsLargeInt();
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw EDatabaseError("Value of field '" + m_def.Name + "' is out of the integer range", {}, m_def.Name);
+        throw EDatabaseError("Value of field '" + m_def.Name + "' is out of the integer range", {},
+                             m_def.Name);
     return int(v);
 }
 
-int64_t TField::AsLargeInt() const { return FieldCodec::AsLargeInt(Current(), m_def.DataType, m_def.Name); }
+int64_t TField::AsLargeInt() const {
+    return FieldCodec::AsLargeInt(Current(), m_def.DataType, m_def.Name);
+}
 
-double TField::AsFloat() const { return FieldCodec::AsFloat(Current(), m_def.DataType, m_def.Name); }
+double TField::AsFloat() const {
+    return FieldCodec::AsFloat(Current(), m_def.DataType, m_def.Name);
+}
 
 Currency TField::AsCurrency() const {
     try {
         return FieldCodec::AsCurrency(Current(), m_def.DataType, m_def.Name);
     } catch (const EOverflow&) {
-        throw EDatabaseError("Value of field '" + m_def.Name + "' is out of the currency range", {}, m_def.Name);
+        throw EDatabaseError("Value of field '" + m_def.Name + "' is out of the currency range", {},
+                             m_def.Name);
     }
 }
 
-TDateTime TField::AsDateTime() const { return FieldCodec::AsDateTime(Current(), m_def.DataType, m_def.Name); }
+TDateTime TField::AsDateTime() const {
+    return FieldCodec::AsDateTime(Current(), m_def.DataType, m_def.Name);
+}
 
-bool TField::AsBoolean() const { return FieldCodec::AsBoolean(Current(), m_def.DataType, m_def.Name); }
+bool TField::AsBoolean() const {
+    return FieldCodec::AsBoolean(Current(), m_def.DataType, m_def.Name);
+}
 
-void TField::SetValue(const DbValue& value) { m_owner->SetFieldValue(m_index, value); }
+void TField::SetValue(const DbValue& value) {
+    m_owner->SetFieldValue(m_index, value);
+}
 
-void TField::SetAsString(const std::string& value) { m_owner->SetFieldText(m_index, value); }
+void TField::SetAsString(const std::string& value) {
+    m_owner->SetFieldText(m_index, value);
+}
 
 void TFields::OutOfRange(int index) {
     throw EDatabaseError("Field index " + std::to_string(index) + " out of range");
@@ -103,7 +125,9 @@ TField* TFields::FindField(const std::string& name) const {
 // ---------------------------------------------------------------------------------------------
 // TDataSet
 
-TDataSet::TDataSet(TSession& session) : m_session(&session) { session.RegisterDataSet(this); }
+TDataSet::TDataSet(TSession& session) : m_session(&session) {
+    session.RegisterDataSet(this);
+}
 
 TDataSet::~TDataSet() {
     if (m_session)
@@ -271,7 +295,8 @@ void TDataSet::CheckEditing(int index) const {
         throw EDatabaseError(DisplayName() + ": Dataset not in edit or insert mode");
     if (index == m_autoIncIndex) {
         const std::string& name = Fields[index].FieldName();
-        throw EDatabaseError(DisplayName() + ": Field '" + name + "' is numbered by the table and cannot be modified",
+        throw EDatabaseError(DisplayName() + ": Field '" + name +
+                                 "' is numbered by the table and cannot be modified",
                              DisplayName(), name);
     }
 }
@@ -363,9 +388,13 @@ void TDataSet::StartNewRow(bool append) {
     m_state = dsInsert;
 }
 
-void TDataSet::Append() { StartNewRow(true); }
+void TDataSet::Append() {
+    StartNewRow(true);
+}
 
-void TDataSet::Insert() { StartNewRow(false); }
+void TDataSet::Insert() {
+    StartNewRow(false);
+}
 
 void TDataSet::Edit() {
     CheckActive();
@@ -399,7 +428,8 @@ void TDataSet::Post() {
     for (const int i : m_requiredIndexes) {
         if (IsStoredNull(m_buffer[size_t(i)])) {
             const std::string& name = Fields[i].FieldName();
-            throw EDatabaseError(DisplayName() + ": Field '" + name + "' must have a value", DisplayName(), name);
+            throw EDatabaseError(DisplayName() + ": Field '" + name + "' must have a value", DisplayName(),
+                                 name);
         }
     }
     if (m_state == dsInsert) {
@@ -460,11 +490,16 @@ void TDataSet::UpdateRow(int64_t, const std::vector<StoredValue>&) {
     throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset");
 }
 
-void TDataSet::DeleteRow(int64_t) { throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset"); }
+void TDataSet::DeleteRow(int64_t) {
+    throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset");
+}
 
-bool TDataSet::FetchRow(int64_t, std::vector<StoredValue>&) { return false; }
+bool TDataSet::FetchRow(int64_t, std::vector<StoredValue>&) {
+    return false;
+}
 
-bool TDataSet::Locate(const std::string& keyFields, const std::vector<DbValue>& keyValues, TLocateOptions options) {
+bool TDataSet::Locate(const std::string& keyFields, const std::vector<DbValue>& keyValues,
+                      TLocateOptions options) {
     CheckBrowseMode();
     const std::vector<std::string> names = SplitNames(keyFields);
     if (names.empty() || names.size() != keyValues.size())
@@ -479,7 +514,8 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<DbValue>& 
     std::vector<Key> keys;
     for (size_t k = 0; k < names.size(); ++k) {
         const TField& f = FieldByName(names[k]);
-        Key key{f.Index(), f.DataType() == ftString || f.DataType() == ftUnknown, keyValues[k].IsNull(), {}, {}};
+        Key key{
+            f.Index(), f.DataType() == ftString || f.DataType() == ftUnknown, keyValues[k].IsNull(), {}, {}};
         if (key.text) {
             key.textValue = KeyText(keyValues[k]);
             key.null = key.null || key.textValue.empty();
@@ -493,16 +529,19 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<DbValue>& 
         for (const Key& key : keys) {
             const StoredValue& v = row[key.index];
             if (key.null) {
-                if (!IsStoredNull(v) && !(key.text && std::holds_alternative<std::string>(v) &&
-                                          std::get<std::string>(v).empty()))
+                if (!IsStoredNull(v) &&
+                    !(key.text && std::holds_alternative<std::string>(v) && std::get<std::string>(v).empty()))
                     return false;
                 continue;
             }
             if (IsStoredNull(v))
                 return false;
             if (key.text) {
-                const std::string own = std::holds_alternative<std::string>(v) ? std::string() : FieldCodec::AsString(v, ftUnknown);
-                const std::string& s = std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : own;
+                const std::string own = std::holds_alternative<std::string>(v)
+                                            ? std::string()
+                                            : FieldCodec::AsString(v, ftUnknown);
+                const std::string& s =
+                    std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : own;
                 bool ok;
                 if (options.CaseInsensitive)
                     ok = options.PartialKey ? SpanishCollation::StartsWith(s, key.textValue)

@@ -19,7 +19,8 @@ class TSession;
 
 class TField {
 public:
-    TField(TDataSet* owner, TFieldDef def, int index) : m_owner(owner), m_def(std::move(def)), m_index(index) {}
+    TField(TDataSet* owner, TFieldDef def, int index)
+        : m_owner(owner), m_def(std::move(def)), m_index(index) {}
 
     const std::string& FieldName() const { return m_def.Name; }
     TFieldType DataType() const { return m_def.DataType; }
@@ -125,7 +126,8 @@ public:
     // Moves to the first row whose fields (names separated by ";") hold the values; false and no
     // move when none does. Letter case ignored with loCaseInsensitive; with loPartialKey a text
     // key matches the start of the field's text.
-    bool Locate(const std::string& keyFields, const std::vector<DbValue>& keyValues, TLocateOptions options = {});
+    bool Locate(const std::string& keyFields, const std::vector<DbValue>& keyValues,
+                TLocateOptions options = {});
     bool Locate(const std::string& keyField, const DbValue& keyValue, TLocateOptions options = {}) {
         return Locate(keyField, std::vector<DbValue>{keyValue}, options);
     }

@@ -12,7 +12,8 @@ namespace {
 
 std::string TrimmedText(const TStringList& sql) {
     std::string text = sql.Text();
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == ';'))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == ';'))
         text.pop_back();
     return text;
 }
@@ -52,7 +53,8 @@ void TQuery::SyncParams() {
         const int count = sqlite3_bind_parameter_count(st.get());
         for (int i = 1; i <= count; ++i) {
             const char* raw = sqlite3_bind_parameter_name(st.get(), i);
-            std::string name = raw && (raw[0] == ':' || raw[0] == '@' || raw[0] == '$') ? std::string(raw + 1) : std::string();
+            std::string name = raw && (raw[0] == ':' || raw[0] == '@' || raw[0] == '$') ? std::string(raw + 1)
+                                                                                        : std::string();
             TParam param(name);
             if (TParam* old = name.empty() ? nullptr : m_params.FindParam(name); old && old->Bound())
                 param.SetValue(old->Value());
@@ -81,7 +83,8 @@ void TQuery::BindParams(sqlite3_stmt* stmt) {
     values.reserve(m_params.m_items.size());
     for (const TParam& p : m_params.m_items) {
         if (!p.Bound())
-            throw EDatabaseError("Query: No value for parameter '" + (p.Name().empty() ? std::string("?") : p.Name()) + "'");
+            throw EDatabaseError("Query: No value for parameter '" +
+                                 (p.Name().empty() ? std::string("?") : p.Name()) + "'");
         values.push_back(FieldCodec::Bind(p.Value()));
     }
     // The values are gone when the statement runs: texts are bound as copies.

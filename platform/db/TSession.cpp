@@ -91,8 +91,8 @@ void TSession::Open(const std::string& databasePath) {
     sqlite3* db = nullptr;
     // A session and its components are used by one thread, like the engine's sessions: the
     // connection needs no mutex of its own.
-    const int rc = sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
+    const int rc = sqlite3_open_v2(databasePath.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -106,7 +106,8 @@ void TSession::Open(const std::string& databasePath) {
     m_statements = std::make_unique<StatementCache>(m_db);
     try {
         Execute(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdent(kDefsTable) +
-                " (tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,"
+                " (tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT "
+                "NULL,"
                 " size INTEGER NOT NULL, required INTEGER NOT NULL, PRIMARY KEY (tbl, pos))");
     } catch (...) {
         Close();
@@ -159,8 +160,9 @@ void TSession::Execute(const std::string& sql) {
 
 std::vector<std::string> TSession::GetTableNames() {
     std::vector<std::string> names;
-    auto st = Statements().Acquire("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
-                                   "ESCAPE '!' AND name <> ?1 ORDER BY name");
+    auto st = Statements().Acquire(
+        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' "
+        "ESCAPE '!' AND name <> ?1 ORDER BY name");
     sqlite3_bind_text(st.get(), 1, kDefsTable, -1, SQLITE_STATIC);
     while (sqlite3_step(st.get()) == SQLITE_ROW)
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
@@ -170,7 +172,8 @@ std::vector<std::string> TSession::GetTableNames() {
 bool TSession::TableExists(const std::string& tableName) {
     if (tableName.empty() || SpanishCollation::SameName(tableName, kDefsTable))
         return false;
-    auto st = Statements().Acquire("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    auto st =
+        Statements().Acquire("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(st.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -205,9 +208,13 @@ void TSession::Rollback() {
         ds->ReloadAfterRollback();
 }
 
-bool TSession::InTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool TSession::InTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
-void TSession::SchemaChanged() { m_tables.clear(); }
+void TSession::SchemaChanged() {
+    m_tables.clear();
+}
 
 std::shared_ptr<const TableInfo> TSession::FindTableInfo(const std::string& tableName) {
     CheckActive();
@@ -224,7 +231,8 @@ std::shared_ptr<const TableInfo> TSession::FindTableInfo(const std::string& tabl
 std::shared_ptr<TableInfo> TSession::LoadTableInfo(const std::string& tableName) {
     auto info = std::make_shared<TableInfo>();
     {
-        auto st = Statements().Acquire("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+        auto st = Statements().Acquire(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
         sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
         if (sqlite3_step(st.get()) == SQLITE_ROW)
             info->Name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
@@ -243,14 +251,15 @@ std::shared_ptr<TableInfo> TSession::LoadTableInfo(const std::string& tableName)
         sqlite3_bind_text(st.get(), 1, info->Name.data(), int(info->Name.size()), SQLITE_STATIC);
         while (sqlite3_step(st.get()) == SQLITE_ROW) {
             const auto* decl = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
-            columns.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)), decl ? decl : "",
-                               sqlite3_column_int(st.get(), 2) != 0, sqlite3_column_int(st.get(), 3) == 1});
+            columns.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)),
+                               decl ? decl : "", sqlite3_column_int(st.get(), 2) != 0,
+                               sqlite3_column_int(st.get(), 3) == 1});
         }
     }
     std::vector<TFieldDef> defs;
     {
-        auto st = Statements().Acquire(std::string("SELECT name, type, size, required FROM ") + QuoteIdent(kDefsTable) +
-                                       " WHERE tbl = ?1 ORDER BY pos");
+        auto st = Statements().Acquire(std::string("SELECT name, type, size, required FROM ") +
+                                       QuoteIdent(kDefsTable) + " WHERE tbl = ?1 ORDER BY pos");
         sqlite3_bind_text(st.get(), 1, info->Name.data(), int(info->Name.size()), SQLITE_STATIC);
         while (sqlite3_step(st.get()) == SQLITE_ROW) {
             TFieldDef d;
@@ -261,10 +270,11 @@ std::shared_ptr<TableInfo> TSession::LoadTableInfo(const std::string& tableName)
             defs.push_back(std::move(d));
         }
     }
-    const bool known = defs.size() == columns.size() &&
-                       std::equal(defs.begin(), defs.end(), columns.begin(), [](const TFieldDef& d, const Column& c) {
-                           return SpanishCollation::SameName(d.Name, c.name) && d.DataType != ftUnknown;
-                       });
+    const bool known =
+        defs.size() == columns.size() &&
+        std::equal(defs.begin(), defs.end(), columns.begin(), [](const TFieldDef& d, const Column& c) {
+            return SpanishCollation::SameName(d.Name, c.name) && d.DataType != ftUnknown;
+        });
     if (known) {
         info->Fields = std::move(defs);
     } else {
@@ -297,8 +307,9 @@ std::shared_ptr<TableInfo> TSession::LoadTableInfo(const std::string& tableName)
     info->FetchSql = info->SelectSql + " WHERE rowid = ?1";
     info->InsertSql = n == 0 ? "INSERT INTO " + table + " DEFAULT VALUES"
                              : "INSERT INTO " + table + " (" + writable + ") VALUES (" + params + ")";
-    info->UpdateSql = n == 0 ? std::string()
-                             : "UPDATE " + table + " SET " + sets + " WHERE rowid = ?" + std::to_string(n + 1);
+    info->UpdateSql = n == 0
+                          ? std::string()
+                          : "UPDATE " + table + " SET " + sets + " WHERE rowid = ?" + std::to_string(n + 1);
     info->DeleteSql = "DELETE FROM " + table + " WHERE rowid = ?1";
     return info;
 }

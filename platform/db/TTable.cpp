@@ -9,7 +9,8 @@
 
 #include <sqlite3.h>
 
-TTable::TTable(TSession& session, std::string tableName) : TDataSet(session), m_tableName(std::move(tableName)) {}
+TTable::TTable(TSession& session, std::string tableName)
+    : TDataSet(session), m_tableName(std::move(tableName)) {}
 
 void TTable::SetTableName(const std::string& name) {
     if (name == m_tableName)
@@ -27,7 +28,9 @@ std::shared_ptr<const TableInfo> TTable::Info() const {
     return info;
 }
 
-bool TTable::Exists() const { return !m_tableName.empty() && Session().TableExists(m_tableName); }
+bool TTable::Exists() const {
+    return !m_tableName.empty() && Session().TableExists(m_tableName);
+}
 
 void TTable::CreateTable() {
     CheckInactive();
@@ -70,8 +73,8 @@ void TTable::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
     if (filtering) {
         const int expected = sqlite3_bind_parameter_count(st.get());
         if (expected != int(m_filterParams.size()))
-            throw EDatabaseError(m_tableName + ": the filter takes " + std::to_string(expected) + " values, " +
-                                     std::to_string(m_filterParams.size()) + " were given",
+            throw EDatabaseError(m_tableName + ": the filter takes " + std::to_string(expected) +
+                                     " values, " + std::to_string(m_filterParams.size()) + " were given",
                                  m_tableName);
         std::vector<StoredValue> bound;
         bound.reserve(m_filterParams.size());
@@ -87,7 +90,9 @@ void TTable::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
     }
 }
 
-void TTable::AfterOpen() { FieldDefs.Assign(m_info->Fields); }
+void TTable::AfterOpen() {
+    FieldDefs.Assign(m_info->Fields);
+}
 
 int64_t TTable::InsertRow(const std::vector<StoredValue>& values) {
     const TableInfo& info = *m_info;

@@ -3,8 +3,8 @@
 // component serves the tables of several months or companies. A filter is SQL condition text
 // whose values are "?" parameters given beside it, never written into the text.
 
-#include "TDataSet.h"
 #include "StatementCache.h"
+#include "TDataSet.h"
 #include "TableInfo.h"
 
 #include <memory>

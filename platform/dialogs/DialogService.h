@@ -14,11 +14,20 @@ enum class MsgIcon : uint8_t { None, Error, Warning, Information, Question };
 enum class MsgButtons : uint8_t { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 
 // Modal results with the values of the original's mrXXX constants.
-enum class ModalResult : int { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class ModalResult : int {
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 struct FileDialogOptions {
     std::string title;
-    std::string filter;     // "Certificados (*.cer)|*.cer|Todos (*.*)|*.*" as the original wrote filters
+    std::string filter; // "Certificados (*.cer)|*.cer|Todos (*.*)|*.*" as the original wrote filters
     std::string initialDir;
     std::string fileName;   // proposed name
     std::string defaultExt; // without the dot

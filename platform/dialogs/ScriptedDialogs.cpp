@@ -36,7 +36,8 @@ ModalResult ScriptedDialogs::MessageBox(const std::string& caption, const std::s
 
 bool ScriptedDialogs::InputBox(const std::string& caption, const std::string& prompt, std::string& value,
                                bool password) {
-    m_calls.push_back({DialogCall::Kind::Input, caption, prompt, MsgIcon::None, MsgButtons::OkCancel, password});
+    m_calls.push_back(
+        {DialogCall::Kind::Input, caption, prompt, MsgIcon::None, MsgButtons::OkCancel, password});
     if (m_inputs.empty())
         throw Unexpected("unanswered input box: " + caption + ": " + prompt);
     auto answer = std::move(m_inputs.front());

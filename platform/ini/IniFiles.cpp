@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Profile files trim blanks and tabs around names and values, nothing else.
-std::string TrimBlanks(const std::string& s)
-{
+std::string TrimBlanks(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};
@@ -25,28 +24,24 @@ std::string TrimBlanks(const std::string& s)
 }
 
 // One pair of matching enclosing quotes is dropped from the value.
-std::string Unquote(const std::string& value)
-{
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
 
-bool HasLineBreak(const std::string& s)
-{
+bool HasLineBreak(const std::string& s) {
     return s.find_first_of("\r\n") != std::string::npos;
 }
 
 // There is no escaping in these files, so a text that would read back as other lines, another
 // key or another section is refused instead of being written.
-void CheckWritable(const std::string& section, const std::string& ident, const std::string& value)
-{
+void CheckWritable(const std::string& section, const std::string& ident, const std::string& value) {
     if (HasLineBreak(section) || section.find(']') != std::string::npos)
         throw EIniFileException("Invalid section name '" + section + "'");
     const std::string key = TrimBlanks(ident);
-    if (key.empty() || HasLineBreak(ident) || ident.find('=') != std::string::npos ||
-        key.front() == '[' || key.front() == ';')
+    if (key.empty() || HasLineBreak(ident) || ident.find('=') != std::string::npos || key.front() == '[' ||
+        key.front() == ';')
         throw EIniFileException("Invalid key name '" + ident + "'");
     if (HasLineBreak(value))
         throw EIniFileException("Invalid value for key '" + ident + "': line break");
@@ -56,8 +51,7 @@ void CheckWritable(const std::string& section, const std::string& ident, const s
 
 TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 
-TIniFile::FileStamp TIniFile::CurrentStamp() const
-{
+TIniFile::FileStamp TIniFile::CurrentStamp() const {
     struct stat st {};
     FileStamp stamp;
     if (::stat(m_fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -69,8 +63,7 @@ TIniFile::FileStamp TIniFile::CurrentStamp() const
     return stamp;
 }
 
-void TIniFile::Refresh() const
-{
+void TIniFile::Refresh() const {
     const FileStamp stamp = CurrentStamp();
     if (m_loaded && stamp == m_stamp)
         return;
@@ -82,8 +75,7 @@ void TIniFile::Refresh() const
     m_loaded = true;
 }
 
-void TIniFile::Parse(const std::string& raw) const
-{
+void TIniFile::Parse(const std::string& raw) const {
     m_lines.clear();
     m_bom = raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
     std::string text = m_bom ? raw.substr(3) : raw;
@@ -130,8 +122,7 @@ void TIniFile::Parse(const std::string& raw) const
     }
 }
 
-void TIniFile::Save()
-{
+void TIniFile::Save() {
     const std::string lineBreak = m_crlf ? "\r\n" : "\n";
     std::string out = m_bom ? "\xEF\xBB\xBF" : "";
     for (const Line& line : m_lines)
@@ -149,8 +140,7 @@ void TIniFile::Save()
     m_loaded = true;
 }
 
-int TIniFile::FindSection(const std::string& section) const
-{
+int TIniFile::FindSection(const std::string& section) const {
     const std::string name = TrimBlanks(section);
     for (size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].Kind == LineKind::Section && AnsiSameText(m_lines[i].Name, name))
@@ -158,16 +148,14 @@ int TIniFile::FindSection(const std::string& section) const
     return -1;
 }
 
-int TIniFile::SectionEnd(int header) const
-{
+int TIniFile::SectionEnd(int header) const {
     size_t i = size_t(header) + 1;
     while (i < m_lines.size() && m_lines[i].Kind != LineKind::Section)
         ++i;
     return int(i);
 }
 
-int TIniFile::FindKey(const std::string& section, const std::string& ident) const
-{
+int TIniFile::FindKey(const std::string& section, const std::string& ident) const {
     const int header = FindSection(section);
     if (header < 0)
         return -1;
@@ -180,46 +168,36 @@ int TIniFile::FindKey(const std::string& section, const std::string& ident) cons
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
-                                 const std::string& def) const
-{
+                                 const std::string& def) const {
     Refresh();
     const int k = FindKey(section, ident);
     return k < 0 ? def : Unquote(m_lines[size_t(k)].Value);
 }
 
-int TIniFile::ReadInteger(const std::string& section, const std::string& ident, int def) const
-{
+int TIniFile::ReadInteger(const std::string& section, const std::string& ident, int def) const {
     return StrToIntDef(ReadString(section, ident, ""), def);
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bool def) const
-{
+bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bool def) const {
     return ReadInteger(section, ident, def ? 1 : 0) != 0;
 }
 
-double TIniFile::ReadFloat(const std::string& section, const std::string& ident, double def) const
-{
+double TIniFile::ReadFloat(const std::string& section, const std::string& ident, double def) const {
     double value = 0;
     return TryStrToFloat(ReadString(section, ident, ""), value) ? value : def;
 }
 
-TDateTime TIniFile::ReadDate(const std::string& section, const std::string& ident,
-                             TDateTime def) const
-{
+TDateTime TIniFile::ReadDate(const std::string& section, const std::string& ident, TDateTime def) const {
     TDateTime value = 0;
     return TryStrToDate(ReadString(section, ident, ""), value) ? value : def;
 }
 
-TDateTime TIniFile::ReadDateTime(const std::string& section, const std::string& ident,
-                                 TDateTime def) const
-{
+TDateTime TIniFile::ReadDateTime(const std::string& section, const std::string& ident, TDateTime def) const {
     TDateTime value = 0;
     return TryStrToDateTime(ReadString(section, ident, ""), value) ? value : def;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& ident,
-                           const std::string& value)
-{
+void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
     CheckWritable(section, ident, value);
     Refresh();
     const int k = FindKey(section, ident);
@@ -260,28 +238,23 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
     Save();
 }
 
-void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value)
-{
+void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
     WriteString(section, ident, IntToStr(value));
 }
 
-void TIniFile::WriteBool(const std::string& section, const std::string& ident, bool value)
-{
+void TIniFile::WriteBool(const std::string& section, const std::string& ident, bool value) {
     WriteString(section, ident, value ? "1" : "0");
 }
 
-void TIniFile::WriteFloat(const std::string& section, const std::string& ident, double value)
-{
+void TIniFile::WriteFloat(const std::string& section, const std::string& ident, double value) {
     WriteString(section, ident, FloatToStr(value));
 }
 
-void TIniFile::WriteDate(const std::string& section, const std::string& ident, TDateTime value)
-{
+void TIniFile::WriteDate(const std::string& section, const std::string& ident, TDateTime value) {
     WriteString(section, ident, DateToStr(value));
 }
 
-void TIniFile::ReadSection(const std::string& section, TStringList& strings) const
-{
+void TIniFile::ReadSection(const std::string& section, TStringList& strings) const {
     strings.Clear();
     Refresh();
     const int header = FindSection(section);
@@ -296,8 +269,7 @@ void TIniFile::ReadSection(const std::string& section, TStringList& strings) con
     }
 }
 
-void TIniFile::ReadSections(TStringList& strings) const
-{
+void TIniFile::ReadSections(TStringList& strings) const {
     strings.Clear();
     Refresh();
     for (size_t i = 0; i < m_lines.size(); ++i)
@@ -305,8 +277,7 @@ void TIniFile::ReadSections(TStringList& strings) const
             strings.Add(m_lines[i].Name);
 }
 
-void TIniFile::ReadSectionValues(const std::string& section, TStringList& strings) const
-{
+void TIniFile::ReadSectionValues(const std::string& section, TStringList& strings) const {
     TStringList keys;
     ReadSection(section, keys);
     strings.Clear();
@@ -316,8 +287,7 @@ void TIniFile::ReadSectionValues(const std::string& section, TStringList& string
     }
 }
 
-void TIniFile::DeleteKey(const std::string& section, const std::string& ident)
-{
+void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
     Refresh();
     const int k = FindKey(section, ident);
     if (k < 0)
@@ -326,8 +296,7 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident)
     Save();
 }
 
-void TIniFile::EraseSection(const std::string& section)
-{
+void TIniFile::EraseSection(const std::string& section) {
     Refresh();
     bool erased = false;
     for (int header = FindSection(section); header >= 0; header = FindSection(section)) {
@@ -338,21 +307,18 @@ void TIniFile::EraseSection(const std::string& section)
         Save();
 }
 
-bool TIniFile::SectionExists(const std::string& section) const
-{
+bool TIniFile::SectionExists(const std::string& section) const {
     TStringList keys;
     ReadSection(section, keys);
     return keys.Count() > 0;
 }
 
-bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const
-{
+bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {
     Refresh();
     return FindKey(section, ident) >= 0;
 }
 
-void TIniFile::UpdateFile()
-{
+void TIniFile::UpdateFile() {
     Refresh();
     if (m_stamp.Exists)
         Save();

@@ -33,8 +33,7 @@ public:
     bool ReadBool(const std::string& section, const std::string& ident, bool def) const;
     double ReadFloat(const std::string& section, const std::string& ident, double def) const;
     TDateTime ReadDate(const std::string& section, const std::string& ident, TDateTime def) const;
-    TDateTime ReadDateTime(const std::string& section, const std::string& ident,
-                           TDateTime def) const;
+    TDateTime ReadDateTime(const std::string& section, const std::string& ident, TDateTime def) const;
 
     // Creates the file and its folder when missing. Booleans are written as "1" and "0",
     // numbers and dates in the program's forced formats (decimal ".", short date "d/m/yyyy").
@@ -45,8 +44,8 @@ public:
     void WriteDate(const std::string& section, const std::string& ident, TDateTime value);
 
     // The lists are cleared first.
-    void ReadSection(const std::string& section, TStringList& strings) const; // key names
-    void ReadSections(TStringList& strings) const;                            // section names
+    void ReadSection(const std::string& section, TStringList& strings) const;       // key names
+    void ReadSections(TStringList& strings) const;                                  // section names
     void ReadSectionValues(const std::string& section, TStringList& strings) const; // "key=value"
 
     void DeleteKey(const std::string& section, const std::string& ident);
@@ -61,8 +60,8 @@ private:
     enum class LineKind : uint8_t { Other, Section, Key };
     struct Line {
         LineKind Kind = LineKind::Other;
-        std::string Text; // the line as read (without its line break), or as written
-        std::string Name; // section or key name, trimmed
+        std::string Text;  // the line as read (without its line break), or as written
+        std::string Name;  // section or key name, trimmed
         std::string Value; // key value, trimmed, quotes kept
     };
     struct FileStamp {

@@ -6,8 +6,7 @@
 
 namespace IniText {
 
-bool IsValidUtf8(const std::string& bytes)
-{
+bool IsValidUtf8(const std::string& bytes) {
     size_t i = 0;
     const size_t n = bytes.size();
     while (i < n) {
@@ -49,8 +48,7 @@ bool IsValidUtf8(const std::string& bytes)
     return true;
 }
 
-std::string Cp1252ToUtf8(const std::string& bytes)
-{
+std::string Cp1252ToUtf8(const std::string& bytes) {
     return bstr::Cp1252ToUtf8(bytes);
 }
 

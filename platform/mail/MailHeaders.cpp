@@ -11,8 +11,7 @@
 namespace MailHeaders {
 namespace {
 
-bool IsPlainAscii(std::string_view text)
-{
+bool IsPlainAscii(std::string_view text) {
     for (unsigned char c : text)
         if (c < 0x20 || c > 0x7E)
             return false;
@@ -20,8 +19,7 @@ bool IsPlainAscii(std::string_view text)
 }
 
 // Length of the UTF-8 sequence that starts with this byte (1 for anything unexpected).
-size_t SequenceLength(unsigned char c)
-{
+size_t SequenceLength(unsigned char c) {
     if (c >= 0xF0)
         return 4;
     if (c >= 0xE0)
@@ -33,8 +31,7 @@ size_t SequenceLength(unsigned char c)
 
 } // namespace
 
-std::string EncodeText(std::string_view text)
-{
+std::string EncodeText(std::string_view text) {
     if (IsPlainAscii(text) && text.size() <= 70)
         return std::string(text);
     // Encoded words of at most 45 bytes each (60 Base64 characters), never splitting a character.
@@ -58,8 +55,7 @@ std::string EncodeText(std::string_view text)
     return out;
 }
 
-std::string FormatAddress(std::string_view name, std::string_view address)
-{
+std::string FormatAddress(std::string_view name, std::string_view address) {
     if (name.empty())
         return std::string(address);
     std::string shown;
@@ -70,8 +66,7 @@ std::string FormatAddress(std::string_view name, std::string_view address)
     return shown.append(" <").append(address).append(">");
 }
 
-std::string AttachmentDisposition(std::string_view fileName)
-{
+std::string AttachmentDisposition(std::string_view fileName) {
     if (IsPlainAscii(fileName) && fileName.find_first_of("\"\\") == std::string_view::npos)
         return "attachment; filename=\"" + std::string(fileName) + "\"";
     static const char hex[] = "0123456789ABCDEF";
@@ -88,8 +83,7 @@ std::string AttachmentDisposition(std::string_view fileName)
     return "attachment; filename*=UTF-8''" + encoded;
 }
 
-std::string FormatDate(std::time_t when)
-{
+std::string FormatDate(std::time_t when) {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -98,19 +92,16 @@ std::string FormatDate(std::time_t when)
     const long offset = local.tm_gmtoff / 60;
     const long absOffset = offset < 0 ? -offset : offset;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s, %d %s %04d %02d:%02d:%02d %c%02ld%02ld",
-                  days[local.tm_wday], local.tm_mday, months[local.tm_mon], local.tm_year + 1900,
-                  local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
-                  absOffset / 60, absOffset % 60);
+    std::snprintf(buffer, sizeof buffer, "%s, %d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday],
+                  local.tm_mday, months[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec, offset < 0 ? '-' : '+', absOffset / 60, absOffset % 60);
     return buffer;
 }
 
-std::string MakeMessageId(std::string_view senderAddress)
-{
+std::string MakeMessageId(std::string_view senderAddress) {
     std::string domain = "localhost";
     const size_t at = senderAddress.rfind('@');
-    if (at != std::string_view::npos && at + 1 < senderAddress.size() &&
-        IsSafeAddress(senderAddress))
+    if (at != std::string_view::npos && at + 1 < senderAddress.size() && IsSafeAddress(senderAddress))
         domain = std::string(senderAddress.substr(at + 1));
     std::random_device device;
     std::mt19937_64 generator(((uint64_t)device() << 32) ^ device());
@@ -121,8 +112,7 @@ std::string MakeMessageId(std::string_view senderAddress)
     return id.append(buffer).append("@").append(domain).append(">");
 }
 
-bool IsSafeAddress(std::string_view address)
-{
+bool IsSafeAddress(std::string_view address) {
     if (address.empty())
         return false;
     for (unsigned char c : address)
@@ -131,8 +121,7 @@ bool IsSafeAddress(std::string_view address)
     return true;
 }
 
-std::string EncodeBase64(std::string_view bytes, size_t lineLength)
-{
+std::string EncodeBase64(std::string_view bytes, size_t lineLength) {
     const std::string encoded = CryptoBase64Encode(std::string(bytes));
     if (lineLength == 0)
         return encoded;

@@ -11,8 +11,7 @@
 
 namespace {
 
-std::string ContentTypeOf(const std::string& fileName)
-{
+std::string ContentTypeOf(const std::string& fileName) {
     std::string ext = std::filesystem::path(fileName).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == ".xml")
@@ -25,8 +24,7 @@ std::string ContentTypeOf(const std::string& fileName)
 }
 
 // Bare LF and CR become CRLF; a line that starts with "." is left to the SMTP layer.
-std::string WithCrlf(const std::string& text)
-{
+std::string WithCrlf(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 40);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -44,8 +42,7 @@ std::string WithCrlf(const std::string& text)
     return out;
 }
 
-std::string Boundary()
-{
+std::string Boundary() {
     std::random_device device;
     std::mt19937_64 generator(((uint64_t)device() << 32) ^ device());
     std::ostringstream out;
@@ -55,13 +52,11 @@ std::string Boundary()
 
 } // namespace
 
-void MailMessage::AddTo(const std::string& name, const std::string& address)
-{
+void MailMessage::AddTo(const std::string& name, const std::string& address) {
     to_.emplace_back(name, address);
 }
 
-bool MailMessage::AddFileAttachment(const std::string& path)
-{
+bool MailMessage::AddFileAttachment(const std::string& path) {
     std::optional<std::string> bytes = ReadFileContents(path);
     if (!bytes)
         return false;
@@ -70,8 +65,7 @@ bool MailMessage::AddFileAttachment(const std::string& path)
     return true;
 }
 
-std::string MailMessage::Render(std::time_t when) const
-{
+std::string MailMessage::Render(std::time_t when) const {
     std::string out;
     out += "Date: " + MailHeaders::FormatDate(when) + "\r\n";
     out += "From: " + MailHeaders::FormatAddress(FromName, FromAddress) + "\r\n";

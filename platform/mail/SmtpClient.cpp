@@ -15,8 +15,7 @@ struct Upload {
     size_t offset = 0;
 };
 
-size_t ReadUpload(char* buffer, size_t size, size_t count, void* userData)
-{
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* userData) {
     auto* upload = static_cast<Upload*>(userData);
     const size_t room = size * count;
     const size_t left = upload->text->size() - upload->offset;
@@ -26,8 +25,7 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* userData)
     return n;
 }
 
-void InitCurlOnce()
-{
+void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -36,8 +34,7 @@ using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 // "user@host" or a bracketed IPv6 literal for the URL.
-std::string UrlHost(const std::string& host)
-{
+std::string UrlHost(const std::string& host) {
     if (host.find(':') != std::string::npos && host.front() != '[')
         return "[" + host + "]";
     return host;
@@ -45,8 +42,7 @@ std::string UrlHost(const std::string& host)
 
 } // namespace
 
-bool SmtpClient::SendEmail(const MailMessage& message)
-{
+bool SmtpClient::SendEmail(const MailMessage& message) {
     lastError_.clear();
     if (SmtpHost.empty() || SmtpHost.find_first_of("/?#@ \t\r\n") != std::string::npos) {
         lastError_ = "Invalid SMTP host: \"" + SmtpHost + "\"";
@@ -78,8 +74,8 @@ bool SmtpClient::SendEmail(const MailMessage& message)
         return false;
     }
     const bool implicitTls = SmtpPort == ImplicitTlsPort;
-    const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") + UrlHost(SmtpHost) +
-                            ":" + std::to_string(SmtpPort);
+    const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") + UrlHost(SmtpHost) + ":" +
+                            std::to_string(SmtpPort);
     const std::string from = "<" + message.FromAddress + ">";
     CurlList recipients(nullptr, &curl_slist_free_all);
     for (const auto& recipient : message.To()) {

@@ -14,7 +14,7 @@ public:
     std::string SmtpUsername;
     std::string SmtpPassword;
     int ImplicitTlsPort = 465; // the port whose server speaks TLS from the first byte
-    std::string CaFile;      // extra trust anchors in PEM; empty for the system's store
+    std::string CaFile;        // extra trust anchors in PEM; empty for the system's store
     long TimeoutSeconds = 60;
 
     // True when the server accepted the message for every recipient.

@@ -8,13 +8,11 @@
 
 namespace {
 
-bool IsDigit(char c)
-{
+bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string TrimBlanks(const std::string& s)
-{
+std::string TrimBlanks(const std::string& s) {
     size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos)
         return {};
@@ -31,8 +29,7 @@ struct NumberText {
     long Exponent = 0;
 };
 
-bool ParseNumber(const std::string& s, NumberText& number)
-{
+bool ParseNumber(const std::string& s, NumberText& number) {
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         number.Negative = s[i] == '-';
@@ -69,9 +66,7 @@ bool ParseNumber(const std::string& s, NumberText& number)
 
 // Parses a 32- or 64-bit integer as the platform's Val does: decimal with an optional sign, or
 // hexadecimal after "$", "0x" or "x" (up to the full width of the type, read as two's complement).
-template <typename Int>
-bool ParseInteger(const std::string& text, Int& out)
-{
+template <typename Int> bool ParseInteger(const std::string& text, Int& out) {
     using Unsigned = std::make_unsigned_t<Int>;
     std::string s = TrimBlanks(text);
     size_t i = 0;
@@ -109,25 +104,23 @@ bool ParseInteger(const std::string& text, Int& out)
     return true;
 }
 
-[[noreturn]] void ThrowInvalidFloat(const std::string& s)
-{
+[[noreturn]] void ThrowInvalidFloat(const std::string& s) {
     throw EConvertError("'" + s + "' is not a valid floating point value");
 }
 
-[[noreturn]] void ThrowInvalidInteger(const std::string& s)
-{
+[[noreturn]] void ThrowInvalidInteger(const std::string& s) {
     throw EConvertError("'" + s + "' is not a valid integer value");
 }
 
 } // namespace
 
-bool TryStrToFloat(const std::string& s, double& out)
-{
+bool TryStrToFloat(const std::string& s, double& out) {
     NumberText number;
     if (!ParseNumber(TrimBlanks(s), number))
         return false;
     std::string text = (number.Integer.empty() ? "0" : number.Integer) + "." +
-                       (number.Fraction.empty() ? "0" : number.Fraction) + "e" + std::to_string(number.Exponent);
+                       (number.Fraction.empty() ? "0" : number.Fraction) + "e" +
+                       std::to_string(number.Exponent);
     double value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
@@ -145,49 +138,42 @@ bool TryStrToFloat(const std::string& s, double& out)
     return true;
 }
 
-double StrToFloat(const std::string& s)
-{
+double StrToFloat(const std::string& s) {
     double value = 0;
     if (!TryStrToFloat(s, value))
         ThrowInvalidFloat(s);
     return value;
 }
 
-double StrToFloatDef(const std::string& s, double def)
-{
+double StrToFloatDef(const std::string& s, double def) {
     double value = 0;
     return TryStrToFloat(s, value) ? value : def;
 }
 
-bool TryStrToInt(const std::string& s, int& out)
-{
+bool TryStrToInt(const std::string& s, int& out) {
     return ParseInteger<int>(s, out);
 }
 
-int StrToInt(const std::string& s)
-{
+int StrToInt(const std::string& s) {
     int value = 0;
     if (!TryStrToInt(s, value))
         ThrowInvalidInteger(s);
     return value;
 }
 
-int64_t StrToInt64(const std::string& s)
-{
+int64_t StrToInt64(const std::string& s) {
     int64_t value = 0;
     if (!ParseInteger<int64_t>(s, value))
         ThrowInvalidInteger(s);
     return value;
 }
 
-int StrToIntDef(const std::string& s, int def)
-{
+int StrToIntDef(const std::string& s, int def) {
     int value = 0;
     return TryStrToInt(s, value) ? value : def;
 }
 
-bool TryStrToCurr(const std::string& s, Currency& out)
-{
+bool TryStrToCurr(const std::string& s, Currency& out) {
     NumberText number;
     if (!ParseNumber(TrimBlanks(s), number))
         return false;
@@ -220,8 +206,7 @@ bool TryStrToCurr(const std::string& s, Currency& out)
     return true;
 }
 
-Currency StrToCurr(const std::string& s)
-{
+Currency StrToCurr(const std::string& s) {
     Currency value;
     if (!TryStrToCurr(s, value))
         ThrowInvalidFloat(s);

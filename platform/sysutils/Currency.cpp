@@ -8,21 +8,18 @@
 
 namespace {
 
-[[noreturn]] void ThrowOverflow()
-{
+[[noreturn]] void ThrowOverflow() {
     throw EOverflow("Floating point overflow");
 }
 
-int64_t Checked(__int128 value)
-{
+int64_t Checked(__int128 value) {
     if (value > std::numeric_limits<int64_t>::max() || value < std::numeric_limits<int64_t>::min())
         ThrowOverflow();
     return int64_t(value);
 }
 
 // Quotient of n / d rounded to nearest, ties to even; d is never zero.
-__int128 DivideRoundEven(__int128 n, __int128 d)
-{
+__int128 DivideRoundEven(__int128 n, __int128 d) {
     if (d < 0) {
         n = -n;
         d = -d;
@@ -40,13 +37,11 @@ __int128 DivideRoundEven(__int128 n, __int128 d)
 
 } // namespace
 
-Currency Currency::FromInt(int64_t units)
-{
+Currency Currency::FromInt(int64_t units) {
     return FromRaw(Checked(__int128(units) * 10000));
 }
 
-Currency Currency::FromDouble(double value)
-{
+Currency Currency::FromDouble(double value) {
     if (!std::isfinite(value))
         ThrowOverflow();
     // The product is taken at extended precision and rounded to nearest, ties to even, as the
@@ -58,40 +53,34 @@ Currency Currency::FromDouble(double value)
     return FromRaw(int64_t(scaled));
 }
 
-Currency Currency::operator+(Currency o) const
-{
+Currency Currency::operator+(Currency o) const {
     return FromRaw(Checked(__int128(m_raw) + o.m_raw));
 }
 
-Currency Currency::operator-(Currency o) const
-{
+Currency Currency::operator-(Currency o) const {
     return FromRaw(Checked(__int128(m_raw) - o.m_raw));
 }
 
-Currency Currency::operator-() const
-{
+Currency Currency::operator-() const {
     return FromRaw(Checked(-__int128(m_raw)));
 }
 
-Currency Currency::operator*(Currency o) const
-{
+Currency Currency::operator*(Currency o) const {
     return FromRaw(Checked(DivideRoundEven(__int128(m_raw) * o.m_raw, 10000)));
 }
 
-Currency Currency::operator/(Currency o) const
-{
+Currency Currency::operator/(Currency o) const {
     if (o.m_raw == 0)
         throw EZeroDivide("Floating point division by zero");
     return FromRaw(Checked(DivideRoundEven(__int128(m_raw) * 10000, o.m_raw)));
 }
 
-std::string CurrToStr(Currency value)
-{
+std::string CurrToStr(Currency value) {
     // Every currency value has at most 19 digits, so the exact digits are written.
     int64_t raw = value.Raw();
     bool negative = raw < 0;
-    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(raw)
-                                            : static_cast<unsigned long long>(raw);
+    unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(raw) : static_cast<unsigned long long>(raw);
     std::string text = std::to_string(magnitude / 10000);
     unsigned fraction = unsigned(magnitude % 10000);
     if (fraction != 0) {

@@ -8,15 +8,13 @@
 
 namespace {
 
-std::string Number(int value, int width)
-{
+std::string Number(int value, int width) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
     return buffer;
 }
 
-bool StartsWithNoCase(const std::string& s, size_t pos, const char* word)
-{
+bool StartsWithNoCase(const std::string& s, size_t pos, const char* word) {
     for (size_t i = 0; word[i]; ++i) {
         if (pos + i >= s.size() || std::tolower(static_cast<unsigned char>(s[pos + i])) != word[i])
             return false;
@@ -25,8 +23,7 @@ bool StartsWithNoCase(const std::string& s, size_t pos, const char* word)
 }
 
 // The hour is written on a 12-hour clock when the pattern holds an am/pm marker outside quotes.
-bool HasAmPm(const std::string& pattern)
-{
+bool HasAmPm(const std::string& pattern) {
     char quote = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
         char c = pattern[i];
@@ -43,8 +40,7 @@ bool HasAmPm(const std::string& pattern)
     return false;
 }
 
-void AppendFormat(std::string& out, const std::string& pattern, TDateTime value, int depth)
-{
+void AppendFormat(std::string& out, const std::string& pattern, TDateTime value, int depth) {
     // Nested formats ("c", "ddddd", "t") cannot loop forever on a self-referring setting.
     if (depth > 2)
         return;
@@ -122,8 +118,8 @@ void AppendFormat(std::string& out, const std::string& pattern, TDateTime value,
             out += count == 1 ? std::to_string(msec) : Number(msec, 3);
             break;
         case 'T':
-            AppendFormat(out, count == 1 ? FormatSettings.ShortTimeFormat : FormatSettings.LongTimeFormat, value,
-                         depth + 1);
+            AppendFormat(out, count == 1 ? FormatSettings.ShortTimeFormat : FormatSettings.LongTimeFormat,
+                         value, depth + 1);
             break;
         case 'C':
             AppendFormat(out, FormatSettings.ShortDateFormat, value, depth + 1);
@@ -171,14 +167,12 @@ class DateScanner {
 public:
     explicit DateScanner(const std::string& s) : m_s(s) {}
 
-    void Blanks()
-    {
+    void Blanks() {
         while (m_pos < m_s.size() && m_s[m_pos] == ' ')
             ++m_pos;
     }
 
-    bool Number(int& value, int& length)
-    {
+    bool Number(int& value, int& length) {
         Blanks();
         size_t start = m_pos;
         int n = 0;
@@ -193,8 +187,7 @@ public:
         return true;
     }
 
-    bool Char(char c)
-    {
+    bool Char(char c) {
         Blanks();
         if (m_pos < m_s.size() && m_s[m_pos] == c) {
             ++m_pos;
@@ -203,8 +196,7 @@ public:
         return false;
     }
 
-    bool Word(const std::string& word)
-    {
+    bool Word(const std::string& word) {
         Blanks();
         if (word.empty() || m_s.size() - m_pos < word.size())
             return false;
@@ -217,8 +209,7 @@ public:
         return true;
     }
 
-    bool AtEnd()
-    {
+    bool AtEnd() {
         Blanks();
         return m_pos == m_s.size();
     }
@@ -233,8 +224,7 @@ private:
 
 enum class DateOrder : std::uint8_t { DMY, MDY, YMD };
 
-DateOrder GetDateOrder()
-{
+DateOrder GetDateOrder() {
     for (char c : FormatSettings.ShortDateFormat) {
         switch (std::toupper(static_cast<unsigned char>(c))) {
         case 'D':
@@ -250,16 +240,14 @@ DateOrder GetDateOrder()
     return DateOrder::DMY;
 }
 
-int CurrentYear()
-{
+int CurrentYear() {
     int y, m, d;
     DecodeDate(Now(), y, m, d);
     return y;
 }
 
 // Two-digit years fall within fifty years of the current one.
-int ExpandYear(int year)
-{
+int ExpandYear(int year) {
     constexpr int kCenturyWindow = 50;
     int base = CurrentYear() - kCenturyWindow;
     year += base / 100 * 100;
@@ -268,8 +256,7 @@ int ExpandYear(int year)
     return year;
 }
 
-bool ScanDate(DateScanner& scan, TDateTime& out)
-{
+bool ScanDate(DateScanner& scan, TDateTime& out) {
     int n1, n2, n3, l1, l2, l3;
     if (!(scan.Number(n1, l1) && scan.Char(FormatSettings.DateSeparator) && scan.Number(n2, l2)))
         return false;
@@ -303,8 +290,7 @@ bool ScanDate(DateScanner& scan, TDateTime& out)
     return TryEncodeDate(y, m, d, out);
 }
 
-bool ScanTime(DateScanner& scan, TDateTime& out)
-{
+bool ScanTime(DateScanner& scan, TDateTime& out) {
     int hour, minute = 0, second = 0, msec = 0, length;
     if (!scan.Number(hour, length))
         return false;
@@ -342,25 +328,21 @@ bool ScanTime(DateScanner& scan, TDateTime& out)
 
 } // namespace
 
-std::string FormatDateTime(const std::string& pattern, TDateTime value)
-{
+std::string FormatDateTime(const std::string& pattern, TDateTime value) {
     std::string out;
     AppendFormat(out, pattern.empty() ? "c" : pattern, value, 0);
     return out;
 }
 
-std::string DateToStr(TDateTime value)
-{
+std::string DateToStr(TDateTime value) {
     return FormatDateTime(FormatSettings.ShortDateFormat, value);
 }
 
-std::string DateTimeToStr(TDateTime value)
-{
+std::string DateTimeToStr(TDateTime value) {
     return FormatDateTime("c", value);
 }
 
-bool TryStrToDate(const std::string& s, TDateTime& out)
-{
+bool TryStrToDate(const std::string& s, TDateTime& out) {
     DateScanner scan(s);
     TDateTime date = 0;
     if (!ScanDate(scan, date) || !scan.AtEnd())
@@ -369,16 +351,14 @@ bool TryStrToDate(const std::string& s, TDateTime& out)
     return true;
 }
 
-TDateTime StrToDate(const std::string& s)
-{
+TDateTime StrToDate(const std::string& s) {
     TDateTime result = 0;
     if (!TryStrToDate(s, result))
         throw EConvertError("'" + s + "' is not a valid date");
     return result;
 }
 
-bool TryStrToDateTime(const std::string& s, TDateTime& out)
-{
+bool TryStrToDateTime(const std::string& s, TDateTime& out) {
     DateScanner scan(s);
     TDateTime date = 0;
     TDateTime time = 0;
@@ -395,8 +375,7 @@ bool TryStrToDateTime(const std::string& s, TDateTime& out)
     return true;
 }
 
-TDateTime StrToDateTime(const std::string& s)
-{
+TDateTime StrToDateTime(const std::string& s) {
     TDateTime result = 0;
     if (!TryStrToDateTime(s, result))
         throw EConvertError("'" + s + "' is not a valid date and time");

@@ -21,8 +21,7 @@ constexpr int kDaysBeforeMonth[2][13] = {
 std::mutex g_clockMutex;
 std::function<TDateTime()> g_clock;
 
-TDateTime SystemNow()
-{
+TDateTime SystemNow() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
@@ -35,8 +34,7 @@ TDateTime SystemNow()
 
 } // namespace
 
-DateTimeStamp DateTimeStamp::From(TDateTime value)
-{
+DateTimeStamp DateTimeStamp::From(TDateTime value) {
     // The whole value in milliseconds, rounded (ties to even); the time of day of a date before the
     // zero is the absolute value of its fraction, as the original platform reads it.
     double ms = std::nearbyint(value * double(kMSecsPerDay));
@@ -47,48 +45,42 @@ DateTimeStamp DateTimeStamp::From(TDateTime value)
     return stamp;
 }
 
-bool IsLeapYear(int year)
-{
+bool IsLeapYear(int year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-int DaysInMonth(int year, int month)
-{
+int DaysInMonth(int year, int month) {
     if (month < 1 || month > 12)
         return 0;
     int leap = IsLeapYear(year) ? 1 : 0;
     return kDaysBeforeMonth[leap][month] - kDaysBeforeMonth[leap][month - 1];
 }
 
-bool TryEncodeDate(int year, int month, int day, TDateTime& out)
-{
+bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         return false;
     int64_t y = year - 1;
-    int64_t days = y * 365 + y / 4 - y / 100 + y / 400 + kDaysBeforeMonth[IsLeapYear(year) ? 1 : 0][month - 1] +
-                   day - kDateDelta;
+    int64_t days = y * 365 + y / 4 - y / 100 + y / 400 +
+                   kDaysBeforeMonth[IsLeapYear(year) ? 1 : 0][month - 1] + day - kDateDelta;
     out = double(days);
     return true;
 }
 
-TDateTime EncodeDate(int year, int month, int day)
-{
+TDateTime EncodeDate(int year, int month, int day) {
     TDateTime result = 0;
     if (!TryEncodeDate(year, month, day, result))
         throw EConvertError("Invalid argument to date encode");
     return result;
 }
 
-TDateTime EncodeTime(int hour, int minute, int second, int msec)
-{
+TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
         msec > 999)
         throw EConvertError("Invalid argument to time encode");
     return double((int64_t(hour) * 3600 + minute * 60 + second) * 1000 + msec) / double(kMSecsPerDay);
 }
 
-void DecodeDate(TDateTime value, int& year, int& month, int& day)
-{
+void DecodeDate(TDateTime value, int& year, int& month, int& day) {
     int64_t t = DateTimeStamp::From(value).Date;
     if (t <= 0) {
         year = month = day = 0;
@@ -125,8 +117,7 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day)
     day = int(d - kDaysBeforeMonth[leap][m - 1]) + 1;
 }
 
-void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
-{
+void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec) {
     int t = DateTimeStamp::From(value).Time;
     hour = t / 3600000;
     minute = t / 60000 % 60;
@@ -134,14 +125,12 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& msec)
     msec = t % 1000;
 }
 
-int DayOfWeek(TDateTime value)
-{
+int DayOfWeek(TDateTime value) {
     int64_t d = DateTimeStamp::From(value).Date;
     return int(((d % 7) + 7) % 7) + 1;
 }
 
-TDateTime Now()
-{
+TDateTime Now() {
     std::function<TDateTime()> clock;
     {
         std::lock_guard<std::mutex> lock(g_clockMutex);
@@ -150,19 +139,16 @@ TDateTime Now()
     return clock ? clock() : SystemNow();
 }
 
-TDateTime Date()
-{
+TDateTime Date() {
     return std::trunc(Now());
 }
 
-TDateTime Time()
-{
+TDateTime Time() {
     TDateTime now = Now();
     return now - std::trunc(now);
 }
 
-void SetClockForTesting(std::function<TDateTime()> clock)
-{
+void SetClockForTesting(std::function<TDateTime()> clock) {
     std::lock_guard<std::mutex> lock(g_clockMutex);
     g_clock = std::move(clock);
 }

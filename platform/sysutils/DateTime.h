@@ -7,7 +7,7 @@
 
 using TDateTime = double;
 
-TDateTime EncodeDate(int year, int month, int day);          // throws EConvertError on a bad date
+TDateTime EncodeDate(int year, int month, int day); // throws EConvertError on a bad date
 bool TryEncodeDate(int year, int month, int day, TDateTime& out);
 TDateTime EncodeTime(int hour, int minute, int second, int msec); // throws EConvertError
 void DecodeDate(TDateTime value, int& year, int& month, int& day);

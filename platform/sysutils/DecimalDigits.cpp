@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-DecimalDigits DecimalDigits::FromDouble(double value)
-{
+DecimalDigits DecimalDigits::FromDouble(double value) {
     DecimalDigits d;
     d.m_negative = std::signbit(value);
     value = std::fabs(value);
@@ -22,8 +21,7 @@ DecimalDigits DecimalDigits::FromDouble(double value)
     return d;
 }
 
-DecimalDigits DecimalDigits::FromRaw4(int64_t tenThousandths)
-{
+DecimalDigits DecimalDigits::FromRaw4(int64_t tenThousandths) {
     DecimalDigits d;
     d.m_negative = tenThousandths < 0;
     unsigned long long magnitude = d.m_negative ? 0ULL - static_cast<unsigned long long>(tenThousandths)
@@ -36,18 +34,15 @@ DecimalDigits DecimalDigits::FromRaw4(int64_t tenThousandths)
     return d;
 }
 
-void DecimalDigits::RoundToDecimals(int decimals)
-{
+void DecimalDigits::RoundToDecimals(int decimals) {
     RoundAt(m_exponent + decimals);
 }
 
-void DecimalDigits::RoundToSignificant(int digits)
-{
+void DecimalDigits::RoundToSignificant(int digits) {
     RoundAt(digits);
 }
 
-void DecimalDigits::RoundAt(int keep)
-{
+void DecimalDigits::RoundAt(int keep) {
     if (m_digits.empty() || keep >= int(m_digits.size()))
         return;
     if (keep < 0) {
@@ -72,8 +67,7 @@ void DecimalDigits::RoundAt(int keep)
     Normalise();
 }
 
-void DecimalDigits::Normalise()
-{
+void DecimalDigits::Normalise() {
     size_t first = m_digits.find_first_not_of('0');
     if (first == std::string::npos) {
         m_digits.clear();

@@ -13,14 +13,12 @@
 namespace {
 
 // A name no other writer uses: the process and a counter of this process's writes.
-std::string TemporaryName(const std::string& path)
-{
+std::string TemporaryName(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     return path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
+bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -35,8 +33,7 @@ bool WriteAll(int fd, std::string_view bytes)
 
 } // namespace
 
-std::optional<std::string> ReadFileContents(const std::string& path)
-{
+std::optional<std::string> ReadFileContents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -46,8 +43,8 @@ std::optional<std::string> ReadFileContents(const std::string& path)
     return bytes;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<mode_t> mode, bool sync)
-{
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
+                         bool sync) {
     if (!mode) {
         struct stat old {};
         if (::stat(path.c_str(), &old) == 0)

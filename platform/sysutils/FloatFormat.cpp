@@ -7,8 +7,7 @@
 namespace {
 
 // One ";"-separated part of a picture, its quoted literals still in place.
-std::vector<std::string> SplitSections(const std::string& picture)
-{
+std::vector<std::string> SplitSections(const std::string& picture) {
     std::vector<std::string> sections(1);
     char quote = 0;
     for (char c : picture) {
@@ -29,8 +28,7 @@ std::vector<std::string> SplitSections(const std::string& picture)
 // Walks a picture section: `quoted` gets each character between quotes, `code` each character
 // outside them; the quotes themselves go to neither.
 template <typename Quoted, typename Code>
-void WalkSection(const std::string& section, Quoted quoted, Code code)
-{
+void WalkSection(const std::string& section, Quoted quoted, Code code) {
     char quote = 0;
     for (char c : section) {
         if (quote) {
@@ -54,39 +52,39 @@ struct SectionLayout {
     bool Thousands = false;
 };
 
-SectionLayout ScanSection(const std::string& section)
-{
+SectionLayout ScanSection(const std::string& section) {
     SectionLayout layout;
     bool afterPoint = false;
-    WalkSection(section, [](char) {}, [&](char c) {
-        switch (c) {
-        case '0':
-        case '#':
-            if (afterPoint) {
-                if (c == '0')
-                    layout.LastDecimalZero = layout.DecimalPlaces;
-                ++layout.DecimalPlaces;
-            } else {
-                if (c == '0' && layout.FirstIntegerZero < 0)
-                    layout.FirstIntegerZero = layout.IntegerPlaces;
-                ++layout.IntegerPlaces;
+    WalkSection(
+        section, [](char) {},
+        [&](char c) {
+            switch (c) {
+            case '0':
+            case '#':
+                if (afterPoint) {
+                    if (c == '0')
+                        layout.LastDecimalZero = layout.DecimalPlaces;
+                    ++layout.DecimalPlaces;
+                } else {
+                    if (c == '0' && layout.FirstIntegerZero < 0)
+                        layout.FirstIntegerZero = layout.IntegerPlaces;
+                    ++layout.IntegerPlaces;
+                }
+                break;
+            case '.':
+                afterPoint = true;
+                break;
+            case ',':
+                layout.Thousands = true;
+                break;
+            default:
+                break;
             }
-            break;
-        case '.':
-            afterPoint = true;
-            break;
-        case ',':
-            layout.Thousands = true;
-            break;
-        default:
-            break;
-        }
-    });
+        });
     return layout;
 }
 
-std::string LiteralText(const std::string& section)
-{
+std::string LiteralText(const std::string& section) {
     std::string out;
     auto keep = [&](char c) { out += c; };
     WalkSection(section, keep, keep);
@@ -96,13 +94,10 @@ std::string LiteralText(const std::string& section)
 class DigitWriter {
 public:
     DigitWriter(const DecimalDigits& value, const SectionLayout& layout, std::string& out)
-        : m_value(value), m_layout(layout), m_out(out)
-    {
-    }
+        : m_value(value), m_layout(layout), m_out(out) {}
 
     // The digit of the value at the given power of ten.
-    char DigitAt(int power) const
-    {
+    char DigitAt(int power) const {
         int index = m_value.Exponent() - 1 - power;
         const std::string& digits = m_value.Digits();
         if (index < 0 || index >= int(digits.size()))
@@ -110,22 +105,19 @@ public:
         return digits[size_t(index)];
     }
 
-    void WriteInteger(int power)
-    {
+    void WriteInteger(int power) {
         m_out += DigitAt(power);
         if (m_layout.Thousands && power > 0 && power % 3 == 0)
             m_out += FormatSettings.ThousandSeparator;
     }
 
     // Integer digits beyond the picture's places are all written at its first place.
-    void WriteLeadingOverflow()
-    {
+    void WriteLeadingOverflow() {
         for (int power = m_value.Exponent() - 1; power >= m_layout.IntegerPlaces; --power)
             WriteInteger(power);
     }
 
-    void IntegerPlace(int place)
-    {
+    void IntegerPlace(int place) {
         if (place == 0)
             WriteLeadingOverflow();
         int power = m_layout.IntegerPlaces - 1 - place;
@@ -134,15 +126,13 @@ public:
             WriteInteger(power);
     }
 
-    bool HasDecimals() const
-    {
+    bool HasDecimals() const {
         if (m_layout.DecimalPlaces == 0)
             return false;
         return m_layout.LastDecimalZero >= 0 || int(m_value.Digits().size()) > m_value.Exponent();
     }
 
-    void DecimalPlace(int place)
-    {
+    void DecimalPlace(int place) {
         bool significant = m_value.Exponent() + place < int(m_value.Digits().size());
         if (significant || place <= m_layout.LastDecimalZero)
             m_out += DigitAt(-1 - place);
@@ -154,8 +144,7 @@ private:
     std::string& m_out;
 };
 
-std::string Special(double value)
-{
+std::string Special(double value) {
     if (std::isnan(value))
         return "NAN";
     return value < 0 ? "-INF" : "INF";
@@ -164,8 +153,7 @@ std::string Special(double value)
 // Lays out a value along a picture. `general` gives the text of a value that the picture cannot
 // hold (an empty picture, or more than 18 integer digits).
 template <typename General>
-std::string FormatDigits(const std::string& picture, DecimalDigits value, General general)
-{
+std::string FormatDigits(const std::string& picture, DecimalDigits value, General general) {
     if (picture.empty())
         return general();
     std::vector<std::string> sections = SplitSections(picture);
@@ -189,50 +177,49 @@ std::string FormatDigits(const std::string& picture, DecimalDigits value, Genera
     int integerPlace = 0;
     int decimalPlace = 0;
     bool afterPoint = false;
-    WalkSection(section, [&](char c) { out += c; }, [&](char c) {
-        switch (c) {
-        case '0':
-        case '#':
-            if (afterPoint)
-                writer.DecimalPlace(decimalPlace++);
-            else
-                writer.IntegerPlace(integerPlace++);
-            break;
-        case '.':
-            if (!afterPoint) {
-                afterPoint = true;
-                if (layout.IntegerPlaces == 0)
-                    writer.WriteLeadingOverflow();
-                if (writer.HasDecimals())
-                    out += FormatSettings.DecimalSeparator;
+    WalkSection(
+        section, [&](char c) { out += c; },
+        [&](char c) {
+            switch (c) {
+            case '0':
+            case '#':
+                if (afterPoint)
+                    writer.DecimalPlace(decimalPlace++);
+                else
+                    writer.IntegerPlace(integerPlace++);
+                break;
+            case '.':
+                if (!afterPoint) {
+                    afterPoint = true;
+                    if (layout.IntegerPlaces == 0)
+                        writer.WriteLeadingOverflow();
+                    if (writer.HasDecimals())
+                        out += FormatSettings.DecimalSeparator;
+                }
+                break;
+            case ',':
+                break;
+            default:
+                out += c;
+                break;
             }
-            break;
-        case ',':
-            break;
-        default:
-            out += c;
-            break;
-        }
-    });
+        });
     return out;
 }
 
 } // namespace
 
-std::string FormatFloat(const std::string& picture, double value)
-{
+std::string FormatFloat(const std::string& picture, double value) {
     if (!std::isfinite(value))
         return Special(value);
     return FormatDigits(picture, DecimalDigits::FromDouble(value), [value] { return FloatToStr(value); });
 }
 
-std::string FormatCurr(const std::string& picture, Currency value)
-{
+std::string FormatCurr(const std::string& picture, Currency value) {
     return FormatDigits(picture, DecimalDigits::FromRaw4(value.Raw()), [value] { return CurrToStr(value); });
 }
 
-std::string FloatToStr(double value)
-{
+std::string FloatToStr(double value) {
     if (!std::isfinite(value))
         return Special(value);
     DecimalDigits d = DecimalDigits::FromDouble(value);
@@ -267,7 +254,6 @@ std::string FloatToStr(double value)
     return out;
 }
 
-std::string IntToStr(int64_t value)
-{
+std::string IntToStr(int64_t value) {
     return std::to_string(value);
 }

@@ -22,8 +22,8 @@ struct TFormatSettings {
     // Names of the Mexican Spanish locale the program runs in ("mmm", "mmmm", "ddd", "dddd").
     std::array<std::string, 12> ShortMonthNames{"ene", "feb", "mar", "abr", "may", "jun",
                                                 "jul", "ago", "sep", "oct", "nov", "dic"};
-    std::array<std::string, 12> LongMonthNames{"enero",  "febrero", "marzo",     "abril",
-                                               "mayo",   "junio",   "julio",     "agosto",
+    std::array<std::string, 12> LongMonthNames{"enero",      "febrero", "marzo",     "abril",
+                                               "mayo",       "junio",   "julio",     "agosto",
                                                "septiembre", "octubre", "noviembre", "diciembre"};
     std::array<std::string, 7> ShortDayNames{"dom", "lun", "mar", "mié", "jue", "vie", "sáb"};
     std::array<std::string, 7> LongDayNames{"domingo", "lunes",   "martes", "miércoles",
@@ -60,7 +60,8 @@ int StrToInt(const std::string& s);
 int64_t StrToInt64(const std::string& s);
 Currency StrToCurr(const std::string& s);
 TDateTime StrToDate(const std::string& s); // short date "d/m/yyyy"
-TDateTime StrToDateTime(const std::string& s); // short date, time or both ("'x' is not a valid date and time")
+TDateTime
+StrToDateTime(const std::string& s); // short date, time or both ("'x' is not a valid date and time")
 bool TryStrToFloat(const std::string& s, double& out);
 bool TryStrToInt(const std::string& s, int& out);
 bool TryStrToCurr(const std::string& s, Currency& out);

@@ -2,8 +2,7 @@
 
 TFormatSettings FormatSettings;
 
-void ForceProgramFormats()
-{
+void ForceProgramFormats() {
     FormatSettings.DecimalSeparator = '.';
     FormatSettings.ThousandSeparator = ',';
     FormatSettings.DateSeparator = '/';

@@ -3,8 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-std::string ProgramFolder()
-{
+std::string ProgramFolder() {
     if (const char* home = std::getenv("QUENTHORA_HOME"); home && *home)
         return home;
     std::error_code ec;

@@ -7,32 +7,27 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
+bool IsBlank(char c) {
     return c != '\0' && static_cast<unsigned char>(c) <= ' ';
 }
 
-[[noreturn]] void ThrowIndex(int index)
-{
+[[noreturn]] void ThrowIndex(int index) {
     throw Exception("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-[[noreturn]] void ThrowSorted()
-{
+[[noreturn]] void ThrowSorted() {
     throw Exception("Operation not allowed on sorted list");
 }
 
 } // namespace
 
-const std::string& TStringList::Strings(int index) const
-{
+const std::string& TStringList::Strings(int index) const {
     if (index < 0 || index >= Count())
         ThrowIndex(index);
     return m_items[size_t(index)];
 }
 
-void TStringList::SetStrings(int index, const std::string& s)
-{
+void TStringList::SetStrings(int index, const std::string& s) {
     if (Sorted)
         ThrowSorted();
     if (index < 0 || index >= Count())
@@ -40,24 +35,23 @@ void TStringList::SetStrings(int index, const std::string& s)
     m_items[size_t(index)] = s;
 }
 
-int TStringList::Add(const std::string& s)
-{
+int TStringList::Add(const std::string& s) {
     if (!Sorted) {
         m_items.push_back(s);
         return Count() - 1;
     }
     // A sorted list ignores a duplicate and answers the index of the one it holds.
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), s, [](const std::string& a, const std::string& b) {
-        return AnsiCompareText(a, b) < 0;
-    });
+    auto it =
+        std::lower_bound(m_items.begin(), m_items.end(), s, [](const std::string& a, const std::string& b) {
+            return AnsiCompareText(a, b) < 0;
+        });
     if (it != m_items.end() && AnsiCompareText(*it, s) == 0)
         return int(it - m_items.begin());
     it = m_items.insert(it, s);
     return int(it - m_items.begin());
 }
 
-void TStringList::Insert(int index, const std::string& s)
-{
+void TStringList::Insert(int index, const std::string& s) {
     if (Sorted)
         ThrowSorted();
     if (index < 0 || index > Count())
@@ -65,15 +59,13 @@ void TStringList::Insert(int index, const std::string& s)
     m_items.insert(m_items.begin() + index, s);
 }
 
-void TStringList::Delete(int index)
-{
+void TStringList::Delete(int index) {
     if (index < 0 || index >= Count())
         ThrowIndex(index);
     m_items.erase(m_items.begin() + index);
 }
 
-int TStringList::IndexOf(const std::string& s) const
-{
+int TStringList::IndexOf(const std::string& s) const {
     for (int i = 0; i < Count(); ++i) {
         if (AnsiCompareText(m_items[size_t(i)], s) == 0)
             return i;
@@ -81,8 +73,7 @@ int TStringList::IndexOf(const std::string& s) const
     return -1;
 }
 
-int TStringList::IndexOfName(const std::string& name) const
-{
+int TStringList::IndexOfName(const std::string& name) const {
     for (int i = 0; i < Count(); ++i) {
         size_t eq = m_items[size_t(i)].find('=');
         if (eq != std::string::npos && AnsiCompareText(m_items[size_t(i)].substr(0, eq), name) == 0)
@@ -91,28 +82,24 @@ int TStringList::IndexOfName(const std::string& name) const
     return -1;
 }
 
-std::string TStringList::Names(int index) const
-{
+std::string TStringList::Names(int index) const {
     const std::string& s = Strings(index);
     size_t eq = s.find('=');
     return eq == std::string::npos ? std::string() : s.substr(0, eq);
 }
 
-std::string TStringList::ValueFromIndex(int index) const
-{
+std::string TStringList::ValueFromIndex(int index) const {
     const std::string& s = Strings(index);
     size_t eq = s.find('=');
     return eq == std::string::npos ? std::string() : s.substr(eq + 1);
 }
 
-std::string TStringList::Values(const std::string& name) const
-{
+std::string TStringList::Values(const std::string& name) const {
     int index = IndexOfName(name);
     return index < 0 ? std::string() : ValueFromIndex(index);
 }
 
-void TStringList::SetValue(const std::string& name, const std::string& value)
-{
+void TStringList::SetValue(const std::string& name, const std::string& value) {
     int index = IndexOfName(name);
     if (value.empty()) {
         if (index >= 0)
@@ -129,8 +116,7 @@ void TStringList::SetValue(const std::string& name, const std::string& value)
     }
 }
 
-std::string TStringList::Text() const
-{
+std::string TStringList::Text() const {
     std::string out;
     for (const std::string& s : m_items) {
         out += s;
@@ -139,8 +125,7 @@ std::string TStringList::Text() const
     return out;
 }
 
-void TStringList::SetText(const std::string& text)
-{
+void TStringList::SetText(const std::string& text) {
     Clear();
     size_t pos = 0;
     while (pos < text.size()) {
@@ -156,15 +141,15 @@ void TStringList::SetText(const std::string& text)
     }
 }
 
-std::string TStringList::DelimitedText() const
-{
+std::string TStringList::DelimitedText() const {
     if (Count() == 1 && m_items[0].empty())
         return std::string(2, QuoteChar);
     std::string out;
     for (int i = 0; i < Count(); ++i) {
         const std::string& s = m_items[size_t(i)];
         bool quote = std::any_of(s.begin(), s.end(), [this](char c) {
-            return c == QuoteChar || c == Delimiter || (!StrictDelimiter && static_cast<unsigned char>(c) <= ' ');
+            return c == QuoteChar || c == Delimiter ||
+                   (!StrictDelimiter && static_cast<unsigned char>(c) <= ' ');
         });
         if (i > 0)
             out += Delimiter;
@@ -183,8 +168,7 @@ std::string TStringList::DelimitedText() const
     return out;
 }
 
-void TStringList::SetDelimitedText(const std::string& text)
-{
+void TStringList::SetDelimitedText(const std::string& text) {
     Clear();
     const char* p = text.c_str();
     const char* end = p + text.size();
@@ -228,8 +212,7 @@ void TStringList::SetDelimitedText(const std::string& text)
     }
 }
 
-std::string TStringList::CommaText() const
-{
+std::string TStringList::CommaText() const {
     TStringList copy = *this;
     copy.Delimiter = ',';
     copy.QuoteChar = '"';
@@ -237,8 +220,7 @@ std::string TStringList::CommaText() const
     return copy.DelimitedText();
 }
 
-void TStringList::SetCommaText(const std::string& text)
-{
+void TStringList::SetCommaText(const std::string& text) {
     char delimiter = Delimiter, quote = QuoteChar;
     bool strict = StrictDelimiter;
     Delimiter = ',';
@@ -250,8 +232,7 @@ void TStringList::SetCommaText(const std::string& text)
     StrictDelimiter = strict;
 }
 
-void TStringList::Sort()
-{
+void TStringList::Sort() {
     std::stable_sort(m_items.begin(), m_items.end(),
                      [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
 }

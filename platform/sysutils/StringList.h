@@ -19,9 +19,9 @@ public:
     int IndexOf(const std::string& s) const;        // case-insensitive; -1 when absent
     int IndexOfName(const std::string& name) const; // case-insensitive; -1 when absent
 
-    std::string Names(int index) const;                  // text before the first "="
-    std::string ValueFromIndex(int index) const;         // text after the first "="
-    std::string Values(const std::string& name) const;   // "" when absent
+    std::string Names(int index) const;                               // text before the first "="
+    std::string ValueFromIndex(int index) const;                      // text after the first "="
+    std::string Values(const std::string& name) const;                // "" when absent
     void SetValue(const std::string& name, const std::string& value); // "" removes the line
 
     // Lines joined with "\n" (each line ended by it); setting splits on "\n", "\r\n" or "\r".

@@ -8,15 +8,13 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
+bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
 // Decodes one UTF-8 character at pos; a byte that does not start a valid sequence stands for
 // itself (returned as a negative number so that it is written back unchanged).
-long DecodeAt(const std::string& s, size_t& pos)
-{
+long DecodeAt(const std::string& s, size_t& pos) {
     unsigned char c = static_cast<unsigned char>(s[pos]);
     int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
     if (length == 1) {
@@ -40,8 +38,7 @@ long DecodeAt(const std::string& s, size_t& pos)
     return cp;
 }
 
-void Encode(std::string& out, long cp)
-{
+void Encode(std::string& out, long cp) {
     if (cp < 0)
         out += char(-cp);
     else
@@ -49,8 +46,7 @@ void Encode(std::string& out, long cp)
 }
 
 // Case pairs of the letters of the Windows-1252 code page, the letters the program's text holds.
-long ToUpper(long cp)
-{
+long ToUpper(long cp) {
     if (cp >= 'a' && cp <= 'z')
         return cp - 32;
     if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)
@@ -69,8 +65,7 @@ long ToUpper(long cp)
     }
 }
 
-long ToLower(long cp)
-{
+long ToLower(long cp) {
     if (cp >= 'A' && cp <= 'Z')
         return cp + 32;
     if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)
@@ -89,9 +84,7 @@ long ToLower(long cp)
     }
 }
 
-template <typename Map>
-std::string MapCharacters(const std::string& s, Map map)
-{
+template <typename Map> std::string MapCharacters(const std::string& s, Map map) {
     std::string out;
     out.reserve(s.size());
     size_t pos = 0;
@@ -107,18 +100,17 @@ struct Weight {
     long Secondary;
 };
 
-Weight WeightOf(long cp)
-{
+Weight WeightOf(long cp) {
     long upper = ToUpper(cp);
     static const struct {
         long From;
         char Base;
     } kAccented[] = {
-        {0xC0, 'A'}, {0xC1, 'A'}, {0xC2, 'A'}, {0xC3, 'A'}, {0xC4, 'A'}, {0xC5, 'A'}, {0xC7, 'C'},
-        {0xC8, 'E'}, {0xC9, 'E'}, {0xCA, 'E'}, {0xCB, 'E'}, {0xCC, 'I'}, {0xCD, 'I'}, {0xCE, 'I'},
-        {0xCF, 'I'}, {0xD2, 'O'}, {0xD3, 'O'}, {0xD4, 'O'}, {0xD5, 'O'}, {0xD6, 'O'}, {0xD8, 'O'},
-        {0xD9, 'U'}, {0xDA, 'U'}, {0xDB, 'U'}, {0xDC, 'U'}, {0xDD, 'Y'}, {0x178, 'Y'}, {0x160, 'S'},
-        {0x17D, 'Z'},
+        {0xC0, 'A'}, {0xC1, 'A'}, {0xC2, 'A'},  {0xC3, 'A'},  {0xC4, 'A'},  {0xC5, 'A'},
+        {0xC7, 'C'}, {0xC8, 'E'}, {0xC9, 'E'},  {0xCA, 'E'},  {0xCB, 'E'},  {0xCC, 'I'},
+        {0xCD, 'I'}, {0xCE, 'I'}, {0xCF, 'I'},  {0xD2, 'O'},  {0xD3, 'O'},  {0xD4, 'O'},
+        {0xD5, 'O'}, {0xD6, 'O'}, {0xD8, 'O'},  {0xD9, 'U'},  {0xDA, 'U'},  {0xDB, 'U'},
+        {0xDC, 'U'}, {0xDD, 'Y'}, {0x178, 'Y'}, {0x160, 'S'}, {0x17D, 'Z'},
     };
     if (upper == 0xD1)
         return {long('N') * 2 + 1, 0};
@@ -133,8 +125,7 @@ Weight WeightOf(long cp)
 
 } // namespace
 
-std::string Trim(const std::string& s)
-{
+std::string Trim(const std::string& s) {
     size_t first = 0;
     while (first < s.size() && IsBlank(s[first]))
         ++first;
@@ -144,24 +135,21 @@ std::string Trim(const std::string& s)
     return s.substr(first, last - first);
 }
 
-std::string TrimLeft(const std::string& s)
-{
+std::string TrimLeft(const std::string& s) {
     size_t first = 0;
     while (first < s.size() && IsBlank(s[first]))
         ++first;
     return s.substr(first);
 }
 
-std::string TrimRight(const std::string& s)
-{
+std::string TrimRight(const std::string& s) {
     size_t last = s.size();
     while (last > 0 && IsBlank(s[last - 1]))
         --last;
     return s.substr(0, last);
 }
 
-std::string UpperCase(const std::string& s)
-{
+std::string UpperCase(const std::string& s) {
     std::string out = s;
     for (char& c : out) {
         if (c >= 'a' && c <= 'z')
@@ -170,8 +158,7 @@ std::string UpperCase(const std::string& s)
     return out;
 }
 
-std::string LowerCase(const std::string& s)
-{
+std::string LowerCase(const std::string& s) {
     std::string out = s;
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z')
@@ -180,28 +167,23 @@ std::string LowerCase(const std::string& s)
     return out;
 }
 
-std::string AnsiUpperCase(const std::string& s)
-{
+std::string AnsiUpperCase(const std::string& s) {
     return MapCharacters(s, ToUpper);
 }
 
-std::string AnsiLowerCase(const std::string& s)
-{
+std::string AnsiLowerCase(const std::string& s) {
     return MapCharacters(s, ToLower);
 }
 
-bool SameText(const std::string& a, const std::string& b)
-{
+bool SameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && UpperCase(a) == UpperCase(b);
 }
 
-bool AnsiSameText(const std::string& a, const std::string& b)
-{
+bool AnsiSameText(const std::string& a, const std::string& b) {
     return AnsiUpperCase(a) == AnsiUpperCase(b);
 }
 
-int AnsiCompareText(const std::string& a, const std::string& b)
-{
+int AnsiCompareText(const std::string& a, const std::string& b) {
     std::vector<Weight> wa, wb;
     for (size_t pos = 0; pos < a.size();)
         wa.push_back(WeightOf(DecodeAt(a, pos)));
@@ -221,8 +203,7 @@ int AnsiCompareText(const std::string& a, const std::string& b)
     return 0;
 }
 
-std::string StringReplaceAll(const std::string& s, const std::string& from, const std::string& to)
-{
+std::string StringReplaceAll(const std::string& s, const std::string& from, const std::string& to) {
     if (from.empty())
         return s;
     std::string out;
@@ -239,8 +220,7 @@ std::string StringReplaceAll(const std::string& s, const std::string& from, cons
     return out;
 }
 
-size_t Utf8Length(const std::string& s)
-{
+size_t Utf8Length(const std::string& s) {
     size_t count = 0;
     for (size_t pos = 0; pos < s.size(); ++count)
         DecodeAt(s, pos);

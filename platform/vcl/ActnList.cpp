@@ -134,7 +134,8 @@ void TToolBar::AddSeparator() {
 
 void TToolBar::SetShowCaptions(bool on) {
     m_showCaptions = on;
-    static_cast<QToolBar*>(Widget())->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    static_cast<QToolBar*>(Widget())->setToolButtonStyle(on ? Qt::ToolButtonTextUnderIcon
+                                                            : Qt::ToolButtonIconOnly);
 }
 
 void TToolBar::SetButtonSize(int width, int height) {

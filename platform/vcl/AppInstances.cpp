@@ -20,7 +20,8 @@ namespace {
 // One name per installation and user: two installations may run side by side.
 QString GuardName(const std::string& scope) {
     const QString folder = QFileInfo(vcl::Q(scope)).absoluteFilePath();
-    const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray hash =
+        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("quenthora-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
 }
 

@@ -177,7 +177,8 @@ public:
 private:
     friend class TTreeNodes;
     friend class TTreeView;
-    TTreeNode(TTreeView* tree, TTreeNode* parent, QTreeWidgetItem* item) : m_tree(tree), m_parent(parent), m_item(item) {}
+    TTreeNode(TTreeView* tree, TTreeNode* parent, QTreeWidgetItem* item)
+        : m_tree(tree), m_parent(parent), m_item(item) {}
     TTreeView* m_tree;
     TTreeNode* m_parent;
     QTreeWidgetItem* m_item;
@@ -215,7 +216,9 @@ public:
     TTreeNode* Selected() const;
     // Runs no OnChange.
     void SetSelected(TTreeNode* node);
-    class TImageList* Images() const { return m_images; }
+    class TImageList* Images() const {
+        return m_images;
+    }
     void SetImages(class TImageList* images) { m_images = images; }
     bool ReadOnly() const { return true; }
     // The selection moved to another node (by the user).

@@ -255,7 +255,8 @@ bool TControl::Focused() const {
 }
 
 bool TControl::CanFocus() const {
-    return m_widget && m_widget->isEnabled() && m_widget->isVisible() && m_widget->focusPolicy() != Qt::NoFocus;
+    return m_widget && m_widget->isEnabled() && m_widget->isVisible() &&
+           m_widget->focusPolicy() != Qt::NoFocus;
 }
 
 bool TControl::TabStop() const {

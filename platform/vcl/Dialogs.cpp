@@ -50,7 +50,9 @@ void TBalloonHint::ShowHint(TControl* control) {
     QWidget* w = control->Widget();
     QString text = vcl::Q(Title);
     if (!Description.empty())
-        text = text.isEmpty() ? vcl::Q(Description) : "<b>" + text.toHtmlEscaped() + "</b><br>" + vcl::Q(Description).toHtmlEscaped();
+        text = text.isEmpty()
+                   ? vcl::Q(Description)
+                   : "<b>" + text.toHtmlEscaped() + "</b><br>" + vcl::Q(Description).toHtmlEscaped();
     QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height())), text, w, QRect(), HideAfter);
 }
 
@@ -90,7 +92,8 @@ std::string QtFileFilter(const std::string& filter) {
 namespace {
 
 QWidget* ActiveWindow() {
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                             : QApplication::activeWindow();
 }
 
 } // namespace
@@ -132,7 +135,8 @@ ModalResult QtDialogs::MessageBox(const std::string& caption, const std::string&
                    {"Cancelar", QMessageBox::RejectRole, ModalResult::Cancel}};
         break;
     case MsgButtons::YesNo:
-        choices = {{"Sí", QMessageBox::YesRole, ModalResult::Yes}, {"No", QMessageBox::NoRole, ModalResult::No}};
+        choices = {{"Sí", QMessageBox::YesRole, ModalResult::Yes},
+                   {"No", QMessageBox::NoRole, ModalResult::No}};
         break;
     case MsgButtons::YesNoCancel:
         choices = {{"Sí", QMessageBox::YesRole, ModalResult::Yes},
@@ -227,6 +231,7 @@ ModalResult QtDialogs::ShowModal(TForm& form) {
 bool QtDialogs::ShellOpen(const std::string& target) {
     vcl::EnsureQtApplication();
     const QString t = vcl::Q(target);
-    const QUrl url = QFileInfo::exists(t) ? QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath()) : QUrl::fromUserInput(t);
+    const QUrl url =
+        QFileInfo::exists(t) ? QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath()) : QUrl::fromUserInput(t);
     return url.isValid() && QDesktopServices::openUrl(url);
 }

@@ -85,8 +85,9 @@ void TImage::Redraw() {
     }
     QPixmap pixmap = QPixmap::fromImage(m_picture.Bitmap().Image());
     if (m_stretch && Width() > 0 && Height() > 0)
-        pixmap = pixmap.scaled(Width(), Height(), m_proportional ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
-                               Qt::SmoothTransformation);
+        pixmap =
+            pixmap.scaled(Width(), Height(), m_proportional ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
+                          Qt::SmoothTransformation);
     label->setPixmap(pixmap);
 }
 
@@ -139,10 +140,10 @@ struct NamedColor {
     TColor color;
 };
 const NamedColor kColors[] = {
-    {"Negro", clBlack},   {"Marrón", clMaroon}, {"Verde", clGreen},    {"Oliva", clOlive},
+    {"Negro", clBlack},      {"Marrón", clMaroon},  {"Verde", clGreen},        {"Oliva", clOlive},
     {"Azul marino", clNavy}, {"Púrpura", clPurple}, {"Verde azulado", clTeal}, {"Gris", clGray},
-    {"Plata", clSilver},  {"Rojo", clRed},      {"Lima", clLime},      {"Amarillo", clYellow},
-    {"Azul", clBlue},     {"Fucsia", clFuchsia}, {"Aguamarina", clAqua}, {"Blanco", clWhite},
+    {"Plata", clSilver},     {"Rojo", clRed},       {"Lima", clLime},          {"Amarillo", clYellow},
+    {"Azul", clBlue},        {"Fucsia", clFuchsia}, {"Aguamarina", clAqua},    {"Blanco", clWhite},
 };
 
 QIcon Swatch(TColor color) {

@@ -1,9 +1,9 @@
 #include "Forms.h"
 
+#include "Exceptions.h"
 #include "Menus.h"
 #include "ScriptedDialogs.h"
 #include "VclPrivate.h"
-#include "Exceptions.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -124,7 +124,8 @@ void TForm::ApplyWindowFlags() {
 
 void TForm::FixSize() {
     QWidget* w = Widget();
-    const bool fixed = m_borderStyle != TFormBorderStyle::bsSizeable && m_borderStyle != TFormBorderStyle::bsSizeToolWin;
+    const bool fixed =
+        m_borderStyle != TFormBorderStyle::bsSizeable && m_borderStyle != TFormBorderStyle::bsSizeToolWin;
     if (fixed) {
         w->setFixedSize(w->size());
     } else {
@@ -434,7 +435,8 @@ void TForm::Release() {
         return;
     m_releasing = true;
     // Freed once the running event is done; a window freed meanwhile takes the call with it.
-    QMetaObject::invokeMethod(Bridge(), [this] { Free(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        Bridge(), [this] { Free(); }, Qt::QueuedConnection);
 }
 
 bool TForm::HandleClose() {

@@ -87,7 +87,9 @@ public:
     void BeforeDestruction() override;
 
     // The window's menu bar, above the client area.
-    class TMainMenu* Menu() const { return m_menu; }
+    class TMainMenu* Menu() const {
+        return m_menu;
+    }
     void SetMenu(class TMainMenu* menu);
 
     // A button with Default answers Enter, one with Cancel answers Esc.

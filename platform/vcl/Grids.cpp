@@ -14,7 +14,8 @@ namespace {
 class GridPainter : public QStyledItemDelegate {
 public:
     explicit GridPainter(TStringGrid* grid) : m_grid(grid) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         m_grid->PaintCell(painter, option, index.column(), index.row());
     }
 
@@ -37,17 +38,18 @@ TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new QTableWi
     t->horizontalHeader()->setDefaultSectionSize(m_defaultColWidth);
     SetBounds(Left(), Top(), 320, 120);
     UpdateFlags();
-    QObject::connect(t, &QTableWidget::currentCellChanged, Bridge(), [this](int row, int col, int prevRow, int prevCol) {
-        if (m_setting || !OnSelectCell || row < 0 || col < 0)
-            return;
-        bool canSelect = true;
-        vcl::Fire(this, [&] { OnSelectCell(this, col, row, canSelect); });
-        if (!canSelect && prevRow >= 0 && prevCol >= 0) {
-            m_setting = true;
-            Table()->setCurrentCell(prevRow, prevCol);
-            m_setting = false;
-        }
-    });
+    QObject::connect(t, &QTableWidget::currentCellChanged, Bridge(),
+                     [this](int row, int col, int prevRow, int prevCol) {
+                         if (m_setting || !OnSelectCell || row < 0 || col < 0)
+                             return;
+                         bool canSelect = true;
+                         vcl::Fire(this, [&] { OnSelectCell(this, col, row, canSelect); });
+                         if (!canSelect && prevRow >= 0 && prevCol >= 0) {
+                             m_setting = true;
+                             Table()->setCurrentCell(prevRow, prevCol);
+                             m_setting = false;
+                         }
+                     });
     QObject::connect(t, &QTableWidget::cellClicked, Bridge(), [this] { Fire(OnClick); });
     QObject::connect(t, &QTableWidget::itemChanged, Bridge(), [this](QTableWidgetItem* item) {
         if (m_setting || !OnSetEditText)
@@ -184,8 +186,8 @@ void TStringGrid::SetOptions(TGridOptions options) {
                            : QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(options.Contains(TGridOption::goRowSelect) ? QAbstractItemView::SelectRows
                                                                        : QAbstractItemView::SelectItems);
-    t->horizontalHeader()->setSectionResizeMode(options.Contains(TGridOption::goColSizing) ? QHeaderView::Interactive
-                                                                                           : QHeaderView::Fixed);
+    t->horizontalHeader()->setSectionResizeMode(
+        options.Contains(TGridOption::goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
     UpdateFlags();
 }
 
@@ -243,7 +245,9 @@ void TStringGrid::PaintCell(QPainter* painter, const QStyleOptionViewItem& optio
     m_canvas.BeginPaint(painter);
     if (m_defaultDrawing) {
         m_canvas.Brush().Style = TBrushStyle::bsSolid;
-        m_canvas.Brush().Color = fixed ? clBtnFace : state.Contains(TGridDrawFlag::gdSelected) ? clHighlight : clWindow;
+        m_canvas.Brush().Color = fixed                                       ? clBtnFace
+                                 : state.Contains(TGridDrawFlag::gdSelected) ? clHighlight
+                                                                             : clWindow;
         m_canvas.Font().Assign(Font());
         if (state.Contains(TGridDrawFlag::gdSelected) && !fixed)
             m_canvas.Font().SetColor(clHighlightText);
@@ -334,7 +338,8 @@ namespace {
 class ValueEditors : public QStyledItemDelegate {
 public:
     explicit ValueEditors(TValueListEditor* editor) : m_editor(editor) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         const TItemProp* props = m_editor->PropsOfRow(index.row());
         if (index.column() != 1 || index.row() == 0)
             return nullptr;

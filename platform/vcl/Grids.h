@@ -13,10 +13,18 @@ class QTableWidgetItem;
 
 enum class TGridDrawFlag : uint8_t { gdSelected, gdFocused, gdFixed };
 using TGridDrawState = TSet<TGridDrawFlag>;
-enum class TGridOption : uint8_t { goEditing, goRowSelect, goColSizing, goRowSizing, goTabs, goAlwaysShowEditor };
+enum class TGridOption : uint8_t {
+    goEditing,
+    goRowSelect,
+    goColSizing,
+    goRowSizing,
+    goTabs,
+    goAlwaysShowEditor
+};
 using TGridOptions = TSet<TGridOption>;
 
-using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
+using TDrawCellEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
 using TSetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
 

@@ -9,7 +9,8 @@ TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
 int TImageList::Add(const TBitmap& picture) {
     TBitmap scaled;
     if (!picture.Empty())
-        scaled.SetImage(picture.Image().scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        scaled.SetImage(
+            picture.Image().scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_images.push_back(scaled);
     return Count() - 1;
 }

@@ -5,7 +5,8 @@
 #include <QPdfDocument>
 #include <QPdfView>
 
-TPdfView::TPdfView(TWinControl* parent) : TWinControl(parent, (vcl::EnsureQtApplication(), new QPdfView(nullptr))) {
+TPdfView::TPdfView(TWinControl* parent)
+    : TWinControl(parent, (vcl::EnsureQtApplication(), new QPdfView(nullptr))) {
     m_document = new QPdfDocument(Bridge());
     auto* view = static_cast<QPdfView*>(Widget());
     view->setDocument(m_document);

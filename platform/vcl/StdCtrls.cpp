@@ -45,7 +45,8 @@ public:
         : QValidator(edit), m_max(maxLength), m_current(int(edit->text().size())) {
         // The line edit's own text already holds the proposed text while it is being validated,
         // so the length before the edit is tracked here.
-        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { m_current = int(text.size()); });
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString& text) { m_current = int(text.size()); });
     }
     State validate(QString& input, int&) const override {
         if (input.size() <= m_max || input.size() <= m_current)
@@ -109,9 +110,9 @@ void TEdit::SetPasswordChar(char c) {
     m_passwordChar = c;
     LineEdit()->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
     // Qt draws its own dot unless the style is told which character to show.
-    LineEdit()->setStyleSheet(
-        c ? QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(int(static_cast<unsigned char>(c)))
-          : QString());
+    LineEdit()->setStyleSheet(c ? QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
+                                      .arg(int(static_cast<unsigned char>(c)))
+                                : QString());
 }
 
 bool TEdit::ReadOnly() const {
@@ -238,7 +239,8 @@ void TButton::SetDefault(bool on) {
     m_default = on;
     As<QPushButton>(Widget())->setDefault(on);
     if (TForm* form = GetParentForm(this))
-        form->SetDefaultControl(on ? this : (form->DefaultControl() == this ? nullptr : form->DefaultControl()));
+        form->SetDefaultControl(on ? this
+                                   : (form->DefaultControl() == this ? nullptr : form->DefaultControl()));
 }
 
 void TButton::SetCancel(bool on) {
@@ -267,10 +269,11 @@ void TBitBtn::SetKind(TBitBtnKind kind) {
         const char* caption;
         ModalResult result;
     };
-    static const KindInfo kinds[] = {
-        {"", ModalResult::None},           {"Aceptar", ModalResult::Ok},  {"Cancelar", ModalResult::Cancel},
-        {"&Sí", ModalResult::Yes},         {"&No", ModalResult::No},      {"&Cerrar", ModalResult::None},
-        {"Anular", ModalResult::Abort},    {"&Reintentar", ModalResult::Retry}, {"&Omitir", ModalResult::Ignore}};
+    static const KindInfo kinds[] = {{"", ModalResult::None},           {"Aceptar", ModalResult::Ok},
+                                     {"Cancelar", ModalResult::Cancel}, {"&Sí", ModalResult::Yes},
+                                     {"&No", ModalResult::No},          {"&Cerrar", ModalResult::None},
+                                     {"Anular", ModalResult::Abort},    {"&Reintentar", ModalResult::Retry},
+                                     {"&Omitir", ModalResult::Ignore}};
     const KindInfo& k = kinds[size_t(kind)];
     if (kind == TBitBtnKind::bkCustom)
         return;
@@ -299,7 +302,8 @@ void TSpeedButton::SetCaption(const std::string& caption) {
 }
 
 void TSpeedButton::GlyphChanged() {
-    As<QToolButton>(Widget())->setIcon(m_glyph.Empty() ? QIcon() : QIcon(QPixmap::fromImage(m_glyph.Image())));
+    As<QToolButton>(Widget())->setIcon(m_glyph.Empty() ? QIcon()
+                                                       : QIcon(QPixmap::fromImage(m_glyph.Image())));
 }
 
 bool TSpeedButton::Flat() const {

@@ -109,7 +109,17 @@ private:
     ModalResult m_modalResult = ModalResult::None;
 };
 
-enum class TBitBtnKind : uint8_t { bkCustom, bkOK, bkCancel, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore };
+enum class TBitBtnKind : uint8_t {
+    bkCustom,
+    bkOK,
+    bkCancel,
+    bkYes,
+    bkNo,
+    bkClose,
+    bkAbort,
+    bkRetry,
+    bkIgnore
+};
 
 class TBitBtn : public TButton {
 public:

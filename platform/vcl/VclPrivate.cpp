@@ -338,8 +338,11 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event) {
         QPoint at = e->position().toPoint();
         if (!main && watched->isWidgetType() && c->Widget())
             at = static_cast<QWidget*>(watched)->mapTo(c->Widget(), at);
-        const int kind = event->type() == QEvent::MouseButtonPress ? 0 : event->type() == QEvent::MouseButtonRelease ? 1 : 2;
-        c->HandleMouse(kind, ButtonOf(e->button()), vcl::ShiftOf(e->modifiers(), e->buttons()), at.x(), at.y());
+        const int kind = event->type() == QEvent::MouseButtonPress     ? 0
+                         : event->type() == QEvent::MouseButtonRelease ? 1
+                                                                       : 2;
+        c->HandleMouse(kind, ButtonOf(e->button()), vcl::ShiftOf(e->modifiers(), e->buttons()), at.x(),
+                       at.y());
         return false;
     }
     case QEvent::ContextMenu:

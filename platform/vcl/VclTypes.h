@@ -109,8 +109,14 @@ enum class TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, 
 enum class TBorderIcon : uint8_t { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TSet<TBorderIcon>;
 enum class TFormStyle : uint8_t { fsNormal, fsStayOnTop };
-enum class TPosition : uint8_t { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter,
-                                 poOwnerFormCenter };
+enum class TPosition : uint8_t {
+    poDesigned,
+    poDefault,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 enum class TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
 enum class TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
 
@@ -142,7 +148,8 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
 // Virtual key codes (VK_F1, VK_RETURN, ...); a handler may set Key to 0 to drop it.
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;

@@ -3,7 +3,6 @@
 #include "FileContents.h"
 #include "XmlLibrary.h"
 
-
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
@@ -29,9 +28,13 @@ xmlDoc* Parse(const std::string& bytes, const std::string& url, TXmlEncoding enc
 
 } // namespace
 
-TXMLDocument::TXMLDocument() { EnsureXmlLibrary(); }
+TXMLDocument::TXMLDocument() {
+    EnsureXmlLibrary();
+}
 
-TXMLDocument::~TXMLDocument() { Replace(nullptr); }
+TXMLDocument::~TXMLDocument() {
+    Replace(nullptr);
+}
 
 void TXMLDocument::Replace(xmlDoc* doc) {
     if (m_doc != nullptr)
@@ -108,7 +111,9 @@ void TXMLDocument::SaveToFile(const std::string& fileName) const {
         throw EXMLDocError("Cannot write file \"" + target + "\"");
 }
 
-TXMLNode TXMLDocument::DocumentElement() const { return TXMLNode(xmlDocGetRootElement(Require())); }
+TXMLNode TXMLDocument::DocumentElement() const {
+    return TXMLNode(xmlDocGetRootElement(Require()));
+}
 
 TXMLNode TXMLDocument::CreateDocumentElement(const std::string& name, const std::string& namespaceURI) {
     if (m_doc == nullptr)
@@ -131,4 +136,6 @@ TXMLNode TXMLDocument::CreateDocumentElement(const std::string& name, const std:
     return TXMLNode(root);
 }
 
-TXMLNodeList TXMLDocument::ChildNodes() const { return TXMLNodeList(reinterpret_cast<xmlNode*>(Require())); }
+TXMLNodeList TXMLDocument::ChildNodes() const {
+    return TXMLNodeList(reinterpret_cast<xmlNode*>(Require()));
+}

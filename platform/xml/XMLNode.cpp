@@ -11,8 +11,12 @@
 
 namespace {
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-std::string S(const xmlChar* s) { return s == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(s)); }
+const xmlChar* X(const std::string& s) {
+    return reinterpret_cast<const xmlChar*>(s.c_str());
+}
+std::string S(const xmlChar* s) {
+    return s == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(s));
+}
 
 std::string Owned(xmlChar* s) {
     std::string out = S(s);
@@ -35,7 +39,9 @@ std::string QualifiedName(const xmlNode* node) {
     return local;
 }
 
-bool SameUri(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool SameUri(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
 xmlAttr* FindAttribute(xmlNode* node, const std::string& name) {
     auto [prefix, local] = SplitName(name);
@@ -189,7 +195,8 @@ std::vector<std::pair<std::string, std::string>> TXMLNode::AttributeList() const
     if (n->type != XML_ELEMENT_NODE)
         return out;
     for (xmlNs* ns = n->nsDef; ns != nullptr; ns = ns->next)
-        out.emplace_back(ns->prefix == nullptr ? std::string("xmlns") : "xmlns:" + S(ns->prefix), S(ns->href));
+        out.emplace_back(ns->prefix == nullptr ? std::string("xmlns") : "xmlns:" + S(ns->prefix),
+                         S(ns->href));
     for (xmlAttr* a = n->properties; a != nullptr; a = a->next) {
         std::string qname = S(a->name);
         if (a->ns != nullptr && a->ns->prefix != nullptr)
@@ -199,9 +206,13 @@ std::vector<std::pair<std::string, std::string>> TXMLNode::AttributeList() const
     return out;
 }
 
-TXMLNodeList TXMLNode::ChildNodes() const { return TXMLNodeList(Require()); }
+TXMLNodeList TXMLNode::ChildNodes() const {
+    return TXMLNodeList(Require());
+}
 
-bool TXMLNode::HasChildNodes() const { return ChildNodes().Count() > 0; }
+bool TXMLNode::HasChildNodes() const {
+    return ChildNodes().Count() > 0;
+}
 
 TXMLNode TXMLNode::FindNode(const std::string& name) const {
     bool prefixed = name.find(':') != std::string::npos;

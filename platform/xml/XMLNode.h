@@ -22,8 +22,8 @@ public:
     bool operator==(const TXMLNode& other) const { return m_node == other.m_node; }
 
     TNodeType NodeType() const;
-    std::string NodeName() const;     // qualified name ("cfdi:Emisor"); "#text" for text
-    std::string LocalName() const;    // name without prefix
+    std::string NodeName() const;  // qualified name ("cfdi:Emisor"); "#text" for text
+    std::string LocalName() const; // name without prefix
     std::string Prefix() const;
     std::string NamespaceURI() const; // empty when the node has no namespace
 
@@ -46,7 +46,7 @@ public:
     // (compared without regard to case); an empty URI matches any namespace.
     TXMLNode FindNode(const std::string& name, const std::string& namespaceURI) const;
     TXMLNode ParentNode() const;
-    TXMLNode NextSibling() const;     // skips blank text as ChildNodes does
+    TXMLNode NextSibling() const; // skips blank text as ChildNodes does
     TXMLNode PreviousSibling() const;
 
     // True for an element whose content is text only (or nothing).

@@ -49,7 +49,9 @@ TXMLNode TXMLNodeList::Last() const {
     return TXMLNode();
 }
 
-TXMLNode TXMLNodeList::FindNode(const std::string& name) const { return TXMLNode(m_parent).FindNode(name); }
+TXMLNode TXMLNodeList::FindNode(const std::string& name) const {
+    return TXMLNode(m_parent).FindNode(name);
+}
 
 TXMLNode TXMLNodeList::FindNode(const std::string& name, const std::string& namespaceURI) const {
     return TXMLNode(m_parent).FindNode(name, namespaceURI);

@@ -54,7 +54,9 @@ void EnsureXmlLibrary() {
     }
 }
 
-void ClearXmlErrors() { t_errors.clear(); }
+void ClearXmlErrors() {
+    t_errors.clear();
+}
 
 std::string TakeXmlErrors() {
     std::string out;

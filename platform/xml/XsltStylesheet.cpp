@@ -57,10 +57,13 @@ xsltStylesheet* CompileStartingAtRoot(const std::filesystem::path& absolute) {
     std::string uri = FileUri(absolute.string());
     std::string href = uri.substr(uri.rfind('/') + 1);
     std::string base = uri.substr(0, uri.rfind('/') + 1) + ".start-at-root.xsl";
-    std::string wrapper = "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                          "<xsl:import href=\"" + href + "\"/>"
-                          "<xsl:template match=\"/\"><xsl:apply-templates select=\"*\"/></xsl:template>"
-                          "</xsl:stylesheet>";
+    std::string wrapper =
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:import href=\"" +
+        href +
+        "\"/>"
+        "<xsl:template match=\"/\"><xsl:apply-templates select=\"*\"/></xsl:template>"
+        "</xsl:stylesheet>";
     return CompileText(wrapper, base);
 }
 
@@ -83,7 +86,8 @@ XsltStylesheet XsltStylesheet::FromFile(const std::string& path, XsltStart start
         throw EXMLDocError(Errors("Invalid stylesheet \"" + path + "\""));
     std::shared_ptr<xsltStylesheet> owned(style, StyleFree());
     // An import that could not be loaded leaves no error count on the importing sheet.
-    if (style->errors > 0 || (start == XsltStart::RootElement && (style->imports == nullptr || style->imports->errors > 0)))
+    if (style->errors > 0 ||
+        (start == XsltStart::RootElement && (style->imports == nullptr || style->imports->errors > 0)))
         throw EXMLDocError(Errors("Invalid stylesheet \"" + path + "\""));
     TakeXmlErrors();
     return XsltStylesheet(std::move(owned));
@@ -97,7 +101,8 @@ std::string XsltStylesheet::Transform(const TXMLDocument& document) const {
     xsltTransformContextPtr ctxt = xsltNewTransformContext(m_style.get(), document.Handle());
     if (ctxt == nullptr)
         throw EXMLDocError("The transformation cannot start");
-    xmlDoc* result = xsltApplyStylesheetUser(m_style.get(), document.Handle(), nullptr, nullptr, nullptr, ctxt);
+    xmlDoc* result =
+        xsltApplyStylesheetUser(m_style.get(), document.Handle(), nullptr, nullptr, nullptr, ctxt);
     bool failed = result == nullptr || ctxt->state != XSLT_STATE_OK;
     xsltFreeTransformContext(ctxt);
     if (failed) {
@@ -113,7 +118,8 @@ std::string XsltStylesheet::Transform(const TXMLDocument& document) const {
         xmlFree(buffer);
         throw EXMLDocError(Errors("The transformation's output cannot be written"));
     }
-    std::string out = buffer != nullptr ? std::string(reinterpret_cast<char*>(buffer), size_t(size)) : std::string();
+    std::string out =
+        buffer != nullptr ? std::string(reinterpret_cast<char*>(buffer), size_t(size)) : std::string();
     xmlFree(buffer);
     TakeXmlErrors();
     return out;

@@ -53,9 +53,13 @@ void TForm3::FormCreate(TObject*) {
     MonthCalendar1->SetDate(Date());
 }
 
-void TForm3::MuestraHora() { StaticText2->SetCaption("Hora: " + FormatDateTime(FormatSettings.LongTimeFormat, Now())); }
+void TForm3::MuestraHora() {
+    StaticText2->SetCaption("Hora: " + FormatDateTime(FormatSettings.LongTimeFormat, Now()));
+}
 
-void TForm3::Timer1Timer(TObject*) { MuestraHora(); }
+void TForm3::Timer1Timer(TObject*) {
+    MuestraHora();
+}
 
 void TForm3::FormClose(TObject*, TCloseAction& Action) {
     CloseBackToMainWindow(Form3, Action);

@@ -36,8 +36,9 @@ TAboutMe_ZLQ::TAboutMe_ZLQ(TComponent* Owner) : TForm(Owner) {
     Label4 = new TLabel(this);
     Label4->SetName("Label4");
     Label4->SetBounds(150, 76, 300, 48);
-    Label4->SetCaption("Distribuido por Quenthora Sistemas Fiscales\nDesarrollado por el equipo de Quenthora\n"
-                       "Comprobantes Fiscales Digitales por Internet");
+    Label4->SetCaption(
+        "Distribuido por Quenthora Sistemas Fiscales\nDesarrollado por el equipo de Quenthora\n"
+        "Comprobantes Fiscales Digitales por Internet");
     Label5 = new TLabel(this);
     Label5->SetName("Label5");
     Label5->SetBounds(150, 134, 300, 16);

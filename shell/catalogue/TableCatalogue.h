@@ -11,9 +11,9 @@
 #include <string>
 
 enum class TableScope : uint8_t {
-    Shared,     // fixed name, one table for all companies
-    Company,    // company key + base name
-    Monthly,    // company key + base name + month (no leading zero) + four-digit year
+    Shared,  // fixed name, one table for all companies
+    Company, // company key + base name
+    Monthly, // company key + base name + month (no leading zero) + four-digit year
 };
 
 struct CatalogueField {

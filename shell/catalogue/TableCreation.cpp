@@ -9,13 +9,11 @@ namespace {
 // Runs in the caller's transaction when there is one, else in its own.
 class CreationTransaction {
 public:
-    explicit CreationTransaction(TSession& session) : m_session(session), m_own(!session.InTransaction())
-    {
+    explicit CreationTransaction(TSession& session) : m_session(session), m_own(!session.InTransaction()) {
         if (m_own)
             m_session.StartTransaction();
     }
-    ~CreationTransaction()
-    {
+    ~CreationTransaction() {
         if (m_own && !m_done) {
             try {
                 m_session.Rollback();
@@ -26,8 +24,7 @@ public:
     CreationTransaction(const CreationTransaction&) = delete;
     CreationTransaction& operator=(const CreationTransaction&) = delete;
 
-    void Commit()
-    {
+    void Commit() {
         if (m_own)
             m_session.Commit();
         m_done = true;
@@ -39,8 +36,7 @@ private:
     bool m_done = false;
 };
 
-void SeedLedger(TTable& ledger)
-{
+void SeedLedger(TTable& ledger) {
     ledger.Open();
     for (const LedgerSeedRow& row : Catalogue::LedgerSeed()) {
         ledger.Append();
@@ -56,16 +52,14 @@ void SeedLedger(TTable& ledger)
     ledger.Close();
 }
 
-bool IsTable(const CatalogueTable& table, const char* baseName)
-{
+bool IsTable(const CatalogueTable& table, const char* baseName) {
     return SameText(table.BaseName, baseName);
 }
 
 } // namespace
 
 bool CreateCatalogueTable(TSession& session, const CatalogueTable& table, const std::string& companyKey,
-                          int month, int year)
-{
+                          int month, int year) {
     TTable component(session, Catalogue::TableName(table, companyKey, month, year));
     const bool users = IsTable(table, Catalogue::kUsersTable);
     bool replaceOldUsers = false;
@@ -91,8 +85,7 @@ bool CreateCatalogueTable(TSession& session, const CatalogueTable& table, const 
 }
 
 std::vector<std::string> CreateCompanyTables(TSession& session, const std::string& companyKey, int month,
-                                             int year)
-{
+                                             int year) {
     // Every name is checked before the first table is made.
     const auto tables = Catalogue::CompanyTables();
     for (const CatalogueTable& table : tables)
@@ -105,7 +98,6 @@ std::vector<std::string> CreateCompanyTables(TSession& session, const std::strin
     return created;
 }
 
-bool CreateCompanyList(TSession& session)
-{
+bool CreateCompanyList(TSession& session) {
     return CreateCatalogueTable(session, Catalogue::CompanyList(), std::string(), 0, 0);
 }

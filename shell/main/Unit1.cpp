@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
+#include "CorreoConfiguracion.h"
 #include "DialogService.h"
 #include "IniFiles.h"
 #include "Program.h"
 #include "TSession.h"
-#include "CorreoConfiguracion.h"
 #include "Unit10.h"
 #include "Unit17.h"
 #include "Unit19.h"
@@ -125,11 +125,16 @@ const std::vector<MenuBarra> kMenu{
 };
 
 const std::vector<ItemMenu> kBarra{
-    {"Crear Bridge", "Action32", true},   {"Crear Factura", "Action3", true},
-    {"Crear Carta Porte", "Action41", false}, {"Crear Recibo", "Action4", false},
-    {"Reporte Mensual", "Action8", true}, {"Series y Folios", "Action20", true},
-    {"Soporte", "Action27", true},        {"Buscar Actualización", "Action28", true},
-    {"Logout", "Action37", true},         {"Minimizar", "Action13", true},
+    {"Crear Bridge", "Action32", true},
+    {"Crear Factura", "Action3", true},
+    {"Crear Carta Porte", "Action41", false},
+    {"Crear Recibo", "Action4", false},
+    {"Reporte Mensual", "Action8", true},
+    {"Series y Folios", "Action20", true},
+    {"Soporte", "Action27", true},
+    {"Buscar Actualización", "Action28", true},
+    {"Logout", "Action37", true},
+    {"Minimizar", "Action13", true},
     {"&Salir", "Action14", true},
 };
 
@@ -189,12 +194,11 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreaAcciones() {
-    TAction** campos[] = {&Action1,  &Action3,  &Action4,  &Action5,  &Action6,  &Action8,  &Action9,
-                          &Action10, &Action20, &Action21, &act1,     &Action11, &Action12, &Action13,
-                          &Action14, &Action16, &Action36, &Action17, &Action18, &Action19, &Action22,
-                          &Action23, &Action26, &Action27, &Action28, &Action29, &Action30, &Action7,
-                          &Action31, &Action32, &Action34, &Action35, &Action37, &Action2,  &Action33,
-                          &Action41};
+    TAction** campos[] = {
+        &Action1,  &Action3,  &Action4,  &Action5,  &Action6,  &Action8,  &Action9,  &Action10, &Action20,
+        &Action21, &act1,     &Action11, &Action12, &Action13, &Action14, &Action16, &Action36, &Action17,
+        &Action18, &Action19, &Action22, &Action23, &Action26, &Action27, &Action28, &Action29, &Action30,
+        &Action7,  &Action31, &Action32, &Action34, &Action35, &Action37, &Action2,  &Action33, &Action41};
     static_assert(std::size(campos) == 36);
     for (size_t i = 0; i < kAcciones.size(); ++i) {
         const TDefinicionAccion& def = kAcciones[i];
@@ -281,7 +285,9 @@ void TForm1::CreaBarra() {
     }
 }
 
-const std::vector<TDefinicionAccion>& TForm1::Acciones() { return kAcciones; }
+const std::vector<TDefinicionAccion>& TForm1::Acciones() {
+    return kAcciones;
+}
 
 TAction* TForm1::AccionPorNombre(const std::string& nombre) const {
     for (int i = 0; i < ActionManager1->ActionCount(); ++i)
@@ -328,9 +334,13 @@ void TForm1::Coloca() {
         SetBounds(area.Left, area.Top, area.Width(), alto);
 }
 
-void TForm1::FormResize(TObject*) { Coloca(); }
+void TForm1::FormResize(TObject*) {
+    Coloca();
+}
 
-bool TForm1::Permite(TPermiso permiso) { return Data && Data->verificaAcceso(permiso); }
+bool TForm1::Permite(TPermiso permiso) {
+    return Data && Data->verificaAcceso(permiso);
+}
 
 void TForm1::Action1Execute(TObject*) {
     if (Permite(TPermiso::Matriz))
@@ -347,18 +357,26 @@ void TForm1::Action4Execute(TObject*) {
         VentanaPorVenir::RestauraOAbreForm13();
 }
 
-void TForm1::Action5Execute(TObject*) { VentanaPorVenir::AbreForm2(); }
+void TForm1::Action5Execute(TObject*) {
+    VentanaPorVenir::AbreForm2();
+}
 
-void TForm1::Action6Execute(TObject*) { AbreVentana(Form3); }
+void TForm1::Action6Execute(TObject*) {
+    AbreVentana(Form3);
+}
 
 void TForm1::Action8Execute(TObject*) {
     if (Permite(TPermiso::reportesat))
         VentanaPorVenir::AbreForm7();
 }
 
-void TForm1::Action9Execute(TObject*) { AbreVentana(AboutMe_ZLQ); }
+void TForm1::Action9Execute(TObject*) {
+    AbreVentana(AboutMe_ZLQ);
+}
 
-void TForm1::Action10Execute(TObject*) { Salir(); }
+void TForm1::Action10Execute(TObject*) {
+    Salir();
+}
 
 void TForm1::Salir() {
     VentanaPorVenir::CierraForm8();
@@ -376,16 +394,22 @@ void TForm1::Action21Execute(TObject*) {
         AbreVentana(Form21);
 }
 
-void TForm1::act1Execute(TObject*) { AbreVentana(Form32); }
+void TForm1::act1Execute(TObject*) {
+    AbreVentana(Form32);
+}
 
 void TForm1::Action11Execute(TObject*) {
     if (Permite(TPermiso::cxc))
         VentanaPorVenir::AbreForm12();
 }
 
-void TForm1::Action13Execute(TObject*) { Application->Minimize(); }
+void TForm1::Action13Execute(TObject*) {
+    Application->Minimize();
+}
 
-void TForm1::Action16Execute(TObject*) { VentanaPorVenir::AbreForm16(); }
+void TForm1::Action16Execute(TObject*) {
+    VentanaPorVenir::AbreForm16();
+}
 
 void TForm1::Action36Execute(TObject*) {
     if (Permite(TPermiso::usuarios))
@@ -424,7 +448,9 @@ void TForm1::Action26Execute(TObject*) {
         AbreVentana(CorreoConfiguracion);
 }
 
-void TForm1::Action27Execute(TObject*) { Dialogs().ShellOpen(Unit1::PaginaSoporte()); }
+void TForm1::Action27Execute(TObject*) {
+    Dialogs().ShellOpen(Unit1::PaginaSoporte());
+}
 
 // The update search contacts no service and changes nothing.
 void TForm1::Action28Execute(TObject*) {}
@@ -484,9 +510,10 @@ void TForm1::Action2Execute(TObject*) {
 
 void TForm1::Action33Execute(TObject*) {
     if (VentanaPorVenir::ExisteEditor()) {
-        Dialogs().MessageBox(ProductName,
-                             "Favor de cerrar las ventanas de facturación antes de abrir Configuraciones Avanzadas.",
-                             MsgIcon::Warning, MsgButtons::Ok);
+        Dialogs().MessageBox(
+            ProductName,
+            "Favor de cerrar las ventanas de facturación antes de abrir Configuraciones Avanzadas.",
+            MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
     if (Permite(TPermiso::avanzadas))
@@ -513,7 +540,8 @@ void TForm1::muestraVisor(const std::string& pdfPath) {
     }
 }
 
-void TForm1::muestraCorreo(const std::string& destino, const std::string& nombreReceptor, const std::string& rutaXml) {
+void TForm1::muestraCorreo(const std::string& destino, const std::string& nombreReceptor,
+                           const std::string& rutaXml) {
     try {
         FreeAndNil(ventanaCorreo);
         ventanaCorreo = CreaVentanaCorreo(this, destino, nombreReceptor, rutaXml);
@@ -540,7 +568,9 @@ void TForm1::FormClose(TObject*, TCloseAction& Action) {
     Timer1->SetEnabled(true);
 }
 
-void TForm1::FormDestroy(TObject*) { Application->Terminate(); }
+void TForm1::FormDestroy(TObject*) {
+    Application->Terminate();
+}
 
 void TForm1::Timer1Timer(TObject*) {
     Timer1->SetEnabled(false);

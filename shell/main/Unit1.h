@@ -129,7 +129,8 @@ public:
     // Shows a PDF in the modal preview and returns once it is closed. Errors are swallowed.
     void muestraVisor(const std::string& pdfPath);
     // Opens the send-by-mail window for one stamped document, modeless. Errors are swallowed.
-    void muestraCorreo(const std::string& destino, const std::string& nombreReceptor, const std::string& rutaXml);
+    void muestraCorreo(const std::string& destino, const std::string& nombreReceptor,
+                       const std::string& rutaXml);
 
     // The commands in action-list order, and what the bars show.
     static const std::vector<TDefinicionAccion>& Acciones();

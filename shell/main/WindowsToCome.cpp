@@ -24,9 +24,15 @@ void RestauraOAbreFacturacionQNT() {}
 void CreaPendientesBridgeTXT() {}
 void ProcesaPendientesTXT() {}
 
-bool ExisteEditor() { return false; }
-bool FacturacionAutomaticaTXT() { return false; }
-std::string CarpetaBridgeTXT() { return {}; }
+bool ExisteEditor() {
+    return false;
+}
+bool FacturacionAutomaticaTXT() {
+    return false;
+}
+std::string CarpetaBridgeTXT() {
+    return {};
+}
 void SetCarpetaBridgeTXT(const std::string&) {}
 
 std::function<TForm*(TComponent*, const std::string&)> CreaForm22;

@@ -42,5 +42,6 @@ struct PrinterSettings {
     static void WriteFull(const std::string& programFolder, int driver, const std::string& port,
                           int interlineado, bool always);
     // Partial save: driver, port and always; the other keys keep what the file holds.
-    static void WritePartial(const std::string& programFolder, int driver, const std::string& port, bool always);
+    static void WritePartial(const std::string& programFolder, int driver, const std::string& port,
+                             bool always);
 };

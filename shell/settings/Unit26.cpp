@@ -104,7 +104,8 @@ void TForm26::FormCreate(TObject*) {
 void TForm26::Action1Execute(TObject*) {
     // The line advance is converted before anything is written: a bad one leaves the file as it was.
     const int interlineado = StrToInt(Edit2->Text());
-    PrinterSettings::WriteFull(ProgramFolder(), ChosenDriver(), Edit1->Text(), interlineado, CheckBox1->Checked());
+    PrinterSettings::WriteFull(ProgramFolder(), ChosenDriver(), Edit1->Text(), interlineado,
+                               CheckBox1->Checked());
     Dialogs().MessageBox(std::string(ProductName) + " Printers", "Configuración Guardada", MsgIcon::Warning,
                          MsgButtons::Ok);
     Close();

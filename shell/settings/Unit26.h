@@ -15,7 +15,7 @@ public:
     TAction* Action1; // "Guardar"
     TAction* Action2; // "Cancelar"
     TToolBar* ToolBar1;
-    TGroupBox* GroupBox1; // "Configuración MiniPrinter"
+    TGroupBox* GroupBox1;       // "Configuración MiniPrinter"
     TRadioButton* RadioButton1; // "Impresión Directa ESC/POS"
     TRadioButton* RadioButton2; // "Impresión con Driver"
     TLabel* Label3;             // "Puerto"

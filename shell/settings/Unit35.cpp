@@ -11,8 +11,8 @@ TForm35* Form35 = nullptr;
 
 namespace {
 
-const KeyRule kAuthorizationKeys =
-    KeyRule::Upper(KeyChars::Letters + KeyChars::Digits + KeyChars::Space + KeyChars::Backspace + U"(@$&),.%-/'\"");
+const KeyRule kAuthorizationKeys = KeyRule::Upper(KeyChars::Letters + KeyChars::Digits + KeyChars::Space +
+                                                  KeyChars::Backspace + U"(@$&),.%-/'\"");
 const KeyRule kRegimeKeys = KeyRule::UpperAny();
 
 const char* const kRegimenes[] = {
@@ -228,8 +228,8 @@ void TForm35::Action1Execute(TObject*) {
     s.sufijo = ComboBox1->ItemIndex() >= 0 ? ComboBox1->Text() : std::string();
     s.Write(ProgramFolder(), ClaveEmpresa());
 
-    if (Dialogs().MessageBox(ProductName, "configuración guardada ¿Desea cerrar esta ventana?", MsgIcon::Question,
-                             MsgButtons::YesNo) == ModalResult::Yes)
+    if (Dialogs().MessageBox(ProductName, "configuración guardada ¿Desea cerrar esta ventana?",
+                             MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes)
         Timer1->SetEnabled(true);
 
     const std::string regimen = ComboBox2->Text();

@@ -7,7 +7,6 @@
 #include "Unit9.h"
 #include "VentanaTransferencia.h"
 
-
 TForm17* Form17 = nullptr;
 
 TForm17::TForm17(TComponent* Owner) : TForm(Owner) {

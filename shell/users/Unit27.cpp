@@ -48,7 +48,9 @@ constexpr DefinicionCasilla kCasillas[NumPermisos]{
     {TPermiso::factbridge, "CheckBox21", "F. Bridge", true},
 };
 
-std::string TituloSeguridad() { return std::string(ProductName) + " Seguridad"; }
+std::string TituloSeguridad() {
+    return std::string(ProductName) + " Seguridad";
+}
 
 // The picture of a button without caption: a sign on a coloured square.
 void DibujaBoton(TSpeedButton* boton, TColor color, const char* signo) {
@@ -123,10 +125,11 @@ TForm27::TForm27(TComponent* Owner) : TForm(Owner) {
     GroupBox3 = new TGroupBox(this);
     GroupBox3->SetCaption("Permisos");
     GroupBox3->SetBounds(254, 4, 253, 261);
-    TCheckBox** campos[NumPermisos] = {
-        &CheckBox1,  &CheckBox2,  &CheckBox3,  &CheckBox4,  &CheckBox6,  &CheckBox7,  &CheckBox8,  &CheckBox9,
-        &CheckBox10, &CheckBox11, &CheckBox12, &CheckBox13, &CheckBox14, &CheckBox15, &CheckBox23, &CheckBox16,
-        &CheckBox5,  &checkbox22, &CheckBox17, &CheckBox24, &CheckBox18, &CheckBox19, &CheckBox20, &CheckBox21};
+    TCheckBox** campos[NumPermisos] = {&CheckBox1,  &CheckBox2,  &CheckBox3,  &CheckBox4,  &CheckBox6,
+                                       &CheckBox7,  &CheckBox8,  &CheckBox9,  &CheckBox10, &CheckBox11,
+                                       &CheckBox12, &CheckBox13, &CheckBox14, &CheckBox15, &CheckBox23,
+                                       &CheckBox16, &CheckBox5,  &checkbox22, &CheckBox17, &CheckBox24,
+                                       &CheckBox18, &CheckBox19, &CheckBox20, &CheckBox21};
     int mostradas = 0;
     for (int i = 0; i < NumPermisos; ++i) {
         const DefinicionCasilla& def = kCasillas[i];
@@ -199,7 +202,9 @@ void TForm27::ComboBox1Change(TObject*) {
         casilla->SetChecked(tipo == 0);
 }
 
-void TForm27::CheckBoxClick(TObject*) { permisosMarcados = getPermisos(); }
+void TForm27::CheckBoxClick(TObject*) {
+    permisosMarcados = getPermisos();
+}
 
 bool TForm27::getPermisos() {
     for (const DefinicionCasilla& def : kCasillas)
@@ -233,7 +238,8 @@ void TForm27::SpeedButton1Click(TObject*) {
     if (i < 0)
         return;
     TQuery query(Sesion());
-    query.SQL.SetText(std::string("delete from dbpass where coalesce(usuario, '') = :usuario collate ") + SpanishCollation::Name);
+    query.SQL.SetText(std::string("delete from dbpass where coalesce(usuario, '') = :usuario collate ") +
+                      SpanishCollation::Name);
     query.ParamByName("usuario").SetAsString(SpanishCollation::Lower(ListBox1->Items()[i]));
     query.ExecSQL();
     listaUsuarios();
@@ -249,8 +255,9 @@ void TForm27::SpeedButton2Click(TObject*) {
     const std::string usuario = Edit1->Text();
     const std::string clave = Edit2->Text();
     TQuery existe(Sesion());
-    existe.SQL.SetText(std::string("select usuario from dbpass where coalesce(usuario, '') = :usuario collate ") +
-                       SpanishCollation::Name);
+    existe.SQL.SetText(
+        std::string("select usuario from dbpass where coalesce(usuario, '') = :usuario collate ") +
+        SpanishCollation::Name);
     existe.ParamByName("usuario").SetAsString(usuario);
     existe.Open();
     if (existe.IsEmpty()) {
@@ -276,7 +283,8 @@ void TForm27::SpeedButton2Click(TObject*) {
 void TForm27::Edit1KeyPress(TObject*, char32_t& Key) {
     if (Key >= U'A' && Key <= U'Z')
         Key = Key - U'A' + U'a';
-    const bool permitida = (Key >= U'a' && Key <= U'z') || (Key >= U'0' && Key <= U'9') || Key == U'&' || Key == 8;
+    const bool permitida =
+        (Key >= U'a' && Key <= U'z') || (Key >= U'0' && Key <= U'9') || Key == U'&' || Key == 8;
     if (!permitida)
         Key = 0;
 }

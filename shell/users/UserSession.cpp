@@ -12,9 +12,9 @@
 namespace {
 
 constexpr std::array<const char*, NumPermisos> kNombres{
-    "cancel",   "printers",     "divisas", "folios",  "Matriz",   "facturar",   "recibo",     "exportar",
-    "importar", "foliosagregar", "visor",  "buzon",   "contabilidad", "coi",    "cxc",        "clientes",
-    "reportesat", "reporteerp", "graficos", "micolor", "usuarios", "avanzadas", "bridge",     "factbridge",
+    "cancel",     "printers",      "divisas",  "folios",  "Matriz",       "facturar",  "recibo", "exportar",
+    "importar",   "foliosagregar", "visor",    "buzon",   "contabilidad", "coi",       "cxc",    "clientes",
+    "reportesat", "reporteerp",    "graficos", "micolor", "usuarios",     "avanzadas", "bridge", "factbridge",
 };
 
 TUserSession* g_actual = nullptr;
@@ -22,37 +22,51 @@ int g_iteraciones = DefaultPasswordIterations;
 
 } // namespace
 
-const char* NombrePermiso(TPermiso permiso) { return kNombres.at(size_t(permiso)); }
+const char* NombrePermiso(TPermiso permiso) {
+    return kNombres.at(size_t(permiso));
+}
 
-TPermiso PermisoEn(int index) { return TPermiso(uint8_t(index)); }
+TPermiso PermisoEn(int index) {
+    return TPermiso(uint8_t(index));
+}
 
 bool& TPermisos::operator[](TPermiso permiso) {
-    bool* campos[] = {&cancel,   &printers,      &divisas,   &folios,     &Matriz,       &facturar,
-                      &recibo,   &exportar,      &importar,  &foliosagregar, &visor,     &buzon,
-                      &contabilidad, &coi,       &cxc,       &clientes,   &reportesat,   &reporteerp,
-                      &graficos, &micolor,       &usuarios,  &avanzadas,  &bridge,       &factbridge};
+    bool* campos[] = {&cancel,       &printers, &divisas,  &folios,        &Matriz,     &facturar,
+                      &recibo,       &exportar, &importar, &foliosagregar, &visor,      &buzon,
+                      &contabilidad, &coi,      &cxc,      &clientes,      &reportesat, &reporteerp,
+                      &graficos,     &micolor,  &usuarios, &avanzadas,     &bridge,     &factbridge};
     return *campos[size_t(permiso)];
 }
 
-bool TPermisos::operator[](TPermiso permiso) const { return (*const_cast<TPermisos*>(this))[permiso]; }
+bool TPermisos::operator[](TPermiso permiso) const {
+    return (*const_cast<TPermisos*>(this))[permiso];
+}
 
 void TPermisos::Todos(bool on) {
     for (int i = 0; i < NumPermisos; ++i)
         (*this)[PermisoEn(i)] = on;
 }
 
-TUserSession::TUserSession(TSession& session) : m_session(session), m_previous(g_actual) { g_actual = this; }
+TUserSession::TUserSession(TSession& session) : m_session(session), m_previous(g_actual) {
+    g_actual = this;
+}
 
 TUserSession::~TUserSession() {
     if (g_actual == this)
         g_actual = m_previous;
 }
 
-TUserSession* TUserSession::Actual() { return g_actual; }
+TUserSession* TUserSession::Actual() {
+    return g_actual;
+}
 
-std::string TUserSession::HashClave(const std::string& clave) { return HashPassword(clave, g_iteraciones); }
+std::string TUserSession::HashClave(const std::string& clave) {
+    return HashPassword(clave, g_iteraciones);
+}
 
-void TUserSession::SetIteracionesHash(int iteraciones) { g_iteraciones = iteraciones; }
+void TUserSession::SetIteracionesHash(int iteraciones) {
+    g_iteraciones = iteraciones;
+}
 
 bool TUserSession::hayUsuarios() {
     TQuery query(m_session);
@@ -94,8 +108,8 @@ void TUserSession::validaClave(const std::string& clave) {
 
     if (!encontrado) {
         sinSesion();
-        Dialogs().MessageBox(std::string(ProductName) + " Seguridad", "Clave de Acceso no válida", MsgIcon::Warning,
-                             MsgButtons::Ok);
+        Dialogs().MessageBox(std::string(ProductName) + " Seguridad", "Clave de Acceso no válida",
+                             MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
 
@@ -109,7 +123,9 @@ void TUserSession::validaClave(const std::string& clave) {
     sesionIniciada = true;
 }
 
-void TUserSession::cierraSesion() { sinSesion(); }
+void TUserSession::cierraSesion() {
+    sinSesion();
+}
 
 void TUserSession::sinSesion() {
     sesionIniciada = false;
@@ -136,7 +152,8 @@ bool TUserSession::verificaAcceso(TPermiso derecho) {
 void TUserSession::pideClave() {
     // The key is typed into a password-mode box, so it never shows on the screen.
     std::string clave;
-    if (!Dialogs().InputBox("Seguridad " + std::string(ProductName), "Introduzca su Clave de Acceso", clave, true))
+    if (!Dialogs().InputBox("Seguridad " + std::string(ProductName), "Introduzca su Clave de Acceso", clave,
+                            true))
         clave.clear();
     validaClave(clave);
 }

@@ -16,7 +16,9 @@ inline std::string PublishedCadenaStylesheet() {
     return std::string(QUENTHORA_CFDI_DIR) + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt";
 }
 
-inline std::string ProjectOstring() { return std::string(QUENTHORA_SOURCE_DIR) + "/resources/ostring.xsl"; }
+inline std::string ProjectOstring() {
+    return std::string(QUENTHORA_SOURCE_DIR) + "/resources/ostring.xsl";
+}
 
 // Writes "ostring.xsl" into `folder`; false when neither stylesheet is available.
 inline bool InstallOstring(const std::string& folder) {
@@ -28,8 +30,10 @@ inline bool InstallOstring(const std::string& folder) {
     }
     if (!fs::exists(PublishedCadenaStylesheet()))
         return false;
-    WriteTextFile(target, "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                          "<xsl:import href=\"file://" + PublishedCadenaStylesheet() + "\"/></xsl:stylesheet>");
+    WriteTextFile(target,
+                  "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                  "<xsl:import href=\"file://" +
+                      PublishedCadenaStylesheet() + "\"/></xsl:stylesheet>");
     return true;
 }
 

@@ -97,7 +97,8 @@ Read Attr(const std::string& path, const std::string& expected) {
     return {"AttributeByPath " + path, [path](TCFDReader& r) { return r.AttributeByPath(path); }, expected};
 }
 Read NsAttr(const std::string& path, const std::string& expected) {
-    return {"AttributeByNsPath " + path, [path](TCFDReader& r) { return r.AttributeByNsPath(path); }, expected};
+    return {"AttributeByNsPath " + path, [path](TCFDReader& r) { return r.AttributeByNsPath(path); },
+            expected};
 }
 Read NsText(const std::string& path, const std::string& expected) {
     return {"NodeTextByNsPath " + path, [path](TCFDReader& r) { return r.NodeTextByNsPath(path); }, expected};
@@ -126,50 +127,66 @@ const std::string Addenda = "cfdi:Addenda|qnt2010:InfoAddons|qnt2010:facturaQnt|
 
 TEST_F(ReaderTest, AccessorsOnAStampedInvoice) {
     auto reader = Open(Stamped);
-    Check(*reader, {
-        Attr("serie", "B"),
-        Attr("Emisor|rfc", "ÑAÑ010101AB1"),
-        Attr("Emisor|nombre", "Peña & Hijos"),
-        Attr("cfdi:Emisor|rfc", "ÑAÑ010101AB1"),
-        Attr("Emisor|DomicilioFiscal|calle", "Juárez"),
-        Attr("Emisor|DomicilioFiscal|colonia", ""),
-        Attr("Receptor|Domicilio|calle", ""),
-        Attr("Impuestos|Traslados|Traslado|tasa", "16.00"), // the first transferred tax only
-        Attr("Impuestos|Traslados|Traslado|impuesto", "IVA"),
-        Attr("", ""),
-        Attr("Nada|Mas|rfc", ""),
-        NsAttr("Complemento|tfd:TimbreFiscalDigital|UUID", "6F1D2B3A-0000-4000-8000-000000000001"),
-        NsAttr("Complemento|tfd:TimbreFiscalDigital|FechaTimbrado", "2026-12-13T09:01:00"),
-        NsAttr("Complemento|tfd:TimbreFiscalDigital|noCertificadoSAT", "20001000000100003992"),
-        NsAttr("Complemento|tfd:TimbreFiscalDigital|selloSAT", "CCCC"),
-        NsAttr("cfdi:Complemento|tfd:TimbreFiscalDigital|version", "1.0"),
-        NsAttr("Complemento|tfd:TimbreFiscalDigital", ""), // two tokens: nothing is looked up
-        NsAttr("Complemento|tfd:Otro|UUID", ""),
-        // The addenda's prefix is not declared on the root: any namespace matches by local name.
-        NsText(Addenda + "viewCoins", "TRUE"),
-        NsText(Addenda + "moneda", "USD"),
-        NsText(Addenda + "tCambio", ""),
-        NsAttr(Addenda + "colorDocument|red", "12"),
-        NsAttr(Addenda + "colorDocument|green", "34"),
-        NsAttr(Addenda + "colorDocument|blue", "56"),
-        NsAttr(Addenda + "services|monto", "99.50"),
-        NsText("cfdi:Addenda", ""), // one token
-        Count("ConceptCount", [](TCFDReader& r) { return r.ConceptCount(); }, 2),
-        {"ConceptAttribute 2 descripcion", [](TCFDReader& r) { return r.ConceptAttribute(2, "descripcion"); }, "Dos"},
-        {"ConceptPredialAttribute 1", [](TCFDReader& r) { return r.ConceptPredialAttribute(1, "numero"); }, "P-77"},
-        {"ConceptPredialAttribute 2", [](TCFDReader& r) { return r.ConceptPredialAttribute(2, "numero"); }, ""},
-        {"ConceptCustomsAttribute 2", [](TCFDReader& r) { return r.ConceptCustomsAttribute(2, "aduana"); }, "Veracruz"},
-        {"ConceptCustomsAttribute 1", [](TCFDReader& r) { return r.ConceptCustomsAttribute(1, "aduana"); }, ""},
-        Count("TrasladoCount", [](TCFDReader& r) { return r.TrasladoCount(); }, 2),
-        {"TrasladoAttribute 2", [](TCFDReader& r) { return r.TrasladoAttribute(2, "impuesto"); }, "IEPS"},
-        Count("RetencionCount", [](TCFDReader& r) { return r.RetencionCount(); }, 1),
-        {"RetencionAttribute 1", [](TCFDReader& r) { return r.RetencionAttribute(1, "importe"); }, "10.00"},
-        Count("LocalTaxCount", [](TCFDReader& r) { return r.LocalTaxCount(); }, 2),
-        {"LocalRetencionAttribute 1", [](TCFDReader& r) { return r.LocalRetencionAttribute(1, "ImpLocRetenido"); }, "ISN"},
-        {"LocalTrasladoAttribute 1 (a retention)", [](TCFDReader& r) { return r.LocalTrasladoAttribute(1, "ImpLocRetenido"); }, ""},
-        {"LocalTrasladoAttribute 2", [](TCFDReader& r) { return r.LocalTrasladoAttribute(2, "ImpLocTrasladado"); }, "ISH"},
-        {"LocalRetencionAttribute 2 (a transfer)", [](TCFDReader& r) { return r.LocalRetencionAttribute(2, "Importe"); }, ""},
-    });
+    Check(
+        *reader,
+        {
+            Attr("serie", "B"),
+            Attr("Emisor|rfc", "ÑAÑ010101AB1"),
+            Attr("Emisor|nombre", "Peña & Hijos"),
+            Attr("cfdi:Emisor|rfc", "ÑAÑ010101AB1"),
+            Attr("Emisor|DomicilioFiscal|calle", "Juárez"),
+            Attr("Emisor|DomicilioFiscal|colonia", ""),
+            Attr("Receptor|Domicilio|calle", ""),
+            Attr("Impuestos|Traslados|Traslado|tasa", "16.00"), // the first transferred tax only
+            Attr("Impuestos|Traslados|Traslado|impuesto", "IVA"),
+            Attr("", ""),
+            Attr("Nada|Mas|rfc", ""),
+            NsAttr("Complemento|tfd:TimbreFiscalDigital|UUID", "6F1D2B3A-0000-4000-8000-000000000001"),
+            NsAttr("Complemento|tfd:TimbreFiscalDigital|FechaTimbrado", "2026-12-13T09:01:00"),
+            NsAttr("Complemento|tfd:TimbreFiscalDigital|noCertificadoSAT", "20001000000100003992"),
+            NsAttr("Complemento|tfd:TimbreFiscalDigital|selloSAT", "CCCC"),
+            NsAttr("cfdi:Complemento|tfd:TimbreFiscalDigital|version", "1.0"),
+            NsAttr("Complemento|tfd:TimbreFiscalDigital", ""), // two tokens: nothing is looked up
+            NsAttr("Complemento|tfd:Otro|UUID", ""),
+            // The addenda's prefix is not declared on the root: any namespace matches by local name.
+            NsText(Addenda + "viewCoins", "TRUE"),
+            NsText(Addenda + "moneda", "USD"),
+            NsText(Addenda + "tCambio", ""),
+            NsAttr(Addenda + "colorDocument|red", "12"),
+            NsAttr(Addenda + "colorDocument|green", "34"),
+            NsAttr(Addenda + "colorDocument|blue", "56"),
+            NsAttr(Addenda + "services|monto", "99.50"),
+            NsText("cfdi:Addenda", ""), // one token
+            Count(
+                "ConceptCount", [](TCFDReader& r) { return r.ConceptCount(); }, 2),
+            {"ConceptAttribute 2 descripcion",
+             [](TCFDReader& r) { return r.ConceptAttribute(2, "descripcion"); }, "Dos"},
+            {"ConceptPredialAttribute 1",
+             [](TCFDReader& r) { return r.ConceptPredialAttribute(1, "numero"); }, "P-77"},
+            {"ConceptPredialAttribute 2",
+             [](TCFDReader& r) { return r.ConceptPredialAttribute(2, "numero"); }, ""},
+            {"ConceptCustomsAttribute 2",
+             [](TCFDReader& r) { return r.ConceptCustomsAttribute(2, "aduana"); }, "Veracruz"},
+            {"ConceptCustomsAttribute 1",
+             [](TCFDReader& r) { return r.ConceptCustomsAttribute(1, "aduana"); }, ""},
+            Count(
+                "TrasladoCount", [](TCFDReader& r) { return r.TrasladoCount(); }, 2),
+            {"TrasladoAttribute 2", [](TCFDReader& r) { return r.TrasladoAttribute(2, "impuesto"); }, "IEPS"},
+            Count(
+                "RetencionCount", [](TCFDReader& r) { return r.RetencionCount(); }, 1),
+            {"RetencionAttribute 1", [](TCFDReader& r) { return r.RetencionAttribute(1, "importe"); },
+             "10.00"},
+            Count(
+                "LocalTaxCount", [](TCFDReader& r) { return r.LocalTaxCount(); }, 2),
+            {"LocalRetencionAttribute 1",
+             [](TCFDReader& r) { return r.LocalRetencionAttribute(1, "ImpLocRetenido"); }, "ISN"},
+            {"LocalTrasladoAttribute 1 (a retention)",
+             [](TCFDReader& r) { return r.LocalTrasladoAttribute(1, "ImpLocRetenido"); }, ""},
+            {"LocalTrasladoAttribute 2",
+             [](TCFDReader& r) { return r.LocalTrasladoAttribute(2, "ImpLocTrasladado"); }, "ISH"},
+            {"LocalRetencionAttribute 2 (a transfer)",
+             [](TCFDReader& r) { return r.LocalRetencionAttribute(2, "Importe"); }, ""},
+        });
     EXPECT_EQ(reader->CadenaOriginal, PublishedCadena(Stamped));
     EXPECT_EQ(reader->Document, &m_document);
     EXPECT_TRUE(m_document.Active());
@@ -179,18 +196,24 @@ TEST_F(ReaderTest, AccessorsOnAStampedInvoice) {
 TEST_F(ReaderTest, MissingPartsReadEmptyAndNeverTouchTheFile) {
     auto reader = Open(Bare);
     Check(*reader, {
-        Count("ConceptCount", [](TCFDReader& r) { return r.ConceptCount(); }, 0),
-        Count("TrasladoCount", [](TCFDReader& r) { return r.TrasladoCount(); }, 0),
-        Count("RetencionCount", [](TCFDReader& r) { return r.RetencionCount(); }, 0),
-        Count("LocalTaxCount", [](TCFDReader& r) { return r.LocalTaxCount(); }, 0),
-        {"LocalTrasladoAttribute", [](TCFDReader& r) { return r.LocalTrasladoAttribute(1, "Importe"); }, ""},
-        {"LocalRetencionAttribute", [](TCFDReader& r) { return r.LocalRetencionAttribute(1, "Importe"); }, ""},
-        NsAttr("Complemento|tfd:TimbreFiscalDigital|UUID", ""),
-        NsText(Addenda + "viewCoins", ""),
-        Attr("Emisor|DomicilioFiscal|calle", ""),
-        Attr("Impuestos|Traslados|Traslado|tasa", ""),
-        Attr("Moneda", ""),
-    });
+                       Count(
+                           "ConceptCount", [](TCFDReader& r) { return r.ConceptCount(); }, 0),
+                       Count(
+                           "TrasladoCount", [](TCFDReader& r) { return r.TrasladoCount(); }, 0),
+                       Count(
+                           "RetencionCount", [](TCFDReader& r) { return r.RetencionCount(); }, 0),
+                       Count(
+                           "LocalTaxCount", [](TCFDReader& r) { return r.LocalTaxCount(); }, 0),
+                       {"LocalTrasladoAttribute",
+                        [](TCFDReader& r) { return r.LocalTrasladoAttribute(1, "Importe"); }, ""},
+                       {"LocalRetencionAttribute",
+                        [](TCFDReader& r) { return r.LocalRetencionAttribute(1, "Importe"); }, ""},
+                       NsAttr("Complemento|tfd:TimbreFiscalDigital|UUID", ""),
+                       NsText(Addenda + "viewCoins", ""),
+                       Attr("Emisor|DomicilioFiscal|calle", ""),
+                       Attr("Impuestos|Traslados|Traslado|tasa", ""),
+                       Attr("Moneda", ""),
+                   });
     // Reading twice finds the elements the first reading added in memory, not new copies.
     reader->ConceptCount();
     // Emisor and Receptor, then Conceptos, Impuestos, Complemento and Addenda added in memory.
@@ -200,14 +223,18 @@ TEST_F(ReaderTest, MissingPartsReadEmptyAndNeverTouchTheFile) {
 
 TEST_F(ReaderTest, DigitOrEmptyTokensRaise) {
     auto reader = Open(Stamped);
-    for (std::string path : {"Emisor||rfc", "Emisor|2|rfc", "2", "|rfc", "Emisor|", "Impuestos|Traslados|007|tasa"}) {
+    for (std::string path :
+         {"Emisor||rfc", "Emisor|2|rfc", "2", "|rfc", "Emisor|", "Impuestos|Traslados|007|tasa"}) {
         SCOPED_TRACE(path);
-        for (auto call : {&TCFDReader::AttributeByPath, &TCFDReader::AttributeByNsPath, &TCFDReader::NodeTextByNsPath}) {
+        for (auto call :
+             {&TCFDReader::AttributeByPath, &TCFDReader::AttributeByNsPath, &TCFDReader::NodeTextByNsPath}) {
             try {
                 ((*reader).*call)(path);
                 ADD_FAILURE() << "no exception";
             } catch (const CFDReaderException& e) {
-                EXPECT_EQ(e.Message(), "Error: Los numeros no pueden ser o representar un nombre de un atributo o un nodo");
+                EXPECT_EQ(
+                    e.Message(),
+                    "Error: Los numeros no pueden ser o representar un nombre de un atributo o un nodo");
             }
         }
     }
@@ -221,7 +248,8 @@ TEST_F(ReaderTest, NamespaceOfTheRootDecidesTheMatch) {
     auto reader = Open(other);
     EXPECT_EQ(reader->AttributeByNsPath("Complemento|tfd:TimbreFiscalDigital|UUID"), "");
     // Matching of the declared address does not depend on case.
-    std::string upper = Replaced(Stamped, declared, "xmlns:tfd=\"HTTP://WWW.SAT.GOB.MX/TIMBREFISCALDIGITAL\"");
+    std::string upper =
+        Replaced(Stamped, declared, "xmlns:tfd=\"HTTP://WWW.SAT.GOB.MX/TIMBREFISCALDIGITAL\"");
     upper = Replaced(upper, "<tfd:TimbreFiscalDigital ", "<tfd:TimbreFiscalDigital " + declared + " ");
     auto second = Open(upper, "upper.xml");
     EXPECT_EQ(second->AttributeByNsPath("Complemento|tfd:TimbreFiscalDigital|UUID"),
@@ -234,7 +262,8 @@ TEST_F(ReaderTest, BadIndexesAndNonTextElements) {
     EXPECT_THROW(reader->ConceptAttribute(3, "importe"), EListError);
     EXPECT_THROW(reader->TrasladoAttribute(3, "tasa"), EListError);
     EXPECT_THROW(reader->LocalTrasladoAttribute(3, "Importe"), EListError);
-    EXPECT_THROW(reader->NodeTextByNsPath("cfdi:Addenda|qnt2010:InfoAddons|qnt2010:facturaQnt"), EXMLDocError);
+    EXPECT_THROW(reader->NodeTextByNsPath("cfdi:Addenda|qnt2010:InfoAddons|qnt2010:facturaQnt"),
+                 EXMLDocError);
     // Paths longer than the documented limits are read the same way, not refused unsafely.
     EXPECT_EQ(reader->AttributeByPath("a|b|c|d|e|f|g|h"), "");
     EXPECT_EQ(reader->AttributeByNsPath(Addenda + "colorDocument|x|y|z|red"), "");
@@ -273,26 +302,38 @@ TEST_F(ReaderTest, PublishedSamples) {
         std::vector<Read> reads;
     } samples[] = {
         {"buzoncfdi-cfdireader__v32-valid.xml",
-         {Attr("Emisor|rfc", "AAA010101AAA"), Attr("Receptor|rfc", "E&Ñ831019M53"),
-          Attr("Receptor|Domicilio|localidad", "Ejido La Siembra"), Attr("total", "40600.00"),
+         {Attr("Emisor|rfc", "AAA010101AAA"),
+          Attr("Receptor|rfc", "E&Ñ831019M53"),
+          Attr("Receptor|Domicilio|localidad", "Ejido La Siembra"),
+          Attr("total", "40600.00"),
           Attr("Impuestos|Traslados|Traslado|tasa", "16.00"),
           NsAttr("Complemento|tfd:TimbreFiscalDigital|UUID", "e403f396-6a57-4625-adb4-bb436b00789f"),
           NsAttr("Complemento|tfd:TimbreFiscalDigital|noCertificadoSAT", "20001000000100005761"),
-          Count("ConceptCount", [](TCFDReader& r) { return r.ConceptCount(); }, 1),
-          Count("RetencionCount", [](TCFDReader& r) { return r.RetencionCount(); }, 2),
+          Count(
+              "ConceptCount", [](TCFDReader& r) { return r.ConceptCount(); }, 1),
+          Count(
+              "RetencionCount", [](TCFDReader& r) { return r.RetencionCount(); }, 2),
           {"RetencionAttribute 2", [](TCFDReader& r) { return r.RetencionAttribute(2, "impuesto"); }, "IVA"},
-          Count("LocalTaxCount", [](TCFDReader& r) { return r.LocalTaxCount(); }, 0)}},
+          Count(
+              "LocalTaxCount", [](TCFDReader& r) { return r.LocalTaxCount(); }, 0)}},
         {"buzoncfdi-cfdireader__v32-impuestos-locales-trasladados.xml",
-         {Count("LocalTaxCount", [](TCFDReader& r) { return r.LocalTaxCount(); }, 4),
-          {"LocalRetencionAttribute 2", [](TCFDReader& r) { return r.LocalRetencionAttribute(2, "ImpLocRetenido"); }, "FOO2"},
-          {"LocalTrasladoAttribute 2 (a retention)", [](TCFDReader& r) { return r.LocalTrasladoAttribute(2, "Importe"); }, ""},
-          {"LocalTrasladoAttribute 4", [](TCFDReader& r) { return r.LocalTrasladoAttribute(4, "ImpLocTrasladado"); }, "BAR2"},
-          {"LocalTrasladoAttribute 3", [](TCFDReader& r) { return r.LocalTrasladoAttribute(3, "TasadeTraslado"); }, "1.00"}}},
+         {Count(
+              "LocalTaxCount", [](TCFDReader& r) { return r.LocalTaxCount(); }, 4),
+          {"LocalRetencionAttribute 2",
+           [](TCFDReader& r) { return r.LocalRetencionAttribute(2, "ImpLocRetenido"); }, "FOO2"},
+          {"LocalTrasladoAttribute 2 (a retention)",
+           [](TCFDReader& r) { return r.LocalTrasladoAttribute(2, "Importe"); }, ""},
+          {"LocalTrasladoAttribute 4",
+           [](TCFDReader& r) { return r.LocalTrasladoAttribute(4, "ImpLocTrasladado"); }, "BAR2"},
+          {"LocalTrasladoAttribute 3",
+           [](TCFDReader& r) { return r.LocalTrasladoAttribute(3, "TasadeTraslado"); }, "1.00"}}},
         {"SATexample_via_python-satcfdi__cfdv32-ejemplo.xml",
-         {Attr("Emisor|nombre", "Empresa de Pruebas SA"), Attr("Emisor|DomicilioFiscal|estado", "Nuevo León"),
+         {Attr("Emisor|nombre", "Empresa de Pruebas SA"),
+          Attr("Emisor|DomicilioFiscal|estado", "Nuevo León"),
           Attr("LugarExpedicion", "Monterrey, Nuevo León"),
           NsAttr("Complemento|tfd:TimbreFiscalDigital|FechaTimbrado", "2015-02-17T11:49:20"),
-          {"ConceptAttribute 1", [](TCFDReader& r) { return r.ConceptAttribute(1, "descripcion"); }, "Módulo de embarque serie A-6743-Ñ"}}},
+          {"ConceptAttribute 1", [](TCFDReader& r) { return r.ConceptAttribute(1, "descripcion"); },
+           "Módulo de embarque serie A-6743-Ñ"}}},
     };
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.file);

@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-TEST(CfdiModel, NewObjectsHoldEmptyTextsAndOnlyTheSubObjectsTheyCreate)
-{
+TEST(CfdiModel, NewObjectsHoldEmptyTextsAndOnlyTheSubObjectsTheyCreate) {
     TComprobante c;
     EXPECT_EQ(c.GetEmisor(), nullptr);
     EXPECT_EQ(c.GetConceptos(), nullptr);
@@ -45,8 +44,7 @@ TEST(CfdiModel, NewObjectsHoldEmptyTextsAndOnlyTheSubObjectsTheyCreate)
     EXPECT_EQ(item.noIdentificacion, "");
 }
 
-TEST(CfdiModel, SettingAnAddressReplacesTheReferenceAndFreesNothing)
-{
+TEST(CfdiModel, SettingAnAddressReplacesTheReferenceAndFreesNothing) {
     TEmisor emisor;
     std::unique_ptr<TDomicilio> created(emisor.GetDomicilioFiscal());
     std::unique_ptr<TDomicilio> expedido(emisor.GetExpedidoEn());
@@ -60,8 +58,7 @@ TEST(CfdiModel, SettingAnAddressReplacesTheReferenceAndFreesNothing)
     EXPECT_EQ(created->GetCalle(), "JUAREZ");
 }
 
-TEST(CfdiModel, TextsAreCopiesOfTheCallersText)
-{
+TEST(CfdiModel, TextsAreCopiesOfTheCallersText) {
     TComprobante c;
     std::string serie = "A";
     c.SetSerie(serie);
@@ -91,8 +88,7 @@ TEST(CfdiModel, TextsAreCopiesOfTheCallersText)
               "1232026-01-02TIJUANA77");
 }
 
-TEST(CfdiModel, ListsKeepItemsWithTheSameKeyInOrder)
-{
+TEST(CfdiModel, ListsKeepItemsWithTheSameKeyInOrder) {
     TKeyedList<TConcepto> list;
     TConcepto first, second;
     first.SetDescripcion("UNO");

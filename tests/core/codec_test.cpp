@@ -69,14 +69,21 @@ TEST(CodePage, EveryByteSurvivesARoundTrip) {
 TEST(CodePage, Utf8ToAnsiReplacesWhatHasNoByte) {
     const std::pair<std::string, std::string> cases[] = {
         {"\xC2\x81", "\x81"},
-        {"\xC2\x80", "?"},                 // U+0080 is not in the code page
-        {"\xF0\x9F\x98\x80" "A", "?A"},    // four-byte sequence skipped whole
-        {"\xC3", "?"},                     // cut short by the end of the text
-        {"\xC3\x3F", "\xFF"},              // following byte taken without a test
-        {"\x80" "B", "?B"},                // stray continuation byte
-        {"\xFF" "C", "?C"},
-        {"Peña \xE2\x82\xAC", "Pe\xF1" "a \x80"},
-        {"\xE4\xB8\xAD", "?"},             // outside the code page
+        {"\xC2\x80", "?"}, // U+0080 is not in the code page
+        {"\xF0\x9F\x98\x80"
+         "A",
+         "?A"},               // four-byte sequence skipped whole
+        {"\xC3", "?"},        // cut short by the end of the text
+        {"\xC3\x3F", "\xFF"}, // following byte taken without a test
+        {"\x80"
+         "B",
+         "?B"}, // stray continuation byte
+        {"\xFF"
+         "C",
+         "?C"},
+        {"Peña \xE2\x82\xAC", "Pe\xF1"
+                              "a \x80"},
+        {"\xE4\xB8\xAD", "?"}, // outside the code page
     };
     for (const auto& [utf8, ansi] : cases) {
         SCOPED_TRACE(utf8);
@@ -91,8 +98,9 @@ TEST(Rounding, HalvesGoAwayFromZeroOnTheDecimalExpansion) {
         double out;
     };
     const Case cases[] = {
-        {false, 0.125, 0.13}, {false, -0.125, -0.13}, {false, 1.005, 1.0},
-        {false, 2.675, 2.67}, {false, 0.0, 0.0},      {true, 1.0000005, 1.000001},
+        {false, 0.125, 0.13},    {false, -0.125, -0.13},
+        {false, 1.005, 1.0},     {false, 2.675, 2.67},
+        {false, 0.0, 0.0},       {true, 1.0000005, 1.000001},
         {false, 1160.0, 1160.0}, {true, 9999999999.999999, 9999999999.999999},
     };
     for (const auto& c : cases) {

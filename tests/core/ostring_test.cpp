@@ -48,15 +48,14 @@ Sheet LoadStylesheet(const std::string& path) {
     if (doc) {
         sheet.reset(xsltParseStylesheetDoc(doc.get()));
         if (sheet)
-            doc.release();  // owned by the stylesheet now
+            doc.release(); // owned by the stylesheet now
     }
     xsltSetGenericErrorFunc(nullptr, nullptr);
     return sheet;
 }
 
 Doc ParseText(const std::string& xml) {
-    return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "doc.xml", nullptr,
-                             kParseOptions));
+    return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "doc.xml", nullptr, kParseOptions));
 }
 
 // Output of the stylesheet as UTF-8 text; a failed transformation fails the test.
@@ -125,10 +124,9 @@ struct Pieces {
     std::string conceptos =
         R"(<cfdi:Conceptos><cfdi:Concepto cantidad="1" unidad="PIEZA" descripcion="SERVICIO" )"
         R"(valorUnitario="1000.00" importe="1000.00"/></cfdi:Conceptos>)";
-    std::string impuestos =
-        R"(<cfdi:Impuestos totalImpuestosTrasladados="160.00"><cfdi:Traslados>)"
-        R"(<cfdi:Traslado impuesto="IVA" tasa="16.00" importe="160.00"/>)"
-        R"(</cfdi:Traslados></cfdi:Impuestos>)";
+    std::string impuestos = R"(<cfdi:Impuestos totalImpuestosTrasladados="160.00"><cfdi:Traslados>)"
+                            R"(<cfdi:Traslado impuesto="IVA" tasa="16.00" importe="160.00"/>)"
+                            R"(</cfdi:Traslados></cfdi:Impuestos>)";
     std::string complemento;
 };
 
@@ -136,8 +134,8 @@ std::string Build(const Pieces& p) {
     return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") +
            R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" )"
            R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )" +
-           p.comprobante + ">\n  " + p.emisor + "\n  " + p.receptor + "\n  " + p.conceptos +
-           "\n  " + p.impuestos + "\n  " + p.complemento + "\n</cfdi:Comprobante>\n";
+           p.comprobante + ">\n  " + p.emisor + "\n  " + p.receptor + "\n  " + p.conceptos + "\n  " +
+           p.impuestos + "\n  " + p.complemento + "\n</cfdi:Comprobante>\n";
 }
 
 const std::string kStamp =
@@ -226,9 +224,10 @@ std::vector<Case> BuiltCases() {
             R"(pais="MEXICO" codigoPostal="66220"/>)"
             R"(<cfdi:RegimenFiscal Regimen="GENERAL"/><cfdi:RegimenFiscal Regimen="ARRENDAMIENTO"/>)"
             R"(</cfdi:Emisor>)";
-        p.receptor = R"(<cfdi:Receptor rfc="AAA010101AAA" nombre="CLIENTE"><cfdi:Domicilio calle="REFORMA" )"
-                     R"(noExterior="1" noInterior="3" colonia="JUAREZ" localidad="CDMX" referencia="TORRE" )"
-                     R"(municipio="CUAUHTEMOC" estado="CDMX" pais="MEXICO" codigoPostal="06600"/></cfdi:Receptor>)";
+        p.receptor =
+            R"(<cfdi:Receptor rfc="AAA010101AAA" nombre="CLIENTE"><cfdi:Domicilio calle="REFORMA" )"
+            R"(noExterior="1" noInterior="3" colonia="JUAREZ" localidad="CDMX" referencia="TORRE" )"
+            R"(municipio="CUAUHTEMOC" estado="CDMX" pais="MEXICO" codigoPostal="06600"/></cfdi:Receptor>)";
         cases.push_back({"every optional attribute present", Build(p),
                          "|EN PARCIALIDADES|CONTADO|1000.00|10.00|1.00|MXN|1148.40|02,03|San Pedro|1234|"
                          "ABCD-0001|B77|2026-11-01T10:00:00|5000.00|ESI920427886|EMPRESA|JUAREZ|100|B|"
@@ -243,8 +242,9 @@ std::vector<Case> BuiltCases() {
                    R"(<cfdi:ExpedidoEn pais="MEXICO"/><cfdi:RegimenFiscal Regimen="GENERAL"/></cfdi:Emisor>)";
         p.receptor = R"(<cfdi:Receptor rfc="XAXX010101000"/>)";
         p.impuestos = "<cfdi:Impuestos/>";
-        cases.push_back({"every optional attribute absent", Build(p),
-                         "|ESI920427886|JUAREZ|MONTERREY|NUEVO LEON|MEXICO|64000|MEXICO|GENERAL|XAXX010101000|1|"});
+        cases.push_back(
+            {"every optional attribute absent", Build(p),
+             "|ESI920427886|JUAREZ|MONTERREY|NUEVO LEON|MEXICO|64000|MEXICO|GENERAL|XAXX010101000|1|"});
     }
     {
         // Present but empty optional values keep their "|"; missing required ones give an empty value.
@@ -258,10 +258,12 @@ std::vector<Case> BuiltCases() {
     }
     {
         Pieces p;
-        p.emisor = R"(<cfdi:Emisor rfc="E&amp;Ñ831019M53" nombre="PEÑA &amp; MUÑOZ, S.A. DE C.V."><cfdi:DomicilioFiscal )"
-                   R"(calle="AV. ÁLAMOS" municipio="SAN NICOLÁS" estado="NUEVO LEÓN" pais="MÉXICO" )"
-                   R"(codigoPostal="66400"/></cfdi:Emisor>)";
-        p.receptor = R"(<cfdi:Receptor rfc="XAXX010101000" nombre="  José   Ñúñez&#10;&#9;Güemes  &lt;&quot;&gt; "/>)";
+        p.emisor =
+            R"(<cfdi:Emisor rfc="E&amp;Ñ831019M53" nombre="PEÑA &amp; MUÑOZ, S.A. DE C.V."><cfdi:DomicilioFiscal )"
+            R"(calle="AV. ÁLAMOS" municipio="SAN NICOLÁS" estado="NUEVO LEÓN" pais="MÉXICO" )"
+            R"(codigoPostal="66400"/></cfdi:Emisor>)";
+        p.receptor =
+            R"(<cfdi:Receptor rfc="XAXX010101000" nombre="  José   Ñúñez&#10;&#9;Güemes  &lt;&quot;&gt; "/>)";
         cases.push_back({"accents, ampersand, enye and runs of blanks", Build(p),
                          "|E&Ñ831019M53|PEÑA & MUÑOZ, S.A. DE C.V.|AV. ÁLAMOS|SAN NICOLÁS|NUEVO LEÓN|MÉXICO|"
                          "66400|XAXX010101000|José Ñúñez Güemes <\">|"});
@@ -285,10 +287,11 @@ std::vector<Case> BuiltCases() {
             R"(<cfdi:Concepto cantidad="1" unidad="SERVICIO" descripcion="Con complemento" valorUnitario="1" importe="1">)"
             R"(<cfdi:ComplementoConcepto><ext:Dato xmlns:ext="urn:example:sin-cadena" valor="9"/></cfdi:ComplementoConcepto>)"
             "</cfdi:Concepto>\n</cfdi:Conceptos>";
-        cases.push_back({"concepts with customs data, property account, parts and concept complement", Build(p),
-                         "|2|PIEZA|SKU-1|Tornillo de acero inoxidable|5.00|10.00|10 47 3807 8003832|2026-10-01|"
-                         "NUEVO LAREDO|10 47 3807 8003833|2026-10-02|1|NO APLICA|Renta|990.00|990.00|CP-001|"
-                         "1|JUEGO|Kit|0.00|0.00|PARTE-ADU|2026-09-09|MANZANILLO|1|SERVICIO|"});
+        cases.push_back(
+            {"concepts with customs data, property account, parts and concept complement", Build(p),
+             "|2|PIEZA|SKU-1|Tornillo de acero inoxidable|5.00|10.00|10 47 3807 8003832|2026-10-01|"
+             "NUEVO LAREDO|10 47 3807 8003833|2026-10-02|1|NO APLICA|Renta|990.00|990.00|CP-001|"
+             "1|JUEGO|Kit|0.00|0.00|PARTE-ADU|2026-09-09|MANZANILLO|1|SERVICIO|"});
     }
     {
         Pieces p;
@@ -309,22 +312,25 @@ std::vector<Case> BuiltCases() {
     {
         Pieces p;
         p.complemento = Complement(kLocalTaxes + kStamp);
-        cases.push_back({"local taxes", Build(p),
-                         "|160.00|1.0|20.00|30.00|CEDULAR|2.00|20.00|ISH|2.00|20.00|HOSPEDAJE ESTATAL|1.00|10.00||"});
+        cases.push_back(
+            {"local taxes", Build(p),
+             "|160.00|1.0|20.00|30.00|CEDULAR|2.00|20.00|ISH|2.00|20.00|HOSPEDAJE ESTATAL|1.00|10.00||"});
     }
     {
         Pieces p;
         p.complemento = Complement(kLegends);
-        cases.push_back({"fiscal legends", Build(p),
-                         "|160.00|1.0|RESDERAUTH|Artículo 1-A|Impuesto retenido de conformidad con la Ley del "
-                         "Impuesto al Valor Agregado|Segunda leyenda en dos líneas||"});
+        cases.push_back(
+            {"fiscal legends", Build(p),
+             "|160.00|1.0|RESDERAUTH|Artículo 1-A|Impuesto retenido de conformidad con la Ley del "
+             "Impuesto al Valor Agregado|Segunda leyenda en dos líneas||"});
     }
     {
         Pieces p;
         p.complemento = Complement(kRetail);
-        cases.push_back({"retail complement", Build(p),
-                         "|160.00|AMC8.1|OC-4711|OC-4712|2026-12-01|0000000000001|0000000000002|PROV 77|1160.00|"
-                         "AJ|ABZ|10.00|5.00||"});
+        cases.push_back(
+            {"retail complement", Build(p),
+             "|160.00|AMC8.1|OC-4711|OC-4712|2026-12-01|0000000000001|0000000000002|PROV 77|1160.00|"
+             "AJ|ABZ|10.00|5.00||"});
     }
     {
         // Only the elements the chain names; missing ones give empty required values.
@@ -334,22 +340,22 @@ std::vector<Case> BuiltCases() {
             R"(<detallista:orderIdentification><detallista:referenceIdentification>OC-1</detallista:referenceIdentification>)"
             R"(</detallista:orderIdentification><detallista:TotalAllowanceCharge allowanceOrChargeType="ALLOWANCE"/>)"
             R"(</detallista:detallista>)");
-        cases.push_back({"retail complement with its optional parts absent", Build(p),
-                         "|160.00|AMC8.1|OC-1||||||"});
+        cases.push_back(
+            {"retail complement with its optional parts absent", Build(p), "|160.00|AMC8.1|OC-1||||||"});
     }
     {
         Pieces p;
         p.complemento = Complement(kDonee);
-        cases.push_back({"donee", Build(p),
-                         "|160.00|1.1|325-SAT-09-IV-E-12|2026-01-15|Este comprobante ampara un donativo, el cual "
-                         "será destinado por la donataria"});
+        cases.push_back(
+            {"donee", Build(p),
+             "|160.00|1.1|325-SAT-09-IV-E-12|2026-01-15|Este comprobante ampara un donativo, el cual "
+             "será destinado por la donataria"});
     }
     {
         // The order in which the invoice editor writes them, then the stamp.
         Pieces p;
         p.complemento = Complement(kRetail + kLocalTaxes + kDonee + kLegends + kStamp);
-        cases.push_back({"every complement together", Build(p),
-                         "|5.00|1.0|20.00|30.00|CEDULAR|"});
+        cases.push_back({"every complement together", Build(p), "|5.00|1.0|20.00|30.00|CEDULAR|"});
     }
     {
         Pieces p;
@@ -359,9 +365,10 @@ std::vector<Case> BuiltCases() {
     cases.push_back({"root that is not a Comprobante",
                      R"(<cfdi:Otro xmlns:cfdi="http://www.sat.gob.mx/cfd/3" version="3.2">texto</cfdi:Otro>)",
                      "|||"});
-    cases.push_back({"Comprobante of another namespace",
-                     R"(<Comprobante xmlns="http://www.sat.gob.mx/cfd/2" version="2.2"><Emisor rfc="X"/></Comprobante>)",
-                     "|||"});
+    cases.push_back(
+        {"Comprobante of another namespace",
+         R"(<Comprobante xmlns="http://www.sat.gob.mx/cfd/2" version="2.2"><Emisor rfc="X"/></Comprobante>)",
+         "|||"});
     return cases;
 }
 
@@ -437,4 +444,4 @@ TEST_F(OriginalString, PublishedSamplesGiveThePublishedCadena) {
     }
 }
 
-}  // namespace
+} // namespace

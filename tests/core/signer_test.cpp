@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,17 +36,26 @@ std::string Invoice(const Party& emisor, const Party& receptor, const std::strin
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd\" "
+           "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 "
+           "http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd\" "
            "version=\"3.2\" serie=\"A\" folio=\"101\" fecha=\"2026-12-13T10:15:00\" sello=\"\" "
-           "formaDePago=\"Pago en una sola exhibición\" noCertificado=\"" + noCertificado + "\" certificado=\"\" "
-           "subTotal=\"100.00\" total=\"" + total + "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"01\" "
+           "formaDePago=\"Pago en una sola exhibición\" noCertificado=\"" +
+           noCertificado +
+           "\" certificado=\"\" "
+           "subTotal=\"100.00\" total=\"" +
+           total +
+           "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"01\" "
            "LugarExpedicion=\"Querétaro, Qro.\">\n"
-           "  <cfdi:Emisor rfc=\"" + emisor.rfc + "\" nombre=\"" + emisor.nombre + "\">\n"
+           "  <cfdi:Emisor rfc=\"" +
+           emisor.rfc + "\" nombre=\"" + emisor.nombre +
+           "\">\n"
            "    <cfdi:DomicilioFiscal calle=\"Av. Constituyentes\" noExterior=\"12\" colonia=\"Centro\" "
            "municipio=\"Querétaro\" estado=\"Querétaro\" pais=\"México\" codigoPostal=\"76000\"/>\n"
            "    <cfdi:RegimenFiscal Regimen=\"Régimen General de Ley Personas Morales\"/>\n"
            "  </cfdi:Emisor>\n"
-           "  <cfdi:Receptor rfc=\"" + receptor.rfc + "\" nombre=\"" + receptor.nombre + "\">\n"
+           "  <cfdi:Receptor rfc=\"" +
+           receptor.rfc + "\" nombre=\"" + receptor.nombre +
+           "\">\n"
            "    <cfdi:Domicilio calle=\"Niños Héroes\" pais=\"México\"/>\n"
            "  </cfdi:Receptor>\n"
            "  <cfdi:Conceptos>\n"
@@ -54,7 +63,8 @@ std::string Invoice(const Party& emisor, const Party& receptor, const std::strin
            "valorUnitario=\"100.00\" importe=\"100.00\"/>\n"
            "  </cfdi:Conceptos>\n"
            "  <cfdi:Impuestos totalImpuestosTrasladados=\"16.00\">\n"
-           "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"16.00\"/></cfdi:Traslados>\n"
+           "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" "
+           "importe=\"16.00\"/></cfdi:Traslados>\n"
            "  </cfdi:Impuestos>\n"
            "</cfdi:Comprobante>\n";
 }
@@ -103,9 +113,10 @@ protected:
             if (!fs::exists(certs + p.base + ".key"))
                 continue;
             std::string pem = s_keys->File(p.number + ".pem");
-            RunCommand("openssl pkcs8 -inform DER -in '" + certs + p.base + ".key' -passin pass:12345678a -out '" + pem + "'");
-            s_identities->push_back({"published " + p.number, certs + p.base + ".key", pem, certs + p.base + ".cer",
-                                     "12345678a", p.number, p.sealLength});
+            RunCommand("openssl pkcs8 -inform DER -in '" + certs + p.base +
+                       ".key' -passin pass:12345678a -out '" + pem + "'");
+            s_identities->push_back({"published " + p.number, certs + p.base + ".key", pem,
+                                     certs + p.base + ".cer", "12345678a", p.number, p.sealLength});
         }
     }
     static void TearDownTestSuite() {
@@ -202,11 +213,19 @@ TEST_F(SignerTest, SpanishLettersAmpersandAndTextOutsideWindows1252SealAsGiven) 
         Party emisor, receptor;
         std::string expectInCadena;
     } cases[] = {
-        {"accents and Ñ", {"ÑAÑ010101AB1", "PEÑA Y MUÑOZ, S.C."}, {"MAGR700101ÁB1", "José Ángel Núñez"}, "PEÑA Y MUÑOZ"},
-        {"ampersand", {"A&amp;B010101AAA", "Hernández &amp; Cía"}, {"X&amp;Y0101012B3", "Ñandú &amp; Asociados"},
+        {"accents and Ñ",
+         {"ÑAÑ010101AB1", "PEÑA Y MUÑOZ, S.C."},
+         {"MAGR700101ÁB1", "José Ángel Núñez"},
+         "PEÑA Y MUÑOZ"},
+        {"ampersand",
+         {"A&amp;B010101AAA", "Hernández &amp; Cía"},
+         {"X&amp;Y0101012B3", "Ñandú &amp; Asociados"},
          "|A&B010101AAA|Hernández & Cía|"},
         // Outside Windows-1252: nothing may turn into "?".
-        {"beyond the code page", {"AAA010101AAA", "Łódź ✓ Ωmega"}, {"XAXX010101000", "Ĉiu ☃"}, "Łódź ✓ Ωmega"},
+        {"beyond the code page",
+         {"AAA010101AAA", "Łódź ✓ Ωmega"},
+         {"XAXX010101000", "Ĉiu ☃"},
+         "Łódź ✓ Ωmega"},
     };
     const Identity& id = Generated(1024);
     for (const auto& c : cases) {
@@ -293,11 +312,15 @@ TEST_F(SignerTest, FailuresReturnUnexpectedAndKeepTheLastSeal) {
         std::function<void(TSigner&)> change;
         bool needsUnprivileged;
     } cases[] = {
-        {"missing ostring.xsl", [&](TSigner&) { fs::rename(m_tmp.File("ostring.xsl"), m_tmp.File("aside.xsl")); }, false},
-        {"ostring.xsl not a stylesheet", [&](TSigner&) { WriteTextFile(m_tmp.File("ostring.xsl"), "<a/>"); }, false},
+        {"missing ostring.xsl",
+         [&](TSigner&) { fs::rename(m_tmp.File("ostring.xsl"), m_tmp.File("aside.xsl")); }, false},
+        {"ostring.xsl not a stylesheet", [&](TSigner&) { WriteTextFile(m_tmp.File("ostring.xsl"), "<a/>"); },
+         false},
         {"text not well-formed", [](TSigner& t) { t.SetXmlText("<cfdi:Comprobante sello=\"\""); }, false},
-        {"certificate file unreadable", [&](TSigner& t) { t.SetCertificateFile(m_tmp.File("missing.cer")); }, false},
-        {"xml file in a missing folder", [&](TSigner& t) { t.SetXmlFile(m_tmp.File("no/such/out.xml")); }, false},
+        {"certificate file unreadable", [&](TSigner& t) { t.SetCertificateFile(m_tmp.File("missing.cer")); },
+         false},
+        {"xml file in a missing folder", [&](TSigner& t) { t.SetXmlFile(m_tmp.File("no/such/out.xml")); },
+         false},
         {"xml file is a folder", [&](TSigner& t) { t.SetXmlFile(lockedFolder); }, false},
         {"xml file read-only", [&](TSigner& t) { t.SetXmlFile(readOnlyFile); }, true},
         {"xml folder not writable", [&](TSigner& t) { t.SetXmlFile(lockedFolder + "/out.xml"); }, true},
@@ -423,7 +446,13 @@ TEST_F(SignerTest, SealShorterThan159CharactersWritesNothing) {
         IssuerOptions options;
         options.bits = c.bits;
         IssuerIdentity made = MakeIssuerIdentity(m_tmp.MakeFolder("k" + std::to_string(c.bits)), options);
-        Identity id{"short", made.keyFile, made.keyPemFile, made.certificateFile, made.password, made.certificateNumber, 0};
+        Identity id{"short",
+                    made.keyFile,
+                    made.keyPemFile,
+                    made.certificateFile,
+                    made.password,
+                    made.certificateNumber,
+                    0};
         fs::remove(m_tmp.File("out.xml"));
         TSigner s = Prepared(id, Invoice(Party{}, Party{}, id.number));
         EXPECT_EQ(s.Sign(0), SignerOk);
@@ -438,9 +467,10 @@ TEST_F(SignerTest, OnlyTheFirstEmptyAttributesAreFilled) {
     std::string base = Invoice(Party{}, Party{}, id.number);
     // A second pair of empty attributes further on stays empty.
     std::string twice = base;
-    twice.replace(twice.find("<cfdi:Conceptos>"), 16,
-                  "<cfdi:Conceptos><cfdi:Concepto cantidad=\"1\" descripcion=\"x\" valorUnitario=\"0\" importe=\"0\" "
-                  "sello=\"\" certificado=\"\"/>");
+    twice.replace(
+        twice.find("<cfdi:Conceptos>"), 16,
+        "<cfdi:Conceptos><cfdi:Concepto cantidad=\"1\" descripcion=\"x\" valorUnitario=\"0\" importe=\"0\" "
+        "sello=\"\" certificado=\"\"/>");
     TSigner s = Prepared(id, twice);
     ASSERT_EQ(s.Sign(0), SignerOk);
     std::string written = ReadTextFile(m_tmp.File("out.xml"));
@@ -470,7 +500,8 @@ TEST_F(SignerTest, NewSignerHasNoSealAndSettersKeepTheirValues) {
     s.SetXmlText("<a/>");
     s.SetCertificateText("QQ==");
     s.SetSealToVerify("Qg==");
-    EXPECT_EQ(s.CertificateFile + s.KeyFile + s.KeyPassword + s.XmlFile + s.XmlText + s.CertificateText + s.SealToVerify,
+    EXPECT_EQ(s.CertificateFile + s.KeyFile + s.KeyPassword + s.XmlFile + s.XmlText + s.CertificateText +
+                  s.SealToVerify,
               "a.cera.keypa.xml<a/>QQ==Qg==");
 }
 
@@ -516,7 +547,8 @@ TEST_F(SignerTest, ChangedStylesheetIsReadAgain) {
     ASSERT_EQ(s.Sign(0), SignerOk);
     WriteTextFile(m_tmp.File("ostring.xsl"),
                   "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                  "<xsl:output method=\"text\"/><xsl:template match=\"*\">|otra|cadena</xsl:template></xsl:stylesheet>");
+                  "<xsl:output method=\"text\"/><xsl:template "
+                  "match=\"*\">|otra|cadena</xsl:template></xsl:stylesheet>");
     ASSERT_EQ(s.Sign(0), SignerOk);
     EXPECT_EQ(s.CadenaOriginal, "||otra|cadena||");
 

@@ -28,8 +28,7 @@ struct ModelDocument {
     TRetencionesLocales isn;
     TTrasladosLocales issh;
 
-    ModelDocument()
-    {
+    ModelDocument() {
         // The issuer's own sub-objects are replaced by members of the fixture.
         delete emisor.GetDomicilioFiscal();
         delete emisor.GetExpedidoEn();
@@ -44,8 +43,7 @@ struct ModelDocument {
         complemento.SetImpuestosLocales(&impLocal);
     }
 
-    std::string Write()
-    {
+    std::string Write() {
         TXMLFile writer;
         std::string text = writer.BuildHead(&comprobante) + writer.BuildEmisor(&comprobante) +
                            writer.BuildReceptor(&receptorDomicilio, &receptor) +
@@ -58,8 +56,7 @@ struct ModelDocument {
 
 // An invoice with everything the writer knows: retained IVA and ISR, a transfer, a local
 // retention, customs data and a property account, texts that need escaping.
-void FillInvoice(ModelDocument& d)
-{
+void FillInvoice(ModelDocument& d) {
     TComprobante& c = d.comprobante;
     c.SetVersion("3.2");
     c.SetSerie("B");
@@ -76,7 +73,8 @@ void FillInvoice(ModelDocument& d)
     c.SetMoneda("MXN");
     c.SetTotal("1545.00");
     c.SetTipoDeComprobante("ingreso");
-    c.SetMetodoDePago("Efectivo, Tarjeta de Cr\xC3\xA9" "dito");
+    c.SetMetodoDePago("Efectivo, Tarjeta de Cr\xC3\xA9"
+                      "dito");
     c.SetLugarExpedicion("GUADALAJARA, JALISCO");
     c.SetNumCtaPago("4321");
     c.SetTotalImpuestosRetenidos("160.00");
@@ -147,8 +145,7 @@ void FillInvoice(ModelDocument& d)
 }
 
 // The public in general, no taxes at all, no complement.
-void FillMinimal(ModelDocument& d)
-{
+void FillMinimal(ModelDocument& d) {
     TComprobante& c = d.comprobante;
     c.SetFecha("2026-12-12T18:00:00");
     c.SetFormaDePago("PAGO EN UNA SOLA EXHIBICION");
@@ -170,18 +167,15 @@ void FillMinimal(ModelDocument& d)
     d.conceptos.AddObject("1", &d.concepto1);
 }
 
-std::string Golden(const std::string& name)
-{
+std::string Golden(const std::string& name) {
     return cfdicheck::ReadFile(std::string(QUENTHORA_SOURCE_DIR) + "/tests/core/golden/" + name);
 }
 
-bool Contains(const std::string& text, const std::string& part)
-{
+bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-TEST(XMLFileGolden, DocumentsMatchTheirGoldenTextAndPassTheSchema)
-{
+TEST(XMLFileGolden, DocumentsMatchTheirGoldenTextAndPassTheSchema) {
     struct Case {
         const char* golden;
         void (*fill)(ModelDocument&);
@@ -211,17 +205,20 @@ TEST(XMLFileGolden, DocumentsMatchTheirGoldenTextAndPassTheSchema)
     }
 }
 
-TEST(XMLFile, PaymentMethodNamesBecomeCodes)
-{
+TEST(XMLFile, PaymentMethodNamesBecomeCodes) {
     struct Case {
         const char* names;
         const char* codes;
     } cases[] = {
-        {"Efectivo, Tarjeta de Cr\xC3\xA9" "dito", "01,04"},
+        {"Efectivo, Tarjeta de Cr\xC3\xA9"
+         "dito",
+         "01,04"},
         {"No identificado", "NOIDENTIFICADO"},
         {"Transferencia Electr\xC3\xB3nica de Fondos", "03"},
         {"TRANSFERENCIA ELECTR\xC3\x93NICA DE FONDOS,cheque nominativo", "03,02"},
-        {"Tarjeta de D\xC3\xA9" "bito, Tarjeta de Servicio, Otros", "28,29,99"},
+        {"Tarjeta de D\xC3\xA9"
+         "bito, Tarjeta de Servicio, Otros",
+         "28,29,99"},
         {"Monedero electr\xC3\xB3nico, Dinero Electr\xC3\xB3nico, Vales de despensa", "05,06,08"},
         {"", ""},
     };
@@ -232,8 +229,7 @@ TEST(XMLFile, PaymentMethodNamesBecomeCodes)
     }
 }
 
-TEST(XMLFile, EscapeXmlText)
-{
+TEST(XMLFile, EscapeXmlText) {
     struct Case {
         const char* text;
         const char* escaped;
@@ -241,7 +237,10 @@ TEST(XMLFile, EscapeXmlText)
         {"A&B <C> \"D\"", "A&amp;B &lt;C&gt; &quot;D&quot;"},
         {"&lt;", "&amp;lt;"}, // the ampersand of an entity already there is escaped like any other
         {"\xC3\x8D\xC3\x81 \xC3\xAD\xC3\xA1", "IA \xC3\xAD\xC3\xA1"}, // ÍÁ lose the accent, íá keep it
-        {"O'NEIL \xC3\x91" "O\xC3\x91O \xC3\x89", "O'NEIL \xC3\x91" "O\xC3\x91O \xC3\x89"},
+        {"O'NEIL \xC3\x91"
+         "O\xC3\x91O \xC3\x89",
+         "O'NEIL \xC3\x91"
+         "O\xC3\x91O \xC3\x89"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -249,11 +248,10 @@ TEST(XMLFile, EscapeXmlText)
     }
 }
 
-TEST(XMLFile, ComplementOnlyForRetainedIvaOrLocalTotals)
-{
+TEST(XMLFile, ComplementOnlyForRetainedIvaOrLocalTotals) {
     struct Case {
         const char* name;
-        const char* retention;        // "" for none
+        const char* retention; // "" for none
         const char* retainedLocal;
         const char* transferredLocal;
         bool localTaxes;
@@ -289,8 +287,7 @@ TEST(XMLFile, ComplementOnlyForRetainedIvaOrLocalTotals)
     }
 }
 
-TEST(XMLFile, SchemaLocationPairsFollowTheComplements)
-{
+TEST(XMLFile, SchemaLocationPairsFollowTheComplements) {
     TXMLFile writer;
     const std::string head = "<a xsi:schemaLocation=\"ns x.xsd |c|\">";
     const std::string implocal = "http://www.sat.gob.mx/implocal "
@@ -299,12 +296,10 @@ TEST(XMLFile, SchemaLocationPairsFollowTheComplements)
     EXPECT_EQ(writer.FillSchemaLocation(head + "<l ImpLocRetenido=\"X\"/>"),
               "<a xsi:schemaLocation=\"ns x.xsd " + implocal + "\"><l ImpLocRetenido=\"X\"/>");
     EXPECT_EQ(writer.FillSchemaLocation("<a s=\"x |C|\"><LeyendasFisc/><ImpLoc/>"),
-              "<a s=\"x " + implocal + " " + kLeyendasFiscalesSchemaPair +
-                  "\"><LeyendasFisc/><ImpLoc/>");
+              "<a s=\"x " + implocal + " " + kLeyendasFiscalesSchemaPair + "\"><LeyendasFisc/><ImpLoc/>");
 }
 
-TEST(XMLFile, TaxesWithoutTotalsStillCloseTheElement)
-{
+TEST(XMLFile, TaxesWithoutTotalsStillCloseTheElement) {
     ModelDocument d;
     TXMLFile writer;
     // No totals and no lines: an empty element.
@@ -327,8 +322,7 @@ TEST(XMLFile, TaxesWithoutTotalsStillCloseTheElement)
     EXPECT_FALSE(Contains(writer.BuildImpuestos(&d.impuestos, &d.comprobante), "Retenciones"));
 }
 
-TEST(XMLFile, EmptyConceptListGivesTheBareElement)
-{
+TEST(XMLFile, EmptyConceptListGivesTheBareElement) {
     TKeyedList<TConcepto> none;
     EXPECT_EQ(TXMLFile().BuildConceptos(&none), "<cfdi:Conceptos></cfdi:Conceptos>");
 }

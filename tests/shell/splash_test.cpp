@@ -108,7 +108,8 @@ pid_t StartProgram(const std::string& home) {
     const std::string exe = std::string(QUENTHORA_BIN_DIR) + "/quenthora";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QUENTHORA_HOME=", 0) != 0 && std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
+        if (std::string(*e).rfind("QUENTHORA_HOME=", 0) != 0 &&
+            std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
             env.emplace_back(*e);
     env.push_back("QUENTHORA_HOME=" + home);
     env.push_back("QT_QPA_PLATFORM=offscreen");

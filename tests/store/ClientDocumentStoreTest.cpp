@@ -10,9 +10,9 @@ namespace {
 
 using Pelvora::TComprobante;
 
-const char* const ClienteTableSql =
-    "CREATE TABLE \"cliente\" (\"idCliente\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, \"rfc\" CHAR NOT NULL, "
-    "\"nombre\" CHAR, \"idDireccion\" INTEGER)";
+const char* const ClienteTableSql = "CREATE TABLE \"cliente\" (\"idCliente\" INTEGER PRIMARY KEY "
+                                    "AUTOINCREMENT NOT NULL, \"rfc\" CHAR NOT NULL, "
+                                    "\"nombre\" CHAR, \"idDireccion\" INTEGER)";
 
 const char* const DireccionTableSql =
     "CREATE TABLE \"direccion\" (\"idDireccion\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, \"calle\" CHAR, "
@@ -41,9 +41,9 @@ protected:
     }
 };
 
-const std::array<std::string, 12> Client{"XAXX010101000", "PÚBLICO EN GENERAL", "REFORMA", "222",
-                                         "4B",            "JUÁREZ",             "ESQUINA", "CUAUHTÉMOC",
-                                         "CUAUHTÉMOC",    "CDMX",               "MEXICO",  "06600"};
+const std::array<std::string, 12> Client{
+    "XAXX010101000", "PÚBLICO EN GENERAL", "REFORMA",    "222",  "4B",     "JUÁREZ",
+    "ESQUINA",       "CUAUHTÉMOC",         "CUAUHTÉMOC", "CDMX", "MEXICO", "06600"};
 
 TEST_F(ClientStoreTest, CreatingTheClientFileMakesBothTablesOnce) {
     const fs::path file = File("clientes.db");
@@ -109,15 +109,18 @@ TEST_F(ClientStoreTest, AFailedClientInsertLeavesNoOrphanAddress) {
 
 std::unique_ptr<TComprobante> MakeDocument(const std::string& appPath, const std::string& uuid, int n) {
     auto d = std::make_unique<TComprobante>();
-    std::string TComprobante::*fields[] = {
-        &TComprobante::nombreSucursal, &TComprobante::serie,          &TComprobante::folio,
-        &TComprobante::fecha,          &TComprobante::noAprobacion,   &TComprobante::anoAprobacion,
-        &TComprobante::total,          &TComprobante::estadoComprobante, &TComprobante::tipoComprobante,
-        &TComprobante::fechaPago,      &TComprobante::credito,        &TComprobante::rfcReceptor,
-        &TComprobante::nombreReceptor, &TComprobante::formaDePago,    &TComprobante::noCertificado,
-        &TComprobante::subTotal,       &TComprobante::descuento,      &TComprobante::motivoDescuento,
-        &TComprobante::tipoDeCambio,   &TComprobante::moneda,         &TComprobante::metodoDePago,
-        &TComprobante::lugarExpedicion, &TComprobante::numCtaPago};
+    std::string TComprobante::*fields[] = {&TComprobante::nombreSucursal,  &TComprobante::serie,
+                                           &TComprobante::folio,           &TComprobante::fecha,
+                                           &TComprobante::noAprobacion,    &TComprobante::anoAprobacion,
+                                           &TComprobante::total,           &TComprobante::estadoComprobante,
+                                           &TComprobante::tipoComprobante, &TComprobante::fechaPago,
+                                           &TComprobante::credito,         &TComprobante::rfcReceptor,
+                                           &TComprobante::nombreReceptor,  &TComprobante::formaDePago,
+                                           &TComprobante::noCertificado,   &TComprobante::subTotal,
+                                           &TComprobante::descuento,       &TComprobante::motivoDescuento,
+                                           &TComprobante::tipoDeCambio,    &TComprobante::moneda,
+                                           &TComprobante::metodoDePago,    &TComprobante::lugarExpedicion,
+                                           &TComprobante::numCtaPago};
     int i = 0;
     for (auto field : fields) {
         std::string& text = (*d).*field;
@@ -174,7 +177,8 @@ TEST_F(StoreTest, IssuedDocumentsAreStoredUnderTheirColumnsAndReadBack) {
     EXPECT_TRUE(Same(*all->Items(0), *AsRead(*first)));
     EXPECT_TRUE(Same(*all->Items(1), *AsRead(*second)));
 
-    for (const std::string uuid : {"abcdef00-1111-4000-8000-000000000001", "ABCDEF00-1111-4000-8000-000000000001"}) {
+    for (const std::string uuid :
+         {"abcdef00-1111-4000-8000-000000000001", "ABCDEF00-1111-4000-8000-000000000001"}) {
         SCOPED_TRACE(uuid);
         EXPECT_TRUE(Same(*lib().getComprobanteByUUID(S(""), Rfc(), Dir(), S(uuid)), *AsRead(*first)));
     }

@@ -21,8 +21,10 @@ const char* const ParcialidadTableSql =
     "\"uuidComprobanteParcialidad\" CHAR, \"serieParcialidad\" CHAR, \"folioParcialidad\" CHAR, "
     "\"xParcialidad\" CHAR, \"totalParcialidad\" CHAR)";
 
-const PadreFields Padre1{"3", "1160.00", "2026-12-01T10:20:30", "A", "101", "6F1C2A9E-0B4D-4C55-9E2A-0123456789AB"};
-const PadreFields Padre2{"12", "99.500000", "2026-12-02T08:00:00", "B", "7", "a0000000-0000-4000-8000-00000000000b"};
+const PadreFields Padre1{"3", "1160.00", "2026-12-01T10:20:30",
+                         "A", "101",     "6F1C2A9E-0B4D-4C55-9E2A-0123456789AB"};
+const PadreFields Padre2{"12", "99.500000", "2026-12-02T08:00:00",
+                         "B",  "7",         "a0000000-0000-4000-8000-00000000000b"};
 
 using ::testing::ElementsAre;
 
@@ -84,7 +86,8 @@ TEST_F(StoreTest, DeletedFileStoresNothingAndTheNextOpeningCreatesItAgain) {
 
 TEST_F(StoreTest, ParentsReadBackFieldByFieldInSavingOrder) {
     CreateInstallmentFile();
-    const PadreFields accented{"1", "0.10", "2026-01-01T00:00:00", "ÑÜÁ", "€", "C0FFEE00-0000-4000-8000-000000000000"};
+    const PadreFields accented{"1",   "0.10", "2026-01-01T00:00:00",
+                               "ÑÜÁ", "€",    "C0FFEE00-0000-4000-8000-000000000000"};
     const PadreFields empty{};
     for (const PadreFields& f : {Padre1, Padre2, accented, empty})
         SavePadre(f);
@@ -232,17 +235,24 @@ TEST_F(StoreTest, OddUuidsAreStoredAsGivenWithoutDisturbingOtherRows) {
 TEST_F(StoreTest, InstallmentsOfAParentCompareTheParentUuidExactly) {
     CreateInstallmentFile();
     const std::string parent = "6F1C2A9E-0B4D-4C55-9E2A-0123456789AB";
-    const ParcialidadFields first{parent, "", "", "11111111-AAAA-4000-8000-000000000001", "C", "5", "1", "386.67"};
-    const ParcialidadFields other{"OTHER", "S", "9", "22222222-BBBB-4000-8000-000000000002", "C", "6", "1", "1.00"};
-    const ParcialidadFields second{parent, "", "", "33333333-CCCC-4000-8000-000000000003", "C", "7", "2", "386.67"};
+    const ParcialidadFields first{parent, "",  "",  "11111111-AAAA-4000-8000-000000000001",
+                                  "C",    "5", "1", "386.67"};
+    const ParcialidadFields other{"OTHER", "S", "9", "22222222-BBBB-4000-8000-000000000002",
+                                  "C",     "6", "1", "1.00"};
+    const ParcialidadFields second{parent, "",  "",  "33333333-CCCC-4000-8000-000000000003",
+                                   "C",    "7", "2", "386.67"};
     for (const ParcialidadFields& f : {first, other, second})
         SaveParcialidad(f);
 
-    const TComprobanteParcialidadList* mine = lib().getComprobantesParcialidadByPadre(Rfc(), Dir(), S(parent));
+    const TComprobanteParcialidadList* mine =
+        lib().getComprobantesParcialidadByPadre(Rfc(), Dir(), S(parent));
     ASSERT_EQ(mine->Count(), 2);
     EXPECT_EQ(Fields(*mine->Items(0)), first);
     EXPECT_EQ(Fields(*mine->Items(1)), second);
-    EXPECT_EQ(lib().getComprobantesParcialidadByPadre(Rfc(), Dir(), S("6f1c2a9e-0b4d-4c55-9e2a-0123456789ab"))->Count(), 0);
+    EXPECT_EQ(lib()
+                  .getComprobantesParcialidadByPadre(Rfc(), Dir(), S("6f1c2a9e-0b4d-4c55-9e2a-0123456789ab"))
+                  ->Count(),
+              0);
     EXPECT_EQ(lib().getComprobantesParcialidadByPadre(Rfc(), Dir(), S("' OR 1=1 --"))->Count(), 0);
 
     const TComprobanteParcialidadList* all = lib().getComprobantesParcialidad(Rfc(), Dir());
@@ -250,7 +260,8 @@ TEST_F(StoreTest, InstallmentsOfAParentCompareTheParentUuidExactly) {
     EXPECT_EQ(Fields(*all->Items(1)), other);
 
     // The installment's own UUID is looked up without regard to case.
-    EXPECT_EQ(Fields(*lib().getComprobanteParcialidadByUUID(Rfc(), Dir(), S("33333333-cccc-4000-8000-000000000003"))),
+    EXPECT_EQ(Fields(*lib().getComprobanteParcialidadByUUID(Rfc(), Dir(),
+                                                            S("33333333-cccc-4000-8000-000000000003"))),
               second);
     EXPECT_EQ(Fields(*lib().getComprobanteParcialidadByUUID(Rfc(), Dir(), S(parent))), ParcialidadFields{});
 }

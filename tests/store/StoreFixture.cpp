@@ -28,7 +28,8 @@ std::vector<Row> QueryFile(const std::filesystem::path& file, const std::string&
         Row row;
         for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            row.push_back(text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i))) : "<null>");
+            row.push_back(text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i)))
+                               : "<null>");
         }
         rows.push_back(row);
     }
@@ -37,7 +38,8 @@ std::vector<Row> QueryFile(const std::filesystem::path& file, const std::string&
 }
 
 std::string TableSql(const std::filesystem::path& file, const std::string& table) {
-    const auto rows = QueryFile(file, "SELECT sql FROM sqlite_master WHERE type='table' AND name='" + table + "'");
+    const auto rows =
+        QueryFile(file, "SELECT sql FROM sqlite_master WHERE type='table' AND name='" + table + "'");
     return rows.empty() ? std::string() : rows[0][0];
 }
 
@@ -61,9 +63,9 @@ std::unique_ptr<TComprobantePadre> MakePadre(const PadreFields& f) {
 
 std::unique_ptr<TComprobanteParcialidad> MakeParcialidad(const ParcialidadFields& f) {
     auto p = std::make_unique<TComprobanteParcialidad>();
-    BSTR* slots[] = {&p->uuidComprobantePadre,     &p->seriePadre,       &p->folioPadre,
-                     &p->uuidComprobanteParcialidad, &p->serieParcialidad, &p->folioParcialidad,
-                     &p->xParcialidad,             &p->totalParcialidad};
+    BSTR* slots[] = {
+        &p->uuidComprobantePadre, &p->seriePadre,       &p->folioPadre,   &p->uuidComprobanteParcialidad,
+        &p->serieParcialidad,     &p->folioParcialidad, &p->xParcialidad, &p->totalParcialidad};
     for (size_t i = 0; i < f.size(); ++i)
         *slots[i] = bstr::Alloc(f[i]);
     return p;

@@ -24,8 +24,7 @@ namespace {
     throw std::runtime_error(what + ": " + buffer);
 }
 
-template <typename T, void (*F)(T*)>
-struct Deleter {
+template <typename T, void (*F)(T*)> struct Deleter {
     void operator()(T* p) const { F(p); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
@@ -49,8 +48,8 @@ std::string BioText(BIO* bio) {
 }
 
 void AddName(X509_NAME* name, const char* field, const std::string& value) {
-    if (!X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()),
-                                    -1, -1, 0))
+    if (!X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
+                                    reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1, 0))
         Fail(std::string("Cannot set the subject's ") + field);
 }
 
@@ -130,7 +129,8 @@ IssuerIdentity MakeIssuerIdentity(const std::string& folder, const IssuerOptions
         Fail("Cannot write the PEM certificate");
     id.certificatePemFile = (fs::path(folder) / options.certificatePemName).string();
     std::string certText = BioText(certPem.get());
-    WriteBytes(id.certificatePemFile, reinterpret_cast<const unsigned char*>(certText.data()), int(certText.size()));
+    WriteBytes(id.certificatePemFile, reinterpret_cast<const unsigned char*>(certText.data()),
+               int(certText.size()));
 
     id.password = options.password;
     id.certificateNumber = options.certificateNumber;

@@ -21,14 +21,16 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     std::error_code ec;
     // A test may have made a file read-only; give the owner rights back before removing.
-    for (auto it = fs::recursive_directory_iterator(m_path, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(m_path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(m_path, ec);
 }
 
-std::string TempFolder::File(const std::string& name) const { return (fs::path(m_path) / name).string(); }
+std::string TempFolder::File(const std::string& name) const {
+    return (fs::path(m_path) / name).string();
+}
 
 std::string TempFolder::MakeFolder(const std::string& name) const {
     fs::path p = fs::path(m_path) / name;

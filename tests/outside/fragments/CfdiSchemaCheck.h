@@ -23,8 +23,7 @@ struct CommandResult {
     std::string output; // stdout and stderr together
 };
 
-inline std::string Quote(const std::string& s)
-{
+inline std::string Quote(const std::string& s) {
     std::string out = "'";
     for (char c : s)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -34,15 +33,12 @@ inline std::string Quote(const std::string& s)
 // A private temporary folder, removed with its contents.
 class ScratchFolder {
 public:
-    ScratchFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quenthora-cfdi-XXXXXX").string();
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quenthora-cfdi-XXXXXX").string();
         if (mkdtemp(pattern.data()))
             m_path = pattern;
     }
-    ~ScratchFolder()
-    {
+    ~ScratchFolder() {
         std::error_code ignored;
         if (!m_path.empty())
             std::filesystem::remove_all(m_path, ignored);
@@ -56,53 +52,46 @@ private:
     std::string m_path;
 };
 
-inline CommandResult Run(const std::string& command)
-{
+inline CommandResult Run(const std::string& command) {
     ShellCommandResult r = RunShellCommand("(" + command + ") 2>&1");
     return {r.status, std::move(r.output)};
 }
 
-inline void WriteFile(const std::string& path, const std::string& text)
-{
+inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-inline std::string ReadFile(const std::string& path)
-{
+inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline bool ReferenceDataPresent()
-{
+inline bool ReferenceDataPresent() {
     return std::filesystem::exists(std::string(QUENTHORA_CFDI_DIR) + "/cfdi32-validation.xsd");
 }
 
-inline std::string Trimmed(std::string s)
-{
+inline std::string Trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
         s.pop_back();
     return s;
 }
 
-inline void FillFirst(std::string& xml, const std::string& empty, const std::string& value)
-{
+inline void FillFirst(std::string& xml, const std::string& empty, const std::string& value) {
     size_t pos = xml.find(empty);
     if (pos != std::string::npos)
         xml.insert(pos + empty.size() - 1, value);
 }
 
 // Returns the sealed text, or "" with `error` set when a step failed.
-inline std::string Seal(const std::string& xml, const std::string& folder, std::string& error)
-{
+inline std::string Seal(const std::string& xml, const std::string& folder, std::string& error) {
     const std::string key = folder + "/seal.key.pem";
     const std::string cerPem = folder + "/seal.cer.pem";
     const std::string cer = folder + "/seal.cer";
     CommandResult k = Run("openssl req -x509 -newkey rsa:1024 -nodes -subj /CN=PRUEBA -days 2 "
-                          "-keyout " + Quote(key) + " -out " + Quote(cerPem) +
-                          " && openssl x509 -in " + Quote(cerPem) + " -outform DER -out " +
-                          Quote(cer));
+                          "-keyout " +
+                          Quote(key) + " -out " + Quote(cerPem) + " && openssl x509 -in " + Quote(cerPem) +
+                          " -outform DER -out " + Quote(cer));
     if (k.status != 0) {
         error = "openssl: " + k.output;
         return "";
@@ -117,8 +106,8 @@ inline std::string Seal(const std::string& xml, const std::string& folder, std::
         error = "xsltproc: " + t.output;
         return "";
     }
-    CommandResult s = Run("openssl dgst -sha1 -sign " + Quote(key) + " " + Quote(chain) +
-                          " | openssl base64 -A");
+    CommandResult s =
+        Run("openssl dgst -sha1 -sign " + Quote(key) + " " + Quote(chain) + " | openssl base64 -A");
     CommandResult c = Run("openssl base64 -A -in " + Quote(cer));
     if (s.status != 0 || c.status != 0) {
         error = "openssl: " + s.output + c.output;
@@ -130,16 +119,13 @@ inline std::string Seal(const std::string& xml, const std::string& folder, std::
     return sealed;
 }
 
-inline CommandResult ValidateFile(const std::string& path)
-{
+inline CommandResult ValidateFile(const std::string& path) {
     return Run("xmllint --noout --nonet --schema " +
-               Quote(std::string(QUENTHORA_CFDI_DIR) + "/cfdi32-validation.xsd") + " " +
-               Quote(path));
+               Quote(std::string(QUENTHORA_CFDI_DIR) + "/cfdi32-validation.xsd") + " " + Quote(path));
 }
 
 // Well-formedness alone (no schema).
-inline CommandResult WellFormed(const std::string& xml, const std::string& folder)
-{
+inline CommandResult WellFormed(const std::string& xml, const std::string& folder) {
     const std::string path = folder + "/wellformed.xml";
     WriteFile(path, xml);
     return Run("xmllint --noout --nonet " + Quote(path));

@@ -15,8 +15,7 @@ class FragmentLibrary {
 public:
     using Slots = std::map<int, std::string>;
 
-    FragmentLibrary()
-    {
+    FragmentLibrary() {
         m_handle = dlopen(QUENTHORA_BIN_DIR "/Lib/libXML.so", RTLD_NOW | RTLD_LOCAL);
         if (!m_handle)
             throw std::runtime_error(dlerror());
@@ -28,8 +27,7 @@ public:
     void* Symbol(const std::string& name) const { return dlsym(m_handle, name.c_str()); }
 
     // An export that takes values; the slots not given are empty, `high` is the last index passed.
-    std::string Call(const std::string& name, const Slots& slots, int high = 30) const
-    {
+    std::string Call(const std::string& name, const Slots& slots, int high = 30) const {
         using Fn = void (*)(BSTR*, const BSTR*, int32_t);
         auto fn = reinterpret_cast<Fn>(Must(name));
         std::vector<BSTR> values(size_t(high) + 1, nullptr);
@@ -44,8 +42,7 @@ public:
     }
 
     // An export without values.
-    std::string Call(const std::string& name) const
-    {
+    std::string Call(const std::string& name) const {
         using Fn = void (*)(BSTR*);
         auto fn = reinterpret_cast<Fn>(Must(name));
         bstr::Owned result;
@@ -54,8 +51,7 @@ public:
     }
 
 private:
-    void* Must(const std::string& name) const
-    {
+    void* Must(const std::string& name) const {
         void* p = Symbol(name);
         if (!p)
             throw std::runtime_error("missing export " + name);

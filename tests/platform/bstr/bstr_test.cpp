@@ -42,7 +42,9 @@ TEST(Bstr, Utf8RoundTrips) {
 
 TEST(Bstr, MalformedUtf8BecomesReplacementCharacter) {
     EXPECT_EQ(bstr::FromUtf8("\xC3"), u"\uFFFD");
-    EXPECT_EQ(bstr::FromUtf8("a\x80" "b"), u"a\uFFFDb");
+    EXPECT_EQ(bstr::FromUtf8("a\x80"
+                             "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(bstr::ToUtf8(u"\xD800x"), "\xEF\xBF\xBDx");
 }
 

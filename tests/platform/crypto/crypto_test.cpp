@@ -37,14 +37,17 @@ protected:
 TempFolder* CryptoTest::s_tmp = nullptr;
 IssuerIdentity* CryptoTest::s_id = nullptr;
 
-std::string CertsDir() { return std::string(QUENTHORA_CFDI_DIR) + "/certs"; }
+std::string CertsDir() {
+    return std::string(QUENTHORA_CFDI_DIR) + "/certs";
+}
 
 } // namespace
 
 TEST(CryptoBase64, EncodesAndDecodesStrictly) {
     struct Case {
         std::string bytes, text;
-    } cases[] = {{"", ""}, {"M", "TQ=="}, {"Ma", "TWE="}, {"Man", "TWFu"}, {std::string("\0\xff\x10", 3), "AP8Q"}};
+    } cases[] = {
+        {"", ""}, {"M", "TQ=="}, {"Ma", "TWE="}, {"Man", "TWFu"}, {std::string("\0\xff\x10", 3), "AP8Q"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(CryptoBase64Encode(c.bytes), c.text);
@@ -105,7 +108,8 @@ TEST_F(CryptoTest, KeyOpensOnlyWithItsPassword) {
     EXPECT_THROW(RsaPrivateKey::FromEncryptedPkcs8File(s_id->keyFile, ""), ECryptoError);
     EXPECT_THROW(RsaPrivateKey::FromEncryptedPkcs8File(s_id->certificateFile, s_id->password), ECryptoError);
     EXPECT_THROW(RsaPrivateKey::FromEncryptedPkcs8File(s_id->keyPemFile, s_id->password), ECryptoError);
-    EXPECT_THROW(RsaPrivateKey::FromEncryptedPkcs8File(s_tmp->File("missing.key"), s_id->password), ECryptoError);
+    EXPECT_THROW(RsaPrivateKey::FromEncryptedPkcs8File(s_tmp->File("missing.key"), s_id->password),
+                 ECryptoError);
 }
 
 TEST_F(CryptoTest, SignaturesVerifyOnlyUnderTheirDigestAndData) {
@@ -116,7 +120,7 @@ TEST_F(CryptoTest, SignaturesVerifyOnlyUnderTheirDigestAndData) {
     for (DigestAlgorithm a : all) {
         SCOPED_TRACE(int(a));
         std::string seal = key.SignBase64(data, a);
-        EXPECT_EQ(seal.size(), 172u); // 128 bytes of signature
+        EXPECT_EQ(seal.size(), 172u);             // 128 bytes of signature
         EXPECT_EQ(seal, key.SignBase64(data, a)); // PKCS#1 v1.5 is deterministic
         EXPECT_TRUE(pub.VerifyBase64(data, seal, a));
         EXPECT_FALSE(pub.VerifyBase64(data + " ", seal, a));

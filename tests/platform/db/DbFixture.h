@@ -36,7 +36,8 @@ protected:
         t.FieldDefs.Add("tel", ftString, 50, false);
         t.CreateTable();
     }
-    void AddClient(TTable& t, const std::string& razon, const std::string& rfc, const std::string& pais = "MEXICO") {
+    void AddClient(TTable& t, const std::string& razon, const std::string& rfc,
+                   const std::string& pais = "MEXICO") {
         t.Append();
         t.FieldByName("razon").SetAsString(razon);
         t.FieldByName("rfc").SetAsString(rfc);

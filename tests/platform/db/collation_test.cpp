@@ -8,9 +8,10 @@ TEST(SpanishCollation, FoldsAsciiAndSpanishLettersButKeepsAccents) {
         const char* b;
         int sign;
     } cases[] = {
-        {"peña", "PEÑA", 0},   {"Árbol", "áRBOL", 0}, {"PINGÜINO", "pingüino", 0}, {"ÉÍÓÚ", "éíóú", 0},
-        {"Ça", "ça", 0},       {"a", "á", -1},        {"n", "ñ", -1},              {"", "", 0},
-        {"ab", "abc", -1},     {"B", "a", 1},         {"\xff", "\xff", 0}, // a stray byte compares as itself
+        {"peña", "PEÑA", 0}, {"Árbol", "áRBOL", 0}, {"PINGÜINO", "pingüino", 0},
+        {"ÉÍÓÚ", "éíóú", 0}, {"Ça", "ça", 0},       {"a", "á", -1},
+        {"n", "ñ", -1},      {"", "", 0},           {"ab", "abc", -1},
+        {"B", "a", 1},       {"\xff", "\xff", 0}, // a stray byte compares as itself
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -32,10 +33,18 @@ TEST(SpanishCollation, LikeMatchesWildcardsCaseFolded) {
         char32_t escape;
         bool match;
     } cases[] = {
-        {"PEÑASCO", "peñ%", 0, true},  {"PEÑASCO", "%asc_", 0, true}, {"PEÑASCO", "pen%", 0, false},
-        {"100%", "100\\%", U'\\', true}, {"1000", "100\\%", U'\\', false}, {"a_b", "a\\_b", U'\\', true},
-        {"axb", "a\\_b", U'\\', false}, {"", "%", 0, true},            {"abc", "a%c%", 0, true},
-        {"abcabd", "%abd", 0, true},   {"ñ", "_", 0, true},            {"ñn", "_", 0, false},
+        {"PEÑASCO", "peñ%", 0, true},
+        {"PEÑASCO", "%asc_", 0, true},
+        {"PEÑASCO", "pen%", 0, false},
+        {"100%", "100\\%", U'\\', true},
+        {"1000", "100\\%", U'\\', false},
+        {"a_b", "a\\_b", U'\\', true},
+        {"axb", "a\\_b", U'\\', false},
+        {"", "%", 0, true},
+        {"abc", "a%c%", 0, true},
+        {"abcabd", "%abd", 0, true},
+        {"ñ", "_", 0, true},
+        {"ñn", "_", 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);

@@ -106,7 +106,8 @@ TEST_F(QueryTest, LocalSqlUsesTheSpanishCollation) {
 
 TEST_F(QueryTest, TablesMadeByLocalSqlOpenAsTables) {
     TQuery q(session);
-    q.SQL.SetText("CREATE TABLE Facturaa (id INTEGER PRIMARY KEY, archivo TEXT NOT NULL, fecha DATE, total REAL)");
+    q.SQL.SetText(
+        "CREATE TABLE Facturaa (id INTEGER PRIMARY KEY, archivo TEXT NOT NULL, fecha DATE, total REAL)");
     q.ExecSQL();
     TTable t(session, "Facturaa");
     ASSERT_TRUE(t.Exists());

@@ -39,8 +39,9 @@ TEST_F(DbTest, CreateExistsDeleteAndDefinitionsSurviveReopening) {
         TFieldType type;
         int size;
         bool required;
-    } expected[] = {{"usuario", ftString, 30, false}, {"tipo", ftInteger, 0, false}, {"cancel", ftBoolean, 0, false},
-                    {"monto", ftCurrency, 0, true},   {"fecha", ftDate, 0, false},   {"hora", ftDateTime, 0, false},
+    } expected[] = {{"usuario", ftString, 30, false}, {"tipo", ftInteger, 0, false},
+                    {"cancel", ftBoolean, 0, false},  {"monto", ftCurrency, 0, true},
+                    {"fecha", ftDate, 0, false},      {"hora", ftDateTime, 0, false},
                     {"id", ftAutoInc, 0, false}};
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(expected[i].name);

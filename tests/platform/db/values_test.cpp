@@ -46,7 +46,8 @@ TEST_F(ValuesTest, ValuesAreStoredInTheirFixedFormsAndReadBack) {
         {"monto", [](TField& f) { f.SetAsString("-0.00005"); }, "-0.0001", "-0.0001"},
         {"monto", [](TField& f) { f.SetAsCurrency(Currency::FromRaw(1234567)); }, "123.4567", "123.4567"},
         {"monto", [](TField& f) { f.SetAsInteger(16); }, "16.0", "16"},
-        {"fecha", [](TField& f) { f.SetAsDateTime(EncodeDate(2012, 3, 5) + 0.75); }, "'2012-03-05'", "5/3/2012"},
+        {"fecha", [](TField& f) { f.SetAsDateTime(EncodeDate(2012, 3, 5) + 0.75); }, "'2012-03-05'",
+         "5/3/2012"},
         {"fecha", [](TField& f) { f.SetAsString("31/1/2012"); }, "'2012-01-31'", "31/1/2012"},
         {"fecha", [](TField& f) { f.SetAsString("2012-02-29"); }, "'2012-02-29'", "29/2/2012"},
         {"momento", [](TField& f) { f.SetAsDateTime(EncodeDate(2012, 3, 5) + EncodeTime(13, 4, 5, 0)); },
@@ -89,9 +90,12 @@ TEST_F(ValuesTest, MalformedValuesAreRefusedNamingTheField) {
         const char* field;
         const char* text;
     } cases[] = {
-        {"entero", "abc"},       {"entero", "12.5x"},      {"entero", "2147483648"}, {"monto", "12.3.4"},
-        {"monto", "1e400"},      {"monto", "doce"},        {"fecha", "31/02/2012"},  {"fecha", "2012-13-01"},
-        {"fecha", "mañana"},     {"momento", "1/1/2012 25:00"}, {"bandera", "quizá"}, {"real", "1,5"},
+        {"entero", "abc"},        {"entero", "12.5x"},
+        {"entero", "2147483648"}, {"monto", "12.3.4"},
+        {"monto", "1e400"},       {"monto", "doce"},
+        {"fecha", "31/02/2012"},  {"fecha", "2012-13-01"},
+        {"fecha", "mañana"},      {"momento", "1/1/2012 25:00"},
+        {"bandera", "quizá"},     {"real", "1,5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);

@@ -25,7 +25,8 @@ TEST(ScriptedDialogs, RecordsMessagesAndAnswersQuestionsInOrder) {
 
 TEST(ScriptedDialogs, UnansweredQuestionFailsLoudly) {
     ScriptedDialogs dialogs;
-    EXPECT_THROW(Dialogs().MessageBox("c", "t", MsgIcon::Question, MsgButtons::YesNo), ScriptedDialogs::Unexpected);
+    EXPECT_THROW(Dialogs().MessageBox("c", "t", MsgIcon::Question, MsgButtons::YesNo),
+                 ScriptedDialogs::Unexpected);
     std::string path;
     EXPECT_THROW(Dialogs().OpenFile({}, path), ScriptedDialogs::Unexpected);
 }

@@ -18,8 +18,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "ini_test_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
@@ -28,21 +27,18 @@ protected:
 
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
 
-    std::string WriteRaw(const std::string& name, const std::string& bytes) const
-    {
+    std::string WriteRaw(const std::string& name, const std::string& bytes) const {
         const std::string path = PathOf(name);
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    static std::string ReadRaw(const std::string& path)
-    {
+    static std::string ReadRaw(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::vector<std::string> FilesIn(const fs::path& dir) const
-    {
+    std::vector<std::string> FilesIn(const fs::path& dir) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir))
             names.push_back(entry.path().filename().string());
@@ -52,8 +48,7 @@ protected:
     fs::path m_dir;
 };
 
-std::vector<std::string> ToVector(const TStringList& list)
-{
+std::vector<std::string> ToVector(const TStringList& list) {
     return list.Items();
 }
 
@@ -85,8 +80,7 @@ const char* const kSettings = "; made by hand\n"
                               "[donat]\n"
                               "later=hidden by the first section of the name\n";
 
-TEST_F(IniFileTest, ReadStringLooksUpLikeTheWindowsProfile)
-{
+TEST_F(IniFileTest, ReadStringLooksUpLikeTheWindowsProfile) {
     const TIniFile ini(WriteRaw("settings.ini", kSettings));
     struct Case {
         const char* section;
@@ -95,20 +89,20 @@ TEST_F(IniFileTest, ReadStringLooksUpLikeTheWindowsProfile)
     };
     const Case cases[] = {
         {"Miniprinter", "driver", "2"},
-        {"MINIPRINTER", "PORT", "COM1"},           // names ignore case, values are trimmed
-        {"miniprinter", "quoted", "  spaced  "},   // enclosing quotes dropped, inside kept
+        {"MINIPRINTER", "PORT", "COM1"},         // names ignore case, values are trimmed
+        {"miniprinter", "quoted", "  spaced  "}, // enclosing quotes dropped, inside kept
         {"Miniprinter", "single", "x"},
-        {"Miniprinter", "half", "\"abc"},          // an unmatched quote stays
-        {"Miniprinter", "empty", ""},              // present but empty is not the default
+        {"Miniprinter", "half", "\"abc"},           // an unmatched quote stays
+        {"Miniprinter", "empty", ""},               // present but empty is not the default
         {"Miniprinter", "url", "http://host/?a=b"}, // value is everything after the first "="
-        {"Printer", "always", "1"},                // blanks inside the brackets ignored
-        {"DONAT", "DUP", "first"},                 // the first of repeated keys wins
-        {"DONAT", "later", "<def>"},               // a repeated section is never read
+        {"Printer", "always", "1"},                 // blanks inside the brackets ignored
+        {"DONAT", "DUP", "first"},                  // the first of repeated keys wins
+        {"DONAT", "later", "<def>"},                // a repeated section is never read
         {"Miniprinter", "a line without equals", "<def>"},
         {"Miniprinter", "", "<def>"},
         {"Miniprinter", "missing", "<def>"},
         {"Nowhere", "driver", "<def>"},
-        {"", "stray", "<def>"},                    // lines before the first section are no keys
+        {"", "stray", "<def>"}, // lines before the first section are no keys
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -116,8 +110,7 @@ TEST_F(IniFileTest, ReadStringLooksUpLikeTheWindowsProfile)
     }
 }
 
-TEST_F(IniFileTest, TypedReadsFallBackToTheDefaultOnBadText)
-{
+TEST_F(IniFileTest, TypedReadsFallBackToTheDefaultOnBadText) {
     const TIniFile ini(WriteRaw("settings.ini", kSettings));
     struct IntCase {
         const char* section;
@@ -125,7 +118,7 @@ TEST_F(IniFileTest, TypedReadsFallBackToTheDefaultOnBadText)
         int expected;
     };
     const IntCase ints[] = {
-        {"Miniprinter", "driver", 2}, {"Miniprinter", "hex", 31},    {"Miniprinter", "bad", -7},
+        {"Miniprinter", "driver", 2}, {"Miniprinter", "hex", 31},     {"Miniprinter", "bad", -7},
         {"Miniprinter", "empty", -7}, {"Miniprinter", "missing", -7}, {"Printer", "always", 1},
     };
     for (const IntCase& c : ints) {
@@ -139,7 +132,9 @@ TEST_F(IniFileTest, TypedReadsFallBackToTheDefaultOnBadText)
         bool expected;
     };
     const BoolCase bools[] = {
-        {"always", false, true},  {"never", true, false}, {"missing", true, true},
+        {"always", false, true},
+        {"never", true, false},
+        {"missing", true, true},
         {"missing", false, false},
     };
     for (const BoolCase& c : bools) {
@@ -164,8 +159,7 @@ TEST_F(IniFileTest, TypedReadsFallBackToTheDefaultOnBadText)
     EXPECT_DOUBLE_EQ(ini.ReadDateTime("DONAT", "missing", fallback), fallback);
 }
 
-TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsNotCreatedByReading)
-{
+TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsNotCreatedByReading) {
     const std::string path = PathOf("absent.ini");
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("RegimenFiscal", "AAA010101AAA", "none"), "none");
@@ -182,14 +176,13 @@ TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsNotCreatedByReading)
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(IniFileTest, WindowsFileIsReadAsCp1252AndRewrittenAsUtf8)
-{
+TEST_F(IniFileTest, WindowsFileIsReadAsCp1252AndRewrittenAsUtf8) {
     // "PEQUEÑO", "Señal" and the euro sign as a Windows editor saves them, with CRLF lines.
-    const std::string path = WriteRaw("RegimenFiscal.ini",
-                                      "[RegimenFiscal]\r\n"
-                                      "ABC&010101XY1=PEQUE\xD1O CONTRIBUYENTE\r\n"
-                                      "[Se\xF1" "al]\r\n"
-                                      "Pa\xF1o=\x80 5\r\n");
+    const std::string path = WriteRaw("RegimenFiscal.ini", "[RegimenFiscal]\r\n"
+                                                           "ABC&010101XY1=PEQUE\xD1O CONTRIBUYENTE\r\n"
+                                                           "[Se\xF1"
+                                                           "al]\r\n"
+                                                           "Pa\xF1o=\x80 5\r\n");
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("RegimenFiscal", "abc&010101xy1", ""), "PEQUEÑO CONTRIBUYENTE");
     EXPECT_EQ(ini.ReadString("SEÑAL", "PAÑO", ""), "€ 5"); // Spanish letters fold too
@@ -205,8 +198,7 @@ TEST_F(IniFileTest, WindowsFileIsReadAsCp1252AndRewrittenAsUtf8)
     EXPECT_EQ(TIniFile(path).ReadString("señal", "paño", ""), "€ 5");
 }
 
-TEST_F(IniFileTest, ByteOrderMarkDoesNotHideTheFirstSection)
-{
+TEST_F(IniFileTest, ByteOrderMarkDoesNotHideTheFirstSection) {
     // As Notepad saves UTF-8: the mark before the first section header.
     const std::string path = WriteRaw("bom.ini", "\xEF\xBB\xBF[Printer]\nalways=1\n");
     TIniFile ini(path);
@@ -215,8 +207,7 @@ TEST_F(IniFileTest, ByteOrderMarkDoesNotHideTheFirstSection)
     EXPECT_EQ(ReadRaw(path), "\xEF\xBB\xBF[Printer]\nalways=1\ndriver=2\n");
 }
 
-TEST_F(IniFileTest, Cp1252DecodingKeepsEveryByte)
-{
+TEST_F(IniFileTest, Cp1252DecodingKeepsEveryByte) {
     std::string all;
     for (int b = 0x80; b <= 0xFF; ++b)
         all += char(b);
@@ -230,9 +221,15 @@ TEST_F(IniFileTest, Cp1252DecodingKeepsEveryByte)
         const char* bytes;
         bool valid;
     } cases[] = {
-        {"plain", true},          {"a\xC3\xB1o", true},       {"\xE2\x82\xAC", true},
-        {"\xF0\x9F\x98\x80", true}, {"a\xF1o", false},        {"\xC3", false},
-        {"\xC0\xAF", false},      {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false},
+        {"plain", true},
+        {"a\xC3\xB1o", true},
+        {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"a\xF1o", false},
+        {"\xC3", false},
+        {"\xC0\xAF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
         {"\xE2\x82", false},
     };
     for (const auto& c : cases) {
@@ -241,23 +238,21 @@ TEST_F(IniFileTest, Cp1252DecodingKeepsEveryByte)
     }
 }
 
-TEST_F(IniFileTest, RewriteKeepsOrderCommentsAndUnknownLines)
-{
-    const std::string path = WriteRaw("order.ini",
-                                      "; top comment\n"
-                                      "stray line\n"
-                                      "[B]\n"
-                                      "x=1\n"
-                                      "; about y\n"
-                                      "y=2\n"
-                                      "garbage without equals\n"
-                                      "\n"
-                                      "[A]\n"
-                                      "k=v\n");
+TEST_F(IniFileTest, RewriteKeepsOrderCommentsAndUnknownLines) {
+    const std::string path = WriteRaw("order.ini", "; top comment\n"
+                                                   "stray line\n"
+                                                   "[B]\n"
+                                                   "x=1\n"
+                                                   "; about y\n"
+                                                   "y=2\n"
+                                                   "garbage without equals\n"
+                                                   "\n"
+                                                   "[A]\n"
+                                                   "k=v\n");
     TIniFile ini(path);
-    ini.WriteString("b", "Y", "3");  // replaces in place, keeping the stored name
-    ini.WriteString("B", "z", "4");  // after the section's last key
-    ini.WriteString("C", "n", "5");  // new section at the end
+    ini.WriteString("b", "Y", "3"); // replaces in place, keeping the stored name
+    ini.WriteString("B", "z", "4"); // after the section's last key
+    ini.WriteString("C", "n", "5"); // new section at the end
     ini.DeleteKey("a", "K");
     EXPECT_EQ(ReadRaw(path), "; top comment\n"
                              "stray line\n"
@@ -296,8 +291,7 @@ TEST_F(IniFileTest, RewriteKeepsOrderCommentsAndUnknownLines)
                              "n=5\n");
 }
 
-TEST_F(IniFileTest, WritesCreateTheFolderAndUseTheProgramFormats)
-{
+TEST_F(IniFileTest, WritesCreateTheFolderAndUseTheProgramFormats) {
     const fs::path folder = m_dir / "db" / "nested";
     const std::string path = (folder / "AAA010101AAACONFIGADVANCE.ini").string();
     TIniFile ini(path);
@@ -329,8 +323,7 @@ TEST_F(IniFileTest, WritesCreateTheFolderAndUseTheProgramFormats)
     EXPECT_DOUBLE_EQ(again.ReadDate("DONAT", "fautorizacion", 0), EncodeDate(2012, 3, 5));
 }
 
-TEST_F(IniFileTest, ReadsSeeWhatAnotherObjectWrote)
-{
+TEST_F(IniFileTest, ReadsSeeWhatAnotherObjectWrote) {
     const std::string path = PathOf("printers.ini");
     TIniFile first(path);
     EXPECT_EQ(first.ReadString("Miniprinter", "port", "LPT1"), "LPT1");
@@ -343,8 +336,7 @@ TEST_F(IniFileTest, ReadsSeeWhatAnotherObjectWrote)
     EXPECT_EQ(second.ReadInteger("Miniprinter", "alto", 0), 210);
 }
 
-TEST_F(IniFileTest, TextThatWouldChangeTheFileLayoutIsRefused)
-{
+TEST_F(IniFileTest, TextThatWouldChangeTheFileLayoutIsRefused) {
     const std::string path = WriteRaw("regime.ini", "[RegimenFiscal]\nAAA=X\n");
     TIniFile ini(path);
     struct Case {
@@ -368,8 +360,7 @@ TEST_F(IniFileTest, TextThatWouldChangeTheFileLayoutIsRefused)
     EXPECT_EQ(ReadRaw(path), "[RegimenFiscal]\nAAA=X\n");
 }
 
-TEST_F(IniFileTest, FailedWriteRaisesAndLeavesNoFile)
-{
+TEST_F(IniFileTest, FailedWriteRaisesAndLeavesNoFile) {
     // The "folder" is a plain file, so neither the folder nor the file can be made.
     WriteRaw("blocker", "not a folder");
     TIniFile ini(PathOf("blocker/settings.ini"));

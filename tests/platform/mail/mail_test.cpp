@@ -22,30 +22,29 @@ using loopback::ReadReceived;
 using loopback::Received;
 using loopback::SmtpServer;
 
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
+void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class Mail : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!HaveServer())
             GTEST_SKIP() << "python3-aiosmtpd is not installed";
         work = Certificates::Get().dir / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(work);
         xmlPath = work / "ABC010101AB1_A_17.xml";
         pdfPath = work / "ABC010101AB1_A_17.pdf";
-        WriteFile(xmlPath, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante nombre=\"Peña & Hijos\"/>\n");
+        WriteFile(
+            xmlPath,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante nombre=\"Peña & Hijos\"/>\n");
         std::string pdf = "%PDF-1.4\n";
         for (int i = 0; i < 3000; ++i)
             pdf += char(i * 7 % 256);
         WriteFile(pdfPath, pdf);
     }
 
-    MailMessage Invoice() const
-    {
+    MailMessage Invoice() const {
         MailMessage m;
         m.Subject = "Quenthora - Envío de Factura";
         m.Body = "Ha recibido este correo debido a que solicito que le enviaran su factura via Mail.";
@@ -57,8 +56,7 @@ protected:
     }
 
     SmtpClient Client(const SmtpServer& server, const std::string& user = {},
-                      const std::string& password = {}) const
-    {
+                      const std::string& password = {}) const {
         SmtpClient c;
         c.SmtpHost = "127.0.0.1";
         c.SmtpPort = server.port;
@@ -72,13 +70,12 @@ protected:
     fs::path work, xmlPath, pdfPath;
 };
 
-TEST_F(Mail, MessageArrivesWholeOverStartTlsAndOverImplicitTls)
-{
+TEST_F(Mail, MessageArrivesWholeOverStartTlsAndOverImplicitTls) {
     struct Case {
         std::string mode, user, password;
     };
-    for (const Case& c : {Case{"starttls", "ventas", "s3cr3t&ñ"}, Case{"tls", "", ""},
-                          Case{"tls", "ventas", "otra"}}) {
+    for (const Case& c :
+         {Case{"starttls", "ventas", "s3cr3t&ñ"}, Case{"tls", "", ""}, Case{"tls", "ventas", "otra"}}) {
         SCOPED_TRACE(c.mode + " " + c.user);
         SmtpServer server(c.mode, c.user, c.password);
         SmtpClient client = Client(server, c.user, c.password);
@@ -94,14 +91,14 @@ TEST_F(Mail, MessageArrivesWholeOverStartTlsAndOverImplicitTls)
         EXPECT_EQ(r.fields.at("Body"),
                   "Ha recibido este correo debido a que solicito que le enviaran su factura via Mail.");
         EXPECT_EQ(r.envelope, "ventas@example.com\ncliente@example.org\n");
-        ASSERT_EQ(r.attachments, (std::vector<std::string>{"ABC010101AB1_A_17.pdf", "ABC010101AB1_A_17.xml"}));
+        ASSERT_EQ(r.attachments,
+                  (std::vector<std::string>{"ABC010101AB1_A_17.pdf", "ABC010101AB1_A_17.xml"}));
         EXPECT_EQ(ReadFile(server.outDir / "attachments" / r.attachments[0]), ReadFile(pdfPath));
         EXPECT_EQ(ReadFile(server.outDir / "attachments" / r.attachments[1]), ReadFile(xmlPath));
     }
 }
 
-TEST_F(Mail, AMessageWithoutAttachmentsIsPlainText)
-{
+TEST_F(Mail, AMessageWithoutAttachmentsIsPlainText) {
     SmtpServer server("starttls");
     MailMessage m;
     m.Subject = "Aviso";
@@ -116,8 +113,7 @@ TEST_F(Mail, AMessageWithoutAttachmentsIsPlainText)
     EXPECT_TRUE(r.attachments.empty());
 }
 
-TEST_F(Mail, FailuresAreReportedWithoutThePassword)
-{
+TEST_F(Mail, FailuresAreReportedWithoutThePassword) {
     const std::string password = "Contraseña-Secreta-123";
     struct Case {
         const char* name;
@@ -153,8 +149,7 @@ TEST_F(Mail, FailuresAreReportedWithoutThePassword)
     }
 }
 
-TEST(MailAddresses, AddressesThatWouldBreakTheCommandsAreRefused)
-{
+TEST(MailAddresses, AddressesThatWouldBreakTheCommandsAreRefused) {
     SmtpClient client;
     client.SmtpHost = "127.0.0.1";
     client.SmtpPort = 1;
@@ -172,8 +167,7 @@ TEST(MailAddresses, AddressesThatWouldBreakTheCommandsAreRefused)
     EXPECT_EQ(client.LastErrorText(), "The message has no recipient");
 }
 
-TEST(MailHeaders, HeaderTexts)
-{
+TEST(MailHeaders, HeaderTexts) {
     EXPECT_EQ(MailHeaders::EncodeText("Aviso"), "Aviso");
     EXPECT_EQ(MailHeaders::EncodeText("Envío"), "=?UTF-8?B?RW52w61v?=");
     EXPECT_EQ(MailHeaders::AttachmentDisposition("a b.pdf"), "attachment; filename=\"a b.pdf\"");

@@ -6,18 +6,16 @@
 
 namespace {
 
-TEST(Currency, FromDoubleRoundsTiesToEven)
-{
+TEST(Currency, FromDoubleRoundsTiesToEven) {
     // The product by 10000 is taken at extended precision: 0.00015 is a little below its decimal
     // text and stays below the tie, 0.00005 and 0.00025 a little above.
     const struct {
         double value;
         int64_t raw;
     } cases[] = {
-        {1.5, 15000},          {0.03125, 312},     {0.09375, 938},   {-0.03125, -312},   {0.00015, 1},
-        {-0.00015, -1},        {0.00005, 1},       {0.00025, 3},     {2.675, 26750},     {1.23456, 12346},
-        {-1.23456, -12346},    {0.000049, 0},      {0, 0},           {12.25, 122500},
-        {1e14, 1000000000000000000},
+        {1.5, 15000},       {0.03125, 312}, {0.09375, 938}, {-0.03125, -312}, {0.00015, 1},
+        {-0.00015, -1},     {0.00005, 1},   {0.00025, 3},   {2.675, 26750},   {1.23456, 12346},
+        {-1.23456, -12346}, {0.000049, 0},  {0, 0},         {12.25, 122500},  {1e14, 1000000000000000000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -25,8 +23,7 @@ TEST(Currency, FromDoubleRoundsTiesToEven)
     }
 }
 
-TEST(Currency, OverflowThrows)
-{
+TEST(Currency, OverflowThrows) {
     const Currency max = Currency::FromRaw(std::numeric_limits<int64_t>::max());
     const Currency min = Currency::FromRaw(std::numeric_limits<int64_t>::min());
     const Currency one = Currency::FromInt(1);
@@ -49,13 +46,12 @@ TEST(Currency, OverflowThrows)
     }
 }
 
-TEST(Currency, ArithmeticRoundsProductsAndQuotientsToTenThousandths)
-{
-    const Currency a = Currency::FromRaw(12345);  // 1.2345
-    const Currency b = Currency::FromRaw(5);      // 0.0005
-    EXPECT_EQ((a * b).Raw(), 6);                  // 0.00061725
-    EXPECT_EQ((Currency::FromRaw(5000) * Currency::FromRaw(1)).Raw(), 0);   // 0.00005 ties to 0
-    EXPECT_EQ((Currency::FromRaw(15000) * Currency::FromRaw(1)).Raw(), 2);  // 0.00015 ties to 0.0002
+TEST(Currency, ArithmeticRoundsProductsAndQuotientsToTenThousandths) {
+    const Currency a = Currency::FromRaw(12345);                           // 1.2345
+    const Currency b = Currency::FromRaw(5);                               // 0.0005
+    EXPECT_EQ((a * b).Raw(), 6);                                           // 0.00061725
+    EXPECT_EQ((Currency::FromRaw(5000) * Currency::FromRaw(1)).Raw(), 0);  // 0.00005 ties to 0
+    EXPECT_EQ((Currency::FromRaw(15000) * Currency::FromRaw(1)).Raw(), 2); // 0.00015 ties to 0.0002
     EXPECT_EQ((Currency::FromRaw(-15000) * Currency::FromRaw(1)).Raw(), -2);
     EXPECT_EQ((Currency::FromInt(10) / Currency::FromInt(3)).Raw(), 33333);
     EXPECT_EQ((Currency::FromInt(-20) / Currency::FromInt(3)).Raw(), -66667);
@@ -70,13 +66,16 @@ TEST(Currency, ArithmeticRoundsProductsAndQuotientsToTenThousandths)
     EXPECT_EQ(sum, Currency::FromInt(1));
 }
 
-TEST(Currency, CurrToStr)
-{
+TEST(Currency, CurrToStr) {
     const struct {
         int64_t raw;
         const char* expected;
     } cases[] = {
-        {160000, "16"}, {165000, "16.5"}, {1, "0.0001"}, {-1, "-0.0001"}, {0, "0"},
+        {160000, "16"},
+        {165000, "16.5"},
+        {1, "0.0001"},
+        {-1, "-0.0001"},
+        {0, "0"},
         {std::numeric_limits<int64_t>::max(), "922337203685477.5807"},
         {std::numeric_limits<int64_t>::min(), "-922337203685477.5808"},
     };

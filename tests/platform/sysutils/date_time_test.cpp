@@ -11,14 +11,13 @@ protected:
     void TearDown() override { SetClockForTesting({}); }
 };
 
-TEST(DateTime, EncodeAndDecodeDates)
-{
+TEST(DateTime, EncodeAndDecodeDates) {
     const struct {
         int y, m, d;
         double serial;
     } cases[] = {
-        {1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2},   {1899, 12, 29, -1},
-        {2012, 3, 1, 40969}, {2012, 2, 29, 40968}, {2000, 2, 29, 36585}, {1, 1, 1, -693593},
+        {1899, 12, 30, 0},       {1899, 12, 31, 1},    {1900, 1, 1, 2},      {1899, 12, 29, -1},
+        {2012, 3, 1, 40969},     {2012, 2, 29, 40968}, {2000, 2, 29, 36585}, {1, 1, 1, -693593},
         {9999, 12, 31, 2958465}, {1900, 3, 1, 61},
     };
     for (const auto& c : cases) {
@@ -33,9 +32,9 @@ TEST(DateTime, EncodeAndDecodeDates)
     }
 }
 
-TEST(DateTime, BadDatesAndTimesAreRefused)
-{
-    const int bad[][3] = {{2013, 2, 29}, {1900, 2, 29}, {2012, 13, 1}, {2012, 0, 1}, {0, 1, 1}, {2012, 4, 31}, {10000, 1, 1}};
+TEST(DateTime, BadDatesAndTimesAreRefused) {
+    const int bad[][3] = {{2013, 2, 29}, {1900, 2, 29}, {2012, 13, 1}, {2012, 0, 1},
+                          {0, 1, 1},     {2012, 4, 31}, {10000, 1, 1}};
     for (const auto& b : bad) {
         TDateTime out = 123;
         EXPECT_FALSE(TryEncodeDate(b[0], b[1], b[2], out));
@@ -47,8 +46,7 @@ TEST(DateTime, BadDatesAndTimesAreRefused)
     EXPECT_THROW(EncodeTime(0, 0, 0, 1000), EConvertError);
 }
 
-TEST(DateTime, TimeOfDay)
-{
+TEST(DateTime, TimeOfDay) {
     TDateTime t = EncodeTime(13, 45, 30, 250);
     int h, n, s, ms;
     DecodeTime(EncodeDate(2012, 3, 1) + t, h, n, s, ms);
@@ -65,8 +63,7 @@ TEST(DateTime, TimeOfDay)
     EXPECT_EQ(d, 2);
 }
 
-TEST(DateTime, NegativeDatesReadTheFractionAsAbsoluteTime)
-{
+TEST(DateTime, NegativeDatesReadTheFractionAsAbsoluteTime) {
     // -1.75 is 29 December 1899 at 18:00.
     int y, m, d, h, n, s, ms;
     DecodeDate(-1.75, y, m, d);
@@ -79,8 +76,7 @@ TEST(DateTime, NegativeDatesReadTheFractionAsAbsoluteTime)
     EXPECT_EQ(StrToDateTime("29/12/1899 18:00"), -1.75);
 }
 
-TEST(DateTime, DayOfWeekStartsOnSunday)
-{
+TEST(DateTime, DayOfWeekStartsOnSunday) {
     EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);
     EXPECT_EQ(DayOfWeek(EncodeDate(2012, 3, 1)), 5);
     EXPECT_EQ(DayOfWeek(EncodeDate(2012, 3, 4)), 1);
@@ -90,8 +86,7 @@ TEST(DateTime, DayOfWeekStartsOnSunday)
     EXPECT_FALSE(IsLeapYear(1900));
 }
 
-TEST_F(ClockFixture, NowFollowsTheTestClock)
-{
+TEST_F(ClockFixture, NowFollowsTheTestClock) {
     const TDateTime fixed = EncodeDate(2012, 3, 1) + EncodeTime(10, 30, 0, 0);
     SetClockForTesting([fixed] { return fixed; });
     EXPECT_EQ(Now(), fixed);
@@ -101,8 +96,7 @@ TEST_F(ClockFixture, NowFollowsTheTestClock)
     EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
 }
 
-TEST_F(ClockFixture, SystemClockIsLocalTime)
-{
+TEST_F(ClockFixture, SystemClockIsLocalTime) {
     time_t now = time(nullptr);
     tm local{};
     localtime_r(&now, &local);
@@ -114,8 +108,7 @@ TEST_F(ClockFixture, SystemClockIsLocalTime)
     EXPECT_EQ(Date(), std::trunc(Now()));
 }
 
-TEST(FormatDateTime, Patterns)
-{
+TEST(FormatDateTime, Patterns) {
     const TDateTime value = EncodeDate(2012, 3, 1) + EncodeTime(9, 5, 7, 45);
     const struct {
         const char* pattern;
@@ -128,14 +121,14 @@ TEST(FormatDateTime, Patterns)
         {"yyyymmddhhnnss", "20120301090507"},
         {"hh:nn:ss", "09:05:07"},
         {"h:n:s", "9:5:7"},
-        {"hh:mm", "09:05"},          // "mm" after an hour is minutes
+        {"hh:mm", "09:05"}, // "mm" after an hour is minutes
         {"h mm", "9 05"},
         {"mm hh", "03 09"},
         {"hh:nn:ss.zzz", "09:05:07.045"},
         {"yyyy-mm-dd'T'hh:nn:ss", "2012-03-01T09:05:07"},
         {"\"Fecha:\" d", "Fecha: 1"},
         {"dd 'de' mmmm 'de' yyyy", "01 de marzo de 2012"},
-        {"dd de mm", "01 1e 03"},    // an unquoted "d" is the day even inside a word
+        {"dd de mm", "01 1e 03"}, // an unquoted "d" is the day even inside a word
         {"ddd dddd mmm", "jue jueves mar"},
         {"h:nn am/pm", "9:05 am"},
         {"h:nn AM/PM", "9:05 AM"},
@@ -151,8 +144,7 @@ TEST(FormatDateTime, Patterns)
     EXPECT_EQ(FormatDateTime("h am/pm", EncodeDate(2012, 3, 1)), "12 am");
 }
 
-TEST(FormatDateTime, SeparatorsComeFromTheSettings)
-{
+TEST(FormatDateTime, SeparatorsComeFromTheSettings) {
     TFormatSettings saved = FormatSettings;
     FormatSettings.DateSeparator = '-';
     FormatSettings.ShortDateFormat = "dd/mm/yyyy";
@@ -163,27 +155,22 @@ TEST(FormatDateTime, SeparatorsComeFromTheSettings)
     FormatSettings = saved;
 }
 
-TEST_F(ClockFixture, StrToDateReadsTheShortDate)
-{
+TEST_F(ClockFixture, StrToDateReadsTheShortDate) {
     SetClockForTesting([] { return EncodeDate(2026, 6, 15); });
     const struct {
         const char* text;
         int y, m, d;
     } cases[] = {
-        {"1/3/2012", 2012, 3, 1},
-        {"01/03/2012", 2012, 3, 1},
-        {" 1 / 3 / 2012 ", 2012, 3, 1},
-        {"29/2/2012", 2012, 2, 29},
-        {"1/3/12", 2012, 3, 1},
-        {"1/3/80", 1980, 3, 1},
-        {"1/3/75", 2075, 3, 1},
-        {"5/7", 2026, 7, 5},
+        {"1/3/2012", 2012, 3, 1},   {"01/03/2012", 2012, 3, 1}, {" 1 / 3 / 2012 ", 2012, 3, 1},
+        {"29/2/2012", 2012, 2, 29}, {"1/3/12", 2012, 3, 1},     {"1/3/80", 1980, 3, 1},
+        {"1/3/75", 2075, 3, 1},     {"5/7", 2026, 7, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(StrToDate(c.text), EncodeDate(c.y, c.m, c.d));
     }
-    for (const char* bad : {"", "1/13/2012", "29/2/2013", "2012-03-01", "1/3/2012x", "abc", "1//2012", "32/1/2012"}) {
+    for (const char* bad :
+         {"", "1/13/2012", "29/2/2013", "2012-03-01", "1/3/2012x", "abc", "1//2012", "32/1/2012"}) {
         SCOPED_TRACE(bad);
         TDateTime out = 0;
         EXPECT_FALSE(TryStrToDate(bad, out));
@@ -196,8 +183,7 @@ TEST_F(ClockFixture, StrToDateReadsTheShortDate)
     }
 }
 
-TEST(StrToDateTime, DateTimeAndBoth)
-{
+TEST(StrToDateTime, DateTimeAndBoth) {
     const TDateTime day = EncodeDate(2012, 3, 1);
     EXPECT_EQ(StrToDateTime("1/3/2012 13:45:10"), day + EncodeTime(13, 45, 10, 0));
     EXPECT_EQ(StrToDateTime("1/3/2012"), day);

@@ -15,23 +15,20 @@ namespace {
 
 class ReplaceFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = fs::temp_directory_path() / ("quenthora-replace-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    static std::string Read(const fs::path& path)
-    {
+    static std::string Read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream out;
         out << in.rdbuf();
         return out.str();
     }
-    static mode_t Mode(const fs::path& path)
-    {
+    static mode_t Mode(const fs::path& path) {
         struct stat st {};
         ::stat(path.c_str(), &st);
         return st.st_mode & 07777;
@@ -40,8 +37,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ReplaceFile, WritesTheBytesWithTheAskedOrTheOldPermissions)
-{
+TEST_F(ReplaceFile, WritesTheBytesWithTheAskedOrTheOldPermissions) {
     const fs::path file = dir / "a.ini";
     ASSERT_TRUE(ReplaceFileContents(file, std::string("uno\0dos", 7), 0600));
     EXPECT_EQ(Read(file), std::string("uno\0dos", 7));
@@ -55,8 +51,7 @@ TEST_F(ReplaceFile, WritesTheBytesWithTheAskedOrTheOldPermissions)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(ReplaceFile, AFailureLeavesTheOldFileAndNoTemporary)
-{
+TEST_F(ReplaceFile, AFailureLeavesTheOldFileAndNoTemporary) {
     const fs::path folder = dir / "folder";
     fs::create_directories(folder / "inside");
     // A folder cannot be replaced by a file.

@@ -10,8 +10,7 @@ struct PictureCase {
     const char* expected;
 };
 
-TEST(FormatFloat, PicturesOfTheProgram)
-{
+TEST(FormatFloat, PicturesOfTheProgram) {
     const PictureCase cases[] = {
         // Rounding is half away from zero on the decimal expansion of the double.
         {"0.00", 2.675, "2.67"},
@@ -65,15 +64,13 @@ TEST(FormatFloat, PicturesOfTheProgram)
     }
 }
 
-TEST(FormatFloat, NegativeThatRoundsToZeroHasNoSign)
-{
+TEST(FormatFloat, NegativeThatRoundsToZeroHasNoSign) {
     EXPECT_EQ(FormatFloat("0.00", -0.001), "0.00");
     EXPECT_EQ(FormatFloat("0.00", -0.0), "0.00");
     EXPECT_EQ(FormatFloat("###,###,##0.00", -0.004), "0.00");
 }
 
-TEST(FormatFloat, LiteralsAndSections)
-{
+TEST(FormatFloat, LiteralsAndSections) {
     const PictureCase cases[] = {
         {"$  ###,###,##0.00", 1234.5, "$  1,234.50"},
         {"$  ###,###,##0.00", -5.0, "-$  5.00"},
@@ -93,14 +90,12 @@ TEST(FormatFloat, LiteralsAndSections)
     }
 }
 
-TEST(FormatFloat, ValuesThePictureCannotHoldUseTheGeneralForm)
-{
+TEST(FormatFloat, ValuesThePictureCannotHoldUseTheGeneralForm) {
     EXPECT_EQ(FormatFloat("", 16.5), "16.5");
     EXPECT_EQ(FormatFloat("0.00", 1e20), "1E20");
 }
 
-TEST(FormatCurr, UsesTheExactTenThousandths)
-{
+TEST(FormatCurr, UsesTheExactTenThousandths) {
     EXPECT_EQ(FormatCurr("########0.00", Currency::FromRaw(26750)), "2.68"); // 2.675 exactly
     EXPECT_EQ(FormatCurr("########0.00", Currency::FromRaw(-1250)), "-0.13");
     EXPECT_EQ(FormatCurr("########0.00", Currency::FromRaw(INT64_MAX)), "922337203685477.58");
@@ -108,8 +103,7 @@ TEST(FormatCurr, UsesTheExactTenThousandths)
     EXPECT_EQ(FormatCurr("0.00", Currency::FromRaw(-49)), "0.00");
 }
 
-TEST(FloatToStr, ShortestFormOfFifteenDigits)
-{
+TEST(FloatToStr, ShortestFormOfFifteenDigits) {
     const struct {
         double value;
         const char* expected;

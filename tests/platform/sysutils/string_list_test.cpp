@@ -4,8 +4,7 @@
 
 namespace {
 
-std::vector<std::string> Parse(const std::string& text, char delimiter = ',', bool strict = false)
-{
+std::vector<std::string> Parse(const std::string& text, char delimiter = ',', bool strict = false) {
     TStringList list;
     list.Delimiter = delimiter;
     list.StrictDelimiter = strict;
@@ -13,8 +12,7 @@ std::vector<std::string> Parse(const std::string& text, char delimiter = ',', bo
     return list.Items();
 }
 
-TEST(TStringList, DelimitedTextParsing)
-{
+TEST(TStringList, DelimitedTextParsing) {
     using V = std::vector<std::string>;
     const struct {
         const char* text;
@@ -22,18 +20,12 @@ TEST(TStringList, DelimitedTextParsing)
         bool strict;
         V items;
     } cases[] = {
-        {"a,b,c", ',', false, {"a", "b", "c"}},
-        {"a b,c", ',', false, {"a", "b", "c"}},
-        {"\"a b\",c", ',', false, {"a b", "c"}},
-        {"\"say \"\"hi\"\"\",x", ',', false, {"say \"hi\"", "x"}},
-        {"a,,b", ',', false, {"a", "", "b"}},
-        {"a,", ',', false, {"a", ""}},
-        {"  a , b  ", ',', false, {"a", "b"}},
-        {"", ',', false, {}},
-        {"a b|c d", '|', true, {"a b", "c d"}},
-        {"a||b|", '|', true, {"a", "", "b", ""}},
-        {"\"x|y\"|z", '|', true, {"x|y", "z"}},
-        {"\"unterminated", ',', false, {"unterminated"}},
+        {"a,b,c", ',', false, {"a", "b", "c"}},  {"a b,c", ',', false, {"a", "b", "c"}},
+        {"\"a b\",c", ',', false, {"a b", "c"}}, {"\"say \"\"hi\"\"\",x", ',', false, {"say \"hi\"", "x"}},
+        {"a,,b", ',', false, {"a", "", "b"}},    {"a,", ',', false, {"a", ""}},
+        {"  a , b  ", ',', false, {"a", "b"}},   {"", ',', false, {}},
+        {"a b|c d", '|', true, {"a b", "c d"}},  {"a||b|", '|', true, {"a", "", "b", ""}},
+        {"\"x|y\"|z", '|', true, {"x|y", "z"}},  {"\"unterminated", ',', false, {"unterminated"}},
         {"año,ñu", ',', false, {"año", "ñu"}},
     };
     for (const auto& c : cases) {
@@ -42,8 +34,7 @@ TEST(TStringList, DelimitedTextParsing)
     }
 }
 
-TEST(TStringList, DelimitedTextQuotesWhatNeedsIt)
-{
+TEST(TStringList, DelimitedTextQuotesWhatNeedsIt) {
     TStringList list;
     for (const char* s : {"plain", "with blank", "say \"hi\"", "a,b", "", "año"})
         list.Add(s);
@@ -62,8 +53,7 @@ TEST(TStringList, DelimitedTextQuotesWhatNeedsIt)
     EXPECT_EQ(single.DelimitedText(), "\"\"");
 }
 
-TEST(TStringList, NamesAndValues)
-{
+TEST(TStringList, NamesAndValues) {
     TStringList list;
     list.SetText("Folio=12\r\nSerie=A\nEmpty=\nnoequals\rUrl=http://x?a=b\n");
     ASSERT_EQ(list.Count(), 5);
@@ -84,8 +74,7 @@ TEST(TStringList, NamesAndValues)
     EXPECT_EQ(list.Text(), "serie=B\nEmpty=\nnoequals\nUrl=http://x?a=b\nNuevo=1\n");
 }
 
-TEST(TStringList, IndexErrorsAndSortedLists)
-{
+TEST(TStringList, IndexErrorsAndSortedLists) {
     TStringList list;
     EXPECT_THROW(list.Strings(0), Exception);
     EXPECT_THROW(list.Delete(-1), Exception);

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(Text, TrimDropsControlCharactersAndBlanks)
-{
+TEST(Text, TrimDropsControlCharactersAndBlanks) {
     EXPECT_EQ(Trim(" \t\r\n abc \x01\x1f "), "abc");
     EXPECT_EQ(Trim("a b"), "a b");
     EXPECT_EQ(Trim("   "), "");
@@ -15,8 +14,7 @@ TEST(Text, TrimDropsControlCharactersAndBlanks)
     EXPECT_EQ(TrimRight("  a  "), "  a");
 }
 
-TEST(Text, CaseMapping)
-{
+TEST(Text, CaseMapping) {
     const struct {
         const char* lower;
         const char* upper;
@@ -40,8 +38,7 @@ TEST(Text, CaseMapping)
     EXPECT_EQ(AnsiUpperCase("a\xf1o"), "A\xf1O");
 }
 
-TEST(Text, Comparisons)
-{
+TEST(Text, Comparisons) {
     EXPECT_TRUE(SameText("Folio", "FOLIO"));
     EXPECT_FALSE(SameText("año", "AÑO"));
     EXPECT_TRUE(AnsiSameText("año", "AÑO"));
@@ -56,8 +53,7 @@ TEST(Text, Comparisons)
     EXPECT_NE(AnsiCompareText("a", "á"), 0);
 }
 
-TEST(Text, ReplaceAndLength)
-{
+TEST(Text, ReplaceAndLength) {
     EXPECT_EQ(StringReplaceAll("a&b&c", "&", "&amp;"), "a&amp;b&amp;c");
     EXPECT_EQ(StringReplaceAll("aaa", "aa", "b"), "ba");
     EXPECT_EQ(StringReplaceAll("abc", "", "x"), "abc");

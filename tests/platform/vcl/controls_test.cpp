@@ -98,7 +98,8 @@ TEST(EditMaskTest, OriginalMasksBecomeQtInputMasks) {
 }
 
 TEST(FileFilterTest, OriginalFiltersBecomeQtFilters) {
-    EXPECT_EQ(QtFileFilter("Certificados (*.cer)|*.cer|Todos (*.*)|*.*"), "Certificados (*.cer);;Todos (*.*)");
+    EXPECT_EQ(QtFileFilter("Certificados (*.cer)|*.cer|Todos (*.*)|*.*"),
+              "Certificados (*.cer);;Todos (*.*)");
     EXPECT_EQ(QtFileFilter("Invoice Open Format|*.isf"), "Invoice Open Format (*.isf)");
     EXPECT_EQ(QtFileFilter("Textos|*.txt;*.iss"), "Textos (*.txt *.iss)");
     EXPECT_EQ(QtFileFilter(""), "");

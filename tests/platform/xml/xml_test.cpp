@@ -133,8 +133,8 @@ TEST(XmlDocument, ActiveSwitchAndFailures) {
 TEST(XmlDocument, ExternalEntitiesAreNotRead) {
     TempFolder tmp;
     WriteTextFile(tmp.File("secret.txt"), "TOP SECRET");
-    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + tmp.File("secret.txt") +
-                      "\">]><a>[&x;]</a>";
+    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file://" +
+                      tmp.File("secret.txt") + "\">]><a>[&x;]</a>";
     TXMLDocument doc;
     try {
         doc.LoadFromXML(xml);
@@ -216,7 +216,8 @@ TEST(Xslt, BadSheetsAndForbiddenWritesFail) {
     std::string writer = tmp.File("writer.xsl");
     WriteTextFile(writer, R"X(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
         xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl">
-      <xsl:template match="/"><exsl:document href=")X" + target + R"X(" method="text">x</exsl:document>ok</xsl:template>
+      <xsl:template match="/"><exsl:document href=")X" +
+                              target + R"X(" method="text">x</exsl:document>ok</xsl:template>
     </xsl:stylesheet>)X");
     TXMLDocument doc;
     doc.LoadFromXML("<r/>");

@@ -24,29 +24,25 @@ constexpr const char* kSecondKey = "BBB020202BB1";
 
 class CatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "catalogue_test_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_session.Open((m_dir / "ZLQ.sqlite").string());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_session.Close();
         fs::remove_all(m_dir);
     }
 
-    int RowCount(const std::string& table)
-    {
+    int RowCount(const std::string& table) {
         TTable t(m_session, table);
         t.Open();
         return t.RecordCount();
     }
 
     // Appends one row with the given texts; false when the table refuses it.
-    bool PostRow(const std::string& table, const std::map<std::string, std::string>& values)
-    {
+    bool PostRow(const std::string& table, const std::map<std::string, std::string>& values) {
         TTable t(m_session, table);
         t.Open();
         try {
@@ -61,8 +57,7 @@ protected:
         }
     }
 
-    void MakeTable(const std::string& name, const std::vector<std::string>& textFields)
-    {
+    void MakeTable(const std::string& name, const std::vector<std::string>& textFields) {
         TTable t(m_session, name);
         for (const std::string& field : textFields)
             t.FieldDefs.Add(field, ftString, 30);
@@ -73,16 +68,14 @@ protected:
     TSession m_session;
 };
 
-std::vector<std::string> CompanyTableNames(const std::string& key, int month, int year)
-{
+std::vector<std::string> CompanyTableNames(const std::string& key, int month, int year) {
     std::vector<std::string> names;
     for (const CatalogueTable& table : Catalogue::CompanyTables())
         names.push_back(Catalogue::TableName(table, key, month, year));
     return names;
 }
 
-TEST(CatalogueNames, TableNamesFollowCompanyAndMonth)
-{
+TEST(CatalogueNames, TableNamesFollowCompanyAndMonth) {
     struct Case {
         const char* base;
         const char* key;
@@ -112,14 +105,12 @@ TEST(CatalogueNames, TableNamesFollowCompanyAndMonth)
 }
 
 // Field counts and the positions that other code reads by index; a slip in the catalogue shows here.
-TEST(CatalogueLayout, TablesAndFieldCountsInCreationOrder)
-{
+TEST(CatalogueLayout, TablesAndFieldCountsInCreationOrder) {
     const std::vector<std::pair<std::string, int>> expected{
-        {"dbProductos", 19}, {"dbconcept", 12},  {"dbclientes", 13}, {"dbdirsuc", 6},
-        {"dbsucursales", 14}, {"dbseries", 8},   {"dbnotac", 3},     {"dbdivisas", 6},
-        {"cfd", 20},         {"Aduanas", 4},     {"movtos", 7},      {"LM", 6},
-        {"LD", 6},           {"cxc", 15},        {"CFD_Reports", 26}, {"dbpass", 27},
-        {"ctr_folios", 3},   {"sae_ctr", 13},    {"dbMail", 4},      {"IVAComprobante", 3},
+        {"dbProductos", 19}, {"dbconcept", 12}, {"dbclientes", 13}, {"dbdirsuc", 6}, {"dbsucursales", 14},
+        {"dbseries", 8},     {"dbnotac", 3},    {"dbdivisas", 6},   {"cfd", 20},     {"Aduanas", 4},
+        {"movtos", 7},       {"LM", 6},         {"LD", 6},          {"cxc", 15},     {"CFD_Reports", 26},
+        {"dbpass", 27},      {"ctr_folios", 3}, {"sae_ctr", 13},    {"dbMail", 4},   {"IVAComprobante", 3},
     };
     std::vector<std::pair<std::string, int>> actual;
     for (const CatalogueTable& table : Catalogue::CompanyTables())
@@ -136,8 +127,7 @@ TEST(CatalogueLayout, TablesAndFieldCountsInCreationOrder)
                             [](const CatalogueField& f) { return f.Type == ftBoolean && !f.Required; }));
 }
 
-TEST_F(CatalogueTest, CreatedTablesReadBackWithTheirDefinitions)
-{
+TEST_F(CatalogueTest, CreatedTablesReadBackWithTheirDefinitions) {
     CreateCompanyList(m_session);
     CreateCompanyTables(m_session, kFirstKey, 3, 2012);
     std::vector<const CatalogueTable*> tables{&Catalogue::CompanyList()};
@@ -161,8 +151,7 @@ TEST_F(CatalogueTest, CreatedTablesReadBackWithTheirDefinitions)
     }
 }
 
-TEST_F(CatalogueTest, FirstCompanyCreatesAllSecondOnlyItsOwn)
-{
+TEST_F(CatalogueTest, FirstCompanyCreatesAllSecondOnlyItsOwn) {
     EXPECT_TRUE(CreateCompanyList(m_session));
     EXPECT_FALSE(CreateCompanyList(m_session));
 
@@ -187,13 +176,11 @@ TEST_F(CatalogueTest, FirstCompanyCreatesAllSecondOnlyItsOwn)
     EXPECT_EQ(RowCount(std::string(kFirstKey) + "LM32012"), 11);
 }
 
-TEST_F(CatalogueTest, NewMonthGetsItsOwnSeededLedger)
-{
+TEST_F(CatalogueTest, NewMonthGetsItsOwnSeededLedger) {
     CreateCompanyTables(m_session, kFirstKey, 1, 2012); // 31 January 2012
     const std::vector<std::string> february = CreateCompanyTables(m_session, kFirstKey, 2, 2012);
     const std::string key = kFirstKey;
-    EXPECT_EQ(february,
-              (std::vector<std::string>{key + "cfd22012", key + "movtos22012", key + "LM22012"}));
+    EXPECT_EQ(february, (std::vector<std::string>{key + "cfd22012", key + "movtos22012", key + "LM22012"}));
     EXPECT_TRUE(CreateCompanyTables(m_session, kFirstKey, 2, 2012).empty());
 
     for (const std::string& ledger : {key + "LM12012", key + "LM22012"}) {
@@ -218,14 +205,12 @@ TEST_F(CatalogueTest, NewMonthGetsItsOwnSeededLedger)
     EXPECT_STREQ(seed[10].Descrip, "Cuentas por Pagar");
 }
 
-TEST_F(CatalogueTest, BadMonthCreatesNothing)
-{
+TEST_F(CatalogueTest, BadMonthCreatesNothing) {
     EXPECT_THROW(CreateCompanyTables(m_session, kFirstKey, 13, 2012), Exception);
     EXPECT_TRUE(m_session.GetTableNames().empty());
 }
 
-TEST_F(CatalogueTest, RequiredFieldsRefuseEmptyRows)
-{
+TEST_F(CatalogueTest, RequiredFieldsRefuseEmptyRows) {
     CreateCompanyTables(m_session, kFirstKey, 3, 2012);
     const std::string key = kFirstKey;
     const std::map<std::string, std::string> client{
@@ -243,8 +228,20 @@ TEST_F(CatalogueTest, RequiredFieldsRefuseEmptyRows)
         {"dbclientes", client, true},
         {"dbclientes", without(client, "rfc"), false},
         {"dbclientes", without(client, "pais"), false},
-        {"dbclientes", [&] { auto r = client; r["rfc"] = ""; return r; }(), false}, // empty is no value
-        {"dbclientes", [&] { auto r = client; r["tel"] = "5555"; return r; }(), true},
+        {"dbclientes",
+         [&] {
+             auto r = client;
+             r["rfc"] = "";
+             return r;
+         }(),
+         false}, // empty is no value
+        {"dbclientes",
+         [&] {
+             auto r = client;
+             r["tel"] = "5555";
+             return r;
+         }(),
+         true},
         {"dbempresas", {{"rfc", "AAA010101AAA"}}, false},
         {"dbempresas", {{"rfc", "AAA010101AAA"}, {"nombre", "EMPRESA"}}, true},
         {"dbpass", {}, true},
@@ -255,8 +252,13 @@ TEST_F(CatalogueTest, RequiredFieldsRefuseEmptyRows)
         {key + "dbseries", {{"sucname", "MATRIZ"}}, false},
         {key + "IVAComprobante", {{"idfac", "1"}, {"UUID", "U"}}, false},
         {key + "IVAComprobante", {{"idfac", "1"}, {"UUID", "U"}, {"tipoIVA", "16"}}, true},
-        {key + "movtos32012", {{"sucname", "MATRIZ"}, {"fecha", "1/3/2012"}, {"concep", "VENTA"},
-                               {"monto", "10"}, {"cancel", "0"}}, true}, // nmov numbered by the table
+        {key + "movtos32012",
+         {{"sucname", "MATRIZ"},
+          {"fecha", "1/3/2012"},
+          {"concep", "VENTA"},
+          {"monto", "10"},
+          {"cancel", "0"}},
+         true},                                                                 // nmov numbered by the table
         {key + "dbsucursales", {{"sucname", "MATRIZ"}, {"tipo", "12"}}, false}, // tipo holds 1 character
     };
     CreateCompanyList(m_session);
@@ -269,8 +271,7 @@ TEST_F(CatalogueTest, RequiredFieldsRefuseEmptyRows)
     }
 }
 
-TEST_F(CatalogueTest, LongTextFieldsHoldTheirDeclaredLength)
-{
+TEST_F(CatalogueTest, LongTextFieldsHoldTheirDeclaredLength) {
     CreateCompanyTables(m_session, kFirstKey, 3, 2012);
     const std::string aduanas = std::string(kFirstKey) + "Aduanas";
     auto repeat = [](const std::string& unit, int n) {
@@ -316,8 +317,7 @@ TEST_F(CatalogueTest, LongTextFieldsHoldTheirDeclaredLength)
     }
 }
 
-TEST_F(CatalogueTest, OldUsersTableIsReplacedOthersAreKept)
-{
+TEST_F(CatalogueTest, OldUsersTableIsReplacedOthersAreKept) {
     struct Case {
         int fields;
         bool replaced;
@@ -351,8 +351,7 @@ TEST_F(CatalogueTest, OldUsersTableIsReplacedOthersAreKept)
     }
 }
 
-TEST_F(CatalogueTest, CompanyKeyWithAmpersandAndEnyeNamesItsTables)
-{
+TEST_F(CatalogueTest, CompanyKeyWithAmpersandAndEnyeNamesItsTables) {
     const std::string key = "AÑ&010101AB1";
     const std::vector<std::string> created = CreateCompanyTables(m_session, key, 3, 2012);
     EXPECT_EQ(created, CompanyTableNames(key, 3, 2012));
@@ -368,8 +367,7 @@ TEST_F(CatalogueTest, CompanyKeyWithAmpersandAndEnyeNamesItsTables)
     EXPECT_EQ(RowCount(key + "ctr_folios"), 1);
 }
 
-TEST_F(CatalogueTest, CreationJoinsTheCallersTransaction)
-{
+TEST_F(CatalogueTest, CreationJoinsTheCallersTransaction) {
     m_session.StartTransaction();
     EXPECT_EQ(CreateCompanyTables(m_session, kFirstKey, 3, 2012).size(), 20u);
     EXPECT_TRUE(m_session.InTransaction());

@@ -15,7 +15,8 @@ namespace {
 const KeyRule kName = KeyRule::Upper(KeyChars::Letters + KeyChars::Space + KeyChars::Backspace);
 const KeyRule kDigits = KeyRule::Upper(KeyChars::Digits + KeyChars::Backspace);
 const KeyRule kRfc = KeyRule::Upper(KeyChars::Letters + KeyChars::Digits + U"&" + KeyChars::Backspace);
-const KeyRule kMail = KeyRule::Lower(KeyChars::LowerLetters + KeyChars::Digits + U"_-@." + KeyChars::Backspace);
+const KeyRule kMail =
+    KeyRule::Lower(KeyChars::LowerLetters + KeyChars::Digits + U"_-@." + KeyChars::Backspace);
 const KeyRule kNothing = KeyRule::Upper(U"");
 const KeyRule kFree = KeyRule::UpperAny();
 

@@ -1,9 +1,9 @@
 // The main window: its commands with their captions, categories, gates and places, the bars, the
 // services for other windows and the quit sequence.
 
+#include "CorreoConfiguracion.h"
 #include "IniFiles.h"
 #include "MainFixture.h"
-#include "CorreoConfiguracion.h"
 #include "Unit10.h"
 #include "Unit17.h"
 #include "Unit19.h"
@@ -79,7 +79,9 @@ const Comando kComandos[] = {
     {"Action41", "Crear Carta Porte", "CFD", P::facturar, "H", false},
 };
 
-bool Contiene(const char* donde, char c) { return std::string(donde).find(c) != std::string::npos; }
+bool Contiene(const char* donde, char c) {
+    return std::string(donde).find(c) != std::string::npos;
+}
 
 class MainWindowTest : public MainFixture {
 protected:
@@ -199,11 +201,16 @@ TEST_F(MainWindowTest, MenuBarShowsItsItemsInOrderWithTheHiddenOnesKept) {
 
 TEST_F(MainWindowTest, ToolBarShowsItsButtonsInOrder) {
     const TElementoBarra esperados[] = {
-        {"Crear Bridge", "Action32", true},     {"Crear Factura", "Action3", true},
-        {"Crear Carta Porte", "Action41", false}, {"Crear Recibo", "Action4", false},
-        {"Reporte Mensual", "Action8", true},   {"Series y Folios", "Action20", true},
-        {"Soporte", "Action27", true},          {"Buscar Actualización", "Action28", true},
-        {"Logout", "Action37", true},           {"Minimizar", "Action13", true},
+        {"Crear Bridge", "Action32", true},
+        {"Crear Factura", "Action3", true},
+        {"Crear Carta Porte", "Action41", false},
+        {"Crear Recibo", "Action4", false},
+        {"Reporte Mensual", "Action8", true},
+        {"Series y Folios", "Action20", true},
+        {"Soporte", "Action27", true},
+        {"Buscar Actualización", "Action28", true},
+        {"Logout", "Action37", true},
+        {"Minimizar", "Action13", true},
         {"&Salir", "Action14", true},
     };
     const auto& barra = Form1->ElementosBarra();
@@ -355,7 +362,8 @@ TEST_F(MainWindowTest, CrearBridgeNeedsFactbridgeAndPromptsOnlyForTheOdbcBridge)
             AgregaUsuario("ana", "x1", 1, {});
         Data->cierraSesion();
         if (c.factbridge)
-            SesionCon(*c.factbridge ? std::initializer_list<TPermiso>{P::factbridge} : std::initializer_list<TPermiso>{});
+            SesionCon(*c.factbridge ? std::initializer_list<TPermiso>{P::factbridge}
+                                    : std::initializer_list<TPermiso>{});
         dialogs.ClearCalls();
         if (c.pregunta)
             dialogs.AnswerInput(std::nullopt);
@@ -477,7 +485,9 @@ TEST_F(MainWindowTest, MailWindowIsReplacedSoOnlyOneRemains) {
 }
 
 TEST_F(MainWindowTest, PreviewSwallowsItsErrors) {
-    VentanaPorVenir::CreaForm22 = [](TComponent*, const std::string&) -> TForm* { throw Exception("no pdf"); };
+    VentanaPorVenir::CreaForm22 = [](TComponent*, const std::string&) -> TForm* {
+        throw Exception("no pdf");
+    };
     EXPECT_NO_THROW(Form1->muestraVisor("/tmp/none.pdf"));
     EXPECT_TRUE(dialogs.Calls().empty());
 }

@@ -308,7 +308,8 @@ void ExpectReadable(TWinControl* group) {
         // A label is as wide as its caption, whatever room it was given.
         auto* etiqueta = qobject_cast<QLabel*>(hijo);
         const QRect ocupa = etiqueta ? QRect(hijo->pos(), etiqueta->sizeHint()) : hijo->geometry();
-        EXPECT_TRUE(host->contentsRect().contains(ocupa)) << hijo->metaObject()->className() << " outside its group";
+        EXPECT_TRUE(host->contentsRect().contains(ocupa))
+            << hijo->metaObject()->className() << " outside its group";
         if (auto* caja = qobject_cast<QLineEdit*>(hijo)) {
             EXPECT_LE(caja->fontMetrics().horizontalAdvance(caja->text()) + 8, caja->width())
                 << caja->text().toStdString();

@@ -85,7 +85,8 @@ TEST_F(AdvancedTest, SavedOptionsComeBackInTheWindowAndTheReaders) {
     EXPECT_EQ(Value(File(), "ADDFIELD", "Aditional2"), "Pedido");
     EXPECT_EQ(Value(File(), "TXT", "activo"), "1");
 
-    const AdvancedSettings s = AdvancedSettings::Read(home.Path(), kClave, AdvancedSettings::NoAuthorizationDate());
+    const AdvancedSettings s =
+        AdvancedSettings::Read(home.Path(), kClave, AdvancedSettings::NoAuthorizationDate());
     EXPECT_TRUE(s.donataria);
     EXPECT_TRUE(s.IsDonee());
     EXPECT_EQ(s.nautorizacion, "AB-1");
@@ -114,7 +115,8 @@ TEST_F(AdvancedTest, SavedOptionsComeBackInTheWindowAndTheReaders) {
 
 TEST_F(AdvancedTest, ReadersTakeTheirDefaults) {
     // No file: the defaults, with the caller's authorisation date.
-    AdvancedSettings none = AdvancedSettings::Read(home.Path(), kClave, AdvancedSettings::NoAuthorizationDate());
+    AdvancedSettings none =
+        AdvancedSettings::Read(home.Path(), kClave, AdvancedSettings::NoAuthorizationDate());
     EXPECT_FALSE(AdvancedSettings::FileExists(home.Path(), kClave));
     EXPECT_EQ(none.sufijo, "MXN");
     EXPECT_FALSE(none.IsDonee());

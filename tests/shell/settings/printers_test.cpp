@@ -110,8 +110,9 @@ TEST_F(PrintersTest, DriverOtherThanOneShowsPrintingWithDriver) {
     } cases[] = {{"1", true}, {"2", false}, {"0", false}, {"7", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.driver);
-        WriteTextFile(File(), std::string("[Miniprinter]\ndriver=") + c.driver + "\nport=COM4\ninterlineado=15\n"
-                                                                                   "[Printer]\nalways=1\n");
+        WriteTextFile(File(), std::string("[Miniprinter]\ndriver=") + c.driver +
+                                  "\nport=COM4\ninterlineado=15\n"
+                                  "[Printer]\nalways=1\n");
         TForm26* form = Open();
         EXPECT_EQ(form->RadioButton1->Checked(), c.escPos);
         EXPECT_EQ(form->RadioButton2->Checked(), !c.escPos);

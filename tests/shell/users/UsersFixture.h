@@ -4,11 +4,11 @@
 
 #include "Forms.h"
 #include "ScriptedDialogs.h"
-#include "TableCreation.h"
-#include "TempFolder.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
+#include "TableCreation.h"
+#include "TempFolder.h"
 #include "UserSession.h"
 
 #include <gtest/gtest.h>

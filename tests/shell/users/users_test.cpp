@@ -65,15 +65,10 @@ TEST_F(UserSessionTest, KeysAreCheckedAgainstTheStoredUsers) {
         int tipo;
     };
     const Caso casos[] = {
-        {"ana#pw&1", true, "ANA", 1},
-        {"ANA#pw&1", false, "", 0},  // the name compares exactly as typed
-        {"ana#PW&1", false, "", 0},
-        {"ana#pw&", false, "", 0},
-        {"ana#", false, "", 0},
-        {"pw&1", false, "", 0},       // without "#" the whole key is the password of an empty name
-        {"solo", true, "", 0},
-        {"#solo", true, "", 0},
-        {"", false, "", 0},
+        {"ana#pw&1", true, "ANA", 1}, {"ANA#pw&1", false, "", 0}, // the name compares exactly as typed
+        {"ana#PW&1", false, "", 0},   {"ana#pw&", false, "", 0},  {"ana#", false, "", 0},
+        {"pw&1", false, "", 0}, // without "#" the whole key is the password of an empty name
+        {"solo", true, "", 0},        {"#solo", true, "", 0},     {"", false, "", 0},
         {"ana#pw&1#", false, "", 0},
     };
     for (const Caso& c : casos) {
@@ -172,7 +167,8 @@ TEST_F(UserSessionTest, ValidKeyAtTheGateLogsInButTheCommandIsChosenAgain) {
 
 TEST_F(UserSessionTest, HiddenRightsOffAlwaysAskForTheKey) {
     AgregaUsuario("ana", "x1", 1, {TPermiso::divisas, TPermiso::printers});
-    for (TPermiso p : {TPermiso::contabilidad, TPermiso::cxc, TPermiso::graficos, TPermiso::coi, TPermiso::buzon}) {
+    for (TPermiso p :
+         {TPermiso::contabilidad, TPermiso::cxc, TPermiso::graficos, TPermiso::coi, TPermiso::buzon}) {
         SCOPED_TRACE(NombrePermiso(p));
         dialogs.AnswerInput("ana#x1");
         EXPECT_FALSE(sesion.verificaAcceso(p));
@@ -234,8 +230,8 @@ TEST_F(UsersWindowTest, LayoutHidesSevenRightsAndMasksThePassword) {
     EXPECT_EQ(f->ComboBox1->Items()[1], "Usuario Normal");
     EXPECT_EQ(f->ComboBox1->ItemIndex(), 1);
     EXPECT_FALSE(f->permisosMarcados);
-    const TPermiso ocultos[] = {TPermiso::cancel, TPermiso::buzon, TPermiso::contabilidad, TPermiso::coi,
-                                TPermiso::cxc, TPermiso::graficos, TPermiso::micolor};
+    const TPermiso ocultos[] = {TPermiso::cancel, TPermiso::buzon,    TPermiso::contabilidad, TPermiso::coi,
+                                TPermiso::cxc,    TPermiso::graficos, TPermiso::micolor};
     int visibles = 0;
     for (int i = 0; i < NumPermisos; ++i) {
         const TPermiso p = PermisoEn(i);
@@ -254,8 +250,8 @@ TEST_F(UsersWindowTest, LayoutHidesSevenRightsAndMasksThePassword) {
 TEST_F(UsersWindowTest, NameAndPasswordBoxesTakeOnlyLowerCaseLettersDigitsAndAmpersand) {
     TForm27* f = Abre();
     const std::pair<char32_t, char32_t> teclas[] = {
-        {U'a', U'a'}, {U'Z', U'z'}, {U'7', U'7'}, {U'&', U'&'}, {8, 8},
-        {U'#', 0},    {U' ', 0},    {U'ñ', 0},    {U'Ñ', 0},    {U'-', 0}, {U'.', 0}, {U'_', 0},
+        {U'a', U'a'}, {U'Z', U'z'}, {U'7', U'7'}, {U'&', U'&'}, {8, 8},    {U'#', 0},
+        {U' ', 0},    {U'ñ', 0},    {U'Ñ', 0},    {U'-', 0},    {U'.', 0}, {U'_', 0},
     };
     for (TEdit* caja : {f->Edit1, f->Edit2}) {
         for (auto [tecla, esperado] : teclas) {
