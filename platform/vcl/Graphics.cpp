@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cstring>
+
 namespace {
 
 QFont QtFont(const TFont& font) {
@@ -178,6 +180,16 @@ void TBitmap::SaveToFile(const std::string& path) const {
     const QByteArray format = suffix.isEmpty() ? QByteArray("BMP") : suffix.toLatin1();
     if (!m_image->save(vcl::Q(path), format.constData()))
         throw Exception("No se puede guardar la imagen " + path);
+}
+
+std::string TBitmap::RgbRows() const {
+    const QImage rgb = m_image->convertToFormat(QImage::Format_RGB888);
+    const size_t rowBytes = size_t(rgb.width()) * 3;
+    std::string rows(rowBytes * size_t(rgb.height()), '\0');
+    // Qt pads each row to 32 bits; the copy drops the padding.
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(rows.data() + rowBytes * size_t(y), rgb.constScanLine(y), rowBytes);
+    return rows;
 }
 
 void TBitmap::SetImage(const QImage& image) {

@@ -84,6 +84,9 @@ public:
     void LoadFromFile(const std::string& path);
     // The format follows the extension (".bmp" when there is none).
     void SaveToFile(const std::string& path) const;
+    // The picture as 24-bit rows from the top row down, each Width × 3 bytes of red, green and blue,
+    // rows not padded to any boundary: what an RGB image of a PDF holds.
+    std::string RgbRows() const;
     TCanvas& Canvas() { return m_canvas; }
 
     const QImage& Image() const { return *m_image; }

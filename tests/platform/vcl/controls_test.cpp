@@ -221,6 +221,21 @@ TEST_F(VclTest, PicturesLoadFromBmpAndJpegAndRefuseOtherFiles) {
     EXPECT_THROW(bad.LoadFromFile(tmp.File("missing.jpg")), Exception);
 }
 
+TEST_F(VclTest, PictureRowsComeTopDownAsUnpaddedRedGreenBlue) {
+    // Three pixels wide, so that Qt's rows carry padding that the copy must drop.
+    QImage image(3, 2, QImage::Format_ARGB32);
+    const QRgb pixels[2][3] = {{qRgb(1, 2, 3), qRgb(4, 5, 6), qRgb(7, 8, 9)},
+                               {qRgb(10, 11, 12), qRgb(13, 14, 15), qRgb(16, 17, 18)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.setPixel(x, y, pixels[y][x]);
+    TBitmap bitmap;
+    bitmap.SetImage(image);
+    const std::string expected{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    EXPECT_EQ(bitmap.RgbRows(), expected);
+    EXPECT_EQ(TBitmap().RgbRows(), "");
+}
+
 TEST_F(VclTest, MenuItemsFollowTheirActionAndRunIt) {
     auto* actions = new TActionList(form);
     auto* crear = new TAction(actions);

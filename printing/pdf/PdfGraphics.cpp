@@ -1,0 +1,69 @@
+// Lines, rectangles and pictures of the PDF writer.
+
+#include "Exceptions.h"
+#include "ExtCtrls.h"
+#include "FileContents.h"
+#include "Graphics.h"
+#include "ZlibDeflate.h"
+#include "tnpdf.h"
+
+void TPrintPDF::DrawLine(int x1, int y1, int x2, int y2) {
+    WriteLine(m_page, std::to_string(x1) + " " + std::to_string(PageHeight - y1) + " m");
+    WriteLine(m_page, std::to_string(x2) + " " + std::to_string(PageHeight - y2) + " l");
+    WriteLine(m_page, std::to_string(LineWidth) + " w");
+    WriteLine(m_page, "S");
+}
+
+void TPrintPDF::FillRect(int x, int y, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    const std::string colour = Colour(r, g, b);
+    // A negative height runs the rectangle down from y.
+    WriteLine(m_page, std::to_string(x) + " " + std::to_string(PageHeight - y) + " " + std::to_string(width) +
+                          " " + std::to_string(-height) + " re");
+    WriteLine(m_page, std::to_string(LineWidth) + " w");
+    WriteLine(m_page, colour + " RG");
+    WriteLine(m_page, colour + " rg");
+    WriteLine(m_page, "B ");
+    WriteLine(m_page, "0.000 0.000 0.000 RG");
+    WriteLine(m_page, "0.000 0.000 0.000 rg");
+}
+
+void TPrintPDF::DrawImage(int x, int y, TImage& image) {
+    DrawPicture(x, y, image.Picture());
+}
+
+void TPrintPDF::DrawPicture(int x, int y, const TPicture& picture) {
+    const double sx = PageWidth / (PixelsPerInchX * 8.0);
+    const double sy = PageHeight / (PixelsPerInchY * 10.625);
+    const int w = int(picture.Width() * sx);
+    const int h = int(picture.Height() * sy);
+    const int n = ++m_imageCount;
+    WriteLine(m_page, "q");
+    WriteLine(m_page, std::to_string(w) + " 0 0 " + std::to_string(h) + " " + std::to_string(x) + " " +
+                          std::to_string(PageHeight - y - h) + " cm");
+    WriteLine(m_page, "/Im" + std::to_string(n) + " Do");
+    WriteLine(m_page, "Q");
+    StoreImage(picture.Bitmap());
+}
+
+void TPrintPDF::StoreImage(const TBitmap& bitmap) {
+    const int n = m_imageCount;
+    const std::string rows = bitmap.RgbRows();
+    const std::string data = Compress ? ZlibDeflate(rows) : rows;
+    std::string object;
+    WriteLine(object, "<< /Type /XObject");
+    WriteLine(object, "/Subtype /Image");
+    WriteLine(object, "/Width " + std::to_string(bitmap.Width()));
+    WriteLine(object, "/Height " + std::to_string(bitmap.Height()));
+    WriteLine(object, "/ColorSpace /DeviceRGB");
+    WriteLine(object, "/BitsPerComponent 8");
+    WriteLine(object, "/Length " + std::to_string(data.size()));
+    WriteLine(object, "/Name /Im" + std::to_string(n));
+    if (Compress)
+        WriteLine(object, "/Filter [/FlateDecode]");
+    WriteLine(object, ">>");
+    WriteLine(object, "stream");
+    object += data;
+    const std::string name = ImageFileName(n);
+    if (!ReplaceFileContents(name, object))
+        throw Exception("No se puede escribir el archivo " + name);
+}
