@@ -102,7 +102,7 @@ public:
 private:
     // The program's UTF-8 as the page's 8-bit text.
     static std::string Ansi(const std::string& utf8);
-    // Components over 255, "0.000" each; values outside 0..255 are not clamped.
+    // r/255, g/255 and b/255, "0.000" each; values outside 0..255 are not clamped.
     static std::string Colour(int r, int g, int b);
     // "~tmpim<n>" in the current folder: where picture n waits until EndDoc.
     static std::string ImageFileName(int n);

@@ -145,6 +145,29 @@ TEST_F(Writer, MeasuresPlacesAndColoursAsItsRulesSay) {
     }
 }
 
+TEST(DelimitedFields, CountAndPick) {
+    const struct {
+        const char* text;
+        int count;
+        int n;
+        const char* field;
+    } cases[] = {
+        {"", 0, 1, ""},
+        {"255", 1, 1, "255"},
+        {"255,0,128", 3, 2, "0"},
+        {"255,0,128", 3, 3, "128"},
+        {"255,0,128", 3, 7, "128"}, // beyond the last field: the last one
+        {"255,0,128", 3, 0, "255"},
+        {"a,,b,", 4, 2, ""},
+        {"a,,b,", 4, 4, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " field " + std::to_string(c.n));
+        EXPECT_EQ(tnpdf::CountDelimitedFields(c.text, ','), c.count);
+        EXPECT_EQ(tnpdf::NthDelimitedField(c.text, ',', c.n), c.field);
+    }
+}
+
 TEST_F(Writer, TextIsWrittenInWindows1252) {
     pdf.TITLE = "Factura Núm. 7";
     const std::string written = Write("text.pdf", [](TPrintPDF& w) {
