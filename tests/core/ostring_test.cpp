@@ -1,5 +1,13 @@
 // The program's own cadena original stylesheet against the tax authority's published one: the
 // sealer writes "|" + output + "||", and that must be the published cadena for every document.
+// Each document is checked twice: with our stylesheet applied to the document by libxslt, and
+// through the program's own cadena routine, which starts at the root element.
+
+#include "CadenaOriginal.h"
+#include "TempFolder.h"
+#include "XMLDocument.h"
+#include "cadena_fixture.h"
+#include "complement_documents.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -13,13 +21,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace cfdi_documents;
 
 const std::string kOwnStylesheet = QUENTHORA_SOURCE_DIR "/resources/ostring.xsl";
 const std::string kPublishedStylesheet =
@@ -88,6 +96,28 @@ protected:
         ASSERT_NE(own_, nullptr) << "cannot load " << kOwnStylesheet;
         if (!published_)
             GTEST_SKIP() << "published stylesheets not present: " << kPublishedStylesheet;
+        ASSERT_TRUE(InstallOstring(m_tmp.Path()));
+    }
+
+    // The program's cadena of a document text, made with "ostring.xsl" of the current folder.
+    std::string Program(const std::string& xml) {
+        CurrentFolder here(m_tmp.Path());
+        TXMLDocument document;
+        document.LoadFromXML(xml, TXmlEncoding::Utf8);
+        return MakeCadenaOriginal(document);
+    }
+
+    // Both ways of making our cadena give `expected`.
+    void ExpectOurs(const std::string& xml, const std::string& expected) {
+        Doc doc = ParseText(xml);
+        ASSERT_TRUE(doc) << xml;
+        EXPECT_EQ(Wrapped(doc.get()), expected);
+        EXPECT_EQ(Program(xml), expected);
+    }
+    std::string Published(const std::string& xml) {
+        Doc doc = ParseText(xml);
+        EXPECT_TRUE(doc) << xml;
+        return doc ? Published(doc.get()) : "<not well-formed>";
     }
 
     // What the sealer makes of our output.
@@ -99,49 +129,13 @@ protected:
     }
     static std::string Published(xmlDocPtr doc) { return Apply(published_, doc); }
 
+    TempFolder m_tmp;
     static xsltStylesheetPtr own_;
     static xsltStylesheetPtr published_;
 };
 
 xsltStylesheetPtr OriginalString::own_ = nullptr;
 xsltStylesheetPtr OriginalString::published_ = nullptr;
-
-// A CFDI 3.2 document put together from pieces; each case replaces the pieces it is about.
-struct Pieces {
-    std::string comprobante =
-        R"(version="3.2" serie="A" folio="17" fecha="2026-12-10T09:15:00" sello="" )"
-        R"(formaDePago="PAGO EN UNA SOLA EXHIBICION" noCertificado="20001000000200000192" )"
-        R"(certificado="" subTotal="1000.00" total="1160.00" tipoDeComprobante="ingreso" )"
-        R"(metodoDePago="01" LugarExpedicion="Monterrey, Nuevo León")";
-    std::string emisor =
-        R"(<cfdi:Emisor rfc="ESI920427886" nombre="EMPRESA DE SERVICIOS">)"
-        R"(<cfdi:DomicilioFiscal calle="JUAREZ" noExterior="100" colonia="CENTRO" municipio="MONTERREY" )"
-        R"(estado="NUEVO LEON" pais="MEXICO" codigoPostal="64000"/>)"
-        R"(<cfdi:RegimenFiscal Regimen="REGIMEN GENERAL DE LEY PERSONAS MORALES"/>)"
-        R"(</cfdi:Emisor>)";
-    std::string receptor = R"(<cfdi:Receptor rfc="XAXX010101000" nombre="PUBLICO EN GENERAL">)"
-                           R"(<cfdi:Domicilio pais="MEXICO"/></cfdi:Receptor>)";
-    std::string conceptos =
-        R"(<cfdi:Conceptos><cfdi:Concepto cantidad="1" unidad="PIEZA" descripcion="SERVICIO" )"
-        R"(valorUnitario="1000.00" importe="1000.00"/></cfdi:Conceptos>)";
-    std::string impuestos = R"(<cfdi:Impuestos totalImpuestosTrasladados="160.00"><cfdi:Traslados>)"
-                            R"(<cfdi:Traslado impuesto="IVA" tasa="16.00" importe="160.00"/>)"
-                            R"(</cfdi:Traslados></cfdi:Impuestos>)";
-    std::string complemento;
-};
-
-std::string Build(const Pieces& p) {
-    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") +
-           R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" )"
-           R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )" +
-           p.comprobante + ">\n  " + p.emisor + "\n  " + p.receptor + "\n  " + p.conceptos + "\n  " +
-           p.impuestos + "\n  " + p.complemento + "\n</cfdi:Comprobante>\n";
-}
-
-const std::string kStamp =
-    R"(<tfd:TimbreFiscalDigital xmlns:tfd="http://www.sat.gob.mx/TimbreFiscalDigital" version="1.0" )"
-    R"(UUID="6F1B2C3D-1111-2222-3333-444455556666" FechaTimbrado="2026-12-10T09:16:00" )"
-    R"(selloCFD="QUJD" noCertificadoSAT="20001000000100005761" selloSAT="REVG"/>)";
 
 const std::string kLocalTaxes =
     R"(<implocal:ImpuestosLocales xmlns:implocal="http://www.sat.gob.mx/implocal" version="1.0" )"
@@ -188,10 +182,6 @@ const std::string kDonee =
     R"(sido deducidos previamente para los efectos del impuesto sobre la renta, este donativo no es deducible. )"
     R"(La reproducción no autorizada de este comprobante constituye un delito en los términos de las )"
     R"(disposiciones fiscales." />)";
-
-std::string Complement(const std::string& inner) {
-    return "<cfdi:Complemento>" + inner + "</cfdi:Complemento>";
-}
 
 struct Case {
     const char* name;
@@ -375,48 +365,10 @@ std::vector<Case> BuiltCases() {
 TEST_F(OriginalString, BuiltDocumentsGiveThePublishedCadena) {
     for (const auto& c : BuiltCases()) {
         SCOPED_TRACE(c.name);
-        Doc doc = ParseText(c.xml);
-        ASSERT_TRUE(doc) << c.xml;
-        const std::string published = Published(doc.get());
+        const std::string published = Published(c.xml);
         EXPECT_NE(published.find(c.expected), std::string::npos) << published;
-        EXPECT_EQ(Wrapped(doc.get()), published);
+        ExpectOurs(c.xml, published);
     }
-}
-
-// Complements that the program writes, and the stamp; the chain of any other one is not ours.
-bool WrittenByTheProgram(xmlNodePtr element) {
-    static const std::set<std::string> kKnown = {
-        "http://www.sat.gob.mx/implocal", "http://www.sat.gob.mx/leyendasFiscales",
-        "http://www.sat.gob.mx/detallista", "http://www.sat.gob.mx/donat",
-        "http://www.sat.gob.mx/TimbreFiscalDigital"};
-    return element->ns && kKnown.count(reinterpret_cast<const char*>(element->ns->href));
-}
-
-// Removes from Complemento and ComplementoConcepto the complements the program never writes;
-// returns how many were removed.
-int RemoveForeignComplements(xmlNodePtr node) {
-    int removed = 0;
-    for (xmlNodePtr child = node->children; child;) {
-        xmlNodePtr next = child->next;
-        if (child->type == XML_ELEMENT_NODE) {
-            const std::string name = reinterpret_cast<const char*>(child->name);
-            if ((name == "Complemento" || name == "ComplementoConcepto")) {
-                for (xmlNodePtr c = child->children; c;) {
-                    xmlNodePtr n = c->next;
-                    if (c->type == XML_ELEMENT_NODE && !WrittenByTheProgram(c)) {
-                        xmlUnlinkNode(c);
-                        xmlFreeNode(c);
-                        ++removed;
-                    }
-                    c = n;
-                }
-            } else {
-                removed += RemoveForeignComplements(child);
-            }
-        }
-        child = next;
-    }
-    return removed;
 }
 
 TEST_F(OriginalString, PublishedSamplesGiveThePublishedCadena) {
@@ -430,18 +382,96 @@ TEST_F(OriginalString, PublishedSamplesGiveThePublishedCadena) {
     ASSERT_FALSE(files.empty());
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
-        Doc doc(xmlReadFile(file.c_str(), nullptr, kParseOptions));
-        ASSERT_TRUE(doc);
-        // Samples with a complement this program never writes (payroll, schools) are compared
-        // without it: the rest of their chain must still agree.
-        const int removed = RemoveForeignComplements(xmlDocGetRootElement(doc.get()));
-        if (removed)
-            std::cout << "  " << file.filename().string() << ": compared without " << removed
-                      << " foreign complement(s)\n";
-        const std::string published = Published(doc.get());
+        const std::string xml = ReadTextFile(file.string());
+        const std::string published = Published(xml);
         ASSERT_EQ(published.rfind("||3.2|", 0), 0u) << published;
-        EXPECT_EQ(Wrapped(doc.get()), published);
+        ExpectOurs(xml, published);
     }
+}
+
+TEST_F(OriginalString, EveryComplementOfThePublishedChainGivesItsCadena) {
+    const std::string withoutComplement = Published(Build({}));
+    for (const auto& c : ComplementCases()) {
+        for (Variant variant : {Variant::Rotated0, Variant::Rotated1, Variant::Bare}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + VariantName(variant));
+            const std::string xml = DocumentWith(c, variant);
+            const std::string published = Published(xml);
+            // The complement is in the chain (a payroll of an unknown version adds nothing).
+            if (c.readsValues) {
+                EXPECT_GT(published.size(), withoutComplement.size()) << published;
+            }
+            ExpectOurs(xml, published);
+        }
+    }
+}
+
+// Text that the chain has no place for never reaches it: an element without a value of the chain
+// (an unknown complement, a stamp written with content, an addenda), whitespace between and
+// inside elements, comments and processing instructions. Each document must give the cadena of
+// its clean twin.
+TEST_F(OriginalString, TextOutsideTheChainNeverLeaks) {
+    Pieces clean;
+    clean.complemento = Complement(kLocalTaxes + kStamp);
+    struct Case {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"unknown complement with text",
+         [] {
+             Pieces p;
+             p.complemento =
+                 Complement(kLocalTaxes +
+                            R"(<otro:Extra xmlns:otro="urn:ejemplo:otro" a="1">texto <otro:b>más</otro:b>)"
+                            R"(</otro:Extra>)" +
+                            kStamp);
+             return Build(p);
+         }()},
+        {"stamp written with content",
+         [&] {
+             Pieces p = clean;
+             std::string stamp = kStamp;
+             stamp.replace(stamp.size() - 2, 2, ">\n    <!-- timbrado -->\n  </tfd:TimbreFiscalDigital>");
+             p.complemento = Complement(kLocalTaxes + stamp);
+             return Build(p);
+         }()},
+        {"unknown concept complement and customs text",
+         [&] {
+             Pieces p = clean;
+             p.conceptos =
+                 R"(<cfdi:Conceptos><cfdi:Concepto cantidad="1" unidad="PIEZA" descripcion="SERVICIO" )"
+                 R"(valorUnitario="1000.00" importe="1000.00"><cfdi:ComplementoConcepto>)"
+                 R"(<x:Dato xmlns:x="urn:ejemplo:x">valor suelto</x:Dato>)"
+                 R"(</cfdi:ComplementoConcepto></cfdi:Concepto></cfdi:Conceptos>)";
+             return Build(p);
+         }()},
+        {"whitespace, comments and instructions everywhere",
+         [&] {
+             std::string xml = Build(clean);
+             for (const std::string& tag : {std::string("<cfdi:Emisor"), std::string("<cfdi:Traslado "),
+                                            std::string("<implocal:Traslados"), std::string("<tfd:")})
+                 xml.replace(xml.find(tag), 0, "\n\t  <!-- nota -->\n <?proceso dato?>\r\n  ");
+             xml.replace(xml.find("</cfdi:Comprobante>"), 0,
+                         "<cfdi:Addenda>texto\n<a>más</a></cfdi:Addenda>");
+             return xml;
+         }()},
+        {"text directly in the document's elements",
+         [&] {
+             std::string xml = Build(clean);
+             xml.replace(xml.find("<cfdi:Emisor"), 0, "texto suelto");
+             xml.replace(xml.find("<cfdi:DomicilioFiscal"), 0, "en el emisor");
+             xml.replace(xml.find("<implocal:Retenciones"), 0, "en los impuestos locales");
+             return xml;
+         }()},
+    };
+    const std::string expected = Published(Build(clean));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOurs(c.xml, expected);
+    }
+    // A root that is not a Comprobante gives no values, whatever text it holds.
+    ExpectOurs(
+        R"(<cfdi:Otro xmlns:cfdi="http://www.sat.gob.mx/cfd/3">texto<cfdi:Emisor rfc="X"/></cfdi:Otro>)",
+        "|||");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "CFDReader.h"
 #include "CadenaOriginal.h"
 #include "IssuerIdentity.h"
 #include "RsaPrivateKey.h"
@@ -7,12 +8,14 @@
 #include "TempFolder.h"
 #include "X509Certificate.h"
 #include "cadena_fixture.h"
+#include "complement_documents.h"
 
 #include "Base64.h"
 #include "DialogService.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -558,4 +561,75 @@ TEST_F(SignerTest, ChangedStylesheetIsReadAgain) {
     CurrentFolder there(other.Path());
     ASSERT_EQ(s.Sign(0), SignerOk);
     EXPECT_EQ(s.CadenaOriginal, PublishedCadena(text));
+}
+
+// Documents of any origin, each complement of the published chain and the published samples whole,
+// sealed by the openssl command over the published chain: the sealer's verify and the reader's
+// cadena accept the seal, and refuse it once one value the chain holds has changed.
+TEST_F(SignerTest, DocumentsOfAnyOriginVerifyThroughTheSealerAndTheReader) {
+    using namespace cfdi_documents;
+    struct Document {
+        std::string name, xml;
+        // One value of the chain, and what it becomes in the changed copy.
+        std::string value, changed;
+    };
+    std::vector<Document> documents;
+    for (const auto& c : ComplementCases()) {
+        if (!c.readsValues)
+            continue;
+        // The complement's first value is " Ñandú 1 ..." in this variant.
+        documents.push_back({c.name, DocumentWith(c, Variant::Rotated0), "Ñandú 1 ", "Ñandú 7 "});
+    }
+    const std::string samples = std::string(QUENTHORA_CFDI_DIR) + "/samples";
+    if (fs::is_directory(samples)) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(samples))
+            if (entry.path().extension() == ".xml")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            documents.push_back(
+                {file.filename().string(), ReadTextFile(file.string()), "subTotal=\"", "subTotal=\"9"});
+    }
+
+    const Identity& id = Generated(2048);
+    const std::string certificateText = Base64Encode(ReadTextFile(id.certificateFile));
+    const RsaPublicKey publicKey = X509Certificate::FromFile(id.certificateFile).PublicKey();
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        const std::string published = PublishedCadena(d.xml);
+        ASSERT_EQ(published.rfind("||3.2|", 0), 0u) << published;
+        WriteTextFile(m_tmp.File("cadena.txt"), published);
+        const std::string seal = OpensslSeal(id.keyPemFile, m_tmp.File("cadena.txt"));
+        ASSERT_EQ(seal.size(), 344u);
+
+        for (bool changed : {false, true}) {
+            SCOPED_TRACE(changed ? "one value changed" : "as sealed");
+            std::string xml = d.xml;
+            if (changed) {
+                const size_t at = xml.find(d.value);
+                ASSERT_NE(at, std::string::npos);
+                xml.replace(at, d.value.size(), d.changed);
+            }
+            WriteTextFile(m_tmp.File("doc.xml"), xml);
+            const std::string expected = changed ? "No Valido" : "Valido";
+
+            TSigner v;
+            v.SetXmlFile(m_tmp.File("doc.xml"));
+            v.SetSealToVerify(seal);
+            v.SetCertificateText(certificateText);
+            v.SetCertificateFile(id.certificateFile);
+            std::string result;
+            EXPECT_EQ(v.VerifyWithCertificateText(result), SignerOk);
+            EXPECT_EQ(result, expected);
+            EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerOk);
+            EXPECT_EQ(result, expected);
+
+            TXMLDocument component;
+            TCFDReader reader(m_tmp.File("doc.xml"), component);
+            EXPECT_EQ(reader.CadenaOriginal == published, !changed);
+            EXPECT_EQ(publicKey.VerifyBase64(reader.CadenaOriginal, seal, DigestAlgorithm::Sha1), !changed);
+        }
+    }
+    EXPECT_TRUE(m_dialogs.Messages().empty());
 }
