@@ -6,6 +6,7 @@
 #include "DialogService.h"
 #include "Digest.h"
 #include "FileContents.h"
+#include "FileIdentity.h"
 #include "Format.h"
 #include "RsaPrivateKey.h"
 #include "X509Certificate.h"
@@ -19,7 +20,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -61,41 +61,24 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
         throw std::runtime_error("Cannot write file \"" + path + "\"");
 }
 
-// What identifies one version of a file: a file replaced or changed in place gets another stamp.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long seconds = 0;
-    long nanoseconds = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> StampOf(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, st.st_size, long(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec)};
-}
-
 // The Base64 text of the certificate file, kept for the same file while it does not change.
 std::mutex g_certificateMutex;
 std::string g_certificatePath;
-FileStamp g_certificateStamp;
+FileIdentity g_certificateIdentity;
 std::string g_certificateText;
 
 std::string CertificateFileText(const std::string& path) {
-    auto stamp = StampOf(path);
-    if (stamp) {
+    auto identity = IdentityOf(path);
+    if (identity) {
         std::lock_guard<std::mutex> lock(g_certificateMutex);
-        if (g_certificatePath == path && g_certificateStamp == *stamp)
+        if (g_certificatePath == path && g_certificateIdentity == *identity)
             return g_certificateText;
     }
     std::string text = Base64Encode(ReadWhole(path));
-    if (stamp) {
+    if (identity) {
         std::lock_guard<std::mutex> lock(g_certificateMutex);
         g_certificatePath = path;
-        g_certificateStamp = *stamp;
+        g_certificateIdentity = *identity;
         g_certificateText = text;
     }
     return text;
@@ -106,7 +89,7 @@ std::string CertificateFileText(const std::string& path) {
 // kept only as a digest.
 struct CachedKey {
     std::string path;
-    FileStamp stamp;
+    FileIdentity identity;
     std::string passwordDigest;
     RsaPrivateKey key;
 };
@@ -114,19 +97,19 @@ std::mutex g_keyMutex;
 std::optional<CachedKey> g_key;
 
 RsaPrivateKey LoadKey(const std::string& keyFile, const std::string& password) {
-    auto stamp = StampOf(keyFile);
-    if (!stamp)
+    auto identity = IdentityOf(keyFile);
+    if (!identity)
         throw std::runtime_error("Cannot open file \"" + keyFile + "\"");
     std::string passwordDigest = Digest(DigestAlgorithm::Sha256, keyFile + '\0' + password);
     {
         std::lock_guard<std::mutex> lock(g_keyMutex);
-        if (g_key && g_key->path == keyFile && g_key->stamp == *stamp &&
+        if (g_key && g_key->path == keyFile && g_key->identity == *identity &&
             g_key->passwordDigest == passwordDigest)
             return g_key->key;
     }
     RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8Der(ReadWhole(keyFile), password);
     std::lock_guard<std::mutex> lock(g_keyMutex);
-    g_key = CachedKey{keyFile, *stamp, passwordDigest, key};
+    g_key = CachedKey{keyFile, *identity, passwordDigest, key};
     return key;
 }
 

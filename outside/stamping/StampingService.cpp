@@ -5,23 +5,17 @@
 #include "StampLedger.h"
 #include "StampSettings.h"
 
+#include "CadenaOriginal.h"
 #include "X509Certificate.h"
+#include "XMLDocument.h"
 #include "bstr.h"
 
-#include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxslt/security.h>
-#include <libxslt/transform.h>
-#include <libxslt/xslt.h>
-#include <libxslt/xsltInternals.h>
-#include <libxslt/xsltutils.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -35,37 +29,14 @@ constexpr const char* kXsiNamespace = "http://www.w3.org/2001/XMLSchema-instance
 constexpr const char* kTfdSchemaLocation =
     "http://www.sat.gob.mx/TimbreFiscalDigital "
     "http://www.sat.gob.mx/sitio_internet/TimbreFiscalDigital/TimbreFiscalDigital.xsd";
-constexpr const char* kCadenaStylesheet = "ostring.xsl";
 
 // A refusal that answers the caller with its text.
 struct Refusal {
     std::string text;
 };
 
-struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-struct StyleFree {
-    void operator()(xsltStylesheet* s) const { xsltFreeStylesheet(s); }
-};
-struct TransformFree {
-    void operator()(xsltTransformContext* c) const { xsltFreeTransformContext(c); }
-};
-struct PrefsFree {
-    void operator()(xsltSecurityPrefs* p) const { xsltFreeSecurityPrefs(p); }
-};
-
 const xmlChar* X(const char* s) {
     return reinterpret_cast<const xmlChar*>(s);
-}
-
-void EnsureLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        xsltInit();
-    });
 }
 
 std::u16string Reply(const std::string& utf8) {
@@ -103,41 +74,6 @@ std::string Attribute(xmlNode* node, const char* name) {
     std::string out(reinterpret_cast<char*>(v));
     xmlFree(v);
     return out;
-}
-
-// Network access off, no DTD loading and no entity expansion; errors are not printed.
-DocPtr ParseDocument(const std::string& utf8) {
-    return DocPtr(xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-// The cadena original of the document by the program's own stylesheet, wrapped as the sealer wraps
-// it: the stylesheet gives "|v1|...|vn" and the cadena is "||v1|...|vn||". The transformation may
-// not write files or reach the network.
-std::string CadenaOriginal(xmlDoc* doc) {
-    std::unique_ptr<xsltStylesheet, StyleFree> style(xsltParseStylesheetFile(X(kCadenaStylesheet)));
-    if (!style)
-        throw std::runtime_error(std::string("cannot read the stylesheet ") + kCadenaStylesheet);
-    std::unique_ptr<xsltSecurityPrefs, PrefsFree> prefs(xsltNewSecurityPrefs());
-    std::unique_ptr<xsltTransformContext, TransformFree> ctxt(xsltNewTransformContext(style.get(), doc));
-    if (!prefs || !ctxt)
-        throw std::runtime_error("cannot start the transformation");
-    for (const auto option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
-                              XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
-        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
-    xsltSetCtxtSecurityPrefs(prefs.get(), ctxt.get());
-    DocPtr result(xsltApplyStylesheetUser(style.get(), doc, nullptr, nullptr, nullptr, ctxt.get()));
-    if (!result || ctxt->state != XSLT_STATE_OK)
-        throw std::runtime_error("the cadena original transformation failed");
-    xmlChar* text = nullptr;
-    int length = 0;
-    if (xsltSaveResultToString(&text, &length, result.get(), style.get()) != 0)
-        throw std::runtime_error("cannot read the cadena original");
-    std::string out = "|";
-    if (text)
-        out.append(reinterpret_cast<char*>(text), size_t(length));
-    xmlFree(text);
-    return out + "||";
 }
 
 bool SealVerifies(xmlNode* root, const std::string& cadena) {
@@ -250,23 +186,27 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
                                       std::u16string_view rfc, std::u16string_view serie,
                                       std::u16string_view xml) const {
     try {
-        EnsureLibraries();
         const StampSettings settings = LoadStampSettings(m_folder);
         CheckAccount(settings, accountId, accountWord);
 
         const std::optional<std::string> text = DocumentFromRequest(xml);
         if (!text || DeclaresOtherEncoding(*text))
             throw Refusal{kNotUtf8Text};
-        DocPtr doc = ParseDocument(*text);
-        if (!doc)
+        TXMLDocument doc;
+        try {
+            doc.LoadFromXML(*text, TXmlEncoding::Utf8);
+        } catch (const EXMLDoctypeError&) {
+            throw Refusal{kDoctypeText};
+        } catch (const EXMLDocError&) {
             throw Refusal{kNotWellFormedText};
-        xmlNode* root = xmlDocGetRootElement(doc.get());
+        }
+        xmlNode* root = xmlDocGetRootElement(doc.Handle());
         if (!IsElement(root, kCfdiNamespace, "Comprobante") || Attribute(root, "version") != "3.2")
             throw Refusal{kNotCfdiText};
         if (HasDescendant(root, kTfdNamespace, "TimbreFiscalDigital"))
             throw Refusal{kAlreadyStampedText};
 
-        if (!SealVerifies(root, CadenaOriginal(doc.get())))
+        if (!SealVerifies(root, MakeCadenaOriginal(doc)))
             throw Refusal{kBadSealText};
 
         const std::optional<std::time_t> issued = LocalTime(Attribute(root, "fecha"));
@@ -290,14 +230,14 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         const std::string selloCFD = Attribute(root, "sello");
         const std::string chain =
             "||1.0|" + uuid + "|" + stampedAt + "|" + selloCFD + "|" + identity.CertificateNumber() + "||";
-        xmlNode* tfd = AddStampElement(doc.get(), root);
+        xmlNode* tfd = AddStampElement(doc.Handle(), root);
         xmlNewProp(tfd, X("version"), X("1.0"));
         xmlNewProp(tfd, X("UUID"), X(uuid.c_str()));
         xmlNewProp(tfd, X("FechaTimbrado"), X(stampedAt.c_str()));
         xmlNewProp(tfd, X("selloCFD"), X(selloCFD.c_str()));
         xmlNewProp(tfd, X("noCertificadoSAT"), X(identity.CertificateNumber().c_str()));
         xmlNewProp(tfd, X("selloSAT"), X(identity.SealSha1Base64(chain).c_str()));
-        const std::string stamped = DocumentText(doc.get());
+        const std::string stamped = DocumentText(doc.Handle());
 
         if (ledger.TakeStamp(issuer, serieName, start.value_or(0), uuid, stampedAt) ==
             StampLedger::Take::NoneLeft)

@@ -22,6 +22,8 @@ inline constexpr const char* kBadAccountText =
     "Error 203: el usuario no es un usuario válido del servicio de timbrado";
 inline constexpr const char* kNotUtf8Text = "Error 301: el CFDI no está codificado en UTF-8";
 inline constexpr const char* kNotWellFormedText = "Error 301: el CFDI no es un XML bien formado";
+inline constexpr const char* kDoctypeText =
+    "Error 301: el CFDI contiene una declaración de tipo de documento (DOCTYPE), que un CFDI no admite";
 inline constexpr const char* kNotCfdiText = "Error 301: el documento no es un CFDI versión 3.2";
 inline constexpr const char* kAlreadyStampedText = "Error 307: el CFDI ya contiene un timbre fiscal digital";
 inline constexpr const char* kBadSealText = "Error 302: el sello del emisor no es válido";

@@ -18,9 +18,12 @@ std::string ReadWholeFile(const std::string& fileName) {
 xmlDoc* Parse(const std::string& bytes, const std::string& url, TXmlEncoding encoding) {
     EnsureXmlLibrary();
     ClearXmlErrors();
-    xmlDoc* doc = xmlReadMemory(bytes.data(), int(bytes.size()), url.empty() ? nullptr : url.c_str(),
-                                encoding == TXmlEncoding::Utf8 ? "UTF-8" : nullptr, SafeParseOptions);
+    XmlReadOutcome outcome;
+    xmlDoc* doc = ReadXmlSafely(bytes, url.empty() ? nullptr : url.c_str(),
+                                encoding == TXmlEncoding::Utf8 ? "UTF-8" : nullptr, outcome);
     std::string errors = TakeXmlErrors();
+    if (outcome == XmlReadOutcome::Doctype)
+        throw EXMLDoctypeError(errors);
     if (doc == nullptr)
         throw EXMLDocError(errors.empty() ? std::string("The document is not well-formed") : errors);
     return doc;

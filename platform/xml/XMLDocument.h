@@ -2,7 +2,8 @@
 // The XML document component, as the VCL's TXMLDocument offered it over MSXML: a file name or an
 // XML text, an Active switch that loads or drops the document, and the root element.
 //
-// Documents are parsed with network access, DTD loading and entity expansion off.
+// Documents are parsed with network access, DTD loading and entity expansion off, within libxml2's
+// own limits; a document with a document type declaration is refused (EXMLDoctypeError).
 
 #include "XMLError.h"
 #include "XMLNode.h"
@@ -34,7 +35,8 @@ public:
 
     bool Active() const { return m_doc != nullptr; }
     // True loads the file name, else the XML text, else makes an empty document; a load failure
-    // throws EXMLDocError and leaves the document inactive. False drops the document.
+    // throws EXMLDocError (EXMLDoctypeError for a DOCTYPE) and leaves the document inactive. False
+    // drops the document.
     void SetActive(bool active);
 
     void LoadFromFile(const std::string& fileName, TXmlEncoding encoding = TXmlEncoding::Declared);

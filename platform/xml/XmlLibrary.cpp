@@ -1,10 +1,13 @@
 #include "XmlLibrary.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
+#include <libxml/parserInternals.h>
 #include <libxml/xmlIO.h>
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/xsltutils.h>
 
@@ -30,6 +33,40 @@ void CollectStructured(void*, const xmlError* error) {
     }
 }
 
+void CollectText(const char* text) {
+    if (t_errors.size() < 4096) {
+        if (!t_errors.empty() && t_errors.back() != '\n')
+            t_errors += '\n';
+        t_errors += text;
+    }
+}
+
+// Set by the parse hook when a document type declaration begins; read right after each parse.
+thread_local bool t_doctypeSeen = false;
+
+void StopAtDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    t_doctypeSeen = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+// libxslt's own loader, kept to parse what stylesheets include, import or read through document().
+xsltDocLoaderFunc g_libxsltLoader = nullptr;
+
+// libxslt asks for entity expansion and DTD loading in those files; they get the options of every
+// document instead, and one with a document type declaration is not loaded.
+xmlDocPtr LoadForStylesheet(const xmlChar* uri, xmlDictPtr dict, int options, void* context,
+                            xsltLoadType type) {
+    options &=
+        ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_HUGE);
+    xmlDocPtr doc = g_libxsltLoader(uri, dict, options | SafeParseOptions, context, type);
+    if (doc != nullptr && (doc->intSubset != nullptr || doc->extSubset != nullptr)) {
+        xmlFreeDoc(doc);
+        CollectText(DoctypeRefusedText);
+        return nullptr;
+    }
+    return doc;
+}
+
 } // namespace
 
 void EnsureXmlLibrary() {
@@ -43,15 +80,44 @@ void EnsureXmlLibrary() {
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
         xsltSetDefaultSecurityPrefs(prefs);
+        g_libxsltLoader = xsltDocDefaultLoader;
+        xsltSetLoaderFunc(LoadForStylesheet);
     });
-    // The handlers are per thread in libxml2; set them on every thread that uses the library.
-    thread_local bool handlersSet = false;
-    if (!handlersSet) {
-        xmlSetGenericErrorFunc(nullptr, CollectError);
-        xmlSetStructuredErrorFunc(nullptr, reinterpret_cast<xmlStructuredErrorFunc>(CollectStructured));
-        xsltSetGenericErrorFunc(nullptr, CollectError);
-        handlersSet = true;
+    // The handlers are per thread in libxml2. They are set on every call, not once per thread: a
+    // shared library with its own copy of these routines (the stamping client) may have pointed them
+    // at its own collector on this thread since.
+    xmlSetGenericErrorFunc(nullptr, CollectError);
+    xmlSetStructuredErrorFunc(nullptr, reinterpret_cast<xmlStructuredErrorFunc>(CollectStructured));
+    xsltSetGenericErrorFunc(nullptr, CollectError);
+}
+
+xmlDoc* ReadXmlSafely(std::string_view bytes, const char* url, const char* encoding,
+                      XmlReadOutcome& outcome) {
+    outcome = XmlReadOutcome::NotWellFormed;
+    if (bytes.size() > size_t(INT_MAX)) {
+        CollectText("The document is too large");
+        return nullptr;
     }
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr)
+        return nullptr;
+    context->sax->internalSubset = StopAtDoctype;
+    t_doctypeSeen = false;
+    xmlDoc* doc =
+        xmlCtxtReadMemory(context, bytes.data(), int(bytes.size()), url, encoding, SafeParseOptions);
+    xmlFreeParserCtxt(context);
+    if (t_doctypeSeen) {
+        t_doctypeSeen = false;
+        if (doc != nullptr)
+            xmlFreeDoc(doc);
+        ClearXmlErrors(); // the stopped parse's own complaint says nothing useful
+        CollectText(DoctypeRefusedText);
+        outcome = XmlReadOutcome::Doctype;
+        return nullptr;
+    }
+    if (doc != nullptr)
+        outcome = XmlReadOutcome::Parsed;
+    return doc;
 }
 
 void ClearXmlErrors() {

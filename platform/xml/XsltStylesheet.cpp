@@ -42,7 +42,8 @@ std::string FileUri(const std::string& absolutePath) {
 }
 
 xsltStylesheet* CompileText(const std::string& text, const std::string& baseUri) {
-    xmlDoc* doc = xmlReadMemory(text.data(), int(text.size()), baseUri.c_str(), nullptr, SafeParseOptions);
+    XmlReadOutcome outcome;
+    xmlDoc* doc = ReadXmlSafely(text, baseUri.c_str(), nullptr, outcome);
     if (doc == nullptr)
         return nullptr;
     xsltStylesheet* style = xsltParseStylesheetDoc(doc); // owns doc on success

@@ -6,8 +6,10 @@
 // The bytes are the stylesheet's UTF-8 output as it is: no character is replaced, so the chain
 // signed or verified is exactly the text of the document.
 //
-// The compiled stylesheet is kept between calls and compiled again whenever the file at
-// "ostring.xsl" of the current folder is another file or has changed.
+// The one cadena transform of the program: the sealer, the reader and the test stamping service
+// all make the chain here, so what one seals the others verify alike. The compiled stylesheet is
+// kept between calls and compiled again whenever the file at "ostring.xsl" of the current folder is
+// another file or has changed (its identity: device, inode, size and time of change).
 
 #include <string>
 
