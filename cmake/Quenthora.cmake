@@ -1,13 +1,25 @@
 # Helpers shared by the folders' CMakeLists.
 
-# Adds each listed folder that already has a CMakeLists.txt.
-macro(quenthora_add_folders)
+# Adds the listed folders in the order given. A listed folder that is missing, or a folder below
+# this one with a CMakeLists.txt that is not listed (and not added by a listed folder), is a
+# configure error, so that no folder silently drops out of the build.
+function(quenthora_add_folders)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    add_subdirectory(${dir})
+  endforeach()
+  file(GLOB found RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt ${CMAKE_CURRENT_SOURCE_DIR}/*/*/CMakeLists.txt)
+  foreach(file ${found})
+    get_filename_component(dir ${file} DIRECTORY)
+    get_filename_component(parent ${dir} DIRECTORY)
+    string(REGEX REPLACE "/.*" "" top ${dir})
+    if(NOT dir IN_LIST ARGN AND NOT top IN_LIST QUENTHORA_UNLISTED_FOLDERS
+       AND NOT (parent AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/CMakeLists.txt)
+       AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${top}/CMakeCache.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} is not in the folder list")
     endif()
   endforeach()
-endmacro()
+endfunction()
 
 set(QUENTHORA_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests-bin)
 
