@@ -177,6 +177,8 @@ StampSettings LoadStampSettings(const std::string& folder) {
         settings.seriesStart[SameName(name, kNoSerieKey) ? std::string() : name] = start;
     }
 
+    settings.clock = ini.Read("Prueba", "Reloj").value_or("");
+
     if (changed)
         WriteSettingsFile(path, ini.Text());
     return settings;

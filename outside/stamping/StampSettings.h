@@ -7,6 +7,8 @@
 //   [Series]
 //   A=100                       stamps a series starts with, for every issuer
 //   SinSerie=100                the same for documents without a series
+//   [Prueba]
+//   Reloj=2026-12-13T10:15:00   the service's clock (local time) for tests; absent: the system's
 //
 // A missing account setting takes the program's built-in value ("KRT741122HX5", "patovelum") and is
 // written back, the word sealed; a word typed in the clear is sealed on first read. A missing file
@@ -24,6 +26,8 @@ struct StampSettings {
     std::string accountWord;
     // Series name ("" for documents without a series) -> stamps it starts with.
     std::map<std::string, long long> seriesStart;
+    // The clock setting as written (yyyy-mm-ddThh:nn:ss, local time); empty: the system's clock.
+    std::string clock;
 
     std::optional<long long> StartFor(const std::string& serie) const;
 };

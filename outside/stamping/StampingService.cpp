@@ -1,5 +1,6 @@
 #include "StampingService.h"
 
+#include "IssuerCertificate.h"
 #include "RequestText.h"
 #include "ServiceIdentity.h"
 #include "StampLedger.h"
@@ -112,6 +113,16 @@ std::optional<std::time_t> LocalTime(const std::string& text) {
     return t;
 }
 
+// The settings' clock when they set one, else the system's.
+std::time_t ServiceClock(const StampSettings& settings) {
+    if (settings.clock.empty())
+        return std::time(nullptr);
+    const std::optional<std::time_t> set = LocalTime(settings.clock);
+    if (!set)
+        throw std::runtime_error("the clock setting \"" + settings.clock + "\" is not a date and time");
+    return *set;
+}
+
 std::string LocalTimeText(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -212,7 +223,14 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         const std::optional<std::time_t> issued = LocalTime(Attribute(root, "fecha"));
         if (!issued)
             throw Refusal{kBadDateText};
-        const std::time_t now = std::time(nullptr);
+        const IssuerClaims claims{Attribute(ChildElement(root, kCfdiNamespace, "Emisor"), "rfc"),
+                                  Attribute(root, "noCertificado"), *issued};
+        if (auto refusal =
+                IssuerCertificateRefusal(X509Certificate::FromBase64(Attribute(root, "certificado")), claims))
+            throw Refusal{*refusal};
+        const std::time_t now = ServiceClock(settings);
+        if (*issued - now > kClockTolerance)
+            throw Refusal{kFutureDateText};
         if (now - *issued > kMaxDocumentAge)
             throw Refusal{kTooOldText};
 

@@ -4,8 +4,11 @@
 // It checks what a stamping service checks, in this order: the account, that the document is
 // UTF-8 and well-formed CFDI 3.2 not stamped before, the issuer's seal against the certificate in
 // the document (SHA-1 over the cadena original made with "ostring.xsl" of the current folder, the
-// program folder), that `fecha` is at most 72 hours old, and that the series has stamps left. Then
-// it adds a stamp complement 1.0 sealed with its own certificate and counts the stamp.
+// program folder), that certificate against the document (IssuerCertificate.h: the issuer's RFC,
+// noCertificado, a seal certificate valid at `fecha`), that `fecha` is neither later than the
+// service's clock by more than a few minutes nor more than 72 hours old, and that the series has
+// stamps left. Then it adds a stamp complement 1.0 sealed with its own certificate and counts the
+// stamp. The service's clock is the system's unless its settings set one (StampSettings.h).
 //
 // Replies follow the stamping client's convention: "101 - " and the result on success, an error
 // text otherwise (see the k...Text constants).
@@ -27,7 +30,17 @@ inline constexpr const char* kDoctypeText =
 inline constexpr const char* kNotCfdiText = "Error 301: el documento no es un CFDI versión 3.2";
 inline constexpr const char* kAlreadyStampedText = "Error 307: el CFDI ya contiene un timbre fiscal digital";
 inline constexpr const char* kBadSealText = "Error 302: el sello del emisor no es válido";
+inline constexpr const char* kIssuerRfcText =
+    "Error 303: el sello no corresponde al emisor: el RFC del certificado no es el del emisor";
+inline constexpr const char* kCertificateNumberText =
+    "Error 303: el sello no corresponde al emisor: el noCertificado no es el número del certificado";
+inline constexpr const char* kOutsideValidityText =
+    "Error 305: la fecha del CFDI no está dentro de la vigencia del certificado del emisor";
+inline constexpr const char* kNotSealCertificateText =
+    "Error 306: el certificado no es de sello digital: es de firma electrónica avanzada";
 inline constexpr const char* kBadDateText = "Error 401: la fecha del CFDI no es válida";
+inline constexpr const char* kFutureDateText =
+    "Error 401: la fecha del CFDI es posterior a la hora del servicio de timbrado";
 inline constexpr const char* kTooOldText = "Error 401: el CFDI excede el plazo de 72 horas para timbrarse; "
                                            "no se timbran CFDI con 75 horas desde su generación";
 inline constexpr const char* kNoStampsLeftText = "Error 501: no quedan timbres para la serie";
@@ -37,6 +50,8 @@ inline constexpr const char* kServiceErrorText =
     "Error 900: el servicio de timbrado no pudo atender la solicitud";
 
 inline constexpr std::time_t kMaxDocumentAge = 72 * 3600;
+// How far `fecha` may lie ahead of the service's clock: the issuer's clock may run a little fast.
+inline constexpr std::time_t kClockTolerance = 5 * 60;
 
 class StampingService {
 public:

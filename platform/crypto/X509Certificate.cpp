@@ -8,6 +8,7 @@
 #include <openssl/asn1.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 namespace {
 
@@ -76,6 +77,20 @@ std::string X509Certificate::SerialHex() const {
     return out;
 }
 
+std::optional<std::string> X509Certificate::DigitsNumber() const {
+    const ASN1_INTEGER* serial = X509_get0_serialNumber(m_cert.get());
+    const unsigned char* data = ASN1_STRING_get0_data(serial);
+    const int len = ASN1_STRING_length(serial);
+    // A negative serial is no number of the authority's either.
+    if (len <= 0 || ASN1_STRING_type(serial) != V_ASN1_INTEGER)
+        return std::nullopt;
+    std::string number(reinterpret_cast<const char*>(data), size_t(len));
+    for (char c : number)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    return number;
+}
+
 std::time_t X509Certificate::NotBefore() const {
     return ToEpoch(X509_get0_notBefore(m_cert.get()));
 }
@@ -120,4 +135,11 @@ RsaPublicKey X509Certificate::PublicKey() const {
     if (!EVP_PKEY_is_a(key, "RSA"))
         throw ECryptoError("Certificate key is not RSA");
     return RsaPublicKey(SharePkey(std::move(owned)));
+}
+
+bool X509Certificate::NamesKeyUse(KeyUse use) const {
+    // X509_get_key_usage answers "every use" when the extension is absent.
+    if ((X509_get_extension_flags(m_cert.get()) & EXFLAG_KUSAGE) == 0)
+        return false;
+    return (X509_get_key_usage(m_cert.get()) & static_cast<uint32_t>(use)) != 0;
 }

@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct x509_st X509;
@@ -25,6 +26,9 @@ public:
 
     // The serial number's bytes in upper-case hexadecimal, two digits a byte ("3230303031...").
     std::string SerialHex() const;
+    // The certificate number the tax authority writes in its serial number, one ASCII digit a byte
+    // ("3230303031..." is "20001..."); nothing when the serial is empty or any byte is not a digit.
+    std::optional<std::string> DigitsNumber() const;
     // Validity limits in seconds since the epoch (UTC).
     std::time_t NotBefore() const;
     std::time_t NotAfter() const;
@@ -34,6 +38,17 @@ public:
     // "2.5.4.45"); empty when absent.
     std::string SubjectEntry(const std::string& name) const;
     RsaPublicKey PublicKey() const;
+
+    // The uses a key-usage extension can name, with their bits as X.509 numbers them.
+    enum class KeyUse : unsigned {
+        DigitalSignature = 0x80,
+        NonRepudiation = 0x40,
+        KeyEncipherment = 0x20,
+        DataEncipherment = 0x10,
+        KeyAgreement = 0x08,
+    };
+    // Whether the certificate has a key-usage extension and it names `use`.
+    bool NamesKeyUse(KeyUse use) const;
 
     X509* Handle() const { return m_cert.get(); }
 

@@ -111,9 +111,26 @@ IssuerIdentity MakeIssuerIdentity(const std::string& folder, const IssuerOptions
     X509_NAME* subject = X509_get_subject_name(cert.get());
     AddName(subject, "CN", options.name);
     AddName(subject, "O", options.name);
-    AddName(subject, "x500UniqueIdentifier", options.rfc + " / ");
+    AddName(subject, "x500UniqueIdentifier", options.rfc + " / " + options.secondRfc);
+    if (!options.curp.empty())
+        AddName(subject, "serialNumber", " / " + options.curp);
     if (!X509_set_issuer_name(cert.get(), subject) || !X509_set_pubkey(cert.get(), key.get()))
         Fail("Cannot set the issuer");
+    if (options.keyUsage != IssuerKeyUsage::None) {
+        const char* usage = options.keyUsage == IssuerKeyUsage::Seal
+                                ? "critical,digitalSignature,nonRepudiation"
+                                : "critical,digitalSignature,nonRepudiation,dataEncipherment,keyAgreement";
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert.get(), cert.get(), nullptr, nullptr, 0);
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &ctx, NID_key_usage, usage);
+        if (extension == nullptr)
+            Fail("Cannot make the key usage");
+        const int added = X509_add_ext(cert.get(), extension, -1);
+        X509_EXTENSION_free(extension);
+        if (!added)
+            Fail("Cannot set the key usage");
+    }
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
         Fail("Cannot sign the certificate");
     unsigned char* certDer = nullptr;

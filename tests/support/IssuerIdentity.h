@@ -1,7 +1,10 @@
 #pragma once
 // An issuer's seal identity made with OpenSSL at test time, shaped like the tax authority's:
 // an RSA key written as encrypted DER PKCS#8 (PBES2 with 3DES) and a DER certificate whose serial
-// number is the ASCII of the 20-digit certificate number, with the RFC in the subject.
+// number is the ASCII of the 20-digit certificate number, with the RFC in the subject's
+// x500UniqueIdentifier ("RFC / " or "RFC / SECOND RFC"), the CURP, when given, in its serialNumber
+// (" / CURP"), and the key usage of a seal certificate (digital signature, non-repudiation) or of
+// an advanced electronic signature (those and data encipherment, key agreement).
 //
 //   TempFolder tmp;
 //   IssuerOptions options;            // 2048 bits, valid from yesterday for a year
@@ -16,9 +19,14 @@
 #include <ctime>
 #include <string>
 
+enum class IssuerKeyUsage { Seal, AdvancedSignature, None };
+
 struct IssuerOptions {
     int bits = 2048;
     std::string rfc = "AAA010101AAA";
+    std::string secondRfc = ""; // the legal representative's, after the issuer's
+    std::string curp = "";      // empty: no serialNumber in the subject
+    IssuerKeyUsage keyUsage = IssuerKeyUsage::Seal;
     std::string name = "EMPRESA DE PRUEBA SA DE CV";
     std::string certificateNumber = "20001000000300022815"; // 20 digits
     std::string password = "12345678a";

@@ -63,7 +63,9 @@ const IssuerIdentity& StampingFixture::Issuer() {
     static TempFolder folder;
     static const IssuerIdentity identity = [] {
         IssuerOptions options;
-        options.rfc = "AAA010101AAA";
+        options.rfc = kIssuerRfc;
+        options.curp = "HEGT761003MDFNSR08";
+        options.notBefore = std::time(nullptr) - 30 * 86400;
         return MakeIssuerIdentity(folder.Path(), options);
     }();
     return identity;
@@ -113,7 +115,9 @@ void StampingFixture::WriteSettings(const std::string& text) const {
 }
 
 std::string StampingFixture::SealedDocument(const SealOptions& options) const {
-    const IssuerIdentity& issuer = Issuer();
+    const IssuerIdentity& issuer = options.issuer ? *options.issuer : Issuer();
+    const std::string noCertificado =
+        options.noCertificado.empty() ? issuer.certificateNumber : options.noCertificado;
     const X509Certificate cert = X509Certificate::FromFile(issuer.certificateFile);
     const std::time_t when = options.fecha ? options.fecha : std::time(nullptr);
     std::tm tm{};
@@ -131,7 +135,7 @@ std::string StampingFixture::SealedDocument(const SealOptions& options) const {
                              "version=\"3.2\" serie=\"A\" folio=\"1\" fecha=\"" +
                              std::string(fecha) + "\" sello=\"";
     const std::string tail =
-        "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + issuer.certificateNumber +
+        "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + noCertificado +
         "\" certificado=\"" + cert.Base64() +
         "\" subTotal=\"1000.00\" TipoCambio=\"1\" Moneda=\"MXN\" total=\"" + options.total +
         "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"01\" LugarExpedicion=\"M\xC3\x89XICO, D.F.\">\n"

@@ -30,6 +30,8 @@ std::string PublishedCadena(const std::string& xmlFile);
 struct SealOptions {
     std::time_t fecha = 0; // 0: now
     std::string total = "1160.00";
+    const IssuerIdentity* issuer = nullptr; // nullptr: Issuer()
+    std::string noCertificado = "";         // empty: the issuer's certificate number
 };
 
 // The caller's request text: the file's bytes one per character, with the letters the program
@@ -56,7 +58,8 @@ public:
     std::string Confirm(const std::string& companyKey, const std::string& serie,
                         const std::string& uuid) const;
 
-    // The issuer identity shared by the tests (made once).
+    // The issuer identity shared by the tests (made once): kIssuerRfc, valid from 30 days ago for a
+    // year.
     static const IssuerIdentity& Issuer();
 
 private:

@@ -248,3 +248,97 @@ TEST_F(StampingTest, MissingStylesheetIsAnErrorAndCostsNoStamp) {
     EXPECT_NE(reply.find("ostring.xsl"), std::string::npos) << reply;
     EXPECT_EQ(CountOf(Balance("A")), 100);
 }
+
+namespace {
+
+// The service's clock as the settings write it, and the same instant in seconds.
+constexpr const char* kClockText = "2030-06-15T12:00:00";
+
+std::time_t LocalClock() {
+    std::tm tm{};
+    tm.tm_year = 2030 - 1900;
+    tm.tm_mon = 5;
+    tm.tm_mday = 15;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+} // namespace
+
+// What the service checks of the issuer's certificate and of the document's date, with its clock
+// set years ahead: every identity is made for that time, so a stamp at all shows the set clock is
+// the one used. Each refusal answers its own text and costs no stamp.
+TEST_F(StampingTest, IssuerCertificateAndDateRefusalsEachAnswerTheirText) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    WriteSettings(std::string("[Series]\nA=100\n[Prueba]\nReloj=") + kClockText + "\n");
+    const std::time_t clock = LocalClock();
+    const std::time_t hour = 3600, day = 24 * hour;
+
+    auto identity = [&](const std::string& name, IssuerOptions options) {
+        options.bits = 1024;
+        if (options.rfc == IssuerOptions{}.rfc)
+            options.rfc = kIssuerRfc;
+        options.curp = "HEGT761003MDFNSR08";
+        if (!options.notBefore)
+            options.notBefore = clock - 30 * day;
+        if (!options.notAfter)
+            options.notAfter = clock + 365 * day;
+        return MakeIssuerIdentity(Folder().MakeFolder(name), options);
+    };
+    const IssuerIdentity good = identity("good", {});
+    const IssuerIdentity other = identity("other", {.rfc = "BBB010101BBB"});
+    const IssuerIdentity representativeFirst =
+        identity("second", {.rfc = "BBB010101BBB", .secondRfc = kIssuerRfc});
+    const IssuerIdentity withRepresentative = identity("first", {.secondRfc = "BBB010101BBB"});
+    const IssuerIdentity advanced = identity("advanced", {.keyUsage = IssuerKeyUsage::AdvancedSignature});
+    const IssuerIdentity notYetValid = identity("young", {.notBefore = clock - hour});
+    const IssuerIdentity expired =
+        identity("old", {.notBefore = clock - 30 * day, .notAfter = clock - 2 * hour});
+
+    struct Case {
+        const char* name;
+        const IssuerIdentity& issuer;
+        std::time_t fecha;
+        std::string noCertificado;
+        const char* answer; // nullptr: stamped
+    };
+    const Case cases[] = {
+        {"a valid document", good, clock - hour, "", nullptr},
+        {"another RFC's certificate", other, clock - hour, "",
+         "Error 303: el sello no corresponde al emisor: el RFC del certificado no es el del emisor"},
+        {"the issuer's RFC second in the certificate", representativeFirst, clock - hour, "",
+         "Error 303: el sello no corresponde al emisor: el RFC del certificado no es el del emisor"},
+        {"the issuer's RFC first, the representative's second", withRepresentative, clock - hour, "",
+         nullptr},
+        {"noCertificado of another certificate", good, clock - hour, "20001000000300022816",
+         "Error 303: el sello no corresponde al emisor: el noCertificado no es el número del certificado"},
+        {"advanced electronic signature certificate", advanced, clock - hour, "",
+         "Error 306: el certificado no es de sello digital: es de firma electrónica avanzada"},
+        {"fecha before the certificate's validity", notYetValid, clock - 2 * hour, "",
+         "Error 305: la fecha del CFDI no está dentro de la vigencia del certificado del emisor"},
+        {"fecha after the certificate expired", expired, clock - hour, "",
+         "Error 305: la fecha del CFDI no está dentro de la vigencia del certificado del emisor"},
+        {"fecha ten minutes ahead of the service's clock", good, clock + 10 * 60, "",
+         "Error 401: la fecha del CFDI es posterior a la hora del servicio de timbrado"},
+        {"fecha four minutes ahead of the service's clock", good, clock + 4 * 60, "", nullptr},
+        {"fecha 73 hours before the service's clock", good, clock - 73 * hour, "",
+         "Error 401: el CFDI excede el plazo de 72 horas para timbrarse; no se timbran CFDI con 75 horas "
+         "desde su generación"},
+        {"fecha 71 hours before the service's clock", good, clock - 71 * hour, "", nullptr},
+    };
+    long long stamps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reply = Stamp(CallerRequest(
+            SealedDocument({.fecha = c.fecha, .issuer = &c.issuer, .noCertificado = c.noCertificado})));
+        if (c.answer) {
+            EXPECT_EQ(reply, c.answer);
+        } else {
+            ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
+            EXPECT_EQ(TfdAttribute(reply, "FechaTimbrado"), kClockText);
+            ++stamps;
+        }
+    }
+    EXPECT_EQ(CountOf(Balance("A")), 100 - stamps);
+}

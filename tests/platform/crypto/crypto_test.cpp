@@ -72,6 +72,7 @@ TEST_F(CryptoTest, CertificateDerAndPemGiveSerialValidityAndSubject) {
     EXPECT_EQ(der.Der(), pem.Der());
     // The serial is the ASCII of the 20 digits: "3" "0" ... in hexadecimal.
     EXPECT_EQ(der.SerialHex(), "3330303031303030303030343030303032343334");
+    EXPECT_EQ(der.DigitsNumber(), "30001000000400002434");
     EXPECT_EQ(der.NotBefore(), 1700000000);
     EXPECT_EQ(der.NotAfter(), 1900000000);
     EXPECT_EQ(der.SubjectEntry("x500UniqueIdentifier"), "AAA010101AAA / ");
@@ -83,6 +84,33 @@ TEST_F(CryptoTest, CertificateDerAndPemGiveSerialValidityAndSubject) {
     std::string b64 = der.Base64();
     std::string wrapped = b64.substr(0, 64) + "\r\n" + b64.substr(64);
     EXPECT_EQ(X509Certificate::FromBase64(wrapped).Der(), der.Der());
+}
+
+// A seal certificate names digital signature and non-repudiation; an advanced electronic signature
+// adds data encipherment and key agreement; without the extension no use is named.
+TEST_F(CryptoTest, KeyUsesNamedByTheCertificate) {
+    using Use = X509Certificate::KeyUse;
+    const Use uses[] = {Use::DigitalSignature, Use::NonRepudiation, Use::KeyEncipherment,
+                        Use::DataEncipherment, Use::KeyAgreement};
+    struct Case {
+        const char* name;
+        IssuerKeyUsage usage;
+        bool named[5];
+    } cases[] = {
+        {"seal", IssuerKeyUsage::Seal, {true, true, false, false, false}},
+        {"advanced signature", IssuerKeyUsage::AdvancedSignature, {true, true, false, true, true}},
+        {"no extension", IssuerKeyUsage::None, {false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IssuerOptions options;
+        options.bits = 1024;
+        options.keyUsage = c.usage;
+        X509Certificate cert =
+            X509Certificate::FromFile(MakeIssuerIdentity(s_tmp->MakeFolder(c.name), options).certificateFile);
+        for (size_t i = 0; i < std::size(uses); ++i)
+            EXPECT_EQ(cert.NamesKeyUse(uses[i]), c.named[i]) << i;
+    }
 }
 
 TEST_F(CryptoTest, NotACertificateThrows) {
@@ -153,6 +181,11 @@ TEST(CryptoPublished, TestCertificatesAndKeysOfTheTaxAuthority) {
         for (size_t i = 1; i < hex.size(); i += 2)
             number += hex[i];
         EXPECT_EQ(number, c.number);
+        EXPECT_EQ(cert.DigitsNumber(), c.number);
+        // The tax authority's seal certificates: signature uses only.
+        EXPECT_TRUE(cert.NamesKeyUse(X509Certificate::KeyUse::DigitalSignature));
+        EXPECT_FALSE(cert.NamesKeyUse(X509Certificate::KeyUse::KeyAgreement));
+        EXPECT_FALSE(cert.NamesKeyUse(X509Certificate::KeyUse::DataEncipherment));
         RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8File(CertsDir() + "/" + c.key, "12345678a");
         EXPECT_EQ(key.Bits(), c.bits);
         EXPECT_TRUE(key.Matches(cert));
