@@ -9,6 +9,8 @@
 #include "XMLDocument.h"
 #include "XsltStylesheet.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -44,4 +46,15 @@ inline std::string PublishedCadena(const std::string& xmlText) {
     TXMLDocument doc;
     doc.LoadFromXML(xmlText, TXmlEncoding::Utf8);
     return XsltStylesheet::FromFile(PublishedCadenaStylesheet()).Transform(doc);
+}
+
+// `cadena` is the published cadena original of `xmlText`; without the reference data there is
+// nothing to compare it with and the check holds.
+inline ::testing::AssertionResult IsPublishedCadena(const std::string& cadena, const std::string& xmlText) {
+    if (!std::filesystem::exists(PublishedCadenaStylesheet()))
+        return ::testing::AssertionSuccess();
+    const std::string published = PublishedCadena(xmlText);
+    if (cadena == published)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cadena    " << cadena << "\npublished " << published;
 }

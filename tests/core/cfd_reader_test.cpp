@@ -187,7 +187,7 @@ TEST_F(ReaderTest, AccessorsOnAStampedInvoice) {
             {"LocalRetencionAttribute 2 (a transfer)",
              [](TCFDReader& r) { return r.LocalRetencionAttribute(2, "Importe"); }, ""},
         });
-    EXPECT_EQ(reader->CadenaOriginal, PublishedCadena(Stamped));
+    EXPECT_TRUE(IsPublishedCadena(reader->CadenaOriginal, Stamped));
     EXPECT_EQ(reader->Document, &m_document);
     EXPECT_TRUE(m_document.Active());
     EXPECT_EQ(m_document.FileName(), m_path);
