@@ -9,6 +9,7 @@
 #include "FileIdentity.h"
 #include "Format.h"
 #include "RsaPrivateKey.h"
+#include "SealSlots.h"
 #include "X509Certificate.h"
 #include "XMLDocument.h"
 
@@ -17,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,6 +30,7 @@ namespace {
 const char* KeyMessage = "Error: en la llave verifique el password";
 const char* CertificateMessage = "Error: en Certificado";
 const char* VerifyCertificateMessage = "Error: Certificado no valido o corrupto";
+const char* CfdiNamespace = "http://www.sat.gob.mx/cfd/3";
 
 // Seals shorter than this are refused: a 1024-bit key gives 172 characters, 2048 bits give 344.
 constexpr size_t MinimumSealLength = 159;
@@ -38,43 +42,63 @@ std::string ReadWhole(const std::string& path) {
     return std::move(*bytes);
 }
 
-// Creates the file or replaces its content, as the sealing callers expect of the file they name.
-// The file is the sealed document before stamping: a caller that gets a failure seals again or
-// gives up, so it is written in place rather than through a temporary file and a rename, which
-// would double the file-system work of every seal.
-void WriteWhole(const std::string& path, const std::string& bytes) {
+// Creates the file or replaces its content with the pieces one after another, as the sealing
+// callers expect of the file they name. The file is the sealed document before stamping: a caller
+// that gets a failure seals again or gives up, so it is written in place rather than through a
+// temporary file and a rename, which would double the file-system work of every seal. The pieces
+// are written as they are, so a large document is never copied whole to fill in two attributes.
+void WriteWhole(const std::string& path, const std::vector<std::string_view>& pieces) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         throw std::runtime_error("Cannot create file \"" + path + "\"");
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            close(fd);
-            throw std::runtime_error("Cannot write file \"" + path + "\"");
+    for (std::string_view piece : pieces) {
+        size_t done = 0;
+        while (done < piece.size()) {
+            ssize_t n = write(fd, piece.data() + done, piece.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                close(fd);
+                throw std::runtime_error("Cannot write file \"" + path + "\"");
+            }
+            done += size_t(n);
         }
-        done += size_t(n);
     }
     if (close(fd) != 0)
         throw std::runtime_error("Cannot write file \"" + path + "\"");
 }
 
-// The Base64 text of the certificate file, kept for the same file while it does not change.
+// The certificate number the sealer accepts: the digits its serial holds, one ASCII digit a byte.
+std::optional<std::string> CertificateNumber(const X509Certificate& certificate) {
+    return certificate.DigitsNumber();
+}
+
+// What a CFDI carries of the certificate file: the Base64 of its DER bytes. Only an X.509
+// certificate (DER, or PEM taken to DER) whose serial holds its number is accepted; any other file
+// (a key named as the certificate, a text) gives nothing, so it can never reach a document sent
+// out. Throws when the file cannot be read. Kept for the same file while it does not change.
 std::mutex g_certificateMutex;
 std::string g_certificatePath;
 FileIdentity g_certificateIdentity;
 std::string g_certificateText;
 
-std::string CertificateFileText(const std::string& path) {
+std::optional<std::string> SealCertificateText(const std::string& path) {
     auto identity = IdentityOf(path);
     if (identity) {
         std::lock_guard<std::mutex> lock(g_certificateMutex);
         if (g_certificatePath == path && g_certificateIdentity == *identity)
             return g_certificateText;
     }
-    std::string text = Base64Encode(ReadWhole(path));
+    std::string bytes = ReadWhole(path);
+    std::optional<X509Certificate> certificate;
+    try {
+        certificate = X509Certificate::FromBytes(bytes);
+    } catch (const ECryptoError&) {
+        return std::nullopt;
+    }
+    if (!CertificateNumber(*certificate))
+        return std::nullopt;
+    std::string text = certificate->Base64();
     if (identity) {
         std::lock_guard<std::mutex> lock(g_certificateMutex);
         g_certificatePath = path;
@@ -141,16 +165,6 @@ std::optional<X509Certificate> TryLoadCertificateText(const std::string& base64)
     return TryLoadCertificate([&] { return X509Certificate::FromBase64(base64); });
 }
 
-// The tax authority's serial numbers are the ASCII codes of the 20-digit certificate number, so
-// every second hexadecimal digit is one digit of the number.
-std::string CertificateNumber(const X509Certificate& certificate) {
-    std::string hex = certificate.SerialHex();
-    std::string number;
-    for (size_t i = 1; i < hex.size(); i += 2)
-        number += hex[i];
-    return number;
-}
-
 // The end of validity in local time, as the program writes a date and time.
 std::string CertificateExpiry(const X509Certificate& certificate) {
     std::time_t notAfter = certificate.NotAfter();
@@ -172,27 +186,55 @@ DigestAlgorithm SealDigest(const TXMLDocument& document) {
     return DigestAlgorithm::Sha1;
 }
 
-// Puts `value` between the quotes of the first empty `name=""` of the text; a text without one is
-// left as it is.
-void FillFirstEmpty(std::string& text, const std::string& name, const std::string& value) {
-    const std::string empty = name + "=\"\"";
-    size_t at = text.find(empty);
-    if (at != std::string::npos)
-        text.insert(at + empty.size() - 1, value);
+// Writes the text with the seal and the certificate text in the empty values of the root element's
+// own `sello` and `certificado` attributes; a text without one of them is written without that
+// value, never damaged.
+void WriteSealed(const std::string& path, std::string_view text, std::string_view seal,
+                 std::string_view certificateText) {
+    SealSlots slots = FindSealSlots(text);
+    struct Insert {
+        size_t at;
+        std::string_view value;
+    };
+    std::vector<Insert> inserts;
+    if (slots.sello)
+        inserts.push_back({*slots.sello, seal});
+    if (slots.certificado)
+        inserts.push_back({*slots.certificado, certificateText});
+    std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) { return a.at < b.at; });
+    std::vector<std::string_view> pieces;
+    size_t from = 0;
+    for (const Insert& insert : inserts) {
+        pieces.push_back(text.substr(from, insert.at - from));
+        pieces.push_back(insert.value);
+        from = insert.at;
+    }
+    pieces.push_back(text.substr(from));
+    WriteWhole(path, pieces);
+}
+
+// Only a CFDI is sealed: another document would be sealed over a chain of no values ("|||").
+void RequireCfdi(const TXMLDocument& document) {
+    TXMLNode root = document.DocumentElement();
+    if (!root || root.LocalName() != "Comprobante" || root.NamespaceURI() != CfdiNamespace)
+        throw std::runtime_error("The document is not a CFDI");
 }
 
 // Puts into `out` what `describe` reads from the certificate `load` gives; a certificate that does
-// not load is told to the user and leaves `out` empty.
+// not load, or of which `describe` can read nothing, is told to the user and leaves `out` empty.
 template <typename Load, typename Describe>
 int32_t DescribeCertificate(Load load, Describe describe, std::string& out) {
     out.clear();
     try {
         auto certificate = load();
-        if (!certificate) {
+        std::optional<std::string> described;
+        if (certificate)
+            described = describe(*certificate);
+        if (!described) {
             ShowMessage(CertificateMessage);
             return SignerOk;
         }
-        out = describe(*certificate);
+        out = *described;
         return SignerOk;
     } catch (...) {
         out.clear();
@@ -276,6 +318,7 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
     try {
         TXMLDocument document;
         document.LoadFromXML(XmlText, TXmlEncoding::Utf8);
+        RequireCfdi(document);
         std::string cadena = MakeCadenaOriginal(document);
 
         auto key = TryLoadKey(KeyFile, KeyPassword);
@@ -287,11 +330,12 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         if (seal.size() < MinimumSealLength)
             return SignerOk;
 
-        std::string certificateText = CertificateFileText(CertificateFile);
-        std::string text = XmlText;
-        FillFirstEmpty(text, "sello", seal);
-        FillFirstEmpty(text, "certificado", certificateText);
-        WriteWhole(XmlFile, text);
+        std::optional<std::string> certificateText = SealCertificateText(CertificateFile);
+        if (!certificateText) {
+            ShowMessage(CertificateMessage);
+            return SignerOk;
+        }
+        WriteSealed(XmlFile, XmlText, seal, *certificateText);
 
         Sello = seal;
         CadenaOriginal = cadena;

@@ -1,5 +1,7 @@
 #include "StampLedger.h"
 
+#include "StampSettings.h"
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -80,11 +82,13 @@ void StepDone(sqlite3* db, sqlite3_stmt* s) {
 } // namespace
 
 std::optional<long long> StampLedger::Balance(const std::string& rfc, const std::string& serie) {
-    return ReadBalance(m_db, rfc, serie);
+    return ReadBalance(m_db, rfc, SerieKey(serie));
 }
 
-StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::string& serie, long long start,
-                                         const std::string& uuid, const std::string& stampedAt) {
+StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::string& serieName,
+                                         long long start, const std::string& uuid,
+                                         const std::string& stampedAt) {
+    const std::string serie = SerieKey(serieName);
     // IMMEDIATE: two programs stamping at once must not both take the last stamp.
     Exec("BEGIN IMMEDIATE");
     try {
@@ -114,8 +118,9 @@ StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::stri
     }
 }
 
-bool StampLedger::Confirm(const std::string& rfc, const std::string& serie, const std::string& uuid,
+bool StampLedger::Confirm(const std::string& rfc, const std::string& serieName, const std::string& uuid,
                           const std::string& confirmedAt) {
+    const std::string serie = SerieKey(serieName);
     Statement s =
         Prepare(m_db, "UPDATE timbre SET confirmado = ?1 WHERE uuid = ?2 AND serie = ?3 AND rfc = ?4");
     BindText(s.get(), 1, confirmedAt);

@@ -1,9 +1,10 @@
 #pragma once
 // The stamp balances and the stamps given, in "TimbradoZLQ.sqlite" beside the library.
 //
-// A balance belongs to an issuer RFC and a series. It starts at the series' count from the
-// settings the first time a stamp is taken from it, and goes down by one in the same transaction
-// that records the stamp, so a stamp is never given without being counted.
+// A balance belongs to an issuer RFC and a series, the series by its key (SerieKey: "a" is "A"). It
+// starts at the series' count from the settings the first time a stamp is taken from it, and goes
+// down by one in the same transaction that records the stamp, so a stamp is never given without
+// being counted.
 
 #include <optional>
 #include <string>

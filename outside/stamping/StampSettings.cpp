@@ -134,9 +134,18 @@ void WriteSettingsFile(const std::string& path, const std::string& bytes) {
 
 } // namespace
 
+std::string SerieKey(const std::string& serie) {
+    std::string key = serie;
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return key;
+}
+
 std::optional<long long> StampSettings::StartFor(const std::string& serie) const {
+    const std::string key = SerieKey(serie);
     for (const auto& [name, start] : seriesStart)
-        if (SameName(name, serie))
+        if (SerieKey(name) == key)
             return start;
     return std::nullopt;
 }

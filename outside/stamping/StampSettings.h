@@ -21,10 +21,15 @@
 
 namespace stamping {
 
+// The one key of a series for the settings and the ledger alike: its name with ASCII letters in
+// upper case, so "a" and "A" are one series with one balance.
+std::string SerieKey(const std::string& serie);
+
 struct StampSettings {
     std::string accountId;
     std::string accountWord;
-    // Series name ("" for documents without a series) -> stamps it starts with.
+    // Series name ("" for documents without a series) -> stamps it starts with; a name matches
+    // every series of the same key.
     std::map<std::string, long long> seriesStart;
     // The clock setting as written (yyyy-mm-ddThh:nn:ss, local time); empty: the system's clock.
     std::string clock;

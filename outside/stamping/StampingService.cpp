@@ -216,6 +216,11 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
             throw Refusal{kNotCfdiText};
         if (HasDescendant(root, kTfdNamespace, "TimbreFiscalDigital"))
             throw Refusal{kAlreadyStampedText};
+        // The stamps are counted to the RFC the caller names, so it must be the document's issuer.
+        const std::string issuer = Utf8(rfc);
+        xmlNode* emisor = ChildElement(root, kCfdiNamespace, "Emisor");
+        if (!emisor || Attribute(emisor, "rfc") != issuer)
+            throw Refusal{kOtherIssuerText};
 
         if (!SealVerifies(root, MakeCadenaOriginal(doc)))
             throw Refusal{kBadSealText};
@@ -234,7 +239,6 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         if (now - *issued > kMaxDocumentAge)
             throw Refusal{kTooOldText};
 
-        const std::string issuer = Utf8(rfc);
         const std::string serieName = Utf8(serie);
         const std::optional<long long> start = settings.StartFor(serieName);
         StampLedger ledger(m_folder);

@@ -23,6 +23,8 @@ namespace stamping {
 inline constexpr const char* kSuccessPrefix = "101 - ";
 inline constexpr const char* kBadAccountText =
     "Error 203: el usuario no es un usuario válido del servicio de timbrado";
+inline constexpr const char* kOtherIssuerText =
+    "Error 204: el RFC de la solicitud no es el RFC del emisor del CFDI";
 inline constexpr const char* kNotUtf8Text = "Error 301: el CFDI no está codificado en UTF-8";
 inline constexpr const char* kNotWellFormedText = "Error 301: el CFDI no es un XML bien formado";
 inline constexpr const char* kDoctypeText =

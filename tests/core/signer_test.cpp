@@ -487,6 +487,141 @@ TEST_F(SignerTest, OnlyTheFirstEmptyAttributesAreFilled) {
     EXPECT_EQ(ReadTextFile(m_tmp.File("out.xml")), without);
 }
 
+TEST_F(SignerTest, SealGoesOnlyIntoTheRootElementsOwnAttributes) {
+    const Identity& id = Generated(1024);
+    const std::string base = Invoice(Party{}, Party{}, id.number);
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    auto beforeRoot = [&](const std::string& insert) {
+        return declaration + insert + base.substr(declaration.size());
+    };
+    auto onRootFirst = [&](const std::string& attributes) {
+        std::string text = base;
+        return text.replace(text.find("version=\"3.2\""), 0, attributes + " ");
+    };
+    struct Case {
+        std::string name, text;
+    } cases[] = {
+        {"comment before the root", beforeRoot("<!-- sello=\"\" certificado=\"\" -->\n")},
+        {"processing instruction before the root", beforeRoot("<?nota sello=\"\" certificado=\"\"?>\n")},
+        {"another attribute's value first", onRootFirst("Leyenda='sello=\"\" certificado=\"\"'")},
+        {"attributes of another namespace first",
+         onRootFirst("xmlns:x=\"urn:x\" x:sello=\"\" x:certificado=\"\"")},
+        {"single quotes and blanks around the equals sign",
+         [&] {
+             std::string text = base;
+             text.replace(text.find("sello=\"\""), 8, "sello = ''");
+             return text.replace(text.find("certificado=\"\""), 14, "certificado\n=''");
+         }()},
+    };
+    const std::string certificateText = Base64Encode(ReadTextFile(id.certificateFile));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSigner s = Prepared(id, c.text);
+        ASSERT_EQ(s.Sign(0), SignerOk);
+        ASSERT_EQ(s.Sello.size(), 172u);
+        std::string written = ReadTextFile(m_tmp.File("out.xml"));
+        TXMLDocument doc;
+        doc.LoadFromXML(written);
+        EXPECT_EQ(doc.DocumentElement().Attribute("sello"), s.Sello);
+        EXPECT_EQ(doc.DocumentElement().Attribute("certificado"), certificateText);
+        // Nothing else changed: without the two values the file is the text given.
+        written.replace(written.find(s.Sello), s.Sello.size(), "");
+        written.replace(written.find(certificateText), certificateText.size(), "");
+        EXPECT_EQ(written, c.text);
+    }
+}
+
+TEST_F(SignerTest, DocumentOutsideTheCfdiNamespaceIsNotSealed) {
+    const Identity& id = Generated(1024);
+    const std::string base = Invoice(Party{}, Party{}, id.number);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = base;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    struct Case {
+        std::string name, text;
+    } cases[] = {
+        {"another namespace", replaced("http://www.sat.gob.mx/cfd/3", "urn:otro")},
+        {"the namespace of CFD 2", replaced("http://www.sat.gob.mx/cfd/3", "http://www.sat.gob.mx/cfd/2")},
+        {"a root that is not Comprobante", replaced("cfdi:Comprobante", "cfdi:Recibo")},
+        {"no namespace", "<Comprobante version=\"3.2\" sello=\"\" certificado=\"\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_tmp.File("out.xml"));
+        TSigner s = Prepared(id, c.text);
+        EXPECT_EQ(s.Sign(0), SignerUnexpected);
+        EXPECT_FALSE(FileExists(m_tmp.File("out.xml")));
+        EXPECT_EQ(s.Sello, "");
+        EXPECT_EQ(s.CadenaOriginal, "");
+    }
+}
+
+TEST_F(SignerTest, OnlyACertificateWithItsNumberIsEmbedded) {
+    const Identity& id = Generated(1024);
+    // Certificates of the same key whose serials are not the ASCII of digits; read as every second
+    // hexadecimal digit they would give the numbers "EDEF" and "1234".
+    auto certificateWithSerial = [&](const std::string& serial) {
+        std::string file = m_tmp.File(serial + ".cer");
+        RunCommand("openssl req -new -x509 -key '" + id.keyPemFile + "' -subj /CN=x -days 30 -set_serial " +
+                   serial + " -outform DER -out '" + file + "'");
+        return file;
+    };
+    std::string text = m_tmp.File("text.cer");
+    WriteTextFile(text, "no soy un certificado");
+    struct Case {
+        std::string name, file;
+        bool accepted;
+    } cases[] = {
+        {"encrypted key named as the certificate", id.keyFile, false},
+        {"unencrypted key named as the certificate", id.keyPemFile, false},
+        {"text", text, false},
+        {"serial 0E0D0E0F", certificateWithSerial("0x0E0D0E0F"), false},
+        {"serial 01020304", certificateWithSerial("0x01020304"), false},
+        {"DER certificate", id.certificateFile, true},
+        {"PEM certificate", m_tmp.File("pem.cer"), true},
+    };
+    RunCommand("openssl x509 -inform DER -in '" + id.certificateFile + "' -out '" + m_tmp.File("pem.cer") +
+               "'");
+    const std::string derText = Base64Encode(ReadTextFile(id.certificateFile));
+    const std::string text32 = Invoice(Party{}, Party{}, id.number);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(FileExists(c.file));
+        fs::remove(m_tmp.File("out.xml"));
+        m_dialogs.ClearCalls();
+        TSigner s = Prepared(id, text32);
+        s.SetCertificateFile(c.file);
+        EXPECT_EQ(s.Sign(0), SignerOk);
+        if (c.accepted) {
+            EXPECT_TRUE(m_dialogs.Messages().empty());
+            TXMLDocument doc;
+            doc.LoadFromFile(m_tmp.File("out.xml"));
+            EXPECT_EQ(doc.DocumentElement().Attribute("certificado"), derText);
+            continue;
+        }
+        auto messages = m_dialogs.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Error: en Certificado");
+        EXPECT_FALSE(FileExists(m_tmp.File("out.xml")));
+        EXPECT_EQ(s.Sello, "");
+
+        // Its number is refused the same way, from the file and from its Base64 text.
+        if (c.name.starts_with("serial")) {
+            m_dialogs.ClearCalls();
+            s.SetCertificateText(Base64Encode(ReadTextFile(c.file)));
+            std::string number = "x";
+            EXPECT_EQ(s.GetCertificateNumber(number), SignerOk);
+            EXPECT_EQ(number, "");
+            EXPECT_EQ(s.GetCertificateNumberFromText(number), SignerOk);
+            EXPECT_EQ(number, "");
+            EXPECT_EQ(m_dialogs.Messages().size(), 2u);
+        }
+    }
+}
+
 TEST_F(SignerTest, NewSignerHasNoSealAndSettersKeepTheirValues) {
     TSigner s;
     std::string out = "x";

@@ -179,8 +179,9 @@ std::string Call(auto fn, auto... args) {
 } // namespace
 
 std::string StampingFixture::Stamp(const std::u16string& xml, const std::string& serie,
-                                   const std::string& word, const std::string& id, bool production) const {
-    const bstr::Owned a(id), w(word), r(kIssuerRfc), s(serie);
+                                   const std::string& word, const std::string& id, bool production,
+                                   const std::string& rfc) const {
+    const bstr::Owned a(id), w(word), r(rfc), s(serie);
     BSTR text = SysAllocStringLen(xml.data(), static_cast<uint32_t>(xml.size()));
     const std::string reply = Call(production ? m_consume : m_test, a.Get(), w.Get(), r.Get(), s.Get(), text);
     SysFreeString(text);

@@ -52,7 +52,7 @@ public:
 
     std::string Stamp(const std::u16string& xml, const std::string& serie = "A",
                       const std::string& word = kAccountWord, const std::string& id = kAccountId,
-                      bool production = false) const;
+                      bool production = false, const std::string& rfc = kIssuerRfc) const;
     std::string Balance(const std::string& serie, const std::string& rfc = kIssuerRfc,
                         const std::string& word = kAccountWord) const;
     std::string Confirm(const std::string& companyKey, const std::string& serie,

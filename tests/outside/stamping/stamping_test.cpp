@@ -1,9 +1,11 @@
 #include "StampingFixture.h"
 
+#include "HostileDocuments.h"
 #include "X509Certificate.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <sys/stat.h>
@@ -140,6 +142,7 @@ TEST_F(StampingTest, RefusalsGiveTheTextsTheProgramRecognises) {
         std::u16string request;
         std::string serie, word, id;
         const char* phrase;
+        std::string rfc = kIssuerRfc;
     };
     const Case cases[] = {
         {"wrong word", CallerRequest(sealed), "A", "patovelun", kAccountId, "no es un usuario válido"},
@@ -158,10 +161,15 @@ TEST_F(StampingTest, RefusalsGiveTheTextsTheProgramRecognises) {
         {"series used up", CallerRequest(sealed), "Z", kAccountWord, kAccountId, "no quedan timbres"},
         {"unknown series", CallerRequest(sealed), "Q", kAccountWord, kAccountId,
          "no tiene timbres asignados"},
+        // The stamps are counted to the RFC of the request: it must be the document's issuer.
+        {"another issuer's RFC", CallerRequest(sealed), "A", kAccountWord, kAccountId,
+         "no es el RFC del emisor", "BBB010101BBB"},
+        {"issuer's RFC in other letters", CallerRequest(sealed), "A", kAccountWord, kAccountId,
+         "no es el RFC del emisor", "a\xC3\xB1&010101ab1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string reply = Stamp(c.request, c.serie, c.word, c.id);
+        const std::string reply = Stamp(c.request, c.serie, c.word, c.id, false, c.rfc);
         EXPECT_NE(reply.substr(0, 3), kOk);
         EXPECT_NE(reply.find(c.phrase), std::string::npos) << reply;
     }
@@ -196,6 +204,39 @@ TEST_F(StampingTest, BalanceGoesDownByOnePerStampPerIssuerAndSeries) {
     EXPECT_EQ(CountOf(Balance("B")), 0);
     EXPECT_NE(Stamp(request, "B").find("no quedan timbres"), std::string::npos);
     EXPECT_EQ(CountOf(Balance("B")), 0);
+}
+
+TEST_F(StampingTest, SeriesInAnyCaseShareOneBalance) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    WriteSettings("[Series]\nA=2\n");
+    const std::u16string request = CallerRequest(SealedDocument());
+    ASSERT_EQ(Stamp(request, "A").substr(0, 3), kOk);
+    ASSERT_EQ(Stamp(request, "a").substr(0, 3), kOk);
+    EXPECT_NE(Stamp(request, "a").find("no quedan timbres"), std::string::npos);
+    EXPECT_NE(Stamp(request, "A").find("no quedan timbres"), std::string::npos);
+    for (const char* serie : {"a", "A"}) {
+        SCOPED_TRACE(serie);
+        EXPECT_EQ(CountOf(Balance(serie)), 0);
+    }
+    // A stamp given under "a" is confirmed under "A" too: one key for the series.
+    WriteSettings("[Series]\nb=1\n");
+    const std::string reply = Stamp(request, "b");
+    ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
+    EXPECT_EQ(Confirm(kIssuerRfc, "B", TfdAttribute(reply, "UUID")).substr(0, 3), kOk);
+}
+
+TEST_F(StampingTest, HostileDocumentsAreRefusedQuicklyAndCostNoStamp) {
+    WriteTextFile(Folder().File("secret.txt"), "TOP SECRET");
+    for (const HostileDocument& d : HostileCfdiDocuments(Folder().File("secret.txt"))) {
+        SCOPED_TRACE(d.name);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string reply = Stamp(CallerRequest(d.text));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_NE(reply.find(d.doctype ? "DOCTYPE" : "no es un XML bien formado"), std::string::npos)
+            << reply;
+        EXPECT_EQ(reply.find("TOP SECRET"), std::string::npos);
+    }
+    EXPECT_EQ(CountOf(Balance("A")), 100);
 }
 
 TEST_F(StampingTest, BalanceRefusesUnknownSeriesAndAccounts) {

@@ -1,10 +1,13 @@
+#include "HostileDocuments.h"
 #include "TempFolder.h"
 #include "XMLDocument.h"
 #include "XsltStylesheet.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -22,6 +25,25 @@ const char* Invoice = R"X(<?xml version="1.0" encoding="UTF-8"?>
 </cfdi:Comprobante>)X";
 
 const char* CfdiNs = "http://www.sat.gob.mx/cfd/3";
+
+enum class Refusal { None, Doctype, Other };
+
+// How a load is refused, the error's text, and that it took less than a second.
+Refusal RefusalOf(const std::function<void()>& load, std::string& text) {
+    const auto start = std::chrono::steady_clock::now();
+    Refusal refusal = Refusal::None;
+    try {
+        load();
+    } catch (const EXMLDoctypeError& e) {
+        refusal = Refusal::Doctype;
+        text = e.what();
+    } catch (const EXMLDocError& e) {
+        refusal = Refusal::Other;
+        text = e.what();
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    return refusal;
+}
 
 } // namespace
 
@@ -161,6 +183,29 @@ TEST(XmlDocument, EntityBombIsRefused) {
     EXPECT_THROW(doc.LoadFromXML(xml), EXMLDocError);
 }
 
+TEST(XmlDocument, HostileDocumentsAreRefusedQuicklyWithTheirError) {
+    TempFolder tmp;
+    WriteTextFile(tmp.File("secret.txt"), "TOP SECRET");
+    for (const HostileDocument& d : HostileCfdiDocuments(tmp.File("secret.txt"))) {
+        SCOPED_TRACE(d.name);
+        WriteTextFile(tmp.File("hostile.xml"), d.text);
+        const Refusal expected = d.doctype ? Refusal::Doctype : Refusal::Other;
+        TXMLDocument doc;
+        std::string text;
+        EXPECT_EQ(RefusalOf([&] { doc.LoadFromXML(d.text); }, text), expected);
+        EXPECT_NE(text.find(d.doctype ? "DOCTYPE" : "depth"), std::string::npos) << text;
+        EXPECT_EQ(RefusalOf([&] { doc.LoadFromFile(tmp.File("hostile.xml"), TXmlEncoding::Utf8); }, text),
+                  expected);
+        doc.SetFileName(tmp.File("hostile.xml"));
+        EXPECT_EQ(RefusalOf([&] { doc.SetActive(true); }, text), expected);
+        EXPECT_FALSE(doc.Active());
+    }
+    // Without a document type declaration the same entity names are plain errors, not expansions.
+    TXMLDocument doc;
+    std::string text;
+    EXPECT_EQ(RefusalOf([&] { doc.LoadFromXML("<a>&lol;</a>"); }, text), Refusal::Other);
+}
+
 TEST(XmlDocument, Utf8EncodingOverridesTheDeclaration) {
     // The sealer reads its text as UTF-8 whatever the declaration says.
     std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"\xC3\x91\"/>";
@@ -226,6 +271,37 @@ TEST(Xslt, BadSheetsAndForbiddenWritesFail) {
 
     TXMLDocument inactive;
     EXPECT_THROW(XsltStylesheet::FromFile(writer).Transform(inactive), EXMLDocError);
+}
+
+TEST(Xslt, StylesheetsAndTheFilesTheyReadRefuseADoctype) {
+    TempFolder tmp;
+    const std::string header =
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">";
+    const std::string laughs = HostileCfdiDocuments(tmp.File("secret.txt"))[0].text;
+    WriteTextFile(tmp.File("laughs.xml"), laughs);
+    WriteTextFile(tmp.File("doctype.xsl"),
+                  "<!DOCTYPE xsl:stylesheet [<!ENTITY x \"y\">]>" + header +
+                      "<xsl:template match=\"/\">&x;</xsl:template></xsl:stylesheet>");
+    WriteTextFile(tmp.File("includes.xsl"), header + "<xsl:include href=\"doctype.xsl\"/></xsl:stylesheet>");
+    for (XsltStart start : {XsltStart::Document, XsltStart::RootElement}) {
+        for (const char* sheet : {"doctype.xsl", "includes.xsl"}) {
+            SCOPED_TRACE(sheet);
+            std::string text;
+            EXPECT_NE(RefusalOf([&] { XsltStylesheet::FromFile(tmp.File(sheet), start); }, text),
+                      Refusal::None);
+            EXPECT_NE(text.find("DOCTYPE"), std::string::npos) << text;
+        }
+    }
+
+    // A document read through document() is parsed as every document is: never expanded.
+    WriteTextFile(tmp.File("reads.xsl"), header + "<xsl:output method=\"text\"/><xsl:template match=\"/\">["
+                                                  "<xsl:value-of select=\"document('laughs.xml')\"/>]"
+                                                  "</xsl:template></xsl:stylesheet>");
+    TXMLDocument doc;
+    doc.LoadFromXML("<r/>");
+    std::string output, text;
+    RefusalOf([&] { output = XsltStylesheet::FromFile(tmp.File("reads.xsl")).Transform(doc); }, text);
+    EXPECT_EQ(output.find("lol"), std::string::npos) << output.substr(0, 80);
 }
 
 TEST(Xslt, PublishedCadenaOriginalOfASample) {
