@@ -1,6 +1,5 @@
 #include "Signer.h"
 
-#include "Base64.h"
 #include "CadenaOriginal.h"
 #include "CryptoError.h"
 #include "DialogService.h"
