@@ -39,17 +39,18 @@ inline std::vector<HostileDocument> HostileCfdiDocuments(const std::string& secr
     std::string references;
     for (int i = 0; i < 16000; ++i)
         references += "&big;";
-    out.push_back(
-        {"quadratic blow-up", withDoctype("<!ENTITY big \"" + std::string(4096, 'x') + "\">", references), true});
+    out.push_back({"quadratic blow-up",
+                   withDoctype("<!ENTITY big \"" + std::string(4096, 'x') + "\">", references), true});
 
     out.push_back({"external file entity",
                    withDoctype("<!ENTITY secret SYSTEM \"file://" + secretFile + "\">", "&secret;"), true});
     out.push_back({"external parameter entity",
-                   withDoctype("<!ENTITY % remote SYSTEM \"file://" + secretFile + "\"> %remote;", "x"), true});
-    out.push_back({"network document type",
-                   declaration + "<!DOCTYPE cfdi:Comprobante SYSTEM \"http://127.0.0.1:9/cfdv32.dtd\">" + open +
-                       close,
+                   withDoctype("<!ENTITY % remote SYSTEM \"file://" + secretFile + "\"> %remote;", "x"),
                    true});
+    out.push_back(
+        {"network document type",
+         declaration + "<!DOCTYPE cfdi:Comprobante SYSTEM \"http://127.0.0.1:9/cfdv32.dtd\">" + open + close,
+         true});
 
     // No declaration at all, but nested far beyond any CFDI: libxml2's depth limit refuses it.
     std::string deep = declaration + open + "<cfdi:Addenda>";
