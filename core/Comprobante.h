@@ -1,7 +1,9 @@
 #pragma once
 // The document as the ODBC bridge builds it for the text writer: every value is already the text to
-// write. A new document holds no sub-objects; the caller sets them, owns them and every object in
-// their lists, and keeps them alive until the text is written. Setting a reference frees nothing.
+// write. A new document holds no sub-objects; the caller sets them. The document is the root of the
+// arena of its model (ModelArena.h): every object handed to it or to its parts, and every object
+// they make, is freed once when the document goes, and never by the caller. Setting a reference
+// only replaces it.
 //
 // version and certificado are kept for the filler only; sello has no accessor because the sealer
 // writes the seal into the text.
@@ -11,11 +13,16 @@
 #include "Emisor.h"
 #include "Impuestos.h"
 #include "KeyedList.h"
+#include "ModelArena.h"
 
 #include <string>
 
 class TComprobante {
 public:
+    TComprobante() = default;
+    TComprobante(const TComprobante&) = delete;
+    TComprobante& operator=(const TComprobante&) = delete;
+
     void SetVersion(const std::string& v) { m_version = v; }
     std::string GetSerie() const { return m_serie; }
     void SetSerie(const std::string& v) { m_serie = v; }
@@ -70,15 +77,16 @@ public:
     void SetTotalTrasladosLocales(const std::string& v) { m_totalTrasladosLocales = v; }
 
     TEmisor* GetEmisor() const { return m_emisor; }
-    void SetEmisor(TEmisor* v) { m_emisor = v; }
+    void SetEmisor(TEmisor* v) { m_emisor = m_arena.Adopt(v); }
     TKeyedList<TConcepto>* GetConceptos() const { return m_conceptos; }
-    void SetConceptos(TKeyedList<TConcepto>* v) { m_conceptos = v; }
+    void SetConceptos(TKeyedList<TConcepto>* v) { m_conceptos = m_arena.Adopt(v); }
     TImpuestos* GetImpuestos() const { return m_impuestos; }
-    void SetImpuestos(TImpuestos* v) { m_impuestos = v; }
+    void SetImpuestos(TImpuestos* v) { m_impuestos = m_arena.Adopt(v); }
     TComplemento* GetComplemento() const { return m_complemento; }
-    void SetComplemento(TComplemento* v) { m_complemento = v; }
+    void SetComplemento(TComplemento* v) { m_complemento = m_arena.Adopt(v); }
 
 private:
+    TModelArena m_arena{this};
     std::string m_version;
     std::string m_serie;
     std::string m_folio;

@@ -1,4 +1,5 @@
-// The document model: what a new object holds, how references and texts are kept.
+// The document model: what a new object holds, how references and texts are kept, and how the
+// document's arena frees every part once.
 
 #include "Comprobante.h"
 #include "ConceptosOP.h"
@@ -6,6 +7,7 @@
 #include "InformacionAdicional.h"
 #include "InformacionAduanera.h"
 #include "Receptor.h"
+#include "XMLFile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +30,15 @@ TEST(CfdiModel, NewObjectsHoldEmptyTextsAndOnlyTheSubObjectsTheyCreate) {
     EXPECT_EQ(impuestos.GetRetenciones()->Count(), 0);
     EXPECT_EQ(impuestos.GetTraslados()->Count(), 0);
 
-    // The issuer comes with two distinct empty addresses and an empty regime.
+    // The issuer comes with two distinct empty addresses and an empty regime, freed with it.
     TEmisor emisor;
-    std::unique_ptr<TDomicilio> fiscal(emisor.GetDomicilioFiscal());
-    std::unique_ptr<TDomicilio> expedido(emisor.GetExpedidoEn());
-    std::unique_ptr<TRegimenFiscal> regimen(emisor.GetRegimenFiscal());
+    TDomicilio* fiscal = emisor.GetDomicilioFiscal();
+    TDomicilio* expedido = emisor.GetExpedidoEn();
+    TRegimenFiscal* regimen = emisor.GetRegimenFiscal();
     ASSERT_NE(fiscal, nullptr);
     ASSERT_NE(expedido, nullptr);
     ASSERT_NE(regimen, nullptr);
-    EXPECT_NE(fiscal.get(), expedido.get());
+    EXPECT_NE(fiscal, expedido);
     EXPECT_EQ(fiscal->GetCalle(), "");
     EXPECT_EQ(regimen->GetRegimen(), "");
 
@@ -44,18 +46,22 @@ TEST(CfdiModel, NewObjectsHoldEmptyTextsAndOnlyTheSubObjectsTheyCreate) {
     EXPECT_EQ(item.noIdentificacion, "");
 }
 
-TEST(CfdiModel, SettingAnAddressReplacesTheReferenceAndFreesNothing) {
+TEST(CfdiModel, SettingAnAddressReplacesTheReferenceAndKeepsTheOldOneAlive) {
     TEmisor emisor;
-    std::unique_ptr<TDomicilio> created(emisor.GetDomicilioFiscal());
-    std::unique_ptr<TDomicilio> expedido(emisor.GetExpedidoEn());
-    std::unique_ptr<TRegimenFiscal> regimen(emisor.GetRegimenFiscal());
+    TDomicilio* created = emisor.GetDomicilioFiscal();
     created->SetCalle("JUAREZ");
 
-    TDomicilio other;
-    emisor.SetDomicilioFiscal(&other);
-    EXPECT_EQ(emisor.GetDomicilioFiscal(), &other);
-    // The address made by the issuer is still alive and untouched (the unique_ptr frees it).
+    TDomicilio* other = new TDomicilio;
+    emisor.SetDomicilioFiscal(other);
+    EXPECT_EQ(emisor.GetDomicilioFiscal(), other);
+    // The address made by the issuer is no longer reachable through it but lives on untouched, and
+    // may stand in another place; each address is freed once, with the issuer.
     EXPECT_EQ(created->GetCalle(), "JUAREZ");
+    emisor.SetExpedidoEn(created);
+    emisor.SetDomicilioFiscal(created);
+    EXPECT_EQ(emisor.GetExpedidoEn(), emisor.GetDomicilioFiscal());
+    emisor.SetRegimenFiscal(nullptr);
+    EXPECT_EQ(emisor.GetRegimenFiscal(), nullptr);
 }
 
 TEST(CfdiModel, TextsAreCopiesOfTheCallersText) {
@@ -90,11 +96,12 @@ TEST(CfdiModel, TextsAreCopiesOfTheCallersText) {
 
 TEST(CfdiModel, ListsKeepItemsWithTheSameKeyInOrder) {
     TKeyedList<TConcepto> list;
-    TConcepto first, second;
-    first.SetDescripcion("UNO");
-    second.SetDescripcion("DOS");
-    EXPECT_EQ(list.AddObject("ART-1", &first), 0);
-    EXPECT_EQ(list.AddObject("ART-1", &second), 1);
+    TConcepto* first = new TConcepto;
+    TConcepto* second = new TConcepto;
+    first->SetDescripcion("UNO");
+    second->SetDescripcion("DOS");
+    EXPECT_EQ(list.AddObject("ART-1", first), 0);
+    EXPECT_EQ(list.AddObject("ART-1", second), 1);
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Strings(0), "ART-1");
     EXPECT_EQ(list.Strings(1), "ART-1");
@@ -102,4 +109,125 @@ TEST(CfdiModel, ListsKeepItemsWithTheSameKeyInOrder) {
     EXPECT_EQ(list.Objects(1)->GetDescripcion(), "DOS");
     EXPECT_THROW(list.Objects(2), std::out_of_range);
     EXPECT_THROW(list.Strings(-1), std::out_of_range);
+}
+
+namespace {
+
+// Counts the living objects of its kind, so that a test sees when the model frees them.
+struct Counted {
+    static inline int alive = 0;
+    Counted() { ++alive; }
+    ~Counted() { --alive; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+};
+
+} // namespace
+
+TEST(CfdiModelArena, ListItemsAreFreedOnceWhenTheirLastHolderGoes) {
+    {
+        // An item added twice, and items the list forgot, are freed once, with the list.
+        TKeyedList<Counted> list;
+        Counted* item = new Counted;
+        list.AddObject("A", item);
+        list.AddObject("B", item);
+        list.AddObject("C", new Counted);
+        list.Clear();
+        EXPECT_EQ(Counted::alive, 2);
+        list.AddObject("A", item);
+        EXPECT_EQ(list.Objects(0), item);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+
+    {
+        // An item in two lists lives until both have gone, whichever goes first.
+        auto first = std::make_unique<TKeyedList<Counted>>();
+        TKeyedList<Counted> second;
+        Counted* shared = new Counted;
+        first->AddObject("S", shared);
+        first->AddObject("F", new Counted);
+        second.AddObject("S", shared);
+        first.reset();
+        EXPECT_EQ(Counted::alive, 2);
+        EXPECT_EQ(second.Objects(0), shared);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+
+    {
+        // A list handed to another brings its items along; they go with the outer list.
+        TKeyedList<TKeyedList<Counted>> outer;
+        auto* inner = new TKeyedList<Counted>;
+        inner->AddObject("I", new Counted);
+        outer.AddObject("L", inner);
+        inner->AddObject("J", new Counted); // still the outer list's arena
+        EXPECT_EQ(Counted::alive, 2);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+// A document with every part set, parts replaced, parts standing in two places and an issuer shared
+// with a second document: it is written, then dropped. Under the sanitizers (scripts/sanitize) any
+// part freed twice, too early or never fails this test.
+TEST(CfdiModelArena, DroppingAFullDocumentFreesEveryPartOnce) {
+    auto document = std::make_unique<TComprobante>();
+    TComprobante& c = *document;
+    c.SetSerie("A");
+    c.SetTotalImpuestosRetenidos("1.00");
+    c.SetTotalRetencionesLocales("2.00");
+
+    auto* emisor = new TEmisor;
+    c.SetEmisor(emisor);
+    emisor->SetRfc("AAA010101AAA");
+    emisor->SetExpedidoEn(emisor->GetDomicilioFiscal()); // one address in two places
+    emisor->SetRegimenFiscal(new TRegimenFiscal);        // the regime it made becomes unreachable
+    emisor->GetRegimenFiscal()->SetRegimen("GENERAL");
+
+    auto* conceptos = new TKeyedList<TConcepto>;
+    auto* concepto = new TConcepto;
+    concepto->SetDescripcion("UNO");
+    conceptos->AddObject("1", concepto);
+    conceptos->AddObject("1", concepto);
+    c.SetConceptos(conceptos);
+    c.SetConceptos(new TKeyedList<TConcepto>); // the first list lives on, unreachable
+    c.GetConceptos()->AddObject("1", concepto);
+
+    auto* replaced = new TImpuestos;
+    auto* traslado = new TTraslado;
+    replaced->GetTraslados()->AddObject("IVA", traslado);
+    c.SetImpuestos(replaced);
+    auto* impuestos = new TImpuestos;
+    c.SetImpuestos(impuestos);
+    impuestos->GetTraslados()->AddObject("IVA", traslado); // in the replaced taxes too
+    auto* retencion = new TRetencion;
+    retencion->SetImpuesto("IVA");
+    impuestos->GetRetenciones()->AddObject("IVA", retencion);
+
+    // The complement is filled before it joins the document.
+    auto* complemento = new TComplemento;
+    auto* impLocal = new TImpLocal;
+    impLocal->GetRetencionesLocales()->AddObject("ISN", new TRetencionesLocales);
+    impLocal->GetTrasladosLocales()->AddObject("ISH", new TTrasladosLocales);
+    complemento->SetImpuestosLocales(impLocal);
+    c.SetComplemento(complemento);
+
+    TComprobante second;
+    second.SetEmisor(emisor);
+    second.SetComplemento(complemento);
+
+    TXMLFile writer;
+    TReceptor receptor;
+    TDomicilio receptorDomicilio;
+    std::string text = writer.BuildHead(&c) + writer.BuildEmisor(&c) +
+                       writer.BuildReceptor(&receptorDomicilio, &receptor) +
+                       writer.BuildConceptos(c.GetConceptos()) + writer.BuildImpuestos(impuestos, &c) +
+                       writer.BuildComplemento(impLocal, &c);
+    EXPECT_NE(text.find("rfc=\"AAA010101AAA\""), std::string::npos);
+    EXPECT_NE(text.find("descripcion=\"UNO\""), std::string::npos);
+    EXPECT_NE(text.find("<implocal:ImpuestosLocales"), std::string::npos);
+
+    document.reset();
+    // What the two documents share lives on with the second.
+    EXPECT_EQ(second.GetEmisor()->GetRfc(), "AAA010101AAA");
+    EXPECT_EQ(second.GetEmisor()->GetRegimenFiscal()->GetRegimen(), "GENERAL");
+    EXPECT_EQ(second.GetComplemento()->GetImpuestosLocales()->GetRetencionesLocales()->Count(), 1);
 }

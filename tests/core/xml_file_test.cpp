@@ -11,36 +11,34 @@
 
 namespace {
 
-// One document and every object in it; the model frees nothing, so the fixture owns them all.
+// One document with its issuer, lists, taxes and complement; the document frees them all. The
+// receiver and its address stand beside the document, as the writer takes them.
 struct ModelDocument {
     TComprobante comprobante;
-    TEmisor emisor;
-    TDomicilio fiscal, expedido, receptorDomicilio;
-    TRegimenFiscal regimen;
+    TEmisor& emisor = *new TEmisor;
+    TDomicilio& fiscal = *emisor.GetDomicilioFiscal();
+    TDomicilio& expedido = *emisor.GetExpedidoEn();
+    TRegimenFiscal& regimen = *emisor.GetRegimenFiscal();
+    TKeyedList<TConcepto>& conceptos = *new TKeyedList<TConcepto>;
+    TImpuestos& impuestos = *new TImpuestos;
+    TComplemento& complemento = *new TComplemento;
+    TImpLocal& impLocal = *new TImpLocal;
     TReceptor receptor;
-    TKeyedList<TConcepto> conceptos;
-    TConcepto concepto1, concepto2;
-    TImpuestos impuestos;
-    TRetencion retencionIva, retencionIsr;
-    TTraslado trasladoIva;
-    TComplemento complemento;
-    TImpLocal impLocal;
-    TRetencionesLocales isn;
-    TTrasladosLocales issh;
+    TDomicilio receptorDomicilio;
 
     ModelDocument() {
-        // The issuer's own sub-objects are replaced by members of the fixture.
-        delete emisor.GetDomicilioFiscal();
-        delete emisor.GetExpedidoEn();
-        delete emisor.GetRegimenFiscal();
-        emisor.SetDomicilioFiscal(&fiscal);
-        emisor.SetExpedidoEn(&expedido);
-        emisor.SetRegimenFiscal(&regimen);
         comprobante.SetEmisor(&emisor);
         comprobante.SetConceptos(&conceptos);
         comprobante.SetImpuestos(&impuestos);
         comprobante.SetComplemento(&complemento);
         complemento.SetImpuestosLocales(&impLocal);
+    }
+
+    // A new item of a list of the document.
+    template <class T> T& Add(TKeyedList<T>* list, const std::string& key) {
+        T* item = new T;
+        list->AddObject(key, item);
+        return *item;
     }
 
     std::string Write() {
@@ -108,40 +106,40 @@ void FillInvoice(ModelDocument& d) {
     d.receptorDomicilio.SetPais("MEXICO");
     d.receptorDomicilio.SetCodigoPostal("63000");
 
-    d.concepto1.SetCantidad("10");
-    d.concepto1.SetUnidad("PZA");
-    d.concepto1.SetNoIdentificacion("LAMP-01");
-    d.concepto1.SetDescripcion("L\xC3\x81MPARA 60\" DE PIE");
-    d.concepto1.SetValorUnitario("100.00");
-    d.concepto1.SetImporte("1000.00");
-    d.concepto1.SetIdArticulo("ART-77");
-    d.concepto1.SetAduanaNumero("10 47 3807 0001234");
-    d.concepto1.SetAduanaFecha("2026-10-01");
-    d.concepto1.SetAduana("MANZANILLO");
-    d.concepto2.SetCantidad("1");
-    d.concepto2.SetUnidad("MES");
-    d.concepto2.SetDescripcion("RENTA DE LOCAL");
-    d.concepto2.SetValorUnitario("500.00");
-    d.concepto2.SetImporte("500.00");
-    d.concepto2.SetCuentaPredial("14-001-22");
-    d.conceptos.AddObject("ART-77", &d.concepto1);
-    d.conceptos.AddObject("ART-78", &d.concepto2);
+    TConcepto& concepto1 = d.Add(&d.conceptos, "ART-77");
+    concepto1.SetCantidad("10");
+    concepto1.SetUnidad("PZA");
+    concepto1.SetNoIdentificacion("LAMP-01");
+    concepto1.SetDescripcion("L\xC3\x81MPARA 60\" DE PIE");
+    concepto1.SetValorUnitario("100.00");
+    concepto1.SetImporte("1000.00");
+    concepto1.SetIdArticulo("ART-77");
+    concepto1.SetAduanaNumero("10 47 3807 0001234");
+    concepto1.SetAduanaFecha("2026-10-01");
+    concepto1.SetAduana("MANZANILLO");
+    TConcepto& concepto2 = d.Add(&d.conceptos, "ART-78");
+    concepto2.SetCantidad("1");
+    concepto2.SetUnidad("MES");
+    concepto2.SetDescripcion("RENTA DE LOCAL");
+    concepto2.SetValorUnitario("500.00");
+    concepto2.SetImporte("500.00");
+    concepto2.SetCuentaPredial("14-001-22");
 
-    d.retencionIva.SetImpuesto("IVA");
-    d.retencionIva.SetImporte("106.67");
-    d.retencionIsr.SetImpuesto("ISR");
-    d.retencionIsr.SetImporte("53.33");
-    d.trasladoIva.SetImpuesto("IVA");
-    d.trasladoIva.SetTasa("16.00");
-    d.trasladoIva.SetImporte("224.00");
-    d.impuestos.GetRetenciones()->AddObject("IVA", &d.retencionIva);
-    d.impuestos.GetRetenciones()->AddObject("ISR", &d.retencionIsr);
-    d.impuestos.GetTraslados()->AddObject("IVA", &d.trasladoIva);
+    TRetencion& retencionIva = d.Add(d.impuestos.GetRetenciones(), "IVA");
+    retencionIva.SetImpuesto("IVA");
+    retencionIva.SetImporte("106.67");
+    TRetencion& retencionIsr = d.Add(d.impuestos.GetRetenciones(), "ISR");
+    retencionIsr.SetImpuesto("ISR");
+    retencionIsr.SetImporte("53.33");
+    TTraslado& trasladoIva = d.Add(d.impuestos.GetTraslados(), "IVA");
+    trasladoIva.SetImpuesto("IVA");
+    trasladoIva.SetTasa("16.00");
+    trasladoIva.SetImporte("224.00");
 
-    d.isn.SetImpLocRetenido("ISN");
-    d.isn.SetTasadeRetencion("1.00");
-    d.isn.SetImporte("14.00");
-    d.impLocal.GetRetencionesLocales()->AddObject("ISN", &d.isn);
+    TRetencionesLocales& isn = d.Add(d.impLocal.GetRetencionesLocales(), "ISN");
+    isn.SetImpLocRetenido("ISN");
+    isn.SetTasadeRetencion("1.00");
+    isn.SetImporte("14.00");
 }
 
 // The public in general, no taxes at all, no complement.
@@ -159,12 +157,12 @@ void FillMinimal(ModelDocument& d) {
     d.regimen.SetRegimen("REGIMEN DE INCORPORACION FISCAL");
     d.receptor.SetRfc("XAXX010101000");
     d.receptorDomicilio.SetPais("MEXICO");
-    d.concepto1.SetCantidad("1");
-    d.concepto1.SetUnidad("SERVICIO");
-    d.concepto1.SetDescripcion("CORTE DE CABELLO");
-    d.concepto1.SetValorUnitario("50.00");
-    d.concepto1.SetImporte("50.00");
-    d.conceptos.AddObject("1", &d.concepto1);
+    TConcepto& concepto = d.Add(&d.conceptos, "1");
+    concepto.SetCantidad("1");
+    concepto.SetUnidad("SERVICIO");
+    concepto.SetDescripcion("CORTE DE CABELLO");
+    concepto.SetValorUnitario("50.00");
+    concepto.SetImporte("50.00");
 }
 
 std::string Golden(const std::string& name) {
@@ -267,11 +265,11 @@ TEST(XMLFile, ComplementOnlyForRetainedIvaOrLocalTotals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelDocument d;
-        TRetencion r;
-        r.SetImpuesto(c.retention);
-        r.SetImporte("1.00");
-        if (*c.retention)
-            d.impuestos.GetRetenciones()->AddObject(c.retention, &r);
+        if (*c.retention) {
+            TRetencion& r = d.Add(d.impuestos.GetRetenciones(), c.retention);
+            r.SetImpuesto(c.retention);
+            r.SetImporte("1.00");
+        }
         d.comprobante.SetTotalRetencionesLocales(c.retainedLocal);
         d.comprobante.SetTotalTrasladosLocales(c.transferredLocal);
 
@@ -305,19 +303,17 @@ TEST(XMLFile, TaxesWithoutTotalsStillCloseTheElement) {
     // No totals and no lines: an empty element.
     EXPECT_EQ(writer.BuildImpuestos(&d.impuestos, &d.comprobante), "<cfdi:Impuestos />");
     // No totals but a transfer line: the line is kept inside a closed element.
-    TTraslado t;
+    TTraslado& t = d.Add(d.impuestos.GetTraslados(), "IVA");
     t.SetImpuesto("IVA");
     t.SetTasa("0");
     t.SetImporte("0.00");
-    d.impuestos.GetTraslados()->AddObject("IVA", &t);
     EXPECT_EQ(writer.BuildImpuestos(&d.impuestos, &d.comprobante),
               "<cfdi:Impuestos><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"0\" "
               "importe=\"0.00\"/></cfdi:Traslados></cfdi:Impuestos>");
     // Retentions are written only with a retained total.
-    TRetencion r;
+    TRetencion& r = d.Add(d.impuestos.GetRetenciones(), "ISR");
     r.SetImpuesto("ISR");
     r.SetImporte("5.00");
-    d.impuestos.GetRetenciones()->AddObject("ISR", &r);
     d.comprobante.SetTotalImpuestosTrasladados("0.00");
     EXPECT_FALSE(Contains(writer.BuildImpuestos(&d.impuestos, &d.comprobante), "Retenciones"));
 }
