@@ -304,20 +304,6 @@ const std::string& TForm1::Categoria(const TAction* action) const {
     return ninguna;
 }
 
-std::vector<TElementoBarra> TForm1::ElementosMenu() const {
-    std::vector<TElementoBarra> elementos;
-    TMenuItem* raiz = ActionMainMenuBar1->Items();
-    for (size_t m = 0; m < kMenu.size(); ++m) {
-        const TMenuItem* cabeza = raiz->Items(int(m));
-        elementos.push_back({cabeza->Caption(), kMenu[m].Accion ? kMenu[m].Accion : "", cabeza->Visible()});
-        for (size_t i = 0; i < kMenu[m].Items.size(); ++i) {
-            const TMenuItem* entrada = cabeza->Items(int(i));
-            elementos.push_back({entrada->Caption(), kMenu[m].Items[i].Accion, entrada->Visible()});
-        }
-    }
-    return elementos;
-}
-
 void TForm1::FormCreate(TObject*) {
     SetCaption(ProductName);
     Coloca();

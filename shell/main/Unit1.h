@@ -136,9 +136,6 @@ public:
     static const std::vector<TDefinicionAccion>& Acciones();
     TAction* AccionPorNombre(const std::string& nombre) const;
     const std::string& Categoria(const TAction* action) const;
-    // The menu bar as a flat list: a heading, then its items; the bar's own items are headings
-    // with an action.
-    std::vector<TElementoBarra> ElementosMenu() const;
     const std::vector<TElementoBarra>& ElementosBarra() const { return m_barra; }
     bool VistaTradicional() const { return Action19->Checked(); }
 

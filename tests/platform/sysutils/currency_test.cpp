@@ -41,6 +41,7 @@ TEST(Currency, OverflowThrows) {
     EXPECT_EQ((max - one + one).Raw(), max.Raw());
     try {
         (void)(max + one);
+        ADD_FAILURE() << "an overflowing sum raised nothing";
     } catch (const EOverflow& e) {
         EXPECT_EQ(e.Message(), "Floating point overflow");
     }

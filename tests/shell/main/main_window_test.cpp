@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,6 +91,11 @@ protected:
         dialogs.ClearCalls();
         action->Execute();
         const int prompts = int(Entradas().size());
+        LiberaVentanas();
+        return prompts;
+    }
+    // Frees every window a command may have opened into its global.
+    static void LiberaVentanas() {
         FreeAndNil(Form27);
         FreeAndNil(Form3);
         FreeAndNil(AboutMe_ZLQ);
@@ -103,7 +109,6 @@ protected:
         FreeAndNil(Form26);
         FreeAndNil(Form35);
         FreeAndNil(CorreoConfiguracion);
-        return prompts;
     }
     // The window a command opens into its global, for the commands whose window exists.
     struct Ventana {
@@ -126,6 +131,33 @@ protected:
             {"Action2", [] { return static_cast<TForm*>(Form5); }},
             {"Action33", [] { return static_cast<TForm*>(Form35); }},
         };
+    }
+    // The menu bar as the user meets it: every item of the bar and of its menus in order, with the
+    // action that choosing it runs (every action's handler is swapped for one that notes its name).
+    static std::vector<TElementoBarra> MenuReal() {
+        TActionList* lista = Form1->ActionManager1;
+        std::string corrida;
+        std::vector<TNotifyEvent> manejadores;
+        for (int i = 0; i < lista->ActionCount(); ++i) {
+            TAction* a = lista->Actions(i);
+            manejadores.push_back(a->OnExecute);
+            a->OnExecute = [&corrida, a](TObject*) { corrida = a->Name(); };
+        }
+        auto elemento = [&corrida](TMenuItem* item) {
+            corrida.clear();
+            item->Click();
+            return TElementoBarra{item->Caption(), corrida, item->Visible()};
+        };
+        std::vector<TElementoBarra> menu;
+        TMenuItem* raiz = Form1->ActionMainMenuBar1->Items();
+        for (int m = 0; m < raiz->Count(); ++m) {
+            menu.push_back(elemento(raiz->Items(m)));
+            for (int i = 0; i < raiz->Items(m)->Count(); ++i)
+                menu.push_back(elemento(raiz->Items(m)->Items(i)));
+        }
+        for (int i = 0; i < lista->ActionCount(); ++i)
+            lista->Actions(i)->OnExecute = manejadores[size_t(i)];
+        return menu;
     }
 };
 
@@ -182,7 +214,7 @@ TEST_F(MainWindowTest, MenuBarShowsItsItemsInOrderWithTheHiddenOnesKept) {
         {"?", "Action9", true},
         {"&Salir", "Action10", true},
     };
-    const auto menu = Form1->ElementosMenu();
+    const auto menu = MenuReal();
     ASSERT_EQ(menu.size(), std::size(esperados));
     for (size_t i = 0; i < menu.size(); ++i) {
         SCOPED_TRACE(esperados[i].Caption);
@@ -265,9 +297,13 @@ TEST_F(MainWindowTest, CommandsOpenTheirWindowsOnceIntoTheirGlobals) {
         EXPECT_TRUE(primera->Visible());
         a->Execute();
         EXPECT_EQ(v.global(), primera);
-        // How each window closes is its own business; here it is simply freed.
-        Ejecuta(a);
-        EXPECT_EQ(v.global(), nullptr);
+        // How each window closes is its own business; here it is simply freed. With its global
+        // empty again, the command creates a new window into it.
+        LiberaVentanas();
+        a->Execute();
+        ASSERT_NE(v.global(), nullptr);
+        EXPECT_TRUE(v.global()->Visible());
+        LiberaVentanas();
     }
 }
 
@@ -494,19 +530,30 @@ TEST_F(MainWindowTest, PreviewSwallowsItsErrors) {
 
 TEST_F(MainWindowTest, PreviewIsModalAndStaysAllocatedUntilTheNextOne) {
     std::vector<std::string> rutas;
-    VentanaPorVenir::CreaForm22 = [&](TComponent* owner, const std::string& ruta) {
+    // Each preview notes when it is freed; the last one goes with the main window, after the test.
+    auto libre = std::make_shared<std::vector<bool>>();
+    VentanaPorVenir::CreaForm22 = [&rutas, libre](TComponent* owner, const std::string& ruta) {
         rutas.push_back(ruta);
         TForm* f = new TForm(owner);
         f->SetName("Form22");
+        const size_t n = libre->size();
+        libre->push_back(false);
+        f->OnDestroy = [libre, n](TObject*) { (*libre)[n] = true; };
         return f;
     };
     dialogs.AnswerModal([](TForm&) { return ModalResult::Cancel; });
     Form1->muestraVisor("/p/1.pdf");
-    EXPECT_NE(Form1->visorPDF, nullptr);
+    TForm* primera = Form1->visorPDF;
+    ASSERT_NE(primera, nullptr);
+    EXPECT_EQ(primera->Owner(), Form1);
+    EXPECT_EQ(*libre, std::vector<bool>{false}); // kept after the user closed it
     dialogs.AnswerModal([](TForm&) { return ModalResult::Cancel; });
     Form1->muestraVisor("/p/2.pdf");
     EXPECT_EQ(rutas, (std::vector<std::string>{"/p/1.pdf", "/p/2.pdf"}));
-    EXPECT_TRUE(dialogs.AllAnswered());
+    EXPECT_TRUE(dialogs.AllAnswered()); // both were shown modally
+    // The next preview freed the first and is kept in its place.
+    EXPECT_EQ(*libre, (std::vector<bool>{true, false}));
+    EXPECT_NE(Form1->visorPDF, nullptr);
 }
 
 TEST_F(MainWindowTest, DropFolderCountsEveryFileButNotFolders) {

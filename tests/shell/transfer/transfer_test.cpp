@@ -355,18 +355,57 @@ TEST_F(Transfer, AFailedClientImportLeavesTheCatalogueAsItWas) {
 }
 
 TEST_F(Transfer, WithoutASeparatorNothingHappens) {
-    auto* w = new TForm17(app.get());
-    w->CheckBox1->SetChecked(false);
-    w->Edit1->SetText("");
-    w->Action2->Execute();
-    EXPECT_TRUE(dialogs.Calls().empty());
-    w->Free();
-    auto* e = new TForm19(app.get());
-    e->CheckBox1->SetChecked(false);
-    e->Edit1->SetText("");
-    e->Action2->Execute();
-    EXPECT_TRUE(dialogs.Calls().empty());
-    e->Free();
+    ASSERT_EQ(ImportaPorVentana(Catalogo::Productos, "CLAVO\t1\r\n"), "Datos importados completamente...");
+    ASSERT_EQ(ImportaPorVentana(Catalogo::Clientes, Cliente({"ANTES SA", "ANT010101AA1", "", "", "", "", "",
+                                                             "", "", "", "", "", ""})),
+              "Datos importados completamente...");
+    const std::vector<std::string> productos = Filas("dbconcept");
+    const std::vector<std::string> clientes = Filas("dbclientes");
+    // The file every dialog would hand over: an import would add its rows, an export replace it.
+    const std::string archivo = home.File("sin-separador.csv");
+    const std::string contenido =
+        "TORNILLO\t1.5\r\n" +
+        Cliente({"NUEVO SA", "NUE010101AA1", "", "", "", "", "", "", "", "", "", "", ""}) + "\r\n";
+    WriteTextFile(archivo, contenido);
+    struct Caso {
+        const char* nombre;
+        bool importa;
+        Catalogo catalogo;
+    };
+    const Caso casos[] = {
+        {"import products", true, Catalogo::Productos},
+        {"import clients", true, Catalogo::Clientes},
+        {"export products", false, Catalogo::Productos},
+        {"export clients", false, Catalogo::Clientes},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dialogs.ClearCalls();
+        dialogs.AnswerFile(archivo);
+        std::string estado;
+        if (c.importa) {
+            auto* w = new TForm17(app.get());
+            w->CheckBox1->SetChecked(false);
+            w->Edit1->SetText("");
+            (c.catalogo == Catalogo::Productos ? w->Action2 : w->Action1)->Execute();
+            estado = w->StaticText1->Caption();
+            w->Free();
+        } else {
+            auto* e = new TForm19(app.get());
+            e->CheckBox1->SetChecked(false);
+            e->Edit1->SetText("");
+            (c.catalogo == Catalogo::Productos ? e->Action1 : e->Action2)->Execute();
+            estado = e->StaticText1->Caption();
+            e->Free();
+        }
+        // No dialog was shown (the answer waits unused), no status, no row, the file untouched.
+        EXPECT_TRUE(dialogs.Calls().empty());
+        EXPECT_FALSE(dialogs.AllAnswered());
+        EXPECT_EQ(estado, "");
+        EXPECT_EQ(Filas("dbconcept"), productos);
+        EXPECT_EQ(Filas("dbclientes"), clientes);
+        EXPECT_EQ(ReadTextFile(archivo), contenido);
+    }
 }
 
 TEST_F(Transfer, AStoredSeparatorIsExportedUnchangedAndRefusedOnReimport) {
