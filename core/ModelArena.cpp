@@ -30,6 +30,7 @@ struct Registry {
     std::mutex lock;
     std::unordered_map<const void*, Arena*> partArena;         // each recorded part's arena
     std::unordered_map<const void*, TModelArena*> objectArena; // the arena member of each object
+    int arenas = 0;                                            // alive
 };
 
 // Never destroyed: a model object may outlive the registry's static storage at exit.
@@ -58,6 +59,7 @@ void Arena::Join(Arena* into, Arena* from) {
     }
     into->roots += from->roots;
     delete from;
+    --r.arenas;
 }
 
 } // namespace model_arena
@@ -73,6 +75,7 @@ TModelArena::TModelArena(const void* owner) : m_owner(owner), m_root(true) {
     std::lock_guard<std::mutex> lock(Shared().lock);
     Shared().objectArena[owner] = this;
     m_arena = arena.release();
+    ++Shared().arenas;
 }
 
 TModelArena::TModelArena(TModelArena& whole) : m_owner(nullptr), m_root(false) {
@@ -97,10 +100,16 @@ TModelArena::~TModelArena() {
     for (const Part& p : arena->parts)
         Shared().partArena.erase(p.object);
     std::vector<Part> parts = std::move(arena->parts);
+    --Shared().arenas;
     lock.unlock();
     for (auto p = parts.rbegin(); p != parts.rend(); ++p)
         p->release(p->object);
     delete arena;
+}
+
+int TModelArena::OpenArenas() {
+    std::lock_guard<std::mutex> lock(Shared().lock);
+    return Shared().arenas;
 }
 
 void TModelArena::AdoptPart(void* part, void (*release)(void*)) {

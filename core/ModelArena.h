@@ -28,6 +28,10 @@ public:
     TModelArena(const TModelArena&) = delete;
     TModelArena& operator=(const TModelArena&) = delete;
 
+    // How many arenas are alive: one for each group of objects that has not gone yet. Once every
+    // root has gone it is back where it started, which a leak check can test.
+    static int OpenArenas();
+
     // Records `part` (null is let through) and returns it.
     template <class T> T* Adopt(T* part) {
         if (part)

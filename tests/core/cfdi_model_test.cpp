@@ -125,6 +125,7 @@ struct Counted {
 } // namespace
 
 TEST(CfdiModelArena, ListItemsAreFreedOnceWhenTheirLastHolderGoes) {
+    const int before = TModelArena::OpenArenas();
     {
         // An item added twice, and items the list forgot, are freed once, with the list.
         TKeyedList<Counted> list;
@@ -161,73 +162,80 @@ TEST(CfdiModelArena, ListItemsAreFreedOnceWhenTheirLastHolderGoes) {
         outer.AddObject("L", inner);
         inner->AddObject("J", new Counted); // still the outer list's arena
         EXPECT_EQ(Counted::alive, 2);
+        EXPECT_EQ(TModelArena::OpenArenas(), before + 1);
     }
     EXPECT_EQ(Counted::alive, 0);
+    EXPECT_EQ(TModelArena::OpenArenas(), before);
 }
 
 // A document with every part set, parts replaced, parts standing in two places and an issuer shared
-// with a second document: it is written, then dropped. Under the sanitizers (scripts/sanitize) any
-// part freed twice, too early or never fails this test.
+// with a second document: it is written, then dropped, and no arena stays open. Under the sanitizers
+// (scripts/sanitize) any part freed twice, too early or never fails this test.
 TEST(CfdiModelArena, DroppingAFullDocumentFreesEveryPartOnce) {
-    auto document = std::make_unique<TComprobante>();
-    TComprobante& c = *document;
-    c.SetSerie("A");
-    c.SetTotalImpuestosRetenidos("1.00");
-    c.SetTotalRetencionesLocales("2.00");
+    const int before = TModelArena::OpenArenas();
+    {
+        auto document = std::make_unique<TComprobante>();
+        TComprobante& c = *document;
+        c.SetSerie("A");
+        c.SetTotalImpuestosRetenidos("1.00");
+        c.SetTotalRetencionesLocales("2.00");
 
-    auto* emisor = new TEmisor;
-    c.SetEmisor(emisor);
-    emisor->SetRfc("AAA010101AAA");
-    emisor->SetExpedidoEn(emisor->GetDomicilioFiscal()); // one address in two places
-    emisor->SetRegimenFiscal(new TRegimenFiscal);        // the regime it made becomes unreachable
-    emisor->GetRegimenFiscal()->SetRegimen("GENERAL");
+        auto* emisor = new TEmisor;
+        c.SetEmisor(emisor);
+        emisor->SetRfc("AAA010101AAA");
+        emisor->SetExpedidoEn(emisor->GetDomicilioFiscal()); // one address in two places
+        emisor->SetRegimenFiscal(new TRegimenFiscal);        // the regime it made becomes unreachable
+        emisor->GetRegimenFiscal()->SetRegimen("GENERAL");
 
-    auto* conceptos = new TKeyedList<TConcepto>;
-    auto* concepto = new TConcepto;
-    concepto->SetDescripcion("UNO");
-    conceptos->AddObject("1", concepto);
-    conceptos->AddObject("1", concepto);
-    c.SetConceptos(conceptos);
-    c.SetConceptos(new TKeyedList<TConcepto>); // the first list lives on, unreachable
-    c.GetConceptos()->AddObject("1", concepto);
+        auto* conceptos = new TKeyedList<TConcepto>;
+        auto* concepto = new TConcepto;
+        concepto->SetDescripcion("UNO");
+        conceptos->AddObject("1", concepto);
+        conceptos->AddObject("1", concepto);
+        c.SetConceptos(conceptos);
+        c.SetConceptos(new TKeyedList<TConcepto>); // the first list lives on, unreachable
+        c.GetConceptos()->AddObject("1", concepto);
 
-    auto* replaced = new TImpuestos;
-    auto* traslado = new TTraslado;
-    replaced->GetTraslados()->AddObject("IVA", traslado);
-    c.SetImpuestos(replaced);
-    auto* impuestos = new TImpuestos;
-    c.SetImpuestos(impuestos);
-    impuestos->GetTraslados()->AddObject("IVA", traslado); // in the replaced taxes too
-    auto* retencion = new TRetencion;
-    retencion->SetImpuesto("IVA");
-    impuestos->GetRetenciones()->AddObject("IVA", retencion);
+        auto* replaced = new TImpuestos;
+        auto* traslado = new TTraslado;
+        replaced->GetTraslados()->AddObject("IVA", traslado);
+        c.SetImpuestos(replaced);
+        auto* impuestos = new TImpuestos;
+        c.SetImpuestos(impuestos);
+        impuestos->GetTraslados()->AddObject("IVA", traslado); // in the replaced taxes too
+        auto* retencion = new TRetencion;
+        retencion->SetImpuesto("IVA");
+        impuestos->GetRetenciones()->AddObject("IVA", retencion);
 
-    // The complement is filled before it joins the document.
-    auto* complemento = new TComplemento;
-    auto* impLocal = new TImpLocal;
-    impLocal->GetRetencionesLocales()->AddObject("ISN", new TRetencionesLocales);
-    impLocal->GetTrasladosLocales()->AddObject("ISH", new TTrasladosLocales);
-    complemento->SetImpuestosLocales(impLocal);
-    c.SetComplemento(complemento);
+        // The complement is filled before it joins the document.
+        auto* complemento = new TComplemento;
+        auto* impLocal = new TImpLocal;
+        impLocal->GetRetencionesLocales()->AddObject("ISN", new TRetencionesLocales);
+        impLocal->GetTrasladosLocales()->AddObject("ISH", new TTrasladosLocales);
+        complemento->SetImpuestosLocales(impLocal);
+        c.SetComplemento(complemento);
 
-    TComprobante second;
-    second.SetEmisor(emisor);
-    second.SetComplemento(complemento);
+        TComprobante second;
+        second.SetEmisor(emisor);
+        second.SetComplemento(complemento);
 
-    TXMLFile writer;
-    TReceptor receptor;
-    TDomicilio receptorDomicilio;
-    std::string text = writer.BuildHead(&c) + writer.BuildEmisor(&c) +
-                       writer.BuildReceptor(&receptorDomicilio, &receptor) +
-                       writer.BuildConceptos(c.GetConceptos()) + writer.BuildImpuestos(impuestos, &c) +
-                       writer.BuildComplemento(impLocal, &c);
-    EXPECT_NE(text.find("rfc=\"AAA010101AAA\""), std::string::npos);
-    EXPECT_NE(text.find("descripcion=\"UNO\""), std::string::npos);
-    EXPECT_NE(text.find("<implocal:ImpuestosLocales"), std::string::npos);
+        TXMLFile writer;
+        TReceptor receptor;
+        TDomicilio receptorDomicilio;
+        std::string text = writer.BuildHead(&c) + writer.BuildEmisor(&c) +
+                           writer.BuildReceptor(&receptorDomicilio, &receptor) +
+                           writer.BuildConceptos(c.GetConceptos()) + writer.BuildImpuestos(impuestos, &c) +
+                           writer.BuildComplemento(impLocal, &c);
+        EXPECT_NE(text.find("rfc=\"AAA010101AAA\""), std::string::npos);
+        EXPECT_NE(text.find("descripcion=\"UNO\""), std::string::npos);
+        EXPECT_NE(text.find("<implocal:ImpuestosLocales"), std::string::npos);
 
-    document.reset();
-    // What the two documents share lives on with the second.
-    EXPECT_EQ(second.GetEmisor()->GetRfc(), "AAA010101AAA");
-    EXPECT_EQ(second.GetEmisor()->GetRegimenFiscal()->GetRegimen(), "GENERAL");
-    EXPECT_EQ(second.GetComplemento()->GetImpuestosLocales()->GetRetencionesLocales()->Count(), 1);
+        document.reset();
+        EXPECT_EQ(TModelArena::OpenArenas(), before + 1);
+        // What the two documents share lives on with the second.
+        EXPECT_EQ(second.GetEmisor()->GetRfc(), "AAA010101AAA");
+        EXPECT_EQ(second.GetEmisor()->GetRegimenFiscal()->GetRegimen(), "GENERAL");
+        EXPECT_EQ(second.GetComplemento()->GetImpuestosLocales()->GetRetencionesLocales()->Count(), 1);
+    }
+    EXPECT_EQ(TModelArena::OpenArenas(), before);
 }
