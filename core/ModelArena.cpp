@@ -68,7 +68,7 @@ using model_arena::Arena;
 using model_arena::Part;
 using model_arena::Shared;
 
-TModelArena::TModelArena(const void* owner) : m_owner(owner), m_root(true) {
+TModelArena::TModelArena(void* owner) : m_owner(owner), m_root(true) {
     auto arena = std::make_unique<Arena>();
     arena->roots = 1;
     arena->members.push_back(this);

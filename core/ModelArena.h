@@ -19,8 +19,9 @@ struct Arena;
 
 class TModelArena {
 public:
-    // A new arena whose root is the object at `owner` (the object that holds this member).
-    explicit TModelArena(const void* owner);
+    // A new arena whose root is the object at `owner` (the object that holds this member; a plain
+    // pointer, since that object is still being built and nothing is read through it).
+    explicit TModelArena(void* owner);
     // The arena of the object that holds `whole` among its members, for member lists that belong
     // to their object: never a root, never handed on by itself.
     explicit TModelArena(TModelArena& whole);
