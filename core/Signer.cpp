@@ -21,7 +21,9 @@
 #include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -50,17 +52,26 @@ void WriteWhole(const std::string& path, const std::vector<std::string_view>& pi
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         throw std::runtime_error("Cannot create file \"" + path + "\"");
-    for (std::string_view piece : pieces) {
-        size_t done = 0;
-        while (done < piece.size()) {
-            ssize_t n = write(fd, piece.data() + done, piece.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                close(fd);
-                throw std::runtime_error("Cannot write file \"" + path + "\"");
-            }
-            done += size_t(n);
+    std::vector<iovec> left;
+    for (std::string_view piece : pieces)
+        if (!piece.empty())
+            left.push_back({const_cast<char*>(piece.data()), piece.size()});
+    // One call writes every piece, unless the system takes less than all at once.
+    for (size_t first = 0; first < left.size();) {
+        ssize_t n = writev(fd, left.data() + first, int(std::min<size_t>(left.size() - first, IOV_MAX)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            close(fd);
+            throw std::runtime_error("Cannot write file \"" + path + "\"");
+        }
+        for (size_t done = size_t(n); done > 0 && first < left.size();) {
+            size_t step = std::min(done, left[first].iov_len);
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + step;
+            left[first].iov_len -= step;
+            done -= step;
+            if (left[first].iov_len == 0)
+                ++first;
         }
     }
     if (close(fd) != 0)
@@ -316,7 +327,7 @@ int32_t TSigner::CheckKey(std::string& out) {
 int32_t TSigner::Sign(int32_t /*unused*/) {
     try {
         TXMLDocument document;
-        document.LoadFromXML(XmlText, TXmlEncoding::Utf8);
+        document.ParseXML(XmlText, TXmlEncoding::Utf8);
         RequireCfdi(document);
         std::string cadena = MakeCadenaOriginal(document);
 
@@ -355,7 +366,7 @@ int32_t Verify(const std::string& xmlFile, const std::string& seal, Load load, s
     out.clear();
     try {
         TXMLDocument document;
-        document.LoadFromXML(ReadWhole(xmlFile), TXmlEncoding::Utf8);
+        document.ParseXML(ReadWhole(xmlFile), TXmlEncoding::Utf8);
         std::string cadena = MakeCadenaOriginal(document);
 
         std::optional<X509Certificate> certificate = load();

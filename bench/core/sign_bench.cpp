@@ -1,24 +1,32 @@
-// Sealing one 6 KB invoice with a 2048-bit key, against the floor measured in the same run: one
-// libxslt transformation with an already compiled stylesheet plus one OpenSSL signature.
+// Sealing throughput of the fiscal core at 1 to 1000 concepts, against a fair floor measured in the
+// same run: for every document the floor parses the text, applies the compiled cadena stylesheet,
+// signs the cadena (RSA 2048, SHA-1) and encodes the seal in Base64, straight over libxml2, libxslt
+// and OpenSSL; the sealer does all of that and writes the sealed file. At the end of the run a
+// table gives, per size, the median floor time over the median sealer time (1.0: the sealer costs
+// nothing beyond the floor).
 
-#include "CadenaOriginal.h"
-#include "Digest.h"
 #include "IssuerIdentity.h"
 #include "RsaPrivateKey.h"
 #include "Signer.h"
 #include "TempFolder.h"
-#include "XMLDocument.h"
-#include "XsltStylesheet.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+const int kSizes[] = {1, 10, 100, 1000};
 
 std::string Concept(int i) {
     return "    <cfdi:Concepto cantidad=\"" + std::to_string(i) +
@@ -27,8 +35,8 @@ std::string Concept(int i) {
            " con descripción larga\" valorUnitario=\"125.50\" importe=\"125.50\"/>\n";
 }
 
-std::string Invoice(const std::string& noCertificado) {
-    std::string head =
+std::string Invoice(int concepts, const std::string& noCertificado) {
+    std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" serie=\"A\" "
         "folio=\"1\" "
@@ -44,44 +52,32 @@ std::string Invoice(const std::string& noCertificado) {
         "  </cfdi:Emisor>\n"
         "  <cfdi:Receptor rfc=\"XAXX010101000\" nombre=\"PÚBLICO EN GENERAL\"/>\n"
         "  <cfdi:Conceptos>\n";
-    std::string tail =
-        "  </cfdi:Conceptos>\n"
-        "  <cfdi:Impuestos totalImpuestosTrasladados=\"160.00\">\n"
-        "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"160.00\"/>"
-        "</cfdi:Traslados>\n"
-        "  </cfdi:Impuestos>\n"
-        "</cfdi:Comprobante>\n";
-    std::string body;
-    for (int i = 1; head.size() + body.size() + tail.size() < 6 * 1024; ++i)
-        body += Concept(i);
-    return head + body + tail;
+    for (int i = 1; i <= concepts; ++i)
+        text += Concept(i);
+    text += "  </cfdi:Conceptos>\n"
+            "  <cfdi:Impuestos totalImpuestosTrasladados=\"160.00\">\n"
+            "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"160.00\"/>"
+            "</cfdi:Traslados>\n"
+            "  </cfdi:Impuestos>\n"
+            "</cfdi:Comprobante>\n";
+    return text;
 }
 
-// One set-up for every benchmark: a key, a certificate, "ostring.xsl" in a temporary current folder.
+// One set-up for every benchmark: a key, a certificate, the program's "ostring.xsl" in a temporary
+// current folder, and the invoices of every size.
 struct Setup {
     TempFolder tmp;
     IssuerIdentity id;
-    std::string text;
     std::unique_ptr<CurrentFolder> here;
+    std::map<int, std::string> texts;
 
     Setup() {
         IssuerOptions options;
         options.bits = 2048;
         id = MakeIssuerIdentity(tmp.Path(), options);
-        text = Invoice(id.certificateNumber);
-        std::string own = std::string(QUENTHORA_SOURCE_DIR) + "/resources/ostring.xsl";
-        std::string published =
-            std::string(QUENTHORA_CFDI_DIR) + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt";
-        if (fs::exists(own))
-            fs::copy_file(own, tmp.File("ostring.xsl"));
-        else if (fs::exists(published))
-            WriteTextFile(
-                tmp.File("ostring.xsl"),
-                "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                "<xsl:import href=\"file://" +
-                    published + "\"/></xsl:stylesheet>");
-        else
-            throw std::runtime_error("no cadena stylesheet");
+        fs::copy_file(std::string(QUENTHORA_SOURCE_DIR) + "/resources/ostring.xsl", tmp.File("ostring.xsl"));
+        for (int size : kSizes)
+            texts[size] = Invoice(size, id.certificateNumber);
         here = std::make_unique<CurrentFolder>(tmp.Path());
     }
 };
@@ -91,10 +87,11 @@ Setup& Shared() {
     return setup;
 }
 
-void BM_SealInvoice(benchmark::State& state) {
+void BM_Seal(benchmark::State& state) {
     Setup& s = Shared();
+    const std::string& text = s.texts.at(int(state.range(0)));
     // Each document is sealed into a file of its own, as the editors do.
-    std::string folder = s.tmp.MakeFolder("sealed-" + std::to_string(state.iterations()) + "-" +
+    std::string folder = s.tmp.MakeFolder("sealed-" + std::to_string(state.range(0)) + "-" +
                                           std::to_string(state.max_iterations));
     size_t n = 0;
     auto seal = [&] {
@@ -103,9 +100,8 @@ void BM_SealInvoice(benchmark::State& state) {
         signer.SetKeyFile(s.id.keyFile);
         signer.SetKeyPassword(s.id.password);
         signer.SetXmlFile(folder + "/A" + std::to_string(++n) + ".xml");
-        signer.SetXmlText(s.text);
-        int32_t status = signer.Sign(0);
-        return status == SignerOk ? signer.Sello : std::string();
+        signer.SetXmlText(text);
+        return signer.Sign(0) == SignerOk ? signer.Sello : std::string();
     };
     if (seal().size() != 344) {
         state.SkipWithError("sealing failed");
@@ -113,30 +109,103 @@ void BM_SealInvoice(benchmark::State& state) {
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(seal());
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel(std::to_string(s.text.size()) + " bytes");
+    state.SetLabel(std::to_string(text.size() / 1024) + " KB");
     fs::remove_all(folder);
 }
-BENCHMARK(BM_SealInvoice)->Unit(benchmark::kMillisecond);
 
-void BM_Floor_TransformAndSignature(benchmark::State& state) {
+struct StyleFree {
+    void operator()(xsltStylesheet* s) const { xsltFreeStylesheet(s); }
+};
+
+// The cadena stylesheet applied from the root element, as the sealer applies it.
+std::unique_ptr<xsltStylesheet, StyleFree> CompiledCadenaStylesheet() {
+    const std::string wrapper =
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:import href=\"ostring.xsl\"/>"
+        "<xsl:template match=\"/\"><xsl:apply-templates select=\"*\"/></xsl:template>"
+        "</xsl:stylesheet>";
+    const std::string base = "file://" + fs::current_path().string() + "/start.xsl";
+    xmlDoc* doc = xmlReadMemory(wrapper.data(), int(wrapper.size()), base.c_str(), nullptr, 0);
+    xsltStylesheet* style = doc ? xsltParseStylesheetDoc(doc) : nullptr;
+    if (style == nullptr)
+        throw std::runtime_error("the cadena stylesheet does not compile");
+    return std::unique_ptr<xsltStylesheet, StyleFree>(style);
+}
+
+void BM_Floor(benchmark::State& state) {
     Setup& s = Shared();
-    XsltStylesheet style = XsltStylesheet::FromFile("ostring.xsl", XsltStart::RootElement);
+    const std::string& text = s.texts.at(int(state.range(0)));
+    auto style = CompiledCadenaStylesheet();
     RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8File(s.id.keyFile, s.id.password);
-    TXMLDocument document;
-    document.LoadFromXML(s.text, TXmlEncoding::Utf8);
-    if (style.Transform(document).size() < 100) {
-        state.SkipWithError("transformation failed");
+    auto sealOnce = [&] {
+        xmlDoc* doc = xmlReadMemory(text.data(), int(text.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+        xmlDoc* result = xsltApplyStylesheet(style.get(), doc, nullptr);
+        xmlChar* out = nullptr;
+        int length = 0;
+        xsltSaveResultToString(&out, &length, result, style.get());
+        std::string cadena = "|";
+        cadena.append(reinterpret_cast<char*>(out), size_t(length));
+        cadena += "||";
+        xmlFree(out);
+        xmlFreeDoc(result);
+        xmlFreeDoc(doc);
+        return key.SignBase64(cadena, DigestAlgorithm::Sha1);
+    };
+    if (sealOnce().size() != 344) {
+        state.SkipWithError("floor failed");
         return;
     }
-    for (auto _ : state) {
-        std::string cadena = "|" + style.Transform(document) + "||";
-        benchmark::DoNotOptimize(key.Sign(cadena, DigestAlgorithm::Sha1));
-    }
-    state.SetItemsProcessed(state.iterations());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sealOnce());
 }
-BENCHMARK(BM_Floor_TransformAndSignature)->Unit(benchmark::kMillisecond);
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int size : kSizes)
+        b->Arg(size);
+    // Medians of several runs: one run on a busy machine can be off by a fifth either way.
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_Floor)->Apply(Sizes);
+BENCHMARK(BM_Seal)->Apply(Sizes);
+
+// The console report, then per size the floor's time over the sealer's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            auto& time = m_times[run.run_name.args][run.run_name.function_name];
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                time = {run.GetAdjustedRealTime(), 1}; // the median stands for the size
+            else if (run.run_type == Run::RT_Iteration)
+                time = {time.first + run.GetAdjustedRealTime(), time.second + 1};
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-10s %12s %12s %18s\n", "concepts", "floor ms", "sealer ms", "floor / sealer");
+        for (int size : kSizes) {
+            auto& times = m_times[std::to_string(size)];
+            if (!times.count("BM_Floor") || !times.count("BM_Seal"))
+                continue;
+            double floor = times["BM_Floor"].first / times["BM_Floor"].second;
+            double seal = times["BM_Seal"].first / times["BM_Seal"].second;
+            std::printf("%-10d %12.3f %12.3f %18.3f\n", size, floor, seal, floor / seal);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, std::pair<double, int>>> m_times;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

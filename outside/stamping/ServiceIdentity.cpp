@@ -2,6 +2,7 @@
 
 #include "CryptoBase64.h"
 #include "FileContents.h"
+#include "FileIdentity.h"
 #include "X509Certificate.h"
 
 #include <openssl/bn.h>
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -122,6 +125,15 @@ void MakeIdentity(const std::string& certPath, const std::string& keyPath) {
     WriteNew(certPath, certBytes, 0644);
 }
 
+// The identity last loaded, with the identities of the two files it came from.
+struct Loaded {
+    std::string folder;
+    FileIdentity certificate, key;
+    ServiceIdentity identity;
+};
+std::mutex g_loadedMutex;
+std::optional<Loaded> g_loaded;
+
 } // namespace
 
 ServiceIdentity ServiceIdentity::Open(const std::string& folder) {
@@ -145,11 +157,23 @@ ServiceIdentity ServiceIdentity::Open(const std::string& folder) {
         close(lock);
     }
 
+    // The loaded pair is kept between calls while neither file changes: reading the PEM key and the
+    // certificate again for every stamp costs more than the rest of the stamp's own work.
+    const std::optional<FileIdentity> certIdentity = IdentityOf(certPath);
+    const std::optional<FileIdentity> keyIdentity = IdentityOf(keyPath);
+    if (!certIdentity || !keyIdentity)
+        Fail("cannot read " + certPath + " and " + keyPath);
+    {
+        std::lock_guard<std::mutex> lock(g_loadedMutex);
+        if (g_loaded && g_loaded->folder == folder && g_loaded->certificate == *certIdentity &&
+            g_loaded->key == *keyIdentity)
+            return g_loaded->identity;
+    }
+
     const X509Certificate cert = X509Certificate::FromFile(certPath);
-    std::string number;
-    const std::string hex = cert.SerialHex();
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        number += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    const std::optional<std::string> number = cert.DigitsNumber();
+    if (!number)
+        Fail("the certificate's serial is not the ASCII of its number");
 
     const std::string pem = ReadAll(keyPath);
     std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), int(pem.size())));
@@ -159,7 +183,10 @@ ServiceIdentity ServiceIdentity::Open(const std::string& folder) {
     std::shared_ptr<EVP_PKEY> shared(key, PkeyFree());
     if (EVP_PKEY_eq(shared.get(), cert.PublicKey().Handle()) != 1)
         Fail("the key does not belong to the certificate");
-    return ServiceIdentity(std::move(shared), number);
+    ServiceIdentity identity(std::move(shared), *number);
+    std::lock_guard<std::mutex> lock(g_loadedMutex);
+    g_loaded = Loaded{folder, *certIdentity, *keyIdentity, identity};
+    return identity;
 }
 
 std::string ServiceIdentity::SealSha1Base64(const std::string& text) const {

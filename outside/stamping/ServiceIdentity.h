@@ -2,7 +2,8 @@
 // The test stamping service's own seal: an RSA key and a certificate whose serial number is the
 // ASCII of its 20-digit number, as the tax authority's certificates are. Both are made on first use
 // in the library folder ("TimbradoZLQ-sat.cer", DER; "TimbradoZLQ-sat.pem", the key, mode 0600) and
-// read from there afterwards, so replacing the two files changes the service's seal.
+// read from there afterwards, so replacing the two files changes the service's seal. The loaded pair
+// is kept between calls and read again when either file is another file or has changed.
 
 #include <memory>
 #include <string>

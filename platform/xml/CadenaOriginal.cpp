@@ -40,7 +40,7 @@ XsltStylesheet CurrentStylesheet() {
 
 std::string MakeCadenaOriginal(const TXMLDocument& document) {
     std::string cadena = "|";
-    cadena += CurrentStylesheet().Transform(document);
+    CurrentStylesheet().TransformAppend(document, cadena);
     cadena += "||";
     return cadena;
 }

@@ -15,7 +15,7 @@ std::string ReadWholeFile(const std::string& fileName) {
     return std::move(*bytes);
 }
 
-xmlDoc* Parse(const std::string& bytes, const std::string& url, TXmlEncoding encoding) {
+xmlDoc* Parse(std::string_view bytes, const std::string& url, TXmlEncoding encoding) {
     EnsureXmlLibrary();
     ClearXmlErrors();
     XmlReadOutcome outcome;
@@ -85,10 +85,15 @@ void TXMLDocument::LoadFromFile(const std::string& fileName, TXmlEncoding encodi
 }
 
 void TXMLDocument::LoadFromXML(const std::string& xml, TXmlEncoding encoding) {
+    ParseXML(xml, encoding);
+    m_xml = xml;
+}
+
+void TXMLDocument::ParseXML(std::string_view xml, TXmlEncoding encoding) {
     xmlDoc* doc = Parse(xml, "", encoding);
     Replace(doc);
     m_fileName.clear();
-    m_xml = xml;
+    m_xml.clear();
 }
 
 std::string TXMLDocument::XML() const {

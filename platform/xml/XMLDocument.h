@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 typedef struct _xmlDoc xmlDoc;
 
@@ -41,6 +42,10 @@ public:
 
     void LoadFromFile(const std::string& fileName, TXmlEncoding encoding = TXmlEncoding::Declared);
     void LoadFromXML(const std::string& xml, TXmlEncoding encoding = TXmlEncoding::Declared);
+    // Loads the document from the text without keeping a copy of it, for a document read once
+    // (the sealer's): the XML text stays empty, so the document does not load again after
+    // SetActive(false).
+    void ParseXML(std::string_view xml, TXmlEncoding encoding = TXmlEncoding::Declared);
     // Writes the document (UTF-8 unless it declares another encoding) to the file, replacing it
     // through a temporary file in the same folder. Without a name, to FileName().
     void SaveToFile(const std::string& fileName = "") const;

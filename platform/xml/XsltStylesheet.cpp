@@ -95,6 +95,12 @@ XsltStylesheet XsltStylesheet::FromFile(const std::string& path, XsltStart start
 }
 
 std::string XsltStylesheet::Transform(const TXMLDocument& document) const {
+    std::string out;
+    TransformAppend(document, out);
+    return out;
+}
+
+void XsltStylesheet::TransformAppend(const TXMLDocument& document, std::string& out) const {
     if (!document.Active())
         throw EXMLDocError("No active document");
     EnsureXmlLibrary();
@@ -119,9 +125,11 @@ std::string XsltStylesheet::Transform(const TXMLDocument& document) const {
         xmlFree(buffer);
         throw EXMLDocError(Errors("The transformation's output cannot be written"));
     }
-    std::string out =
-        buffer != nullptr ? std::string(reinterpret_cast<char*>(buffer), size_t(size)) : std::string();
+    if (buffer != nullptr) {
+        // Room for a wrapping the caller adds after it (the cadena's closing "||").
+        out.reserve(out.size() + size_t(size) + 8);
+        out.append(reinterpret_cast<char*>(buffer), size_t(size));
+    }
     xmlFree(buffer);
     TakeXmlErrors();
-    return out;
 }

@@ -26,6 +26,8 @@ public:
     // The output of the transformation, as the bytes the stylesheet's xsl:output asks for (UTF-8
     // by default). Throws EXMLDocError when the document is inactive or the transformation fails.
     std::string Transform(const TXMLDocument& document) const;
+    // The same output appended to `out`, so a caller that wraps it copies it once.
+    void TransformAppend(const TXMLDocument& document, std::string& out) const;
 
 private:
     explicit XsltStylesheet(std::shared_ptr<xsltStylesheet> style) : m_style(std::move(style)) {}
