@@ -32,21 +32,21 @@ std::string Now() {
 }
 
 std::string Invoice(const std::string& noCertificado) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" serie=\"A\" "
-                       "folio=\"1\" fecha=\"" +
-                       Now() + "\" sello=\"\" formaDePago=\"Pago en una sola exhibición\" noCertificado=\"" +
-                       noCertificado +
-                       "\" certificado=\"\" subTotal=\"1000.00\" total=\"1160.00\" tipoDeComprobante=\"ingreso\" "
-                       "metodoDePago=\"01\" LugarExpedicion=\"Querétaro, Qro.\">\n"
-                       "  <cfdi:Emisor rfc=\"AAA010101AAA\" nombre=\"EMPRESA DE PRUEBA SA DE CV\">\n"
-                       "    <cfdi:RegimenFiscal Regimen=\"Régimen General de Ley Personas Morales\"/>\n"
-                       "  </cfdi:Emisor>\n"
-                       "  <cfdi:Receptor rfc=\"XAXX010101000\" nombre=\"PÚBLICO EN GENERAL\"/>\n"
-                       "  <cfdi:Conceptos>\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" serie=\"A\" "
+        "folio=\"1\" fecha=\"" +
+        Now() + "\" sello=\"\" formaDePago=\"Pago en una sola exhibición\" noCertificado=\"" + noCertificado +
+        "\" certificado=\"\" subTotal=\"1000.00\" total=\"1160.00\" tipoDeComprobante=\"ingreso\" "
+        "metodoDePago=\"01\" LugarExpedicion=\"Querétaro, Qro.\">\n"
+        "  <cfdi:Emisor rfc=\"AAA010101AAA\" nombre=\"EMPRESA DE PRUEBA SA DE CV\">\n"
+        "    <cfdi:RegimenFiscal Regimen=\"Régimen General de Ley Personas Morales\"/>\n"
+        "  </cfdi:Emisor>\n"
+        "  <cfdi:Receptor rfc=\"XAXX010101000\" nombre=\"PÚBLICO EN GENERAL\"/>\n"
+        "  <cfdi:Conceptos>\n";
     for (int i = 1; i <= 10; ++i)
-        text += "    <cfdi:Concepto cantidad=\"1\" unidad=\"PIEZA\" descripcion=\"Artículo " + std::to_string(i) +
-                "\" valorUnitario=\"100.00\" importe=\"100.00\"/>\n";
+        text += "    <cfdi:Concepto cantidad=\"1\" unidad=\"PIEZA\" descripcion=\"Artículo " +
+                std::to_string(i) + "\" valorUnitario=\"100.00\" importe=\"100.00\"/>\n";
     return text + "  </cfdi:Conceptos>\n"
                   "  <cfdi:Impuestos totalImpuestosTrasladados=\"160.00\">\n"
                   "    <cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"160.00\"/>"

@@ -280,6 +280,22 @@ TEST_F(StampingTest, ConfirmationIsRecordedForAStampOfTheCompany) {
     EXPECT_EQ(rows, "1\n");
 }
 
+TEST_F(StampingTest, ReplacedServiceIdentityIsUsedAtOnce) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    // The service keeps its key and certificate between calls; new files in their place count.
+    const std::u16string request = CallerRequest(SealedDocument());
+    const std::string first = Stamp(request);
+    ASSERT_EQ(first.substr(0, 3), kOk) << first;
+    EXPECT_EQ(TfdAttribute(Stamp(request), "noCertificadoSAT"), TfdAttribute(first, "noCertificadoSAT"));
+    std::remove((LibFolder() + "/TimbradoZLQ-sat.cer").c_str());
+    std::remove((LibFolder() + "/TimbradoZLQ-sat.pem").c_str());
+    const std::string second = Stamp(request);
+    ASSERT_EQ(second.substr(0, 3), kOk) << second;
+    const X509Certificate made = X509Certificate::FromFile(LibFolder() + "/TimbradoZLQ-sat.cer");
+    EXPECT_NE(TfdAttribute(second, "noCertificadoSAT"), TfdAttribute(first, "noCertificadoSAT"));
+    EXPECT_EQ(made.DigitsNumber(), TfdAttribute(second, "noCertificadoSAT"));
+}
+
 TEST_F(StampingTest, MissingStylesheetIsAnErrorAndCostsNoStamp) {
     SKIP_WITHOUT_REFERENCE_DATA();
     const std::u16string request = CallerRequest(SealedDocument());
