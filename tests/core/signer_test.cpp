@@ -1,5 +1,6 @@
 #include "CFDReader.h"
 #include "CadenaOriginal.h"
+#include "HostileDocuments.h"
 #include "IssuerIdentity.h"
 #include "RsaPrivateKey.h"
 #include "ScriptedDialogs.h"
@@ -7,6 +8,7 @@
 #include "Signer.h"
 #include "TempFolder.h"
 #include "X509Certificate.h"
+#include "XMLError.h"
 #include "cadena_fixture.h"
 #include "complement_documents.h"
 
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -154,6 +157,12 @@ protected:
 };
 TempFolder* SignerTest::s_keys = nullptr;
 std::vector<Identity>* SignerTest::s_identities = new std::vector<Identity>();
+
+double SecondsFor(const std::function<void()>& step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::string Filled(const std::string& text, const std::string& seal, const std::string& certificate) {
     std::string out = text;
@@ -620,6 +629,72 @@ TEST_F(SignerTest, OnlyACertificateWithItsNumberIsEmbedded) {
             EXPECT_EQ(m_dialogs.Messages().size(), 2u);
         }
     }
+}
+
+// Documents that attack the XML parser, through every entry point of the fiscal core: the sealer,
+// both verify operations and the reader. Each is refused with its error in well under a second.
+TEST_F(SignerTest, HostileDocumentsAreRefusedQuicklyByEveryEntryPoint) {
+    const Identity& id = Generated(1024);
+    WriteTextFile(m_tmp.File("secret.txt"), "TOP SECRET");
+    const std::string documentFile = m_tmp.File("hostile.xml");
+    for (const HostileDocument& d : HostileCfdiDocuments(m_tmp.File("secret.txt"))) {
+        SCOPED_TRACE(d.name);
+        WriteTextFile(documentFile, d.text);
+
+        TSigner sealer = Prepared(id, d.text);
+        EXPECT_LT(SecondsFor([&] { EXPECT_EQ(sealer.Sign(0), SignerUnexpected); }), 1.0);
+        EXPECT_FALSE(FileExists(m_tmp.File("out.xml")));
+        EXPECT_EQ(sealer.Sello, "");
+
+        TSigner verifier;
+        verifier.SetXmlFile(documentFile);
+        verifier.SetCertificateFile(id.certificateFile);
+        verifier.SetCertificateText(X509Certificate::FromFile(id.certificateFile).Base64());
+        verifier.SetSealToVerify("AAAA");
+        for (auto verify : {&TSigner::VerifyWithCertificateFile, &TSigner::VerifyWithCertificateText}) {
+            std::string result = "x";
+            EXPECT_LT(SecondsFor([&] { EXPECT_EQ((verifier.*verify)(result), SignerUnexpected); }), 1.0);
+            EXPECT_EQ(result, "");
+        }
+
+        TXMLDocument component;
+        std::string error;
+        EXPECT_LT(SecondsFor([&] {
+                      try {
+                          TCFDReader reader(documentFile, component);
+                          ADD_FAILURE() << "the reader accepted it";
+                      } catch (const EXMLDoctypeError& e) {
+                          EXPECT_TRUE(d.doctype) << e.what();
+                          error = e.what();
+                      } catch (const EXMLDocError& e) {
+                          EXPECT_FALSE(d.doctype) << e.what();
+                          error = e.what();
+                      }
+                  }),
+                  1.0);
+        EXPECT_NE(error.find(d.doctype ? "DOCTYPE" : "depth"), std::string::npos) << error;
+        EXPECT_TRUE(m_dialogs.Messages().empty());
+    }
+
+    // A normal document still seals and verifies.
+    const std::string normal = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" "
+                               "fecha=\"2026-12-13T10:15:00\" sello=\"\" noCertificado=\"" +
+                               id.number +
+                               "\" certificado=\"\" subTotal=\"1.00\" total=\"1.00\" "
+                               "tipoDeComprobante=\"ingreso\" formaDePago=\"x\" metodoDePago=\"01\" "
+                               "LugarExpedicion=\"x\"><cfdi:Emisor rfc=\"AAA010101AAA\"/>"
+                               "<cfdi:Receptor rfc=\"XAXX010101000\"/></cfdi:Comprobante>\n";
+    TSigner sealer = Prepared(id, normal);
+    ASSERT_EQ(sealer.Sign(0), SignerOk);
+    EXPECT_EQ(sealer.Sello.size(), 172u);
+    TSigner verifier;
+    verifier.SetXmlFile(m_tmp.File("out.xml"));
+    verifier.SetCertificateFile(id.certificateFile);
+    verifier.SetSealToVerify(sealer.Sello);
+    std::string result;
+    EXPECT_EQ(verifier.VerifyWithCertificateFile(result), SignerOk);
+    EXPECT_EQ(result, "Valido");
 }
 
 TEST_F(SignerTest, NewSignerHasNoSealAndSettersKeepTheirValues) {
