@@ -5,8 +5,8 @@
 
 namespace {
 
-// Every character outside "A-Za-z0-9+" counts as 63, as the original decoder did: nothing is
-// skipped or rejected, only the length is checked.
+// Every character outside "A-Za-z0-9+" counts as 63 ("/" among them): the documents' decoder is
+// lenient, so nothing is skipped or rejected and only the length is checked.
 unsigned char ValueOf(char c) {
     if (c >= 'A' && c <= 'Z')
         return static_cast<unsigned char>(c - 'A');

@@ -42,7 +42,8 @@ std::string Utf8ToAnsiCp1252(const std::string& utf8, char replacement) {
             continue;
         }
         uint32_t cp;
-        // The following bytes are taken as continuation bytes without a test, as the original did.
+        // The following bytes are taken as continuation bytes without a test: a lead byte decides
+        // how many bytes one character takes, whatever they hold.
         if ((b0 & 0xE0) == 0xC0 && i + 1 < n) {
             cp = ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
             i += 2;

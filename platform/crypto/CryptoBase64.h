@@ -1,7 +1,7 @@
 #pragma once
 // Base64 for the crypto layer (standard alphabet, "=" padding, no line breaks). Decoding is
 // strict: blanks, line breaks or characters outside the alphabet make it throw ECryptoError.
-// (The documents' own Base64 with the design's lenient decoding is core/Base64.h.)
+// (The documents' own Base64, whose decoding is lenient, is core/Base64.h.)
 //
 //   std::string text = CryptoBase64Encode(bytes);
 //   std::string bytes = CryptoBase64Decode(text);

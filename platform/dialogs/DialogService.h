@@ -13,7 +13,8 @@ class TForm;
 enum class MsgIcon : uint8_t { None, Error, Warning, Information, Question };
 enum class MsgButtons : uint8_t { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 
-// Modal results with the values of the original's mrXXX constants.
+// Modal results with fixed values (Ok = 1 to No = 7), so that a result kept as a number reads the
+// same.
 enum class ModalResult : int {
     None = 0,
     Ok = 1,
@@ -27,7 +28,7 @@ enum class ModalResult : int {
 
 struct FileDialogOptions {
     std::string title;
-    std::string filter; // "Certificados (*.cer)|*.cer|Todos (*.*)|*.*" as the original wrote filters
+    std::string filter; // "Certificados (*.cer)|*.cer|Todos (*.*)|*.*": description|pattern pairs
     std::string initialDir;
     std::string fileName;   // proposed name
     std::string defaultExt; // without the dot

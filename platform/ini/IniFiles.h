@@ -50,7 +50,7 @@ public:
 
     void DeleteKey(const std::string& section, const std::string& ident);
     void EraseSection(const std::string& section);
-    // As the original: a section counts only when it holds at least one key.
+    // A section counts only when it holds at least one key: an empty heading is no section.
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& ident) const;
     // Writes the content this object holds back to the file (the writes above already did).

@@ -1,7 +1,7 @@
 #pragma once
 // Fixed-point money: a 64-bit count of ten-thousandths, as the program's currency fields hold it.
-// Conversions from double round to the nearest ten-thousandth with ties to even (the original's
-// floating-point unit rounding); every operation that leaves the 64-bit range throws EOverflow.
+// Conversions from double round to the nearest ten-thousandth with ties to even (the processor's
+// default rounding); every operation that leaves the 64-bit range throws EOverflow.
 
 #include <cstdint>
 #include <string>

@@ -36,7 +36,7 @@ TDateTime SystemNow() {
 
 DateTimeStamp DateTimeStamp::From(TDateTime value) {
     // The whole value in milliseconds, rounded (ties to even); the time of day of a date before the
-    // zero is the absolute value of its fraction, as the original platform reads it.
+    // zero is the absolute value of its fraction (-1.75 is 29 December 1899 at 18:00).
     double ms = std::nearbyint(value * double(kMSecsPerDay));
     int64_t total = int64_t(ms);
     DateTimeStamp stamp;

@@ -1,5 +1,6 @@
 #pragma once
-// Number, date and text routines with the original platform's exact results.
+// Number, date and text routines with fixed results to the character (formats, rounding,
+// messages), which stored files and printed documents depend on.
 
 #include "Currency.h"
 #include "DateTime.h"
@@ -52,7 +53,7 @@ std::string DateTimeToStr(TDateTime value); // short date and long time
 std::string FloatToStr(double value);
 std::string IntToStr(int64_t value);
 
-// Conversions that throw EConvertError with the original's messages
+// Conversions that throw EConvertError with these messages
 // ("'x' is not a valid floating point value", "'x' is not a valid integer value",
 // "'x' is not a valid date"). Leading and trailing blanks are allowed.
 double StrToFloat(const std::string& s);

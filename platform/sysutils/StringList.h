@@ -1,6 +1,6 @@
 #pragma once
 // TStringList: an ordered list of strings with "name=value" look-ups and delimited text,
-// comparing names case-insensitively as the original did.
+// comparing names case-insensitively.
 
 #include <string>
 #include <vector>

@@ -73,7 +73,7 @@ public:
 
     std::string operator[](int index) const { return Strings(index); }
     int Add(const std::string& s);
-    // Case-insensitive, as the original's lists compared; -1 when absent.
+    // Case-insensitive; -1 when absent.
     int IndexOf(const std::string& s) const;
     // Lines joined with "\n"; setting it splits at line breaks.
     virtual std::string Text() const;

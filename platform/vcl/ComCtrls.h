@@ -194,7 +194,7 @@ public:
     TTreeNode* Add(TTreeNode* sibling, const std::string& text);
     TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
     void Clear();
-    // Every node, depth first, as the original counted them.
+    // Every node at every depth, counted and indexed depth first.
     int Count() const;
     TTreeNode* Item(int index) const;
     int TopCount() const { return int(m_top.size()); }

@@ -378,7 +378,7 @@ void TWinControl::Realign() {
         if (c->Widget())
             c->Widget()->setGeometry(l, t, std::max(0, w), std::max(0, h));
     };
-    // Sides are taken in the original's order: top, bottom, left, right, then the rest fills.
+    // Sides are taken in a fixed order: top, bottom, left, right, then the client fills the rest.
     for (TAlign side : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
         for (TControl* c : m_controls) {
             if (c->Align() != side || !c->Visible())

@@ -3,7 +3,7 @@
 // parent. A control is owned by its parent (freed with it) and fires its events through
 // std::function members. Events raised by the user run inside the application's error box: an
 // exception that escapes a handler is shown and the message loop goes on. A handler called from
-// code (Click(), a property set in code) lets the exception reach the caller, as the original did.
+// code (Click(), a property set in code) lets the exception reach the code that made the change.
 
 #include "Classes.h"
 

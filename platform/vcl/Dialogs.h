@@ -38,7 +38,7 @@ public:
     explicit TBalloonHint(TComponent* owner) : TComponent(owner) {}
     std::string Title;
     std::string Description;
-    // Milliseconds the balloon stays; the original's default.
+    // Milliseconds the balloon stays.
     int HideAfter = 3000;
     void ShowHint(TControl* control);
     void HideHint();
@@ -59,5 +59,5 @@ public:
     bool ShellOpen(const std::string& target) override;
 };
 
-// The original's filter ("Text|*.txt|All|*.*") as Qt's ("Text (*.txt);;All (*.*)").
+// A filter of description|pattern pairs ("Text|*.txt|All|*.*") as Qt's ("Text (*.txt);;All (*.*)").
 std::string QtFileFilter(const std::string& filter);

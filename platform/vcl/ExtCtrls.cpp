@@ -182,7 +182,7 @@ void TColorBox::SetSelected(TColor color) {
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
     vcl::EnsureQtApplication();
     m_timer = new QTimer;
-    // A coarse Qt timer may fire up to 5% early; the original's never fired before its interval.
+    // A coarse Qt timer may fire up to 5% early; a timer here never fires before its interval.
     m_timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
         if (!Destroying() && OnTimer)
@@ -206,7 +206,7 @@ void TTimer::SetInterval(int interval) {
 }
 
 void TTimer::Update() {
-    // Started again from zero on every change, as the original's timer was.
+    // Setting Enabled or Interval, even to the same value, starts the interval again from zero.
     m_timer->stop();
     if (m_enabled && m_interval > 0)
         m_timer->start(m_interval);

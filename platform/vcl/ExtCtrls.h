@@ -72,7 +72,7 @@ public:
     ~TTimer() override;
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
-    // Milliseconds; the original's default is 1000.
+    // Milliseconds; 1000 unless set.
     int Interval() const { return m_interval; }
     void SetInterval(int interval);
     // Runs every Interval milliseconds while Enabled; an exception goes to the error box.

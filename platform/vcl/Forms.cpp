@@ -568,7 +568,7 @@ void TApplication::HandleException(std::exception_ptr error) {
 
 void TApplication::ShowException(const std::string& message) {
     std::string text = message;
-    // A message that ends in a letter or digit gets a closing period, as the original's box did.
+    // A message whose last byte sorts after "." (a letter or a digit, say) gets a closing period.
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
     Dialogs().MessageBox(Title(), text, MsgIcon::Error, MsgButtons::Ok);

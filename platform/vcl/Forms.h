@@ -190,7 +190,7 @@ private:
     int m_argc = 0;
 };
 
-// The one application object, as the original's global.
+// The one application object, reachable from everywhere.
 extern TApplication* Application;
 
 enum class TCursor : int8_t { crDefault, crHourGlass, crArrow, crHandPoint };

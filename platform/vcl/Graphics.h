@@ -41,7 +41,7 @@ public:
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;
     void FillRect(const TRect& rect);
-    // A one-pixel frame in the brush colour, as the original drew it.
+    // A one-pixel frame in the brush colour (not the pen's).
     void FrameRect(const TRect& rect);
     // Outline in the pen, inside in the brush.
     void Rectangle(const TRect& rect);

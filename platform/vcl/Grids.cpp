@@ -380,8 +380,8 @@ public:
     }
 
 private:
-    // What the user types or picks is the cell's value at once, as in the original, so a command
-    // run while the cell is still being edited reads it.
+    // What the user types or picks is the cell's value at once, so a command run while the cell
+    // is still being edited reads it.
     void Commit(QWidget* editor) const { emit const_cast<ValueEditors*>(this)->commitData(editor); }
 
     TValueListEditor* m_editor;

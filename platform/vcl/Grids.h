@@ -1,6 +1,6 @@
 #pragma once
 // TStringGrid: a table of text cells. Row and column numbers count the fixed (heading) rows and
-// columns too, as the original's did: Cells(0, 0) is the top-left heading cell. A window may draw
+// columns too: Cells(0, 0) is the top-left heading cell. A window may draw
 // cells itself through OnDrawCell and the grid's canvas.
 
 #include "Graphics.h"
@@ -137,5 +137,5 @@ private:
     bool m_setting = false;
 };
 
-// The original's edit mask ("!99/99/0000;1;_") as a Qt input mask.
+// An edit mask of the windows ("!99/99/0000;1;_": mask, keep literals, blank) as a Qt input mask.
 std::string QtInputMask(const std::string& editMask);

@@ -37,7 +37,7 @@ template <class W> W* As(QWidget* w) {
     return static_cast<W*>(w);
 }
 
-// MaxLength limits what the user types, as the original's edit boxes did; text set in code is kept
+// MaxLength limits what the user types; text set in code is kept
 // whole (QLineEdit's own limit would cut it). An edit that shortens an over-long text is allowed.
 class MaxLengthValidator : public QValidator {
 public:
@@ -382,7 +382,7 @@ void TRadioButton::SetChecked(bool checked) {
     if (checked == b->isChecked())
         return;
     if (!checked) {
-        // Qt keeps one button of a group checked; the original let code clear them all.
+        // Qt keeps one button of a group checked; code may clear them all here.
         b->setAutoExclusive(false);
         b->setChecked(false);
         b->setAutoExclusive(true);

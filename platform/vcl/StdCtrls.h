@@ -2,9 +2,9 @@
 // The standard controls: edit boxes, labels, buttons, check boxes, radio buttons, combo boxes,
 // list boxes, memos, group boxes and static texts.
 //
-// Events follow the original class library: setting Checked of a check box or radio button in
-// code runs OnClick; setting ItemIndex or Text of a combo box in code runs no OnChange; an edit
-// box's OnChange runs on every change of its text, also one made in code.
+// Changes made in code raise these events, which the windows rely on: setting Checked of a check
+// box or radio button runs OnClick; setting ItemIndex or Text of a combo box runs no OnChange; an
+// edit box's OnChange runs on every change of its text, also one made in code.
 
 #include "Controls.h"
 #include "DialogService.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The small types of the window layer: colours, key codes, shift state, enumerations of forms and
-// controls, and the event signatures. Values follow the original class library so that code and
-// stored settings (Colors.ini keeps colours as numbers) read the same.
+// controls, and the event signatures. Their numeric values are fixed, because stored settings keep
+// them as numbers (Colors.ini keeps colours).
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,7 @@
 
 class TObject;
 
-// 0x00BBGGRR as the original stored colours; negative values are the system's colours.
+// 0x00BBGGRR, as the settings store colours; negative values are the system's colours.
 using TColor = int32_t;
 
 constexpr TColor clBlack = 0x000000;
@@ -69,7 +69,7 @@ constexpr uint16_t VK_BACK = vk::Back, VK_TAB = vk::Tab, VK_RETURN = vk::Return,
                    VK_F7 = vk::F7, VK_F8 = vk::F8, VK_F9 = vk::F9, VK_F10 = vk::F10, VK_F11 = vk::F11,
                    VK_F12 = vk::F12;
 
-// A small set of flags of an enumeration, as the original's `set of`.
+// A small set of flags of an enumeration.
 template <class E> class TSet {
 public:
     constexpr TSet() = default;

@@ -27,7 +27,7 @@ TEST_F(VclTest, ExceptionFromAUserEventIsShownInTheErrorBoxAndTheLoopGoesOn) {
     const auto boxes = dialogs.Messages();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "Quenthora");
-    // The box ends the message with a period, as the original's did.
+    // The box adds a closing period to a message that ends in a letter.
     EXPECT_EQ(boxes[0].text, "Error en la conexión intentelo mas tarde.");
     EXPECT_EQ(boxes[0].icon, MsgIcon::Error);
 }

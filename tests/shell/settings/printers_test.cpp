@@ -140,7 +140,7 @@ TEST_F(PrintersTest, CancelAndEscapeCloseWithoutWriting) {
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
-// A line advance that is not a number used to leave driver and port written and the rest old.
+// A line advance that is not a number writes no key at all: driver and port keep their old values too.
 TEST_F(PrintersTest, BadLineAdvanceWritesNothingAndKeepsTheWindowOpen) {
     WriteTextFile(File(), "[Miniprinter]\ndriver=1\nport=LPT1\ninterlineado=12\n");
     TForm26* form = Open();

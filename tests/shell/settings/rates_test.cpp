@@ -102,8 +102,8 @@ TEST_F(RatesTest, MissingEuroPurchaseShowsOne) {
     EXPECT_EQ(form->Edit4->Text(), "1.000000");
 }
 
-// A box left empty (entered, then saved without leaving it) used to stop the save half-way, with
-// the rates before it written and the later ones old.
+// A box left empty (entered, then saved without leaving it) fails the save before any rate is
+// written: no rate is new while a later one is old.
 TEST_F(RatesTest, FailedConversionWritesNoRate) {
     WriteRates("[DivisasVenta]\nUSD=10\nEUR=20\n[DivisasCompra]\nUSD=30\nEUR=40\n");
     TForm5* form = Open();
