@@ -354,6 +354,17 @@ TEST_F(Transfer, AFailedClientImportLeavesTheCatalogueAsItWas) {
     EXPECT_EQ(Filas("dbclientes"), antes);
 }
 
+// Runs a command of the import or export window `w` with the separator box empty and frees the
+// window; the status it showed.
+template <class Ventana> std::string SinSeparador(Ventana* w, TAction* comando) {
+    w->CheckBox1->SetChecked(false);
+    w->Edit1->SetText("");
+    comando->Execute();
+    const std::string estado = w->StaticText1->Caption();
+    w->Free();
+    return estado;
+}
+
 TEST_F(Transfer, WithoutASeparatorNothingHappens) {
     ASSERT_EQ(ImportaPorVentana(Catalogo::Productos, "CLAVO\t1\r\n"), "Datos importados completamente...");
     ASSERT_EQ(ImportaPorVentana(Catalogo::Clientes, Cliente({"ANTES SA", "ANT010101AA1", "", "", "", "", "",
@@ -385,18 +396,10 @@ TEST_F(Transfer, WithoutASeparatorNothingHappens) {
         std::string estado;
         if (c.importa) {
             auto* w = new TForm17(app.get());
-            w->CheckBox1->SetChecked(false);
-            w->Edit1->SetText("");
-            (c.catalogo == Catalogo::Productos ? w->Action2 : w->Action1)->Execute();
-            estado = w->StaticText1->Caption();
-            w->Free();
+            estado = SinSeparador(w, c.catalogo == Catalogo::Productos ? w->Action2 : w->Action1);
         } else {
             auto* e = new TForm19(app.get());
-            e->CheckBox1->SetChecked(false);
-            e->Edit1->SetText("");
-            (c.catalogo == Catalogo::Productos ? e->Action1 : e->Action2)->Execute();
-            estado = e->StaticText1->Caption();
-            e->Free();
+            estado = SinSeparador(e, c.catalogo == Catalogo::Productos ? e->Action1 : e->Action2);
         }
         // No dialog was shown (the answer waits unused), no status, no row, the file untouched.
         EXPECT_TRUE(dialogs.Calls().empty());
