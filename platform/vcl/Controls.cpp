@@ -132,10 +132,10 @@ int TControl::Top() const {
 }
 // A window's bounds are its frame's, as the window manager draws it; a control's are its own.
 int TControl::Width() const {
-    return m_widget ? (m_widget->isWindow() ? m_widget->frameGeometry().width() : m_widget->width()) : 0;
+    return m_widget ? (m_widget->isWindow() ? vcl::FrameSize(m_widget).width() : m_widget->width()) : 0;
 }
 int TControl::Height() const {
-    return m_widget ? (m_widget->isWindow() ? m_widget->frameGeometry().height() : m_widget->height()) : 0;
+    return m_widget ? (m_widget->isWindow() ? vcl::FrameSize(m_widget).height() : m_widget->height()) : 0;
 }
 void TControl::SetLeft(int value) {
     SetBounds(value, Top(), Width(), Height());

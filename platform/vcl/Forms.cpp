@@ -196,6 +196,14 @@ QMargins FrameOf(const QWidget* w) {
     return m;
 }
 
+} // namespace
+
+QSize vcl::FrameSize(const QWidget* window) {
+    return window->size().grownBy(FrameOf(window));
+}
+
+namespace {
+
 // Moves a window so that its whole frame, caption included, lies in the screen's available area.
 void KeepOnScreen(QWidget* w) {
     if (!w || w->isMaximized() || w->isFullScreen())
@@ -228,6 +236,9 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     w->resize(std::max(0, width - m.left() - m.right()), std::max(0, height - m.top() - m.bottom()));
     w->move(left, top);
+    m_frameLeft = left;
+    m_frameTop = top;
+    m_framePlaced = !w->isVisible();
     FixSize();
     LayoutClient();
     Realign();
@@ -385,8 +396,10 @@ void TForm::PlaceOnScreen() {
     }
     if (area.isValid()) {
         const QSize frame = w->size().grownBy(FrameOf(w));
-        w->move(area.x() + (area.width() - frame.width()) / 2,
-                area.y() + (area.height() - frame.height()) / 2);
+        m_frameLeft = area.x() + (area.width() - frame.width()) / 2;
+        m_frameTop = area.y() + (area.height() - frame.height()) / 2;
+        m_framePlaced = true;
+        w->move(m_frameLeft, m_frameTop);
     }
 }
 
@@ -405,8 +418,16 @@ void TForm::Show() {
     w->raise();
     w->activateWindow();
     vcl::NoteActiveWindow(w);
-    // The window manager tells the frame's size only once the window is mapped.
-    QTimer::singleShot(300, w, [w] { KeepOnScreen(w); });
+    // The window manager tells the frame's size only once the window is mapped: a window placed
+    // before it had a frame may sit a caption's height off, and is put where it was asked for.
+    const QPoint asked(m_frameLeft, m_frameTop);
+    const bool placed = m_framePlaced;
+    m_framePlaced = false;
+    QTimer::singleShot(300, w, [w, asked, placed] {
+        if (placed && w->isVisible() && w->frameGeometry().topLeft() != asked)
+            w->move(asked);
+        KeepOnScreen(w);
+    });
 }
 
 void TForm::Hide() {

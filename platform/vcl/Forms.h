@@ -126,6 +126,10 @@ private:
     int m_alphaValue = 255;
     bool m_keyPreview = false;
     bool m_placed = false;
+    // Where the program put the frame of a window not shown yet.
+    int m_frameLeft = 0;
+    int m_frameTop = 0;
+    bool m_framePlaced = false;
     bool m_modal = false;
     bool m_closingModal = false;
     bool m_destroyed = false;

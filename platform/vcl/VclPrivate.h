@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QLocale>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <string>
@@ -53,6 +54,9 @@ QWidget* DialogOwner(const QWidget* except = nullptr);
 // Makes a dialog transient for its owner and, while a window of the program stays on top, on top
 // as well, so that no box opens behind a window of its own program.
 void StackAbove(QWidget* dialog, QWidget* owner);
+// A window's size with its frame; before the window manager drew the frame, with the frame of
+// the program's other windows.
+QSize FrameSize(const QWidget* window);
 // A window of the program became active (shown or clicked).
 void NoteActiveWindow(QWidget* window);
 
