@@ -7,6 +7,7 @@
 #include "Unit18.h"
 #include "splash_screen.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -35,6 +36,12 @@ void CreateProgramWindows() {
 }
 
 int RunProgram(int argc, char** argv) {
+    // Without a display Qt would abort; the user reads one line instead.
+    if (std::string why; !TApplication::CanShowWindows(why)) {
+        std::fprintf(stderr, "quenthora: %s\n", why.c_str());
+        return 1;
+    }
+
     // Files the program reads from "the current folder" are its own.
     std::error_code ec;
     std::filesystem::current_path(ProgramFolder(), ec);

@@ -33,16 +33,17 @@ bool ReadNumber(const std::string& s, size_t& i, int maxDigits, int& out) {
 
 // " of table <name>" in a message, or nothing when the field has no table.
 std::string OfTable(const std::string& table) {
-    return table.empty() ? std::string() : " of table " + table;
+    return table.empty() ? std::string() : " de la tabla " + table;
 }
 
 [[noreturn]] void Refuse(const std::string& text, const TFieldDef& def, const std::string& table) {
-    throw EDatabaseError("'" + text + "' is not a valid value for field '" + def.Name + "'" + OfTable(table),
+    throw EDatabaseError("'" + text + "' no es un valor válido para el campo '" + def.Name + "'" +
+                             OfTable(table),
                          table, def.Name);
 }
 
 [[noreturn]] void Mismatch(const TFieldDef& def, const std::string& table) {
-    throw EDatabaseError("Field '" + def.Name + "'" + OfTable(table) + " cannot take a value of that type",
+    throw EDatabaseError("El campo '" + def.Name + "'" + OfTable(table) + " no admite un valor de ese tipo",
                          table, def.Name);
 }
 
@@ -97,9 +98,8 @@ void FieldCodec::CheckLength(const std::string& text, const TFieldDef& def, cons
         return;
     const size_t count = CharacterCount(text);
     if (count > size_t(def.Size))
-        throw EDatabaseError("Field '" + def.Name + "'" +
-                                 (table.empty() ? std::string() : " of table " + table) + " takes at most " +
-                                 std::to_string(def.Size) + " characters; the value has " +
+        throw EDatabaseError("El campo '" + def.Name + "'" + OfTable(table) + " admite como máximo " +
+                                 std::to_string(def.Size) + " caracteres; el valor tiene " +
                                  std::to_string(count),
                              table, def.Name);
 }
@@ -419,7 +419,8 @@ int64_t FieldCodec::AsLargeInt(const StoredValue& v, TFieldType type, const std:
             return 0;
         if (TryParseInteger(*s, out))
             return out;
-        throw EDatabaseError("'" + *s + "' is not a valid integer value of field '" + field + "'", {}, field);
+        throw EDatabaseError("'" + *s + "' no es un valor entero válido del campo '" + field + "'", {},
+                             field);
     }
     return 0;
 }
@@ -435,8 +436,8 @@ double FieldCodec::AsFloat(const StoredValue& v, TFieldType type, const std::str
         double out;
         if (TryParseFloat(*s, out))
             return out;
-        throw EDatabaseError("'" + *s + "' is not a valid floating point value of field '" + field + "'", {},
-                             field);
+        throw EDatabaseError("'" + *s + "' no es un valor de punto flotante válido del campo '" + field + "'",
+                             {}, field);
     }
     return 0;
 }
@@ -452,7 +453,7 @@ TDateTime FieldCodec::AsDateTime(const StoredValue& v, TFieldType, const std::st
         TDateTime t;
         if (TryParseDateTime(*s, t))
             return t;
-        throw EDatabaseError("'" + *s + "' is not a valid date of field '" + field + "'", {}, field);
+        throw EDatabaseError("'" + *s + "' no es una fecha válida del campo '" + field + "'", {}, field);
     }
     if (const auto* i = std::get_if<int64_t>(&v))
         return double(*i);
@@ -472,7 +473,8 @@ bool FieldCodec::AsBoolean(const StoredValue& v, TFieldType, const std::string& 
             return true;
         if (t.empty() || IsFalseText(t))
             return false;
-        throw EDatabaseError("'" + *s + "' is not a valid boolean value of field '" + field + "'", {}, field);
+        throw EDatabaseError("'" + *s + "' no es un valor lógico válido del campo '" + field + "'", {},
+                             field);
     }
     return false;
 }

@@ -61,14 +61,14 @@ StatementCache::Lease StatementCache::Acquire(const std::string& sql) {
     if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &stmt, &tail) != SQLITE_OK) {
         const std::string msg = sqlite3_errmsg(m_db);
         sqlite3_finalize(stmt);
-        throw EDatabaseError("SQL error: " + msg + " in: " + sql);
+        throw EDatabaseError("Error de SQL: " + msg + " en: " + sql);
     }
     if (!stmt)
-        throw EDatabaseError("SQL text holds no statement");
+        throw EDatabaseError("El texto SQL no tiene ninguna instrucción");
     for (; tail && *tail; ++tail) {
         if (static_cast<unsigned char>(*tail) > ' ' && *tail != ';') {
             sqlite3_finalize(stmt);
-            throw EDatabaseError("SQL text holds more than one statement: " + sql);
+            throw EDatabaseError("El texto SQL tiene más de una instrucción: " + sql);
         }
     }
     if (it != m_entries.end()) // the cached one is busy: a one-off copy

@@ -73,8 +73,8 @@ std::string TField::AsString() const {
 int TField::AsInteger() const {
     const int64_t v = AsLargeInt();
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        throw EDatabaseError("Value of field '" + m_def.Name + "' is out of the integer range", {},
-                             m_def.Name);
+        throw EDatabaseError("El valor del campo '" + m_def.Name + "' está fuera del rango de los enteros",
+                             {}, m_def.Name);
     return int(v);
 }
 
@@ -90,7 +90,7 @@ Currency TField::AsCurrency() const {
     try {
         return FieldCodec::AsCurrency(Current(), m_def.DataType, m_def.Name);
     } catch (const EOverflow&) {
-        throw EDatabaseError("Value of field '" + m_def.Name + "' is out of the currency range", {},
+        throw EDatabaseError("El valor del campo '" + m_def.Name + "' está fuera del rango de la moneda", {},
                              m_def.Name);
     }
 }
@@ -112,7 +112,7 @@ void TField::SetAsString(const std::string& value) {
 }
 
 void TFields::OutOfRange(int index) {
-    throw EDatabaseError("Field index " + std::to_string(index) + " out of range");
+    throw EDatabaseError("Índice de campo " + std::to_string(index) + " fuera de rango");
 }
 
 TField* TFields::FindField(const std::string& name) const {
@@ -136,7 +136,7 @@ TDataSet::~TDataSet() {
 
 TSession& TDataSet::Session() const {
     if (!m_session)
-        throw EDatabaseError("The session of this dataset no longer exists");
+        throw EDatabaseError("La sesión de este conjunto de datos ya no existe");
     return *m_session;
 }
 
@@ -147,12 +147,14 @@ void TDataSet::DetachSession() {
 
 void TDataSet::CheckActive() const {
     if (m_state == dsInactive)
-        throw EDatabaseError(DisplayName() + ": Cannot perform this operation on a closed dataset");
+        throw EDatabaseError(DisplayName() +
+                             ": No se puede realizar esta operación en un conjunto de datos cerrado");
 }
 
 void TDataSet::CheckInactive() const {
     if (m_state != dsInactive)
-        throw EDatabaseError(DisplayName() + ": Cannot perform this operation on an open dataset");
+        throw EDatabaseError(DisplayName() +
+                             ": No se puede realizar esta operación en un conjunto de datos abierto");
 }
 
 void TDataSet::BuildFields(const std::vector<TFieldDef>& defs) {
@@ -264,7 +266,7 @@ int TDataSet::RecNo() const {
 TField& TDataSet::FieldByName(const std::string& name) const {
     if (TField* f = Fields.FindField(name))
         return *f;
-    throw EDatabaseError(DisplayName() + ": Field '" + name + "' not found", DisplayName(), name);
+    throw EDatabaseError(DisplayName() + ": No se encontró el campo '" + name + "'", DisplayName(), name);
 }
 
 const StoredValue& TDataSet::CurrentValue(int index) const {
@@ -292,11 +294,11 @@ const StoredValue* TDataSet::CurrentRow() const {
 
 void TDataSet::CheckEditing(int index) const {
     if (m_state != dsEdit && m_state != dsInsert)
-        throw EDatabaseError(DisplayName() + ": Dataset not in edit or insert mode");
+        throw EDatabaseError(DisplayName() + ": El conjunto de datos no está en modo de edición o inserción");
     if (index == m_autoIncIndex) {
         const std::string& name = Fields[index].FieldName();
-        throw EDatabaseError(DisplayName() + ": Field '" + name +
-                                 "' is numbered by the table and cannot be modified",
+        throw EDatabaseError(DisplayName() + ": El campo '" + name +
+                                 "' lo numera la tabla y no se puede modificar",
                              DisplayName(), name);
     }
 }
@@ -376,7 +378,7 @@ void TDataSet::Prior() {
 void TDataSet::StartNewRow(bool append) {
     CheckBrowseMode();
     if (!CanModify())
-        throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset");
+        throw EDatabaseError(DisplayName() + ": No se puede modificar un conjunto de datos de sólo lectura");
     // The texts of the last row keep their memory for the next one: an import of many rows does
     // not allocate every text anew.
     for (StoredValue& v : m_buffer)
@@ -401,7 +403,7 @@ void TDataSet::Edit() {
     if (m_state == dsEdit || m_state == dsInsert)
         return;
     if (!CanModify())
-        throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset");
+        throw EDatabaseError(DisplayName() + ": No se puede modificar un conjunto de datos de sólo lectura");
     if (m_rows.Empty()) {
         Insert();
         return;
@@ -428,8 +430,8 @@ void TDataSet::Post() {
     for (const int i : m_requiredIndexes) {
         if (IsStoredNull(m_buffer[size_t(i)])) {
             const std::string& name = Fields[i].FieldName();
-            throw EDatabaseError(DisplayName() + ": Field '" + name + "' must have a value", DisplayName(),
-                                 name);
+            throw EDatabaseError(DisplayName() + ": El campo '" + name + "' debe tener un valor",
+                                 DisplayName(), name);
         }
     }
     if (m_state == dsInsert) {
@@ -466,9 +468,10 @@ void TDataSet::Delete() {
         return;
     }
     if (!CanModify())
-        throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset");
+        throw EDatabaseError(DisplayName() + ": No se puede modificar un conjunto de datos de sólo lectura");
     if (m_rows.Empty())
-        throw EDatabaseError(DisplayName() + ": Cannot perform this operation on an empty dataset");
+        throw EDatabaseError(DisplayName() +
+                             ": No se puede realizar esta operación en un conjunto de datos vacío");
     const int64_t id = m_rows.Id(size_t(m_cursor));
     DeleteRow(id);
     if (m_cacheId == id)
@@ -483,15 +486,15 @@ void TDataSet::Delete() {
 }
 
 int64_t TDataSet::InsertRow(const std::vector<StoredValue>&) {
-    throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset");
+    throw EDatabaseError(DisplayName() + ": No se puede modificar un conjunto de datos de sólo lectura");
 }
 
 void TDataSet::UpdateRow(int64_t, const std::vector<StoredValue>&) {
-    throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset");
+    throw EDatabaseError(DisplayName() + ": No se puede modificar un conjunto de datos de sólo lectura");
 }
 
 void TDataSet::DeleteRow(int64_t) {
-    throw EDatabaseError(DisplayName() + ": Cannot modify a read-only dataset");
+    throw EDatabaseError(DisplayName() + ": No se puede modificar un conjunto de datos de sólo lectura");
 }
 
 bool TDataSet::FetchRow(int64_t, std::vector<StoredValue>&) {
@@ -503,7 +506,7 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<DbValue>& 
     CheckBrowseMode();
     const std::vector<std::string> names = SplitNames(keyFields);
     if (names.empty() || names.size() != keyValues.size())
-        throw EDatabaseError(DisplayName() + ": Locate needs one value for each key field");
+        throw EDatabaseError(DisplayName() + ": Locate necesita un valor por cada campo clave");
     struct Key {
         int index;
         bool text;

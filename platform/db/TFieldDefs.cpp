@@ -5,19 +5,19 @@
 
 const TFieldDef& TFieldDefs::Items(int index) const {
     if (index < 0 || index >= Count())
-        throw EDatabaseError("Field definition index " + std::to_string(index) + " out of range");
+        throw EDatabaseError("Índice de definición de campo " + std::to_string(index) + " fuera de rango");
     return m_items[size_t(index)];
 }
 
 void TFieldDefs::Add(const std::string& name, TFieldType type, int size, bool required) {
     if (name.empty())
-        throw EDatabaseError("A field needs a name");
+        throw EDatabaseError("Un campo necesita un nombre");
     if (IndexOf(name) >= 0)
-        throw EDatabaseError("Duplicate field name '" + name + "'", {}, name);
+        throw EDatabaseError("Nombre de campo repetido '" + name + "'", {}, name);
     if (type == ftUnknown)
-        throw EDatabaseError("Field '" + name + "' has no type", {}, name);
+        throw EDatabaseError("El campo '" + name + "' no tiene tipo", {}, name);
     if (size < 0)
-        throw EDatabaseError("Field '" + name + "' has a negative size", {}, name);
+        throw EDatabaseError("El campo '" + name + "' tiene un tamaño negativo", {}, name);
     m_items.push_back({name, type, type == ftString ? size : 0, required});
 }
 

@@ -32,7 +32,7 @@ std::string FirstWord(const std::string& text) {
 
 TParam& TParams::operator[](int index) {
     if (index < 0 || index >= Count())
-        throw EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
+        throw EDatabaseError("Índice de parámetro " + std::to_string(index) + " fuera de rango");
     return m_items[size_t(index)];
 }
 
@@ -74,7 +74,7 @@ TParam& TQuery::ParamByName(const std::string& name) {
     SyncParams();
     if (TParam* p = m_params.FindParam(name))
         return *p;
-    throw EDatabaseError("Query: Parameter '" + name + "' not found");
+    throw EDatabaseError("Consulta: No se encontró el parámetro '" + name + "'");
 }
 
 void TQuery::BindParams(sqlite3_stmt* stmt) {
@@ -83,7 +83,7 @@ void TQuery::BindParams(sqlite3_stmt* stmt) {
     values.reserve(m_params.m_items.size());
     for (const TParam& p : m_params.m_items) {
         if (!p.Bound())
-            throw EDatabaseError("Query: No value for parameter '" +
+            throw EDatabaseError("Consulta: Falta el valor del parámetro '" +
                                  (p.Name().empty() ? std::string("?") : p.Name()) + "'");
         values.push_back(FieldCodec::Bind(p.Value()));
     }
@@ -95,11 +95,11 @@ void TQuery::BindParams(sqlite3_stmt* stmt) {
 void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
     SyncParams();
     if (m_parsedText.empty())
-        throw EDatabaseError("Query: No SQL statement available");
+        throw EDatabaseError("Consulta: No hay instrucción SQL");
     auto st = Session().Statements().Acquire(m_parsedText);
     const int columns = sqlite3_column_count(st.get());
     if (columns == 0)
-        throw EDatabaseError("Query: the statement yields no rows; run it with ExecSQL");
+        throw EDatabaseError("Consulta: la instrucción no devuelve filas; ejecútela con ExecSQL");
     BindParams(st.get());
     defs.clear();
     for (int c = 0; c < columns; ++c) {
@@ -149,7 +149,7 @@ void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
 void TQuery::ExecSQL() {
     SyncParams();
     if (m_parsedText.empty())
-        throw EDatabaseError("Query: No SQL statement available");
+        throw EDatabaseError("Consulta: No hay instrucción SQL");
     {
         auto st = Session().Statements().Acquire(m_parsedText);
         BindParams(st.get());
@@ -157,7 +157,7 @@ void TQuery::ExecSQL() {
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE)
-            throw EDatabaseError("Query: " + std::string(sqlite3_errmsg(Session().Handle())));
+            throw EDatabaseError("Consulta: " + std::string(sqlite3_errmsg(Session().Handle())));
         m_rowsAffected = sqlite3_stmt_readonly(st.get()) ? 0 : sqlite3_changes(Session().Handle());
     }
     const std::string word = FirstWord(m_parsedText);

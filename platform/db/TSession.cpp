@@ -96,7 +96,7 @@ void TSession::Open(const std::string& databasePath) {
     if (rc != SQLITE_OK) {
         const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
-        throw EDatabaseError("Cannot open database " + databasePath + ": " + msg);
+        throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " + msg);
     }
     m_db = db;
     m_path = databasePath;
@@ -135,7 +135,7 @@ void TSession::Close() {
 
 void TSession::CheckActive() const {
     if (!m_db)
-        throw EDatabaseError("Session " + m_name + " has no open database");
+        throw EDatabaseError("La sesión " + m_name + " no tiene una base de datos abierta");
 }
 
 sqlite3* TSession::Handle() const {
@@ -184,21 +184,21 @@ bool TSession::TableExists(const std::string& tableName) {
 void TSession::StartTransaction() {
     CheckActive();
     if (!sqlite3_get_autocommit(m_db))
-        throw EDatabaseError("A transaction is already active");
+        throw EDatabaseError("Ya hay una transacción activa");
     Execute("BEGIN IMMEDIATE");
 }
 
 void TSession::Commit() {
     CheckActive();
     if (sqlite3_get_autocommit(m_db))
-        throw EDatabaseError("No transaction is active");
+        throw EDatabaseError("No hay una transacción activa");
     Execute("COMMIT");
 }
 
 void TSession::Rollback() {
     CheckActive();
     if (sqlite3_get_autocommit(m_db))
-        throw EDatabaseError("No transaction is active");
+        throw EDatabaseError("No hay una transacción activa");
     Execute("ROLLBACK");
     // Tables made or dropped inside the transaction are gone again, and open tables hold rows that
     // no longer exist.
@@ -346,13 +346,13 @@ void ForgetDefinitions(TSession& session, const std::string& tableName) {
 void TSession::CreateTable(const std::string& tableName, const std::vector<TFieldDef>& fields) {
     CheckActive();
     if (tableName.empty())
-        throw EDatabaseError("A table needs a name");
+        throw EDatabaseError("Una tabla necesita un nombre");
     if (SpanishCollation::SameName(tableName, kDefsTable) || tableName.rfind("sqlite_", 0) == 0)
-        throw EDatabaseError("'" + tableName + "' is a reserved table name", tableName);
+        throw EDatabaseError("'" + tableName + "' es un nombre de tabla reservado", tableName);
     if (fields.empty())
-        throw EDatabaseError("Table " + tableName + " needs at least one field", tableName);
+        throw EDatabaseError("La tabla " + tableName + " necesita al menos un campo", tableName);
     if (TableExists(tableName))
-        throw EDatabaseError("Table " + tableName + " already exists", tableName);
+        throw EDatabaseError("La tabla " + tableName + " ya existe", tableName);
     std::string sql = "CREATE TABLE " + QuoteIdent(tableName) + " (";
     bool autoInc = false;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -397,7 +397,7 @@ void TSession::CreateTable(const std::string& tableName, const std::vector<TFiel
 void TSession::DeleteTable(const std::string& tableName) {
     CheckActive();
     if (!TableExists(tableName))
-        throw EDatabaseError("Table " + tableName + " does not exist", tableName);
+        throw EDatabaseError("La tabla " + tableName + " no existe", tableName);
     // Statements prepared on the table would fail from now on.
     m_statements->Clear();
     ChangeSchema(*this, "delete_table", [&] {

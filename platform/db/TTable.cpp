@@ -21,10 +21,10 @@ void TTable::SetTableName(const std::string& name) {
 
 std::shared_ptr<const TableInfo> TTable::Info() const {
     if (m_tableName.empty())
-        throw EDatabaseError("No table name given");
+        throw EDatabaseError("No se indicó el nombre de la tabla");
     auto info = Session().FindTableInfo(m_tableName);
     if (!info)
-        throw EDatabaseError("Table " + m_tableName + " does not exist", m_tableName);
+        throw EDatabaseError("La tabla " + m_tableName + " no existe", m_tableName);
     return info;
 }
 
@@ -35,14 +35,14 @@ bool TTable::Exists() const {
 void TTable::CreateTable() {
     CheckInactive();
     if (m_tableName.empty())
-        throw EDatabaseError("No table name given");
+        throw EDatabaseError("No se indicó el nombre de la tabla");
     Session().CreateTable(m_tableName, FieldDefs.List());
 }
 
 void TTable::DeleteTable() {
     CheckInactive();
     if (m_tableName.empty())
-        throw EDatabaseError("No table name given");
+        throw EDatabaseError("No se indicó el nombre de la tabla");
     Session().DeleteTable(m_tableName);
 }
 
@@ -73,8 +73,8 @@ void TTable::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
     if (filtering) {
         const int expected = sqlite3_bind_parameter_count(st.get());
         if (expected != int(m_filterParams.size()))
-            throw EDatabaseError(m_tableName + ": the filter takes " + std::to_string(expected) +
-                                     " values, " + std::to_string(m_filterParams.size()) + " were given",
+            throw EDatabaseError(m_tableName + ": el filtro lleva " + std::to_string(expected) +
+                                     " valores y se dieron " + std::to_string(m_filterParams.size()),
                                  m_tableName);
         std::vector<StoredValue> bound;
         bound.reserve(m_filterParams.size());
@@ -119,7 +119,7 @@ void TTable::UpdateRow(int64_t rowId, const std::vector<StoredValue>& values) {
     if (sqlite3_step(st.get()) != SQLITE_DONE)
         throw EDatabaseError(m_tableName + ": " + sqlite3_errmsg(Session().Handle()), m_tableName);
     if (sqlite3_changes(Session().Handle()) == 0)
-        throw EDatabaseError(m_tableName + ": the record no longer exists", m_tableName);
+        throw EDatabaseError(m_tableName + ": el registro ya no existe", m_tableName);
 }
 
 void TTable::DeleteRow(int64_t rowId) {

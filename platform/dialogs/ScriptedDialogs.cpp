@@ -25,6 +25,10 @@ bool ScriptedDialogs::AllAnswered() const {
 ModalResult ScriptedDialogs::MessageBox(const std::string& caption, const std::string& text, MsgIcon icon,
                                         MsgButtons buttons) {
     m_calls.push_back({DialogCall::Kind::Message, caption, text, icon, buttons, false});
+    if (WhileMessageOpen) {
+        const DialogCall open = m_calls.back();
+        WhileMessageOpen(open);
+    }
     if (buttons == MsgButtons::Ok)
         return ModalResult::Ok;
     if (m_messages.empty())

@@ -38,6 +38,9 @@ public:
     // A modal window is handed to `run`, which may fill and click it, and returns its result.
     void AnswerModal(std::function<ModalResult(TForm&)> run) { m_modals.push_back(std::move(run)); }
     void SetShellOpenResult(bool ok) { m_shellResult = ok; }
+    // Runs while each message box is open, before it is answered: what the program does meanwhile
+    // (its timers) goes here.
+    std::function<void(const DialogCall&)> WhileMessageOpen;
 
     const std::vector<DialogCall>& Calls() const { return m_calls; }
     std::vector<DialogCall> Messages() const;

@@ -78,10 +78,8 @@ void TIniFile::Refresh() const {
 void TIniFile::Parse(const std::string& raw) const {
     m_lines.clear();
     m_bom = raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    std::string text = m_bom ? raw.substr(3) : raw;
     // A file made on Windows holds Windows-1252 bytes; every later write stores it as UTF-8.
-    if (!IniText::IsValidUtf8(text))
-        text = IniText::Cp1252ToUtf8(text);
+    const std::string text = IniText::Utf8OrCp1252(m_bom ? raw.substr(3) : raw);
     m_crlf = text.find("\r\n") != std::string::npos;
 
     bool inSection = false;

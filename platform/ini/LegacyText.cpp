@@ -52,4 +52,8 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
     return bstr::Cp1252ToUtf8(bytes);
 }
 
+std::string Utf8OrCp1252(const std::string& bytes) {
+    return IsValidUtf8(bytes) ? bytes : Cp1252ToUtf8(bytes);
+}
+
 } // namespace IniText

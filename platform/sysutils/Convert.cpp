@@ -105,11 +105,11 @@ template <typename Int> bool ParseInteger(const std::string& text, Int& out) {
 }
 
 [[noreturn]] void ThrowInvalidFloat(const std::string& s) {
-    throw EConvertError("'" + s + "' is not a valid floating point value");
+    throw EConvertError("'" + s + "' no es un valor de punto flotante válido");
 }
 
 [[noreturn]] void ThrowInvalidInteger(const std::string& s) {
-    throw EConvertError("'" + s + "' is not a valid integer value");
+    throw EConvertError("'" + s + "' no es un valor entero válido");
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace {
 
 [[noreturn]] void ThrowOverflow() {
-    throw EOverflow("Floating point overflow");
+    throw EOverflow("Desbordamiento de punto flotante");
 }
 
 int64_t Checked(__int128 value) {
@@ -71,7 +71,7 @@ Currency Currency::operator*(Currency o) const {
 
 Currency Currency::operator/(Currency o) const {
     if (o.m_raw == 0)
-        throw EZeroDivide("Floating point division by zero");
+        throw EZeroDivide("División de punto flotante entre cero");
     return FromRaw(Checked(DivideRoundEven(__int128(m_raw) * 10000, o.m_raw)));
 }
 

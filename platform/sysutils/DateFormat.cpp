@@ -354,7 +354,7 @@ bool TryStrToDate(const std::string& s, TDateTime& out) {
 TDateTime StrToDate(const std::string& s) {
     TDateTime result = 0;
     if (!TryStrToDate(s, result))
-        throw EConvertError("'" + s + "' is not a valid date");
+        throw EConvertError("'" + s + "' no es una fecha válida");
     return result;
 }
 
@@ -378,6 +378,6 @@ bool TryStrToDateTime(const std::string& s, TDateTime& out) {
 TDateTime StrToDateTime(const std::string& s) {
     TDateTime result = 0;
     if (!TryStrToDateTime(s, result))
-        throw EConvertError("'" + s + "' is not a valid date and time");
+        throw EConvertError("'" + s + "' no es una fecha y hora válida");
     return result;
 }

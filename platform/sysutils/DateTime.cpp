@@ -69,14 +69,14 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
 TDateTime EncodeDate(int year, int month, int day) {
     TDateTime result = 0;
     if (!TryEncodeDate(year, month, day, result))
-        throw EConvertError("Invalid argument to date encode");
+        throw EConvertError("Argumento no válido para codificar una fecha");
     return result;
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
         msec > 999)
-        throw EConvertError("Invalid argument to time encode");
+        throw EConvertError("Argumento no válido para codificar una hora");
     return double((int64_t(hour) * 3600 + minute * 60 + second) * 1000 + msec) / double(kMSecsPerDay);
 }
 

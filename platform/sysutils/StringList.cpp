@@ -12,11 +12,11 @@ bool IsBlank(char c) {
 }
 
 [[noreturn]] void ThrowIndex(int index) {
-    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    throw Exception("Índice de lista fuera de los límites (" + std::to_string(index) + ")");
 }
 
 [[noreturn]] void ThrowSorted() {
-    throw Exception("Operation not allowed on sorted list");
+    throw Exception("Operación no permitida en una lista ordenada");
 }
 
 } // namespace

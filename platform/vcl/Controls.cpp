@@ -130,11 +130,12 @@ int TControl::Left() const {
 int TControl::Top() const {
     return m_widget ? m_widget->y() : 0;
 }
+// A window's bounds are its frame's, as the window manager draws it; a control's are its own.
 int TControl::Width() const {
-    return m_widget ? m_widget->width() : 0;
+    return m_widget ? (m_widget->isWindow() ? vcl::FrameSize(m_widget).width() : m_widget->width()) : 0;
 }
 int TControl::Height() const {
-    return m_widget ? m_widget->height() : 0;
+    return m_widget ? (m_widget->isWindow() ? vcl::FrameSize(m_widget).height() : m_widget->height()) : 0;
 }
 void TControl::SetLeft(int value) {
     SetBounds(value, Top(), Width(), Height());
@@ -232,11 +233,13 @@ void TControl::ApplyFont() {
     m_widget->setFont(f);
     QPalette p = m_widget->palette();
     const QColor c = vcl::ToQColor(m_font.Color());
-    if (c.isValid()) {
-        p.setColor(QPalette::WindowText, c);
-        p.setColor(QPalette::Text, c);
-        p.setColor(QPalette::ButtonText, c);
-    }
+    // The font colour is the enabled control's: the Disabled group keeps the style's grey, so a
+    // disabled control looks disabled whatever colour its font has.
+    if (c.isValid())
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (const QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                p.setColor(group, role, c);
     m_widget->setPalette(p);
 }
 

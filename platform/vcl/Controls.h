@@ -104,6 +104,10 @@ public:
     // Runs the OnClick handler, as the user's click would.
     virtual void Click();
 
+    // True while OnEnter runs because the control's window opened or came back to the front and
+    // handed the focus to it; false when the user or the program's code moved the focus.
+    static bool EnteringWithItsWindow();
+
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
     TNotifyEvent OnEnter;

@@ -7,9 +7,12 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolTip>
 #include <QUrl>
 #include <QWidget>
@@ -91,9 +94,39 @@ std::string QtFileFilter(const std::string& filter) {
 
 namespace {
 
+// Every box opens over the program's window that asked for it, above windows that stay on top.
 QWidget* ActiveWindow() {
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                             : QApplication::activeWindow();
+    return vcl::DialogOwner();
+}
+
+// A box at least as wide as its caption, so the window manager does not cut the caption
+// ("Quentho...Divisas"). QMessageBox sizes itself to its text: a spacer across its grid sets the
+// floor.
+void WideEnoughForCaption(QMessageBox& box) {
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    // The caption, the window manager's buttons at its right and the frame's borders.
+    const int width = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void StackOverProgram(QWidget* dialog) {
+    vcl::StackAbove(dialog, dialog->parentWidget());
+}
+
+// An input box opens in the middle of the screen's work area, not over its owner (the main
+// window is a bar at the top of the screen and its tool bar would be covered).
+void CentreOnScreen(QWidget* dialog) {
+    QWidget* owner = dialog->parentWidget();
+    QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    dialog->adjustSize();
+    const QRect area = screen->availableGeometry();
+    dialog->move(area.x() + (area.width() - dialog->width()) / 2,
+                 area.y() + (area.height() - dialog->height()) / 2);
 }
 
 } // namespace
@@ -159,6 +192,8 @@ ModalResult QtDialogs::MessageBox(const std::string& caption, const std::string&
     box.setDefaultButton(static_cast<QPushButton*>(made.front()));
     // Esc answers as the last button does (Cancel, No); a box with one button closes with it.
     box.setEscapeButton(made.back());
+    WideEnoughForCaption(box);
+    StackOverProgram(&box);
     box.exec();
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])
@@ -176,6 +211,8 @@ bool QtDialogs::InputBox(const std::string& caption, const std::string& prompt, 
     dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setOkButtonText("Aceptar");
     dialog.setCancelButtonText("Cancelar");
+    StackOverProgram(&dialog);
+    CentreOnScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = vcl::S(dialog.textValue());
@@ -200,6 +237,7 @@ bool RunFileDialog(const FileDialogOptions& options, std::string& path, QFileDia
     }
     if (!options.defaultExt.empty())
         dialog.setDefaultSuffix(vcl::Q(options.defaultExt));
+    StackOverProgram(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = vcl::S(dialog.selectedFiles().front());
@@ -217,10 +255,13 @@ bool QtDialogs::SaveFile(const FileDialogOptions& options, std::string& path) {
 
 bool QtDialogs::SelectFolder(const std::string& caption, std::string& path) {
     vcl::EnsureQtApplication();
-    const QString chosen = QFileDialog::getExistingDirectory(ActiveWindow(), vcl::Q(caption), vcl::Q(path));
-    if (chosen.isEmpty())
+    QFileDialog dialog(ActiveWindow(), vcl::Q(caption), vcl::Q(path));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    StackOverProgram(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    path = vcl::S(chosen);
+    path = vcl::S(dialog.selectedFiles().front());
     return true;
 }
 

@@ -11,13 +11,53 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+#include <dlfcn.h>
 
 TApplication* Application = nullptr;
 namespace {
 TScreen g_screen;
+QPointer<QWidget> g_lastActive;
+
+bool IsProgramWindow(const QWidget* w) {
+    return w && w->isVisible() && dynamic_cast<TForm*>(TControl::FromWidget(const_cast<QWidget*>(w)));
 }
+} // namespace
 TScreen* Screen = &g_screen;
+
+void vcl::NoteActiveWindow(QWidget* window) {
+    g_lastActive = window;
+}
+
+QWidget* vcl::DialogOwner(const QWidget* except) {
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow(), g_lastActive.data()})
+        if (w && w->window() != except && w->window()->isVisible())
+            return w->window();
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && IsProgramWindow(w) && (!found || w->windowFlags() & Qt::WindowStaysOnTopHint))
+            found = w;
+    return found;
+}
+
+void vcl::StackAbove(QWidget* dialog, QWidget* owner) {
+    bool onTop = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        onTop = onTop || (w != dialog && IsProgramWindow(w) && w->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (onTop)
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!owner || owner == dialog)
+        return;
+    dialog->winId();
+    if (QWindow* handle = dialog->windowHandle()) {
+        owner->winId();
+        handle->setTransientParent(owner->windowHandle());
+    }
+}
 
 TForm::TForm(TComponent* owner)
     : TWinControl(owner, (vcl::EnsureQtApplication(), new QWidget(nullptr, Qt::Window)), true) {
@@ -134,13 +174,83 @@ void TForm::FixSize() {
     }
 }
 
+namespace {
+
+// The frame the window manager draws around a window's client area; before the window is first
+// shown the frame of another window of the program stands in for it.
+QMargins FrameOf(const QWidget* w) {
+    const auto margins = [](const QWidget* x) {
+        const QRect f = x->frameGeometry();
+        const QRect g = x->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                        f.bottom() - g.bottom());
+    };
+    QMargins m = margins(w);
+    if (m.isNull() && !w->isVisible())
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != w && other->isVisible() && IsProgramWindow(other) &&
+                !(other->windowFlags() & Qt::FramelessWindowHint) &&
+                !(w->windowFlags() & Qt::FramelessWindowHint))
+                if (!(m = margins(other)).isNull())
+                    break;
+    return m;
+}
+
+} // namespace
+
+QSize vcl::FrameSize(const QWidget* window) {
+    return window->size().grownBy(FrameOf(window));
+}
+
+namespace {
+
+// Moves a window so that its whole frame, caption included, lies in the screen's available area.
+void KeepOnScreen(QWidget* w) {
+    if (!w || w->isMaximized() || w->isFullScreen())
+        return;
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins m = FrameOf(w);
+    // A window's position is its frame's, also before the window manager drew the frame.
+    const QRect frame(w->pos(), w->size().grownBy(m));
+    int x = std::min(frame.left(), area.right() + 1 - frame.width());
+    int y = std::min(frame.top(), area.bottom() + 1 - frame.height());
+    x = std::max(x, area.left());
+    y = std::max(y, area.top());
+    if (x != frame.left() || y != frame.top())
+        w->move(x, y);
+}
+
+} // namespace
+
 void TForm::SetBounds(int left, int top, int width, int height) {
+    QWidget* w = Widget();
+    if (!w)
+        return;
+    // Left and Top place the frame, and Width and Height are the frame's, as on the original's
+    // desktop: the caption is part of the window, not above it.
+    const QMargins m = FrameOf(w);
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->resize(std::max(0, width - m.left() - m.right()), std::max(0, height - m.top() - m.bottom()));
+    w->move(left, top);
+    m_frameLeft = left;
+    m_frameTop = top;
+    m_framePlaced = !w->isVisible();
+    FixSize();
+    LayoutClient();
+    Realign();
+}
+
+void TForm::SetClientSize(int width, int height) {
     QWidget* w = Widget();
     if (!w)
         return;
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    w->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    w->resize(std::max(0, width), std::max(0, height));
     FixSize();
     LayoutClient();
     Realign();
@@ -233,16 +343,12 @@ int TForm::ClientHeight() const {
 }
 
 void TForm::SetClientWidth(int value) {
-    SetWidth(value);
-    LayoutClient();
-    Realign();
+    SetClientSize(value, Widget() ? Widget()->height() : 0);
 }
 
 void TForm::SetClientHeight(int value) {
     const int menu = m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0;
-    SetHeight(value + menu);
-    LayoutClient();
-    Realign();
+    SetClientSize(Widget() ? Widget()->width() : 0, value + menu);
 }
 
 void TForm::HandleResize() {
@@ -288,8 +394,13 @@ void TForm::PlaceOnScreen() {
     default:
         return;
     }
-    if (area.isValid())
-        w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+    if (area.isValid()) {
+        const QSize frame = w->size().grownBy(FrameOf(w));
+        m_frameLeft = area.x() + (area.width() - frame.width()) / 2;
+        m_frameTop = area.y() + (area.height() - frame.height()) / 2;
+        m_framePlaced = true;
+        w->move(m_frameLeft, m_frameTop);
+    }
 }
 
 void TForm::Show() {
@@ -302,9 +413,21 @@ void TForm::Show() {
     }
     LayoutClient();
     Realign();
+    KeepOnScreen(w);
     w->show();
     w->raise();
     w->activateWindow();
+    vcl::NoteActiveWindow(w);
+    // The window manager tells the frame's size only once the window is mapped: a window placed
+    // before it had a frame may sit a caption's height off, and is put where it was asked for.
+    const QPoint asked(m_frameLeft, m_frameTop);
+    const bool placed = m_framePlaced;
+    m_framePlaced = false;
+    QTimer::singleShot(300, w, [w, asked, placed] {
+        if (placed && w->isVisible() && w->frameGeometry().topLeft() != asked)
+            w->move(asked);
+        KeepOnScreen(w);
+    });
 }
 
 void TForm::Hide() {
@@ -347,7 +470,9 @@ ModalResult TForm::ShowModal() {
 ModalResult TForm::RunModalLoop() {
     QWidget* w = Widget();
     const QPointer<QWidget> alive(w);
+    const QPointer<QWidget> owner(vcl::DialogOwner(w));
     w->setWindowModality(Qt::ApplicationModal);
+    vcl::StackAbove(w, owner);
     Show();
     QEventLoop loop;
     m_loop = &loop;
@@ -358,6 +483,10 @@ ModalResult TForm::RunModalLoop() {
     m_loop = nullptr;
     w->hide();
     w->setWindowModality(Qt::NonModal);
+    // Shown again later, the window is placed and stacked as it is then.
+    ApplyWindowFlags();
+    if (owner)
+        vcl::NoteActiveWindow(owner);
     return m_modalResult;
 }
 
@@ -490,6 +619,43 @@ void TApplication::Initialize(int& argc, char** argv) {
         m_ownsQt = true;
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    vcl::InstallQtTranslations();
+}
+
+bool TApplication::CanShowWindows(std::string& why) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string chosen =
+        platform ? std::string(platform).substr(0, std::string(platform).find(':')) : "";
+    // Another platform (offscreen, wayland, vnc) is the user's choice and Qt's to open; the program
+    // is built for X11 (a Wayland desktop serves it through XWayland).
+    if (!chosen.empty() && chosen != "xcb")
+        return true;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        why = "se necesita una sesión gráfica: no hay pantalla (DISPLAY no está definida)";
+        return false;
+    }
+    // Qt aborts the process when the X display does not open; ask the X library first.
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb)
+        return true;
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool opens = true;
+    if (connect && hasError && disconnect) {
+        void* connection = connect(nullptr, nullptr);
+        opens = connection && hasError(connection) == 0;
+        if (connection)
+            disconnect(connection);
+    }
+    dlclose(xcb);
+    if (!opens)
+        why = std::string("se necesita una sesión gráfica: no se pudo abrir la pantalla \"") + display + "\"";
+    return opens;
 }
 
 const std::string& TApplication::Title() const {

@@ -12,6 +12,7 @@
 #include "Controls.h"
 #include "DialogService.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ protected:
     QWidget* ClientWidget() const override { return m_client; }
 
 private:
+    void SetClientSize(int width, int height);
     void LayoutClient();
     // Windows that the user may not resize keep the size the program gives them.
     void FixSize();
@@ -124,6 +126,10 @@ private:
     int m_alphaValue = 255;
     bool m_keyPreview = false;
     bool m_placed = false;
+    // Where the program put the frame of a window not shown yet.
+    int m_frameLeft = 0;
+    int m_frameTop = 0;
+    bool m_framePlaced = false;
     bool m_modal = false;
     bool m_closingModal = false;
     bool m_destroyed = false;
@@ -144,16 +150,29 @@ public:
 
     // Creates the Qt application from the program's arguments.
     void Initialize(int& argc, char** argv);
+    // Whether windows can be shown here: a display to open, or a platform chosen in
+    // QT_QPA_PLATFORM. When not, `why` tells it in one line for the terminal.
+    static bool CanShowWindows(std::string& why);
     const std::string& Title() const;
     void SetTitle(const std::string& title);
 
     // Creates a window owned by the application into its global; the first one is the main form,
     // shown when Run starts. A main form that is freed leaves the run without one: windows created
     // later do not take its place, so closing them does not end the program.
+    // The global holds the window before its constructor runs: a constructor that waits for the
+    // user (a message box of OnCreate) lets timers run, and they find the window by its global.
     template <class T> void CreateForm(T*& reference) {
         const bool first = !m_hadMainForm;
         m_hadMainForm = true;
-        reference = new T(this);
+        void* memory = ::operator new(sizeof(T));
+        reference = static_cast<T*>(memory);
+        try {
+            new (memory) T(this);
+        } catch (...) {
+            reference = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
         if (first)
             m_mainForm = reference;
     }

@@ -1,9 +1,11 @@
 #include "Grids.h"
 
+#include "Exceptions.h"
 #include "VclPrivate.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -357,9 +359,41 @@ public:
         auto* edit = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
         if (edit && props && !props->EditMask.empty())
             edit->setInputMask(vcl::Q(QtInputMask(props->EditMask)));
-        if (edit)
+        if (edit) {
             QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit] { Commit(edit); });
+            // Esc gives the cell back the value it had when editing began.
+            edit->setProperty(kCell, QVariant::fromValue(QPersistentModelIndex(index)));
+            edit->setProperty(kBefore, index.data());
+        }
         return edit;
+    }
+
+    // Tab and Enter leave a cell only with a value its mask accepts; otherwise the mask's message
+    // shows and the cell stays in editing, as Esc abandons the change.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* edit = qobject_cast<QLineEdit*>(object);
+        if (!edit || event->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            const QPersistentModelIndex cell = edit->property(kCell).value<QPersistentModelIndex>();
+            if (cell.isValid())
+                const_cast<QAbstractItemModel*>(cell.model())->setData(cell, edit->property(kBefore));
+            emit closeEditor(edit, RevertModelCache);
+            return true;
+        }
+        const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        if (!tab && key != Qt::Key_Return && key != Qt::Key_Enter)
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (!edit->inputMask().isEmpty() && !edit->hasAcceptableInput()) {
+            vcl::Dispatch([] { throw Exception(kMaskMessage); });
+            return true;
+        }
+        emit commitData(edit);
+        emit closeEditor(edit, key == Qt::Key_Tab       ? EditNextItem
+                               : key == Qt::Key_Backtab ? EditPreviousItem
+                                                        : SubmitModelCache);
+        return true;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
@@ -380,6 +414,11 @@ public:
     }
 
 private:
+    static constexpr const char* kCell = "vclCell";
+    static constexpr const char* kBefore = "vclBefore";
+    static constexpr const char* kMaskMessage =
+        "Valor de entrada no válido. Use la tecla Esc para abandonar los cambios";
+
     // What the user types or picks is the cell's value at once, so a command run while the cell
     // is still being edited reads it.
     void Commit(QWidget* editor) const { emit const_cast<ValueEditors*>(this)->commitData(editor); }

@@ -774,20 +774,28 @@ void TGroupBox::SetCaption(const std::string& caption) {
 }
 
 TStaticText::TStaticText(TWinControl* parent) : TWinControl(parent, new QLabel) {
-    As<QLabel>(Widget())->setTextFormat(Qt::PlainText);
+    auto* label = As<QLabel>(Widget());
+    label->setTextFormat(Qt::PlainText);
+    // A text longer than the control goes on in the lines below, when the control has them.
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 std::string TStaticText::Caption() const {
-    return vcl::S(As<QLabel>(Widget())->text());
+    return m_caption;
 }
 
 void TStaticText::SetCaption(const std::string& caption) {
-    As<QLabel>(Widget())->setText(vcl::Q(caption));
+    m_caption = caption;
+    // A path has no blanks to wrap at: it may break after each "/".
+    QString shown = vcl::Q(caption);
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    As<QLabel>(Widget())->setText(shown);
 }
 
 void TStaticText::SetAlignment(TAlignment alignment) {
     m_alignment = alignment;
-    As<QLabel>(Widget())->setAlignment(HAlign(alignment) | Qt::AlignVCenter);
+    As<QLabel>(Widget())->setAlignment(HAlign(alignment) | Qt::AlignTop);
 }
 
 void TStaticText::SetBorderStyle(TStaticBorderStyle style) {

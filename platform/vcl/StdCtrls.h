@@ -285,6 +285,7 @@ public:
 
 enum class TStaticBorderStyle : uint8_t { sbsNone, sbsSingle, sbsSunken };
 
+// A text that wraps into the lines the control has room for (a path breaks after its "/").
 class TStaticText : public TWinControl {
 public:
     explicit TStaticText(TWinControl* parent);
@@ -296,6 +297,7 @@ public:
     void SetBorderStyle(TStaticBorderStyle style);
 
 private:
+    std::string m_caption;
     TAlignment m_alignment = TAlignment::taLeftJustify;
     TStaticBorderStyle m_border = TStaticBorderStyle::sbsNone;
 };

@@ -7,8 +7,10 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QTranslator>
 #include <QVariant>
 #include <QWidget>
 
@@ -77,6 +79,22 @@ void EnsureQtApplication() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtTranslations();
+}
+
+void InstallQtTranslations() {
+    // Qt's own words (file dialogs, the line edit's menu) in the program's Mexican Spanish: Qt looks
+    // for qtbase_es_MX, then qtbase_es. Without the translation files Qt keeps its English.
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Spanish, QLocale::Mexico), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 void Dispatch(const std::function<void()>& handler) {
@@ -224,7 +242,12 @@ ControlBridge* Entered(QWidget* window) {
 void SetEntered(QWidget* window, ControlBridge* bridge) {
     window->setProperty(kEnteredProperty, QVariant::fromValue<QObject*>(bridge));
 }
+bool g_enteringWithWindow = false;
 } // namespace
+
+bool TControl::EnteringWithItsWindow() {
+    return g_enteringWithWindow;
+}
 
 ControlBridge::~ControlBridge() {
     if (QWidget* w = m_control->Widget())
@@ -250,6 +273,12 @@ void ControlBridge::Focus(bool in, Qt::FocusReason reason) {
     SetEntered(window, this);
     if (previous && !previous->m_control->Destroying())
         previous->m_control->HandleFocus(false);
+    const bool outer = g_enteringWithWindow;
+    g_enteringWithWindow = reason == Qt::ActiveWindowFocusReason;
+    struct Restore {
+        bool value;
+        ~Restore() { g_enteringWithWindow = value; }
+    } restore{outer};
     m_control->HandleFocus(true);
 }
 
@@ -365,6 +394,10 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Show:
         if (main)
             c->HandleShow();
+        return false;
+    case QEvent::WindowActivate:
+        if (main && c->Widget()->isWindow())
+            vcl::NoteActiveWindow(c->Widget());
         return false;
     case QEvent::Hide:
         if (main)

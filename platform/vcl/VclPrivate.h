@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QLocale>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <string>
@@ -28,6 +29,8 @@ TColor FromQColor(const QColor& color);
 // Creates the Qt application object when none exists yet (tests, and the program before
 // Application->Initialize()).
 void EnsureQtApplication();
+// Loads Qt's own Spanish (Mexico) translations into the Qt application, once.
+void InstallQtTranslations();
 
 // Runs a handler for an event the user raised: an exception that escapes it goes to the
 // application's error box and the message loop goes on.
@@ -44,6 +47,18 @@ inline void Fire(TControl* control, const std::function<void()>& handler) {
 inline QLocale CalendarLocale() {
     return QLocale(QLocale::Spanish, QLocale::Mexico);
 }
+
+// The program's window a dialog belongs to: the modal one, else the active one, else the window
+// the user had last; nullptr when the program shows none. `except` is the dialog itself.
+QWidget* DialogOwner(const QWidget* except = nullptr);
+// Makes a dialog transient for its owner and, while a window of the program stays on top, on top
+// as well, so that no box opens behind a window of its own program.
+void StackAbove(QWidget* dialog, QWidget* owner);
+// A window's size with its frame; before the window manager drew the frame, with the frame of
+// the program's other windows.
+QSize FrameSize(const QWidget* window);
+// A window of the program became active (shown or clicked).
+void NoteActiveWindow(QWidget* window);
 
 // Date and time values (days since 30 December 1899) and Qt's.
 

@@ -5,7 +5,14 @@
 #include "Program.h"
 #include "Unit9.h"
 
+#include <algorithm>
+
 TAboutMe_ZLQ* AboutMe_ZLQ = nullptr;
+
+namespace {
+// Room between the text and the window's border.
+constexpr int kMargen = 13;
+} // namespace
 
 TAboutMe_ZLQ::TAboutMe_ZLQ(TComponent* Owner) : TForm(Owner) {
     SetName("AboutMe_ZLQ");
@@ -72,6 +79,13 @@ void TAboutMe_ZLQ::FormCreate(TObject*) {
     Label5->SetCaption("Memoria RAM " + std::to_string(Data->memoriaTotalMB) + " MB");
     Label1->SetCaption(std::string("Software: ") + ProductName);
     Label2->SetCaption("Version: " + Data->versionArchivo(Application->ExeName()));
+    // The labels fit their captions; with a wider font than the design's the window grows so that
+    // no text touches its right border.
+    int derecha = 0;
+    for (const TLabel* l : {Label1, Label2, Label3, Label4, Label5})
+        derecha = std::max(derecha, l->Left() + l->Width());
+    if (derecha + kMargen > ClientWidth())
+        SetClientWidth(derecha + kMargen);
 }
 
 void TAboutMe_ZLQ::FormClose(TObject*, TCloseAction& Action) {

@@ -4,6 +4,7 @@
 #include "CryptoError.h"
 #include "DialogService.h"
 #include "Exceptions.h"
+#include "FieldLimits.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "MinimumLengths.h"
@@ -14,7 +15,6 @@
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
-#include "TableCatalogue.h"
 
 #include <cerrno>
 #include <cstring>
@@ -50,10 +50,7 @@ constexpr const char* kIncompletos = "Error: Verifique que los datos esten compl
 
 // Characters the column `pass` of dbsucursales holds.
 size_t LargoPass() {
-    for (const CatalogueField& f : Catalogue::FindTable("dbsucursales")->Fields)
-        if (std::string(f.Name) == "pass")
-            return size_t(f.Size);
-    return 0;
+    return size_t(FieldSize("dbsucursales", "pass"));
 }
 
 // The fields of a dbsucursales record that both a new point of issue and a change write.
@@ -183,8 +180,14 @@ bool TMatrizSucursal::CopiaACertikey(const std::string& origen) {
     return true;
 }
 
+std::string TMatrizSucursal::RutaEnCertikey(const std::string& archivo) const {
+    // A saved point of issue shows its files by name only: they lie in certikey, where saving
+    // copied them, not in the program folder.
+    return TieneCarpeta(archivo) || archivo.empty() ? archivo : m_certikey + "/" + archivo;
+}
+
 bool TMatrizSucursal::CopiaArchivos(const TDatosSucursal& d) {
-    if (!CopiaACertikey(d.llave))
+    if (!CopiaACertikey(RutaEnCertikey(d.llave)))
         return false;
     if (TieneCarpeta(d.llave) && TieneCarpeta(d.certificado) && !CopiaACertikey(d.certificado))
         return false;
@@ -215,7 +218,7 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
 
     {
         TSigner signer;
-        signer.SetKeyFile(d.llave);
+        signer.SetKeyFile(RutaEnCertikey(d.llave));
         signer.SetKeyPassword(d.password);
         std::string respuesta;
         signer.CheckKey(respuesta);

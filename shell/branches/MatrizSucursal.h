@@ -103,6 +103,8 @@ private:
     // Copies the key (and, when both paths hold a folder, the certificate) into certikey. False
     // when the user declined to replace a different file already there; throws on a failed copy.
     bool CopiaArchivos(const TDatosSucursal& datos);
+    // Where a key or certificate named without a folder lies: in certikey.
+    std::string RutaEnCertikey(const std::string& archivo) const;
     // Copies one file into certikey under its own name with mode 0600. False when the user
     // declined to replace a different file of that name.
     bool CopiaACertikey(const std::string& origen);

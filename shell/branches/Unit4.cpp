@@ -4,6 +4,7 @@
 #include "DateTime.h"
 #include "DialogService.h"
 #include "Exceptions.h"
+#include "FieldLimits.h"
 #include "Format.h"
 #include "KeyFilter.h"
 #include "Program.h"
@@ -29,7 +30,7 @@ TDateTime LeeCaducidad(const std::string& texto) {
         return true;
     };
     if (texto.size() < 10 || !digitos(0, 4) || !digitos(5, 2) || !digitos(8, 2))
-        throw EConvertError("'" + texto + "' is not a valid date");
+        throw EConvertError("'" + texto + "' no es una fecha válida");
     return EncodeDate(std::stoi(texto.substr(0, 4)), std::stoi(texto.substr(5, 2)),
                       std::stoi(texto.substr(8, 2)));
 }
@@ -121,16 +122,27 @@ TForm4::TForm4(TComponent* Owner) : TForm(Owner) {
     Button2->SetCaption("?");
     Button2->SetBounds(510, 332, 30, 22);
     Label15 = etiqueta("Password", 10, 360);
-    Edit14 = caja(150, 360, 170);
+    Edit14 = caja(150, 360, 110);
     Edit14->SetPasswordChar('*');
-    Label16 = etiqueta("Serie Certificado", 330, 360);
-    Edit11 = caja(440, 360, 100);
+    // The certificate number has 20 digits: its box shows them all.
+    Label16 = etiqueta("Serie Certificado", 266, 360);
+    Edit11 = caja(390, 360, 166);
     Edit11->SetMaxLength(20);
     Label17 = etiqueta("Caducidad", 10, 388);
     DateTimePicker1 = new TDateTimePicker(this);
     DateTimePicker1->SetBounds(150, 388, 120, 22);
     DateTimePicker1->SetFormat("yyyy'-'MM'-'dd");
     DateTimePicker1->SetMinDate(EncodeDate(1992, 1, 1));
+    LimitToFields(
+        "dbdirsuc",
+        {{Edit18, "direccion"}, {Edit19, "noe"}, {Edit20, "noi"}, {Edit21, "colonia"}, {Edit22, "cp"}});
+    LimitToFields("dbsucursales", {{Edit1, "local"},
+                                   {Edit2, "muni"},
+                                   {Edit3, "edo"},
+                                   {Edit4, "pais"},
+                                   {Edit15, "tel"},
+                                   {Edit16, "mail"},
+                                   {Edit11, "seriecer"}});
 
     BitBtn1 = new TBitBtn(this);
     BitBtn1->SetVisible(false);

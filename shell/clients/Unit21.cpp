@@ -3,6 +3,7 @@
 #include "ChildWindows.h"
 #include "DialogService.h"
 #include "Exceptions.h"
+#include "FieldLimits.h"
 #include "Format.h"
 #include "KeyFilter.h"
 #include "Program.h"
@@ -93,6 +94,19 @@ TForm21::TForm21(TComponent* AOwner) : TForm(AOwner) {
     Edit10->SetMaxLength(20);
     Edit18->SetMaxLength(12);
     Edit19->SetMaxLength(50);
+    LimitToFields("dbclientes", {{Edit1, "razon"},
+                                 {Edit2, "rfc"},
+                                 {Edit3, "direccion"},
+                                 {Edit4, "noe"},
+                                 {Edit5, "noi"},
+                                 {Edit6, "colonia"},
+                                 {Edit7, "cp"},
+                                 {Edit8, "loc"},
+                                 {Edit9, "mun"},
+                                 {Edit10, "edo"},
+                                 {Edit11, "pais"},
+                                 {Edit18, "tel"},
+                                 {Edit19, "mail"}});
     Edit5->SetText("N/A");
     Edit8->SetText("N/A");
     Edit11->SetText("MEXICO");

@@ -78,6 +78,7 @@ TForm18::TForm18(TComponent* Owner)
     };
 
     OnCreate = Handler(this, &TForm18::FormCreate);
+    OnClose = Handler(this, &TForm18::FormClose);
     DoCreate();
 }
 
@@ -187,6 +188,12 @@ void TForm18::LlenaSeries() {
 
 void TForm18::BitBtn5Click(TObject*) {
     Application->Terminate();
+}
+
+void TForm18::FormClose(TObject* Sender, TCloseAction&) {
+    // A close request of the window manager (Alt+F4, its close button) ends the run as "Salir"
+    // does: a hidden chooser would leave the program running with no window.
+    BitBtn5Click(Sender);
 }
 
 void TForm18::checaTR() {

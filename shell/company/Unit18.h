@@ -40,6 +40,7 @@ public:
     void cargaEmpresas();
     void BitBtn1Click(TObject* Sender);
     void BitBtn5Click(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
     void checaTR();
     void AbrirMain();
 

@@ -1,7 +1,12 @@
 #include "KeyFilter.h"
 
 #include "Controls.h"
+#include "Dialogs.h"
 #include "StdCtrls.h"
+#include "bstr.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,27 +39,42 @@ int CharCount(const std::string& text) {
     return n;
 }
 
-void AttachKeys(TControl* control, const KeyRule& rule) {
+// What a box emptied on entering held, given back when it is left without a key typed: a click
+// to look at a value, or the focus a window hands its first box, must not lose it.
+struct HeldText {
+    std::string text;
+    bool held = false;
+    bool typed = false;
+};
+
+void AttachKeys(TControl* control, const KeyRule& rule, const std::shared_ptr<HeldText>& held) {
     TKeyPressEvent own = control->OnKeyPress;
-    control->OnKeyPress = [rule, own](TObject* sender, char32_t& key) {
-        key = rule.Filter(key);
+    control->OnKeyPress = [control, rule, own, held](TObject* sender, char32_t& key) {
+        key = rule.Type(control, key);
+        if (key != 0 && held)
+            held->typed = true;
         if (key != 0 && own)
             own(sender, key);
     };
 }
 
-template <class Box> void AttachFocus(Box* box, const KeyRule& rule) {
+template <class Box> void AttachFocus(Box* box, const KeyRule& rule, const std::shared_ptr<HeldText>& held) {
     TNotifyEvent ownEnter = box->OnEnter;
-    box->OnEnter = [box, rule, ownEnter](TObject* sender) {
+    box->OnEnter = [box, rule, ownEnter, held](TObject* sender) {
         const std::string text = box->Text();
-        const std::string entered = rule.Entered(text);
+        // The focus a window gives when it opens shows the stored value, it does not erase it.
+        const std::string entered = TControl::EnteringWithItsWindow() ? text : rule.Entered(text);
+        *held = HeldText{text, entered != text, false};
         if (entered != text)
             box->SetText(entered);
         if (ownEnter)
             ownEnter(sender);
     };
     TNotifyEvent ownExit = box->OnExit;
-    box->OnExit = [box, rule, ownExit](TObject* sender) {
+    box->OnExit = [box, rule, ownExit, held](TObject* sender) {
+        if (held->held && !held->typed && box->Text().empty())
+            box->SetText(held->text);
+        held->held = false;
         const std::string text = box->Text();
         const std::string left = rule.Left(text);
         if (left != text)
@@ -100,6 +120,77 @@ char32_t KeyRule::Filter(char32_t key) const {
     return m_accepted.find(key) != std::u32string::npos ? key : 0;
 }
 
+namespace {
+
+// How a typed character is named in the hint: a blank has no shape of its own.
+std::string Shown(char32_t c) {
+    if (c == U' ')
+        return "espacio";
+    if (c == kBackspace)
+        return "retroceso";
+    std::string shown = "«";
+    bstr::AppendUtf8(shown, c);
+    return shown + "»";
+}
+
+bool HoldsAll(const std::u32string& set, const std::u32string& part) {
+    for (char32_t c : part)
+        if (set.find(c) == std::u32string::npos)
+            return false;
+    return true;
+}
+
+void ShowBalloon(TControl* box, const std::string& title, const std::string& text) {
+    TBalloonHint balloon(nullptr);
+    balloon.Title = title;
+    balloon.Description = text;
+    balloon.ShowHint(box);
+}
+
+} // namespace
+
+std::string KeyRule::Describe() const {
+    if (m_acceptAll)
+        return "cualquier carácter";
+    std::u32string rest = m_accepted;
+    std::vector<std::string> parts;
+    const auto take = [&](const std::u32string& group, const char* name) {
+        if (!HoldsAll(rest, group))
+            return;
+        for (char32_t c : group)
+            rest.erase(rest.find(c), 1);
+        parts.emplace_back(name);
+    };
+    take(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "letras A-Z");
+    take(U"abcdefghijklmnopqrstuvwxyz", "letras a-z");
+    take(U"0123456789", "dígitos 0-9");
+    for (char32_t c : rest) {
+        if (c == kBackspace)
+            continue;
+        parts.push_back(Shown(c));
+    }
+    if (parts.empty())
+        return "ningún carácter";
+    std::string text = parts.front();
+    for (size_t i = 1; i < parts.size(); ++i)
+        text += (i + 1 == parts.size() ? " y " : ", ") + parts[i];
+    return text;
+}
+
+char32_t KeyRule::Type(TControl* box, char32_t key) const {
+    const char32_t typed = key;
+    key = Filter(typed);
+    if (!box || typed == key)
+        return key;
+    const auto* edit = dynamic_cast<const TEdit*>(box);
+    const std::string accepted = "Esta casilla acepta " + Describe() + ".";
+    if (key == 0)
+        ShowBalloon(box, "Carácter no aceptado: " + Shown(typed), accepted);
+    else if (edit && edit->PasswordChar() != 0)
+        ShowBalloon(box, "Carácter cambiado: " + Shown(typed) + " se escribió " + Shown(key), accepted);
+    return key;
+}
+
 std::string KeyRule::Entered(const std::string& text) const {
     return m_emptyOnEnter ? std::string() : text;
 }
@@ -109,17 +200,19 @@ std::string KeyRule::Left(const std::string& text) const {
 }
 
 void AttachKeyRule(TEdit* box, const KeyRule& rule) {
-    AttachKeys(box, rule);
-    AttachFocus(box, rule);
+    const auto held = std::make_shared<HeldText>();
+    AttachKeys(box, rule, held);
+    AttachFocus(box, rule, held);
 }
 
 void AttachKeyRule(TComboBox* box, const KeyRule& rule) {
-    AttachKeys(box, rule);
-    AttachFocus(box, rule);
+    const auto held = std::make_shared<HeldText>();
+    AttachKeys(box, rule, held);
+    AttachFocus(box, rule, held);
 }
 
 void AttachKeyFilter(TControl* control, const KeyRule& rule) {
-    AttachKeys(control, rule);
+    AttachKeys(control, rule, nullptr);
 }
 
 LabelMarks::LabelMarks(std::initializer_list<TLabel*> labels) {

@@ -13,8 +13,10 @@
 // only when the set holds KeyChars::Backspace. Enter and Esc always pass: they put nothing into
 // the box and belong to the window's default and cancel buttons.
 //
-// Focus: a rule may empty the box when it receives the focus, and put a text back (or empty the
-// box) when it is left holding fewer characters than a minimum.
+// Focus: a rule may empty the box when the user or the program moves the focus into it (not when
+// its window opens or comes back and hands it the focus); a box so emptied gets its text back when
+// it is left with no key typed. A rule may also put a text back (or empty the box) when the box is
+// left holding fewer characters than a minimum.
 //
 // Attaching keeps the handlers the box already has: the rule runs first, then the box's own
 // OnKeyPress (not for a refused key), OnEnter and OnExit. Assign a box's own handlers before
@@ -62,6 +64,12 @@ public:
 
     // The character that goes into the box for a typed key, or 0 when the key is refused.
     char32_t Filter(char32_t key) const;
+    // Filter for a key typed into `box`: a refused key, and in a masked box (passwords, where the
+    // user cannot see it) a changed one, shows the balloon hint over the box naming the accepted
+    // characters. Every box with a rule types through here.
+    char32_t Type(TControl* box, char32_t key) const;
+    // The accepted characters in words, for the hint: "letras A-Z, Ñ, dígitos 0-9 y espacio".
+    std::string Describe() const;
     // The box's text after it received the focus holding `text`.
     std::string Entered(const std::string& text) const;
     // The box's text after it was left holding `text`. Length counts characters, not bytes.

@@ -3,6 +3,7 @@
 #include "ChildWindows.h"
 #include "CorreoReglas.h"
 #include "DialogService.h"
+#include "KeyFilter.h"
 #include "Program.h"
 #include "Unit9.h"
 
@@ -73,6 +74,7 @@ TCorreoConfiguracion::TCorreoConfiguracion(TComponent* Owner) : TForm(Owner) {
     Edit2 = new TEdit(GroupBox1);
     Edit2->SetBounds(130, 84, 70, 22);
     Edit2->SetMaxLength(25);
+    AttachKeyRule(Edit2, KeyRule::Upper(KeyChars::Digits + KeyChars::Backspace));
     Label3 = new TLabel(GroupBox1);
     Label3->SetCaption("Usuario");
     Label3->SetBounds(12, 118, 110, 16);
@@ -111,6 +113,12 @@ void TCorreoConfiguracion::ComboBox1Change(TObject*) {
 }
 
 void TCorreoConfiguracion::Action1Execute(TObject*) {
+    // A port the mail client could not use is refused before anything is written.
+    if (!Correo::esPuertoValido(Edit2->Text())) {
+        Dialogs().MessageBox(std::string(ProductName) + " - EMail",
+                             "El puerto debe ser un número del 1 al 65535", MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
     Correo::GuardaConfiguracion(*Data->Mail, {Edit1->Text(), Edit2->Text(), Edit3->Text()});
     Dialogs().MessageBox(std::string(ProductName) + " - EMail", "Guardado con éxito", MsgIcon::Information,
                          MsgButtons::Ok);

@@ -17,6 +17,18 @@ bool caracteresCorreo(const std::string& texto) {
     return true;
 }
 
+bool esPuertoValido(const std::string& puerto) {
+    if (puerto.empty() || puerto.size() > 5)
+        return false;
+    long valor = 0;
+    for (const char c : puerto) {
+        if (c < '0' || c > '9')
+            return false;
+        valor = valor * 10 + (c - '0');
+    }
+    return valor >= 1 && valor <= 65535;
+}
+
 bool esCorreoValido(const std::string& direccion) {
     const size_t arroba = direccion.find('@');
     if (arroba == std::string::npos || direccion.find("..") != std::string::npos)

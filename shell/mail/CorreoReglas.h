@@ -16,6 +16,9 @@ bool caracteresCorreo(const std::string& texto);
 // neither its first, last nor second-to-last character, both made of caracteresCorreo's set.
 bool esCorreoValido(const std::string& direccion);
 
+// A server port: a whole number from 1 to 65535, digits only.
+bool esPuertoValido(const std::string& puerto);
+
 // The document's PDF: every "xmlexped" becomes "pdfexped" and every ".xml" ".pdf", case exact.
 std::string RutaPdf(const std::string& rutaXml);
 

@@ -7,6 +7,11 @@
 
 TForm26* Form26 = nullptr;
 
+namespace {
+// Room for a device path or a queue name; the file keeps any length.
+constexpr int kLargoPuerto = 255;
+} // namespace
+
 TForm26::TForm26(TComponent* Owner) : TForm(Owner) {
     SetName("Form26");
     SetCaption("MiniPrinters");
@@ -45,9 +50,10 @@ TForm26::TForm26(TComponent* Owner) : TForm(Owner) {
     Label3 = new TLabel(GroupBox1);
     Label3->SetCaption("Puerto");
     Label3->SetBounds(232, 24, 60, 16);
+    // The port is LPTn, COMn, a device path such as /dev/usb/lp0 or a print queue's name.
     Edit1 = new TEdit(GroupBox1);
-    Edit1->SetBounds(320, 20, 54, 22);
-    Edit1->SetMaxLength(4);
+    Edit1->SetBounds(280, 20, 94, 22);
+    Edit1->SetMaxLength(kLargoPuerto);
     Edit1->SetText("LPT1");
     CheckBox1 = new TCheckBox(GroupBox1);
     CheckBox1->SetCaption("Imprimir Siempre Factura Ticket");
@@ -61,10 +67,10 @@ TForm26::TForm26(TComponent* Owner) : TForm(Owner) {
     Label1 = new TLabel(GroupBox1);
     Label1->SetAutoSize(false);
     Label1->SetBounds(10, 104, 364, 80);
-    Label1->SetCaption("Si su miniprinter esta configurada para trabajar con\n"
-                       "el driver de Windows seleccione la opción Impresión \n"
-                       "con Driver, si su impresora esta configurada\n"
-                       "directamente, seleccione la impresión ESC/POS");
+    Label1->SetCaption("Con ESC/POS el ticket va directo al puerto; con\n"
+                       "Driver se imprime por una cola del sistema (CUPS).\n"
+                       "Puerto: LPT1, COM1, una ruta de dispositivo como\n"
+                       "/dev/usb/lp0 o el nombre de la cola de impresión.");
 
     BitBtn1 = new TBitBtn(this);
     BitBtn1->SetCaption("Acpetar");

@@ -208,12 +208,12 @@ void TForm35::SpeedButton2Click(TObject*) {
         Edit3->SetText(path);
 }
 
-void TForm35::Edit1KeyPress(TObject*, char32_t& Key) {
-    Key = kAuthorizationKeys.Filter(Key);
+void TForm35::Edit1KeyPress(TObject* Sender, char32_t& Key) {
+    Key = kAuthorizationKeys.Type(dynamic_cast<TControl*>(Sender), Key);
 }
 
-void TForm35::ComboBox2KeyPress(TObject*, char32_t& Key) {
-    Key = kRegimeKeys.Filter(Key);
+void TForm35::ComboBox2KeyPress(TObject* Sender, char32_t& Key) {
+    Key = kRegimeKeys.Type(dynamic_cast<TControl*>(Sender), Key);
 }
 
 void TForm35::Action1Execute(TObject*) {

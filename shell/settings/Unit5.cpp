@@ -55,9 +55,10 @@ TForm5::TForm5(TComponent* Owner) : TForm(Owner) {
         edit->SetBounds(10, top + 18, 170, 22);
         edit->SetMaxLength(10);
         edit->SetText("0.0");
-        edit->OnEnter = Handler(this, &TForm5::Edit2Enter);
         edit->OnExit = Handler(this, &TForm5::Edit2Exit);
         edit->OnKeyPress = Handler(this, &TForm5::Edit2KeyPress);
+        // Entering empties the box for a new rate; left untouched, it shows the stored one again.
+        AttachKeyRule(edit, KeyRule(kRateKeys).EmptyOnEnter());
     };
     rateBox(GroupBox2, Label1, Edit1, "Precio de Venta", 22);
     rateBox(GroupBox2, Label2, Edit2, "Precio de Compra", 62);
@@ -99,18 +100,12 @@ void TForm5::Action2Execute(TObject*) {
     Close();
 }
 
-void TForm5::Edit2Enter(TObject* Sender) {
-    if (auto* edit = dynamic_cast<TEdit*>(Sender))
-        edit->SetText("");
-}
-
 void TForm5::Edit2Exit(TObject* Sender) {
     if (auto* edit = dynamic_cast<TEdit*>(Sender))
         edit->SetText(NormalizeRateText(edit->Text()));
 }
 
 void TForm5::Edit2KeyPress(TObject* Sender, char32_t& Key) {
-    Key = kRateKeys.Filter(Key);
     auto* edit = dynamic_cast<TEdit*>(Sender);
     if (Key == U'.' && edit && edit->Text().find('.') != std::string::npos)
         Key = 0;

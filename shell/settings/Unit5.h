@@ -31,8 +31,7 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void Action1Execute(TObject* Sender);
     void Action2Execute(TObject* Sender);
-    // Shared by the four rate boxes.
-    void Edit2Enter(TObject* Sender);
+    // Shared by the four rate boxes; the key rule empties a box on entering.
     void Edit2Exit(TObject* Sender);
     void Edit2KeyPress(TObject* Sender, char32_t& Key);
 };

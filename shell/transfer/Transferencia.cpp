@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "LegacyText.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "TQuery.h"
@@ -152,7 +153,10 @@ std::vector<std::string> DivideLinea(const std::string& linea, const std::string
 }
 
 std::vector<std::string> LeeLineas(const std::string& bytes) {
-    const std::string texto = AnsiToUtf8Cp1252(bytes);
+    // A file saved on Linux is UTF-8 (its mark, when it has one, is no text); one from Windows
+    // holds Windows-1252 bytes.
+    const bool marca = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string texto = IniText::Utf8OrCp1252(marca ? bytes.substr(3) : bytes);
     std::vector<std::string> lineas;
     std::string actual;
     for (size_t i = 0; i < texto.size(); ++i) {
@@ -328,6 +332,17 @@ void Exporta(TTable& tabla, Catalogo catalogo, const std::string& separador, con
             for (int c = 0; c < columnas; ++c)
                 valores.push_back(
                     tabla.FieldByName(productos ? kColumnasProducto[c] : kColumnasCliente[c]).AsString());
+            // The files have no quoting: a value holding the separator or a line break would split
+            // into other fields or lines and the file could not be read back.
+            for (int c = 0; c < columnas; ++c) {
+                const std::string& valor = valores[size_t(c)];
+                if (valor.find(separador) != std::string::npos ||
+                    valor.find_first_of("\r\n") != std::string::npos)
+                    throw Exception("No se puede exportar: el registro " + std::to_string(posicion + 1) +
+                                    " (" + valores[0] + ") tiene en el campo " +
+                                    (productos ? kColumnasProducto[c] : kColumnasCliente[c]) +
+                                    " el separador \"" + separador + "\" o un salto de línea");
+            }
             contenido += Utf8ToAnsiCp1252(LineaExportada(catalogo, valores, separador), '?') + "\r\n";
             tabla.Next();
             Avisa(avance.Posicion, ++posicion);

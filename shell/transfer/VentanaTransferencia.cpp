@@ -7,7 +7,7 @@ void ConstruyeVentanaTransferencia(TForm* ventana, TControlesTransferencia c, co
     ventana->SetFormStyle(TFormStyle::fsStayOnTop);
     ventana->SetPosition(TPosition::poDesktopCenter);
     ventana->SetClientWidth(360);
-    ventana->SetClientHeight(170);
+    ventana->SetClientHeight(190);
 
     c.ActionList1 = new TActionList(ventana);
     c.Action1 = new TAction(c.ActionList1);
@@ -42,10 +42,11 @@ void ConstruyeVentanaTransferencia(TForm* ventana, TControlesTransferencia c, co
     c.Label2 = new TLabel(ventana);
     c.Label2->SetCaption(proceso);
     c.Label2->SetBounds(8, 104, 150, 16);
+    // Two lines: a refused import names the file with its whole path.
     c.StaticText1 = new TStaticText(ventana);
-    c.StaticText1->SetBounds(8, 122, 344, 18);
+    c.StaticText1->SetBounds(8, 122, 344, 36);
     c.ProgressBar1 = new TProgressBar(ventana);
-    c.ProgressBar1->SetBounds(8, 144, 344, 18);
+    c.ProgressBar1->SetBounds(8, 164, 344, 18);
 }
 
 Transferencia::TAvance AvanceEn(TStaticText* estado, TProgressBar* barra) {

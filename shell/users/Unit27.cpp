@@ -3,6 +3,7 @@
 #include "ChildWindows.h"
 #include "DialogService.h"
 #include "Exceptions.h"
+#include "KeyFilter.h"
 #include "Program.h"
 #include "SpanishCollation.h"
 #include "TQuery.h"
@@ -280,11 +281,10 @@ void TForm27::SpeedButton2Click(TObject*) {
     listaUsuarios();
 }
 
-void TForm27::Edit1KeyPress(TObject*, char32_t& Key) {
-    if (Key >= U'A' && Key <= U'Z')
-        Key = Key - U'A' + U'a';
-    const bool permitida =
-        (Key >= U'a' && Key <= U'z') || (Key >= U'0' && Key <= U'9') || Key == U'&' || Key == 8;
-    if (!permitida)
-        Key = 0;
+void TForm27::Edit1KeyPress(TObject* Sender, char32_t& Key) {
+    // The password box is masked: a refused or lowered key is told in a balloon, or the user
+    // would store a password other than the one typed.
+    static const KeyRule claves =
+        KeyRule::Lower(KeyChars::LowerLetters + KeyChars::Digits + U"&" + KeyChars::Backspace);
+    Key = claves.Type(dynamic_cast<TControl*>(Sender), Key);
 }

@@ -11,8 +11,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -104,15 +107,23 @@ TEST_F(SplashTest, SplashGoesAfter3000MillisecondsOfTheMessageLoop) {
 
 namespace {
 
-pid_t StartProgram(const std::string& home) {
+// Starts the program on `home` with the test's environment less any platform or display of its
+// own, plus `settings` (by default Qt's offscreen platform); standard error may go to a file.
+pid_t StartProgram(const std::string& home,
+                   const std::vector<std::string>& settings = {"QT_QPA_PLATFORM=offscreen"},
+                   const posix_spawn_file_actions_t* actions = nullptr) {
     const std::string exe = std::string(QUENTHORA_BIN_DIR) + "/quenthora";
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QUENTHORA_HOME=", 0) != 0 &&
-            std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
-            env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string v(*e);
+        bool drop = false;
+        for (const char* name : {"QUENTHORA_HOME=", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="})
+            drop = drop || v.rfind(name, 0) == 0;
+        if (!drop)
+            env.push_back(v);
+    }
     env.push_back("QUENTHORA_HOME=" + home);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.insert(env.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (auto& s : env)
         envp.push_back(s.data());
@@ -120,7 +131,7 @@ pid_t StartProgram(const std::string& home) {
     std::string arg0 = exe;
     char* argv[] = {arg0.data(), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    if (posix_spawn(&pid, exe.c_str(), actions, nullptr, argv, envp.data()) != 0)
         return -1;
     return pid;
 }
@@ -152,6 +163,47 @@ void Stop(pid_t pid) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs the program with no platform chosen and `display` as DISPLAY (none when empty); its exit
+// code and what it wrote to standard error.
+std::pair<int, std::string> RunWithDisplay(const std::string& home, const std::string& display) {
+    const std::string errors = home + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = StartProgram(
+        home, display.empty() ? std::vector<std::string>{} : std::vector{"DISPLAY=" + display}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid <= 0)
+        return {-1, ""};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text.str()};
+}
+
+} // namespace
+
+TEST(StartWithoutDisplayTest, TellsItInOneLineAndEndsWithOne) {
+    struct Case {
+        const char* display;
+        const char* says;
+    } cases[] = {
+        {"", "quenthora: se necesita una sesión gráfica: no hay pantalla (DISPLAY no está definida)\n"},
+        {":97", "quenthora: se necesita una sesión gráfica: no se pudo abrir la pantalla \":97\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        TempFolder home;
+        const auto [code, errors] = RunWithDisplay(home.Path(), c.display);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(errors, c.says);
+    }
+}
 
 TEST(SingleInstanceTest, SecondStartEndsQuietlyWhileTheFirstRunsOn) {
     TempFolder home;

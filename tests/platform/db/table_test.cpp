@@ -207,7 +207,8 @@ TEST_F(DbTest, RequiredFieldsRefusePostAndKeepTheRowEditable) {
             ADD_FAILURE() << "posted";
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.Field(), c.field);
-            EXPECT_NE(e.Message().find(std::string("'") + c.field + "' must have a value"), std::string::npos)
+            EXPECT_NE(e.Message().find(std::string("'") + c.field + "' debe tener un valor"),
+                      std::string::npos)
                 << e.Message();
         }
         EXPECT_EQ(t.State(), dsInsert);
@@ -269,7 +270,13 @@ TEST_F(DbTest, TextLongerThanItsFieldIsRefusedCountingCharacters) {
             ADD_FAILURE() << "accepted";
         } catch (const EDatabaseError& e) {
             EXPECT_EQ(e.Field(), c.field);
-            EXPECT_NE(e.Message().find(std::string("'") + c.field + "'"), std::string::npos) << e.Message();
+            // The user reads it in the program's language.
+            const size_t limit = std::string(c.field) == "tipo"     ? 1
+                                 : std::string(c.field) == "nombre" ? 500
+                                                                    : 450;
+            EXPECT_EQ(e.Message(),
+                      std::string("El campo '") + c.field + "' de la tabla KEYAduanas admite como máximo " +
+                          std::to_string(limit) + " caracteres; el valor tiene " + std::to_string(limit + 1));
         }
         // The refused value left the field as it was; the row can still be finished.
         EXPECT_EQ(t.State(), dsInsert);

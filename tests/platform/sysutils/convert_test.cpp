@@ -37,7 +37,7 @@ TEST(StrToFloat, InvalidTextsNameTheText) {
          {"", " ", "abc", "1,5", "1,000.00", "1.2.3", "1e", "--1", "1 2", "e5", "1e400", "$5", "0x10"}) {
         SCOPED_TRACE(bad);
         ExpectConvertError([&] { StrToFloat(bad); },
-                           "'" + std::string(bad) + "' is not a valid floating point value");
+                           "'" + std::string(bad) + "' no es un valor de punto flotante válido");
         double out = 7;
         EXPECT_FALSE(TryStrToFloat(bad, out));
         EXPECT_EQ(StrToFloatDef(bad, -1), -1);
@@ -75,11 +75,11 @@ TEST(StrToInt, InvalidAndOutOfRange) {
     for (const char* bad :
          {"", "abc", "1.5", "2147483648", "-2147483649", "$100000000", "12a", "1 2", "$", "0x", "--1"}) {
         SCOPED_TRACE(bad);
-        ExpectConvertError([&] { StrToInt(bad); }, "'" + std::string(bad) + "' is not a valid integer value");
+        ExpectConvertError([&] { StrToInt(bad); }, "'" + std::string(bad) + "' no es un valor entero válido");
         EXPECT_EQ(StrToIntDef(bad, -9), -9);
     }
     ExpectConvertError([] { StrToInt64("9223372036854775808"); },
-                       "'9223372036854775808' is not a valid integer value");
+                       "'9223372036854775808' no es un valor entero válido");
 }
 
 TEST(StrToCurr, ExactTenThousandths) {
@@ -108,7 +108,7 @@ TEST(StrToCurr, ExactTenThousandths) {
     for (const char* bad : {"", "x", "922337203685477.5808", "1e20", "1,5"}) {
         SCOPED_TRACE(bad);
         ExpectConvertError([&] { StrToCurr(bad); },
-                           "'" + std::string(bad) + "' is not a valid floating point value");
+                           "'" + std::string(bad) + "' no es un valor de punto flotante válido");
     }
 }
 

@@ -43,7 +43,7 @@ TEST(Currency, OverflowThrows) {
         (void)(max + one);
         ADD_FAILURE() << "an overflowing sum raised nothing";
     } catch (const EOverflow& e) {
-        EXPECT_EQ(e.Message(), "Floating point overflow");
+        EXPECT_EQ(e.Message(), "Desbordamiento de punto flotante");
     }
 }
 

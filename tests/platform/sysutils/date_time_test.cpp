@@ -178,7 +178,7 @@ TEST_F(ClockFixture, StrToDateReadsTheShortDate) {
             StrToDate(bad);
             ADD_FAILURE() << "no exception";
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + std::string(bad) + "' is not a valid date");
+            EXPECT_EQ(e.Message(), "'" + std::string(bad) + "' no es una fecha válida");
         }
     }
 }
@@ -194,7 +194,7 @@ TEST(StrToDateTime, DateTimeAndBoth) {
         StrToDateTime("1/3/2012 25:00");
         ADD_FAILURE() << "no exception";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "'1/3/2012 25:00' is not a valid date and time");
+        EXPECT_EQ(e.Message(), "'1/3/2012 25:00' no es una fecha y hora válida");
     }
 }
 

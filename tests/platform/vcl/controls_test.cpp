@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QProgressBar>
 #include <QTableWidget>
@@ -133,6 +134,70 @@ TEST_F(VclTest, ValueListEditorKeepsRowsPropsAndReadOnlyRows) {
     ASSERT_NE(dateEditor, nullptr);
     EXPECT_EQ(dateEditor->inputMask(), "00/00/9999;_");
     EXPECT_EQ(editorOf(3), nullptr);
+}
+
+TEST_F(VclTest, TabOrEnterLeaveAMaskedCellOnlyWhenTheMaskIsFilledAndEscAbandons) {
+    auto* list = new TValueListEditor(form);
+    list->InsertRow("Serie", "A", true);
+    list->InsertRow("Folio Inicial", "0", true);
+    list->ItemProps("Folio Inicial").EditMask = "00000000000000";
+    Activate();
+    QTableWidget* table = list->Table();
+    const auto open = [&]() -> QLineEdit* {
+        table->setCurrentCell(2, 1);
+        table->editItem(table->item(2, 1));
+        auto* edit = qobject_cast<QLineEdit*>(table->indexWidget(table->model()->index(2, 1)));
+        if (edit) {
+            edit->setFocus();
+            edit->selectAll();
+            edit->setCursorPosition(0);
+        }
+        return edit;
+    };
+    const char* const mask = "Valor de entrada no válido. Use la tecla Esc para abandonar los cambios.";
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        dialogs.ClearCalls();
+        list->SetValues("Folio Inicial", "0");
+        QLineEdit* edit = open();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, "123");
+        QTest::keyClick(edit, leave);
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].text, mask);
+        EXPECT_EQ(dialogs.Messages()[0].icon, MsgIcon::Error);
+        EXPECT_EQ(table->indexWidget(table->model()->index(2, 1)), edit) << "the cell stays in editing";
+        QTest::keyClicks(edit, "45678901234");
+        QTest::keyClick(edit, leave);
+        EXPECT_EQ(dialogs.Messages().size(), 1u);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->Values("Folio Inicial"), "12345678901234");
+        EXPECT_NE(table->indexWidget(table->model()->index(2, 1)), edit) << "the cell was left";
+    }
+    QLineEdit* edit = open();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "9");
+    EXPECT_EQ(list->Values("Folio Inicial"), "92345678901234");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(list->Values("Folio Inicial"), "12345678901234");
+}
+
+TEST_F(VclTest, DisabledControlsKeepTheStylesDisabledColoursWhateverTheirFont) {
+    form->Font().SetStyle({TFontStyle::fsBold});
+    auto* entrar = new TBitBtn(form);
+    entrar->SetCaption("Entrar");
+    auto* label = new TLabel(form);
+    label->Font().SetColor(clRed);
+    auto* edit = new TEdit(form);
+    const QPalette style = QApplication::palette();
+    for (TControl* control : std::initializer_list<TControl*>{entrar, label, edit}) {
+        control->SetEnabled(false);
+        const QPalette p = control->Widget()->palette();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            EXPECT_EQ(p.color(QPalette::Disabled, role), style.color(QPalette::Disabled, role))
+                << "role " << int(role);
+    }
+    EXPECT_EQ(label->Widget()->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
 }
 
 TEST_F(VclTest, ReadOnlyValueWithAPickListIsChosenFromTheListButNotTyped) {

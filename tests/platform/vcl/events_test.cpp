@@ -252,6 +252,24 @@ TEST_F(VclTest, FocusMovesRunOnExitThenOnEnter) {
     EXPECT_EQ(order, (std::vector<std::string>{"enter 1", "exit 1", "enter 2"}));
 }
 
+TEST_F(VclTest, EnteringTellsTheFocusAWindowHandsOnFromOneTheUserOrCodeMoves) {
+    auto* first = new TEdit(form);
+    auto* second = new TEdit(form);
+    second->SetTop(40);
+    std::vector<std::string> order;
+    for (TEdit* edit : {first, second})
+        edit->OnEnter = [&, edit](TObject*) {
+            order.push_back(std::string(edit == first ? "1" : "2") +
+                            (TControl::EnteringWithItsWindow() ? " with the window" : " moved"));
+        };
+    Activate();
+    QTest::mouseClick(second->Widget(), Qt::LeftButton);
+    QTest::keyClick(second->Widget(), Qt::Key_Backtab);
+    second->SetFocus();
+    EXPECT_EQ(order, (std::vector<std::string>{"1 with the window", "2 moved", "1 moved", "2 moved"}));
+    EXPECT_FALSE(TControl::EnteringWithItsWindow());
+}
+
 TEST_F(VclTest, DoubleClickAndUserClickRunTheirHandlers) {
     auto* edit = new TEdit(form);
     auto* check = new TCheckBox(form);
@@ -336,5 +354,5 @@ TEST_F(VclTest, MainMenuBarSitsAboveTheClientArea) {
     // A menu freed before its window leaves the window without a bar.
     menu->Free();
     EXPECT_EQ(form->Menu(), nullptr);
-    EXPECT_EQ(form->ClientHeight(), form->Height());
+    EXPECT_EQ(form->ClientHeight(), form->Widget()->height());
 }

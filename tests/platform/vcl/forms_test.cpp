@@ -7,8 +7,10 @@
 #include "StdCtrls.h"
 #include "VclTestFixture.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 
@@ -90,6 +92,122 @@ TEST_F(VclTest, ModalLoopOfTheQtServiceEndsWithTheButtonsModalResult) {
     EXPECT_EQ(result, ModalResult::Cancel);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(form->Visible());
+}
+
+// Each box and modal window of the Qt service, seen while it is open: whose transient it is and
+// whether it stays on top.
+TEST_F(VclTest, BoxesAndModalWindowsOpenOverTheProgramsWindowThatStaysOnTop) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    form->SetFormStyle(TFormStyle::fsStayOnTop);
+    Activate();
+    // The window manager may leave the program without an active window (focus elsewhere).
+    QApplication::setActiveWindow(nullptr);
+    auto* modal = new TForm(app.get());
+    struct Seen {
+        QWindow* parent = nullptr;
+        bool onTop = false;
+    };
+    const auto look = [](QWidget* w) {
+        return Seen{w->windowHandle() ? w->windowHandle()->transientParent() : nullptr,
+                    bool(w->windowFlags() & Qt::WindowStaysOnTopHint)};
+    };
+    std::vector<std::pair<std::string, Seen>> seen;
+    const auto closeTheBox = [&](const std::string& name) {
+        QTimer::singleShot(30, [&, name] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr) << name;
+            seen.emplace_back(name, look(box));
+            if (auto* dialog = qobject_cast<QDialog*>(box))
+                dialog->reject();
+            else
+                modal->SetModalResult(ModalResult::Cancel);
+        });
+    };
+    closeTheBox("message");
+    qt.MessageBox("Quenthora", "El registro fue agregada", MsgIcon::Information, MsgButtons::Ok);
+    closeTheBox("input");
+    std::string value;
+    qt.InputBox("Quenthora", "Clave", value, false);
+    closeTheBox("file");
+    std::string path;
+    qt.OpenFile({}, path);
+    closeTheBox("modal window");
+    modal->ShowModal();
+    SetDialogService(previous);
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& [name, s] : seen) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(s.parent, form->Widget()->windowHandle());
+        EXPECT_TRUE(s.onTop);
+    }
+    // Closed, the modal window keeps its own style for its next opening.
+    EXPECT_FALSE(modal->Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(VclTest, WindowsOpenWithTheirWholeFrameInsideTheWorkArea) {
+    const TRect area = Screen->WorkAreaRect();
+    struct Case {
+        const char* name;
+        int left, top;
+        int expectedLeft, expectedTop;
+    } cases[] = {
+        {"above and left of the screen", area.Left - 50, area.Top - 40, area.Left, area.Top},
+        {"past the bottom right", area.Right - 100, area.Bottom - 50, area.Right - 300, area.Bottom - 200},
+        {"inside", area.Left + 10, area.Top + 20, area.Left + 10, area.Top + 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->SetBounds(c.left, c.top, 300, 200);
+        form->Show();
+        EXPECT_EQ(form->Left(), c.expectedLeft);
+        EXPECT_EQ(form->Top(), c.expectedTop);
+        form->Hide();
+    }
+}
+
+TEST_F(VclTest, InputBoxOpensInTheMiddleOfTheWorkAreaNotOverItsOwner) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    const TRect area = Screen->WorkAreaRect();
+    form->SetBounds(area.Left, area.Top, area.Width(), 113); // the main window's bar
+    Activate();
+    QPoint centre;
+    QTimer::singleShot(30, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        centre = box->frameGeometry().center();
+        static_cast<QDialog*>(box)->reject();
+    });
+    std::string key;
+    qt.InputBox("Seguridad Quenthora", "Introduzca su Clave de Acceso", key, true);
+    SetDialogService(previous);
+    EXPECT_NEAR(centre.x(), area.Left + area.Width() / 2, 2);
+    EXPECT_NEAR(centre.y(), area.Top + area.Height() / 2, 2);
+}
+
+TEST_F(VclTest, MessageBoxIsAtLeastAsWideAsItsCaption) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    const std::string caption = "Quenthora Divisas: Configuración de los tipos de cambio del día";
+    int width = 0;
+    QTimer::singleShot(30, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        static_cast<QDialog*>(box)->reject();
+    });
+    qt.MessageBox(caption, "Listo", MsgIcon::Warning, MsgButtons::Ok);
+    SetDialogService(previous);
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setBold(true);
+    EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(QString::fromStdString(caption)));
+}
+
+TEST_F(VclTest, QtsOwnWordsAreSpanish) {
+    // The file dialogs' and standard buttons' words come from Qt's translations.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancelar");
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), "Look in:");
 }
 
 TEST_F(VclTest, ModalWindowThatRefusesToCloseStaysInItsLoop) {

@@ -14,6 +14,8 @@
 #include "Unit4.h"
 
 #include <QDateTimeEdit>
+#include <QFontMetrics>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -367,6 +369,35 @@ TEST_F(BranchWindowTest, StoredRecordLoadsAndClearKeepsTheStreet) {
     EXPECT_TRUE(Form4->RadioButton1->Checked());
     EXPECT_EQ(Form4->Edit14->Text(), "");
     EXPECT_EQ(Form4->Edit16->Text(), "ventas@empresa.mx");
+}
+
+TEST_F(BranchWindowTest, ChangingOnlyTheTelephoneOfASavedMainOfficeSaves) {
+    ASSERT_EQ(Guarda(Completa("MATRIZ", true)), ResultadoSucursal::Agregada);
+    ShowForm4();
+    Form4->ComboBox1->SetText("MATRIZ");
+    Form4->ComboBox1DblClick(Form4->ComboBox1);
+    // The window shows the key and certificate by name: they lie in certikey.
+    ASSERT_EQ(Form4->Edit12->Text(), "issuer.key");
+    Form4->Edit15->SetText("5566778899");
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    Form4->Action1->Execute();
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{kCopiados, "Esta sucursal ya existe, ¿Desea modificar sus datos?"}));
+    TDatosSucursal leido;
+    Reglas().Carga("MATRIZ", leido);
+    EXPECT_EQ(leido.tel, "5566778899");
+    EXPECT_EQ(leido.password, Ids().vigente.password);
+}
+
+TEST_F(BranchWindowTest, CertificateNumberBoxShowsAllTwentyDigitsBesideItsLabel) {
+    ShowForm4();
+    QWidget* box = Form4->Edit11->Widget();
+    // The text area of a line box is its width less the frame and the margins Qt keeps.
+    EXPECT_GE(box->width() - 10, QFontMetrics(box->font()).horizontalAdvance("20001000000300099999"));
+    EXPECT_LE(Form4->Edit14->Left() + Form4->Edit14->Width(), Form4->Label16->Left());
+    EXPECT_LE(Form4->Label16->Left() + Form4->Label16->Width(), Form4->Edit11->Left());
+    EXPECT_LE(Form4->Edit11->Left() + Form4->Edit11->Width(), Form4->ClientWidth());
 }
 
 TEST_F(BranchWindowTest, ExpiryPickerShowsTheDateAsStoredAndStartsIn1992) {

@@ -4,6 +4,7 @@
 #include "CompanyFixture.h"
 
 #include "CatalogoClientes.h"
+#include "FieldLimits.h"
 #include "StdCtrls.h"
 #include "TTable.h"
 #include "Unit21.h"
@@ -157,6 +158,26 @@ TEST_F(ClientsTest, CatalogueSaveFillsNaAndAsksForAnother) {
     EXPECT_EQ(Clientes(), 1);
     EXPECT_EQ(Form21->Edit1->Text(), "");
     EXPECT_EQ(Form21->Edit3->Text(), "N/A");
+}
+
+TEST_F(ClientsTest, EveryBoxTakesNoMoreThanItsFieldHolds) {
+    ShowForm21();
+    ASSERT_NE(Form21, nullptr);
+    const std::pair<TEdit*, const char*> boxes[] = {
+        {Form21->Edit1, "razon"}, {Form21->Edit2, "rfc"},   {Form21->Edit3, "direccion"},
+        {Form21->Edit4, "noe"},   {Form21->Edit5, "noi"},   {Form21->Edit6, "colonia"},
+        {Form21->Edit7, "cp"},    {Form21->Edit8, "loc"},   {Form21->Edit9, "mun"},
+        {Form21->Edit10, "edo"},  {Form21->Edit11, "pais"}, {Form21->Edit18, "tel"},
+        {Form21->Edit19, "mail"},
+    };
+    for (const auto& [box, field] : boxes) {
+        SCOPED_TRACE(field);
+        EXPECT_GT(box->MaxLength(), 0);
+        EXPECT_LE(box->MaxLength(), FieldSize("dbclientes", field));
+    }
+    // The name's box stops at the field's 200 characters, no longer the table's refusal.
+    EXPECT_EQ(Form21->Edit1->MaxLength(), 200);
+    EXPECT_EQ(Form21->Edit7->MaxLength(), 6);
 }
 
 TEST_F(ClientsTest, CatalogueDeleteAndClear) {

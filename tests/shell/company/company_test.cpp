@@ -197,6 +197,30 @@ TEST_F(CompanyTest, EmptyCompanyListWarnsOfTheWizard) {
     EXPECT_TRUE(session.TableExists("dbempresas"));
 }
 
+TEST_F(CompanyTest, SplashHandsOverToTheChooserWhileTheWizardWarningIsOpen) {
+    // The splash's time runs out while the first start's warning waits for "Aceptar".
+    app->CreateForm(Form6);
+    dialogs.WhileMessageOpen = [](const DialogCall&) {
+        if (Form6)
+            Form6->Timer1->OnTimer(Form6->Timer1);
+    };
+    TForm18* chooser = NewChooser();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Form6, nullptr);
+    ASSERT_EQ(chooser, Form18);
+    EXPECT_TRUE(chooser->Visible());
+    EXPECT_FALSE(app->Terminated());
+}
+
+TEST_F(CompanyTest, WindowManagersCloseRequestOnTheChooserEndsTheRun) {
+    AddCompanies({{"ABC010101XY1", "UNO"}});
+    TForm18* chooser = NewChooser();
+    chooser->Show();
+    // Alt+F4 or a close button reaches the window as the window manager's request.
+    chooser->HandleClose();
+    EXPECT_TRUE(app->Terminated());
+}
+
 TEST_F(CompanyTest, ListsEachCompanyAsRfcArrowName) {
     AddCompanies({{"ABC010101XY1", "COMERCIAL DEL NORTE"}, {"XYZ020202AB2", "OTRA"}});
     TForm18* chooser = NewChooser();

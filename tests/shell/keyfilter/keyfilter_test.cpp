@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +66,19 @@ TEST(KeyRuleTest, TypedKeysAreChangedAcceptedOrRefusedPerBoxKind) {
         SCOPED_TRACE(std::string(c.box) + " key " + std::to_string(unsigned(c.typed)));
         EXPECT_EQ(c.rule->Filter(c.typed), c.expected);
     }
+}
+
+TEST(KeyRuleTest, HintNamesTheAcceptedCharacters) {
+    const std::pair<const KeyRule*, const char*> cases[] = {
+        {&kName, "letras A-Z, «Ñ» y espacio"},
+        {&kDigits, "dígitos 0-9"},
+        {&kRfc, "letras A-Z, dígitos 0-9, «Ñ» y «&»"},
+        {&kMail, "letras a-z, dígitos 0-9, «_», «-», «@» y «.»"},
+        {&kNothing, "ningún carácter"},
+        {&kFree, "cualquier carácter"},
+    };
+    for (const auto& [rule, words] : cases)
+        EXPECT_EQ(rule->Describe(), words);
 }
 
 struct FocusCase {
@@ -162,6 +176,44 @@ TEST_F(KeyFilterWindowTest, AttachedRuleFiltersTypingAndRunsTheBoxsOwnHandlers) 
     EXPECT_EQ(mail->Text(), "N/A");
     EXPECT_EQ(ownEnters, 2);
     EXPECT_EQ(ownExits, 2);
+}
+
+TEST_F(KeyFilterWindowTest, BoxEmptiedOnEnteringGetsItsTextBackWhenLeftUntouched) {
+    auto* street = new TEdit(form);
+    street->SetText("AV JUAREZ 10");
+    auto* other = new TEdit(form);
+    other->SetTop(40);
+    AttachKeyRule(street, KeyRule(kName).EmptyOnEnter());
+    Activate();
+    // The window handed it the focus when it opened: the stored text shows.
+    EXPECT_EQ(street->Text(), "AV JUAREZ 10");
+    QTest::mouseClick(other->Widget(), Qt::LeftButton);
+    QTest::mouseClick(street->Widget(), Qt::LeftButton);
+    EXPECT_EQ(street->Text(), "");
+    QTest::mouseClick(other->Widget(), Qt::LeftButton);
+    EXPECT_EQ(street->Text(), "AV JUAREZ 10");
+    // A key typed makes the new text the box's own, even one erased again.
+    QTest::mouseClick(street->Widget(), Qt::LeftButton);
+    Type(street, "x");
+    QTest::keyClick(street->Widget(), Qt::Key_Backspace);
+    QTest::mouseClick(other->Widget(), Qt::LeftButton);
+    EXPECT_EQ(street->Text(), "");
+}
+
+TEST_F(KeyFilterWindowTest, RefusedAccentedLetterIsToldInABalloonOverTheBox) {
+    auto* city = new TEdit(form);
+    AttachKeyRule(city, kName);
+    Activate();
+    city->SetFocus();
+    Type(city, QString::fromUtf8("Juárez"));
+    EXPECT_EQ(city->Text(), "JUREZ");
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("<b>Carácter no aceptado: «á»</b><br>Esta casilla acepta "
+                                                  "letras A-Z, «Ñ» y espacio."));
+    // Accepted keys, changed in plain sight to upper case, need no balloon.
+    QToolTip::showText(QPoint(10, 10), "antes");
+    Type(city, "ez");
+    EXPECT_EQ(QToolTip::text(), "antes");
 }
 
 TEST_F(KeyFilterWindowTest, RefusedKeyNeverReachesTheBox) {

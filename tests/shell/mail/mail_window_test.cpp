@@ -89,6 +89,29 @@ TEST_F(MailSettings, ProvidersFillHostAndPortAndSaveWritesTheFirstRowWithoutPass
     EXPECT_EQ(mensajes[0].icon, MsgIcon::Information);
 }
 
+TEST(CorreoReglas, PortIsAWholeNumberFrom1To65535) {
+    const std::pair<const char*, bool> casos[] = {
+        {"25", true},     {"1", true},    {"65535", true},  {"0", false},
+        {"65536", false}, {"", false},    {"abc25", false}, {"25a", false},
+        {" 25", false},   {"-25", false}, {"00025", true},  {"999999", false},
+    };
+    for (const auto& [puerto, valido] : casos)
+        EXPECT_EQ(Correo::esPuertoValido(puerto), valido) << puerto;
+}
+
+TEST_F(MailSettings, SaveRefusesAPortOutsideOneTo65535) {
+    auto* w = new TCorreoConfiguracion(app.get());
+    w->Edit1->SetText("smtp.uno.mx");
+    w->Edit2->SetText("abc25");
+    w->Edit3->SetText("ventas");
+    w->Action1->Execute();
+    EXPECT_TRUE(FilasMail().empty());
+    const auto mensajes = dialogs.Messages();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].text, "El puerto debe ser un número del 1 al 65535");
+    EXPECT_EQ(mensajes[0].icon, MsgIcon::Warning);
+}
+
 TEST_F(MailSettings, OpeningShowsTheLastRow) {
     AgregaFilaMail("smtp.viejo.mx", "25", "antes");
     AgregaFilaMail("smtp.nuevo.mx", "465", "despues");

@@ -66,8 +66,12 @@ TEST_F(CalendarAboutTest, AboutBoxShowsProductVersionCfdAndMemory) {
     Form1->Action9->Execute();
     ASSERT_NE(AboutMe_ZLQ, nullptr);
     EXPECT_EQ(AboutMe_ZLQ->Caption(), "Acerca de...");
-    EXPECT_EQ(AboutMe_ZLQ->ClientWidth(), 463);
+    // At least the designed width, wider when the font makes a caption longer.
+    EXPECT_GE(AboutMe_ZLQ->ClientWidth(), 463);
     EXPECT_EQ(AboutMe_ZLQ->ClientHeight(), 159);
+    for (const TLabel* l : {AboutMe_ZLQ->Label1, AboutMe_ZLQ->Label2, AboutMe_ZLQ->Label3,
+                            AboutMe_ZLQ->Label4, AboutMe_ZLQ->Label5})
+        EXPECT_LE(l->Left() + l->Width(), AboutMe_ZLQ->ClientWidth() - 8) << l->Caption();
     EXPECT_EQ(AboutMe_ZLQ->Label1->Caption(), "Software: Quenthora");
     EXPECT_EQ(AboutMe_ZLQ->Label2->Caption(), "Version: 3.1.4.9");
     EXPECT_EQ(AboutMe_ZLQ->Label3->Caption(), "CFD: V3.2");

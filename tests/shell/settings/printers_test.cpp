@@ -91,6 +91,27 @@ TEST_F(PrintersTest, EnterInThePortBoxSavesDriverPortAndAlwaysOnly) {
     EXPECT_EQ(read.ancho, 116);
 }
 
+TEST_F(PrintersTest, PortTakesLinuxDevicePathsAndQueueNames) {
+    for (const char* port : {"LPT1", "COM2", "/dev/usb/lp0", "/dev/ttyUSB0", "TM-T20II_Cocina"}) {
+        SCOPED_TRACE(port);
+        TForm26* form = Open();
+        Activate(form);
+        form->Edit1->SetFocus();
+        form->Edit1->SetText("");
+        Type(form->Edit1, port); // typed, so the box's limit applies
+        QTest::keyClick(form->Edit1->Widget(), Qt::Key_Return);
+        EXPECT_EQ(Value(File(), "Miniprinter", "port"), port);
+        EXPECT_EQ(PrinterSettings::Read(home.Path()).port, port);
+        form->Close();
+        QCoreApplication::processEvents();
+        dialogs.ClearCalls();
+    }
+    // The help speaks of this system's ports and queues, not of a Windows driver.
+    TForm26* form = Open();
+    EXPECT_EQ(form->Label1->Caption().find("Windows"), std::string::npos);
+    EXPECT_NE(form->Label1->Caption().find("/dev/usb/lp0"), std::string::npos);
+}
+
 TEST_F(PrintersTest, PartialSaveKeepsTheOtherKeys) {
     WriteTextFile(File(), "[Miniprinter]\ndriver=1\nport=LPT1\ninterlineado=25\nalto=210\nancho=210\n"
                           "[Printer]\nalways=0\n");

@@ -93,6 +93,30 @@ TEST_F(RatesTest, TypedRateIsStoredWithFourDecimalsAndShownWithSix) {
     EXPECT_EQ(form->Edit3->Text(), "18.250000");
 }
 
+TEST_F(RatesTest, StoredRatesSurviveTheOpeningFocusAndABoxLeftUntouched) {
+    WriteRates("[DivisasVenta]\nUSD=17.5\nEUR=20\n[DivisasCompra]\nUSD=17.1\nEUR=19.5\n");
+    TForm5* form = Open();
+    Activate(form); // the window hands its first box the focus
+    EXPECT_EQ(form->Edit1->Text(), "17.500000");
+    form->Action1->Execute();
+    EXPECT_EQ(Value(File(), "DivisasVenta", "USD"), "17.5");
+
+    // A click into a box empties it for a new rate; left with no key typed it shows the rate again.
+    QTest::mouseClick(form->Edit3->Widget(), Qt::LeftButton);
+    EXPECT_EQ(form->Edit3->Text(), "");
+    QTest::mouseClick(form->Edit2->Widget(), Qt::LeftButton);
+    EXPECT_EQ(form->Edit3->Text(), "20.000000");
+    Type(form->Edit2, "16.9");
+    QTest::mouseClick(form->Edit4->Widget(), Qt::LeftButton);
+    EXPECT_EQ(form->Edit2->Text(), "16.900000");
+    Type(form->Edit4, "19.75");
+    form->Action1->Execute();
+    EXPECT_EQ(Value(File(), "DivisasVenta", "USD"), "17.5");
+    EXPECT_EQ(Value(File(), "DivisasVenta", "EUR"), "20");
+    EXPECT_EQ(Value(File(), "DivisasCompra", "USD"), "16.9");
+    EXPECT_EQ(Value(File(), "DivisasCompra", "EUR"), "19.75");
+}
+
 TEST_F(RatesTest, MissingEuroPurchaseShowsOne) {
     WriteRates("[DivisasVenta]\nUSD=13.25\nEUR=17.5\n[DivisasCompra]\nUSD=12.9\n");
     TForm5* form = Open();

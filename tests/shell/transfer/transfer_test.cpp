@@ -3,6 +3,7 @@
 #include "Unit17.h"
 #include "Unit19.h"
 
+#include "Exceptions.h"
 #include "Forms.h"
 #include "ScriptedDialogs.h"
 #include "TSession.h"
@@ -14,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -100,6 +104,10 @@ TEST(TransferRules, LinesAndFields) {
     EXPECT_EQ(Transferencia::LeeLineas("a\r\n\r\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(Transferencia::LeeLineas(""), std::vector<std::string>{});
     EXPECT_EQ(Transferencia::LeeLineas(kPenaAnsi), std::vector<std::string>{"PEÑA & HIJOS"});
+    // A file saved on Linux is UTF-8, with or without its mark.
+    EXPECT_EQ(Transferencia::LeeLineas("PEÑA & HIJOS\r\nJUÁREZ"),
+              (std::vector<std::string>{"PEÑA & HIJOS", "JUÁREZ"}));
+    EXPECT_EQ(Transferencia::LeeLineas("\xEF\xBB\xBFPEÑA\n"), std::vector<std::string>{"PEÑA"});
 
     EXPECT_TRUE(Transferencia::DivideLinea("", "\t").empty());
     EXPECT_EQ(Transferencia::DivideLinea("a,,b,", ","), (std::vector<std::string>{"a", "", "b", ""}));
@@ -411,14 +419,36 @@ TEST_F(Transfer, WithoutASeparatorNothingHappens) {
     }
 }
 
-TEST_F(Transfer, AStoredSeparatorIsExportedUnchangedAndRefusedOnReimport) {
-    ASSERT_EQ(ImportaPorVentana(Catalogo::Productos, "TORNILLO, GRANDE\t5\r\n"),
+TEST_F(Transfer, AUtf8FileWithAnEnyeImports) {
+    const std::string archivo =
+        Cliente({"PEÑA & HIJOS", "PEA010101AA1", "", "", "", "", "", "", "", "", "", "", ""}) + "\n";
+    EXPECT_EQ(ImportaPorVentana(Catalogo::Clientes, archivo), "Datos importados completamente...");
+    ASSERT_EQ(Filas("dbclientes").size(), 1u);
+    EXPECT_EQ(Filas("dbclientes")[0].substr(0, 27), "PEÑA & HIJOS|PEA010101AA1|");
+}
+
+// The files have no quoting: a value holding the separator would come back as two fields.
+TEST_F(Transfer, AValueHoldingTheSeparatorIsNotExportedAndTheRecordAndFieldAreNamed) {
+    ASSERT_EQ(ImportaPorVentana(Catalogo::Productos, "TORNILLO\t2\r\nTORNILLO, GRANDE\t5\r\n"),
               "Datos importados completamente...");
-    const std::string exportado = ExportaPorVentana(Catalogo::Productos, false, ",");
-    EXPECT_EQ(exportado, "TORNILLO, GRANDE,5\r\n");
-    session.Execute("delete from dbconcept");
-    EXPECT_EQ(ImportaPorVentana(Catalogo::Productos, exportado, false, ","),
-              "Error al compilar: en linea 1 en el archivo: " + home.File("entrada.csv"));
+    const std::string ruta = home.File("salida.csv");
+    auto* w = new TForm19(app.get());
+    w->CheckBox1->SetChecked(false);
+    w->Edit1->SetText(",");
+    dialogs.AnswerFile(ruta);
+    try {
+        w->Action1->Execute();
+        ADD_FAILURE() << "exported";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "No se puede exportar: el registro 2 (TORNILLO, GRANDE) tiene en el campo conceptos "
+                  "el separador \",\" o un salto de línea");
+    }
+    w->Free();
+    EXPECT_FALSE(fs::exists(ruta));
+    // With TAB the same records go out and come back whole.
+    const std::string exportado = ExportaPorVentana(Catalogo::Productos);
+    EXPECT_EQ(exportado, "TORNILLO\t2\r\nTORNILLO, GRANDE\t5\r\n");
 }
 
 } // namespace

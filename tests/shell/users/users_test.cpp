@@ -5,6 +5,8 @@
 #include "Unit27.h"
 #include "UsersFixture.h"
 
+#include <QToolTip>
+
 #include <algorithm>
 
 namespace {
@@ -260,6 +262,42 @@ TEST_F(UsersWindowTest, NameAndPasswordBoxesTakeOnlyLowerCaseLettersDigitsAndAmp
             EXPECT_EQ(k, esperado) << uint32_t(tecla);
         }
     }
+}
+
+TEST_F(UsersWindowTest, MaskedPasswordTellsEveryRefusedOrLoweredKey) {
+    TForm27* f = Abre();
+    struct Case {
+        char32_t typed;
+        const char* balloon; // "" when the key goes in as typed
+    } cases[] = {
+        {U's', ""},
+        {U'S', "Carácter cambiado: «S» se escribió «s»"},
+        {U'#', "Carácter no aceptado: «#»"},
+        {U'1', ""},
+    };
+    // A tip of its own shows first: a balloon for the key replaces it, a key with nothing to tell
+    // leaves it.
+    const QString before = "antes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(uint32_t(c.typed));
+        QToolTip::showText(QPoint(10, 10), before);
+        char32_t k = c.typed;
+        f->Edit2->OnKeyPress(f->Edit2, k);
+        if (*c.balloon) {
+            EXPECT_NE(QToolTip::text().indexOf(QString::fromUtf8(c.balloon)), -1)
+                << QToolTip::text().toStdString();
+            EXPECT_NE(QToolTip::text().indexOf(QString::fromUtf8("letras a-z, dígitos 0-9 y «&amp;»")), -1)
+                << QToolTip::text().toStdString();
+        } else {
+            EXPECT_EQ(QToolTip::text(), before);
+        }
+    }
+    // The user name is shown as typed: lowering a letter there needs no word.
+    QToolTip::showText(QPoint(10, 10), before);
+    char32_t k = U'S';
+    f->Edit1->OnKeyPress(f->Edit1, k);
+    EXPECT_EQ(k, U's');
+    EXPECT_EQ(QToolTip::text(), before);
 }
 
 TEST_F(UsersWindowTest, AddingNeedsAShownRightTicked) {
