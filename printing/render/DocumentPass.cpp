@@ -195,7 +195,8 @@ void TRendering::DrawConceptRows(const ConceptTable& table, const LayoutConfig& 
         if (customs.empty())
             measure.Add(description);
         else
-            measure.Add(variant.customsOnOwnLine ? description + "\r\n" + customs : description + " " + customs);
+            measure.Add(variant.customsOnOwnLine ? description + "\r\n" + customs
+                                                 : description + " " + customs);
         const int lines = measure.Count();
         if (rows > 0 && rows + lines > room) {
             pdf->NewPage();
@@ -239,8 +240,8 @@ void TRendering::DrawConceptChunk(const ConceptTable& table, const LayoutConfig&
             continue;
         } else if (!column.mask.empty()) {
             pdf->TextOutAligned(column.posx, y,
-                                column.label +
-                                    FormatFloat(column.mask, StrToFloat(reader->ConceptAttribute(index, column.type))),
+                                column.label + FormatFloat(column.mask, StrToFloat(reader->ConceptAttribute(
+                                                                            index, column.type))),
                                 column.aling, column.color);
         } else if (column.type == "LABEL") {
             pdf->TextOutAligned(column.posx, y, column.label, column.aling, column.color);
@@ -277,17 +278,19 @@ void TRendering::DrawChainSheet() {
     pdf->Font.Index = 1;
     pdf->Font.Size = 6;
     TCFDReader& r = *reader;
-    std::string line = "RFC Emisor: " + r.AttributeByPath("Emisor|rfc") + " Folio: " + r.AttributeByPath("serie") +
-                       r.AttributeByPath("folio") + " No. Certificado: " + r.AttributeByPath("noCertificado") +
+    std::string line = "RFC Emisor: " + r.AttributeByPath("Emisor|rfc") +
+                       " Folio: " + r.AttributeByPath("serie") + r.AttributeByPath("folio") +
+                       " No. Certificado: " + r.AttributeByPath("noCertificado") +
                        " UUID: " + r.AttributeByNsPath("cfdi:Complemento|tfd:TimbreFiscalDigital|UUID") +
                        " Fecha: " + r.AttributeByPath("fecha");
     if (variant.chainSheetPageNumber)
         line += std::string(21, ' ') + "Página " + IntToStr(pageCount) + " de " + IntToStr(pageCount);
     pdf->TextOutRGB(10, 12, line, 0, 0, 0);
-    pdf->TextOutRGB(10, 18,
-                    "Esta hoja muestra la cadena original que pertenece a la factura con los datos mostrados en "
-                    "la parte superior",
-                    0, 0, 0);
+    pdf->TextOutRGB(
+        10, 18,
+        "Esta hoja muestra la cadena original que pertenece a la factura con los datos mostrados en "
+        "la parte superior",
+        0, 0, 0);
     const TRgb band = DocumentColor.present ? DocumentColor.rgb : context.defaultColor;
     pdf->FillRect(10, 20, 590, 25, band.r, band.g, band.b);
     pdf->Font.Size = 16;
@@ -313,13 +316,15 @@ void TRendering::DrawReceiptDescription() {
     if (variant.receiptStampChain) {
         pdf->Font.Index = 1;
         pdf->Font.Size = 4;
-        pdf->TextOutRGB(130, 675, "Cadena Original del complemento de certificación digital del SAT: ", 0, 0, 0);
+        pdf->TextOutRGB(130, 675, "Cadena Original del complemento de certificación digital del SAT: ", 0, 0,
+                        0);
         const LayoutConfig config = TLayoutFile(variant.formatFile).Config();
         THiddenMemo memo(620, config.fontSize);
         memo.Add(context.stampChain);
         pdf->MemoOut(130, 681, memo.Lines(), "4");
     }
-    const std::string title = "Descripción adicional - Folio: " + r.AttributeByPath("serie") + r.AttributeByPath("folio");
+    const std::string title =
+        "Descripción adicional - Folio: " + r.AttributeByPath("serie") + r.AttributeByPath("folio");
     const auto newPage = [&] {
         pdf->NewPage(); // the description pages carry no header
         pdf->Font.Size = 10;

@@ -46,7 +46,8 @@ std::string PayInvoice(const std::string& conditions) {
 
 } // namespace
 
-std::string TRendering::KeywordValue(const std::string& keyword, bool chain, const std::string& wordsPicture) {
+std::string TRendering::KeywordValue(const std::string& keyword, bool chain,
+                                     const std::string& wordsPicture) {
     TCFDReader& r = *reader;
     if (keyword == "QNT2010_LEYEND_TIMELIMIT")
         return r.AttributeByPath("condicionesDePago");
@@ -82,7 +83,8 @@ std::string TRendering::KeywordValue(const std::string& keyword, bool chain, con
         return Coins(r);
     if (keyword == "SERVICES_INVOICE") {
         std::string text = r.ConceptCount() > 0 ? r.ConceptAttribute(1, "descripcion") : std::string();
-        const std::string account = r.ConceptCount() > 0 ? r.ConceptPredialAttribute(1, "numero") : std::string();
+        const std::string account =
+            r.ConceptCount() > 0 ? r.ConceptPredialAttribute(1, "numero") : std::string();
         if (!account.empty())
             text += " No. de Cuenta Predial del inmueble " + account;
         return text;

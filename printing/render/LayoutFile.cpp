@@ -4,7 +4,8 @@
 
 namespace render {
 
-TLayoutFile::TLayoutFile(const std::string& path) : m_path(path), m_document(std::make_unique<TXMLDocument>()) {
+TLayoutFile::TLayoutFile(const std::string& path)
+    : m_path(path), m_document(std::make_unique<TXMLDocument>()) {
     try {
         m_document->LoadFromFile(path);
     } catch (const std::exception& e) {
@@ -50,8 +51,10 @@ int TLayoutFile::Integer(const TXMLNode& element, const std::string& name, const
     return value;
 }
 
-void TLayoutFile::Fail(const TXMLNode& element, const std::string& attribute, const std::string& problem) const {
-    std::string where = "Formato " + m_path + ", elemento " + (element ? element.NodeName() : std::string("?"));
+void TLayoutFile::Fail(const TXMLNode& element, const std::string& attribute,
+                       const std::string& problem) const {
+    std::string where =
+        "Formato " + m_path + ", elemento " + (element ? element.NodeName() : std::string("?"));
     if (!attribute.empty())
         where += ", atributo " + attribute;
     throw LayoutError(where + ": " + problem);

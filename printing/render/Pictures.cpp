@@ -26,7 +26,9 @@ uint8_t BlurChannel(uint8_t n, uint8_t c, int k) {
 }
 
 void BlurRows(std::string& rows, int width, int height, int k) {
-    auto at = [&](int x, int y) { return reinterpret_cast<uint8_t*>(rows.data()) + (size_t(y) * width + x) * 3; };
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<uint8_t*>(rows.data()) + (size_t(y) * width + x) * 3;
+    };
     auto pull = [&](uint8_t* n, const uint8_t* c) {
         if (n[0] == c[0] && n[1] == c[1] && n[2] == c[2])
             return;

@@ -20,20 +20,20 @@ namespace render {
 struct Variant {
     std::string templateFile;
     std::string formatFile;
-    bool rewritePaymentMethod = true;   // metodoDePago codes become words
-    int pageBreakMargin = 5;            // a page offers totalRow − this many concept rows
-    bool customsOnOwnLine = true;       // the customs line measured on a line of its own
-    int laterDescriptionSize = 8;       // additional description after a page break
-    bool chainSheetPageNumber = true;   // "Página n de n" on the chain sheet
-    bool receiptStampChain = true;      // the stamp chain above the receipt's description pages
+    bool rewritePaymentMethod = true;    // metodoDePago codes become words
+    int pageBreakMargin = 5;             // a page offers totalRow − this many concept rows
+    bool customsOnOwnLine = true;        // the customs line measured on a line of its own
+    int laterDescriptionSize = 8;        // additional description after a page break
+    bool chainSheetPageNumber = true;    // "Página n de n" on the chain sheet
+    bool receiptStampChain = true;       // the stamp chain above the receipt's description pages
     bool receiptWithholdingRules = true; // totalImpuestosRetenidos "0.00" and masked zero rules
     bool receiptDiscountAsCurrency = true;
     bool swallowReceiptBackground = true; // a receipt's background that fails to load is left out
     bool cartaPorteTitle = false;         // "CARTA PORTE" for optional fields while CartaPorteMode
     std::string footerWordsPicture = "########0.00####";
     bool subtotalUnderReceiverCondition = false;
-    bool servicesExact = false;   // masked services amount from its exact four-decimal value
-    bool roundLocalTaxes = false; // local tax amounts rounded to four decimals
+    bool servicesExact = false;     // masked services amount from its exact four-decimal value
+    bool roundLocalTaxes = false;   // local tax amounts rounded to four decimals
     bool roundWithholdings = false; // unmasked withholdings rounded to four decimals
 
     static Variant Default(const std::string& programFolder);

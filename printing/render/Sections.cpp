@@ -17,8 +17,9 @@ namespace render {
 
 namespace {
 
-const std::vector<std::string> kCommonKeywords = {"QNT2010_LEYEND_TIMELIMIT", "SIGN", "ORIGINAL_STRING",
-                                                  "LEYENDS_WORDS", "LEYENDS_SPECIAL", "LEYENDS_PAYINVOICE"};
+const std::vector<std::string> kCommonKeywords = {"QNT2010_LEYEND_TIMELIMIT", "SIGN",
+                                                  "ORIGINAL_STRING",          "LEYENDS_WORDS",
+                                                  "LEYENDS_SPECIAL",          "LEYENDS_PAYINVOICE"};
 
 std::vector<std::string> With(std::initializer_list<const char*> more) {
     std::vector<std::string> all = kCommonKeywords;
@@ -61,16 +62,17 @@ const Slot kSlots[] = {
 };
 
 // The attribute names each kind of element reads.
-const std::vector<std::string> kItemNames = {"font",  "size",        "posx",   "posy",   "label",  "xmlField",
-                                             "xmlFieldNS", "xmlNodeNS", "aling", "mask", "color",
-                                             "conditional", "height", "width", "espace", "alingmemo",
-                                             "justify", "maxlines", "maxrow"};
-const std::vector<std::string> kColumnNames = {"label", "font", "size", "posx", "aling",
+const std::vector<std::string> kItemNames = {"font",      "size",        "posx",      "posy",  "label",
+                                             "xmlField",  "xmlFieldNS",  "xmlNodeNS", "aling", "mask",
+                                             "color",     "conditional", "height",    "width", "espace",
+                                             "alingmemo", "justify",     "maxlines",  "maxrow"};
+const std::vector<std::string> kColumnNames = {"label", "font",  "size",   "posx", "aling",
                                                "mask",  "color", "espace", "type"};
-const std::vector<std::string> kTaxNames = {"type", "label", "posx", "size", "aling", "color", "mask",
-                                            "posxlabel", "alinglabel", "sizelbl", "posy", "font", "espace"};
-const std::vector<std::string> kMemoChildNames = {"label", "xmlField", "xmlFieldNS", "xmlNodeNS",
-                                                  "alingmemo", "justify", "maxlines"};
+const std::vector<std::string> kTaxNames = {"type",  "label", "posx",      "size",       "aling",
+                                            "color", "mask",  "posxlabel", "alinglabel", "sizelbl",
+                                            "posy",  "font",  "espace"};
+const std::vector<std::string> kMemoChildNames = {"label",     "xmlField", "xmlFieldNS", "xmlNodeNS",
+                                                  "alingmemo", "justify",  "maxlines"};
 
 const std::vector<std::string> kSealLabels = {"Sello Digital del CFDI", "Sello del SAT", "Sello",
                                               "Cadena Original del complemento de certificación digital "
@@ -82,8 +84,8 @@ std::string Cut(const std::string& text) {
 
 class TSectionPass {
 public:
-    TSectionPass(TRendering& rendering, const TLayoutFile& layout, const SectionRules& rules, bool fitsOnePage,
-                 const std::string& wordsPicture)
+    TSectionPass(TRendering& rendering, const TLayoutFile& layout, const SectionRules& rules,
+                 bool fitsOnePage, const std::string& wordsPicture)
         : r(rendering), layout(layout), rules(rules), fitsOnePage(fitsOnePage), wordsPicture(wordsPicture) {}
 
     SectionResult Run() {
@@ -153,7 +155,9 @@ private:
         set.posx -= r.pdf->TextWidth(text) / 2;
     }
 
-    void Out(const std::string& text) { r.pdf->TextOutAligned(set.posx, set.posy, text, set.aling, set.color); }
+    void Out(const std::string& text) {
+        r.pdf->TextOutAligned(set.posx, set.posy, text, set.aling, set.color);
+    }
 
     void Draw(const TXMLNode& item) {
         const std::string kind = item.NodeName();
@@ -231,7 +235,8 @@ private:
                     line += set.label + "Pagado";
                 } else {
                     const size_t colon = set.value.find(':');
-                    line += set.label + (colon == std::string::npos ? std::string() : set.value.substr(0, colon));
+                    line +=
+                        set.label + (colon == std::string::npos ? std::string() : set.value.substr(0, colon));
                 }
             } else if (name == "field") {
                 if (set.label.empty() || !set.value.empty())
@@ -288,7 +293,7 @@ private:
             ConceptColumn column;
             if (child.NodeType() == TNodeType::Element && child.NodeName() == "fieldconcept")
                 column = {Cut(set.type), Cut(set.label), Cut(set.font), Cut(set.aling), Cut(set.color),
-                          Cut(set.mask), set.posx, set.size, set.espace};
+                          Cut(set.mask), set.posx,       set.size,      set.espace};
             table.columns.push_back(column);
         }
         result.concepts = std::move(table);
@@ -310,10 +315,9 @@ private:
                 Read(child, kTaxNames, {}, nullptr);
             TaxLineEntry entry;
             if (child.NodeType() == TNodeType::Element && child.NodeName() == "fieldtax")
-                entry = {Cut(set.type),  Cut(set.label),      Cut(set.aling), Cut(set.color),
-                         Cut(set.mask),  Cut(set.alinglabel), Cut(set.font),  set.posx,
-                         set.size,       set.posxlabel,       set.sizelbl,    set.posy,
-                         set.espace};
+                entry = {Cut(set.type),       Cut(set.label), Cut(set.aling), Cut(set.color), Cut(set.mask),
+                         Cut(set.alinglabel), Cut(set.font),  set.posx,       set.size,       set.posxlabel,
+                         set.sizelbl,         set.posy,       set.espace};
             table.entries.push_back(entry);
         }
         result.taxes = std::move(table);
@@ -331,34 +335,37 @@ private:
 } // namespace
 
 const SectionRules& HeaderRules() {
-    static const SectionRules rules{"header",
-                                    With({"UUID", "NO_SAT", "FECHATIM"}),
-                                    {"QNT2010_LEYEND_TIMELIMIT", "SIGN", "ORIGINAL_STRING"},
-                                    true,
-                                    true,
-                                    false,
-                                    {"optionalfield", "field", "logo", "pageno", "fieldlbl", "fieldspecial",
-                                     "fieldmemo"}};
+    static const SectionRules rules{
+        "header",
+        With({"UUID", "NO_SAT", "FECHATIM"}),
+        {"QNT2010_LEYEND_TIMELIMIT", "SIGN", "ORIGINAL_STRING"},
+        true,
+        true,
+        false,
+        {"optionalfield", "field", "logo", "pageno", "fieldlbl", "fieldspecial", "fieldmemo"}};
     return rules;
 }
 
 const SectionRules& BodyRules() {
-    static const SectionRules rules{"body",  With({"UUID", "NO_SAT", "FECHATIM"}),
-                                    {},      false,
-                                    false,   false,
+    static const SectionRules rules{"body",
+                                    With({"UUID", "NO_SAT", "FECHATIM"}),
+                                    {},
+                                    false,
+                                    false,
+                                    false,
                                     {"optionalfield", "field", "fieldlbl", "fieldspecial"}};
     return rules;
 }
 
 const SectionRules& ReceiptRules() {
-    static const SectionRules rules{"bodyArren",
-                                    With({"CFDI_STRING", "CERTI_DIGITAL", "SELLOSAT_STRING", "LEYENDS_COINS",
-                                          "SERVICES_INVOICE"}),
-                                    {},
-                                    false,
-                                    false,
-                                    false,
-                                    {"fieldspecial", "qbx"}};
+    static const SectionRules rules{
+        "bodyArren",
+        With({"CFDI_STRING", "CERTI_DIGITAL", "SELLOSAT_STRING", "LEYENDS_COINS", "SERVICES_INVOICE"}),
+        {},
+        false,
+        false,
+        false,
+        {"fieldspecial", "qbx"}};
     return rules;
 }
 

@@ -35,12 +35,14 @@ public:
             const std::string& type = e.type;
             if (type == "TRASLADE_TAXES" && R) {
                 for (int i = 1; i <= reader.TrasladoCount(); ++i)
-                    Line(e, e.label + reader.TrasladoAttribute(i, "impuesto") + " (" +
-                                reader.TrasladoAttribute(i, "tasa") + " %)",
+                    Line(e,
+                         e.label + reader.TrasladoAttribute(i, "impuesto") + " (" +
+                             reader.TrasladoAttribute(i, "tasa") + " %)",
                          Number(e, StrToFloat(reader.TrasladoAttribute(i, "importe"))));
             } else if (type == "SUBTOTAL" && (R || !(footer && r.variant.subtotalUnderReceiverCondition))) {
                 const std::string subTotal = reader.AttributeByPath("subTotal");
-                Line(e, e.label, e.mask.empty() ? "$ " + subTotal : "$ " + FormatFloat(e.mask, StrToFloat(subTotal)));
+                Line(e, e.label,
+                     e.mask.empty() ? "$ " + subTotal : "$ " + FormatFloat(e.mask, StrToFloat(subTotal)));
             } else if (type == "DESC" && !descuento.empty()) {
                 Line(e, e.label, Number(e, discount));
             } else if (type == "SERVICES" && !receipt) {
@@ -50,8 +52,9 @@ public:
                 const Currency amount = StrToCurr(monto);
                 std::string text = "$ " + monto;
                 if (!e.mask.empty())
-                    text = "$ " + (footer && r.variant.servicesExact ? FormatCurr(e.mask, amount)
-                                                                             : FormatFloat(e.mask, amount.ToDouble()));
+                    text =
+                        "$ " + (footer && r.variant.servicesExact ? FormatCurr(e.mask, amount)
+                                                                  : FormatFloat(e.mask, amount.ToDouble()));
                 Line(e, e.label, text);
             } else if (type == "LOCALTRASLADE_TAXES" && R) {
                 LocalLines(e, "ImpLocTrasladado", "TasadeTraslado", true);
@@ -88,7 +91,8 @@ private:
                     bool transferred) {
         for (int i = 1; i <= reader.LocalTaxCount(); ++i) {
             const auto attribute = [&](const std::string& name) {
-                return transferred ? reader.LocalTrasladoAttribute(i, name) : reader.LocalRetencionAttribute(i, name);
+                return transferred ? reader.LocalTrasladoAttribute(i, name)
+                                   : reader.LocalRetencionAttribute(i, name);
             };
             const std::string name = attribute(nameAttribute);
             if (name.empty())

@@ -2,8 +2,8 @@
 
 #include "RsaPrivateKey.h"
 #include "ShellCommand.h"
-#include "X509Certificate.h"
 #include "TempFolder.h"
+#include "X509Certificate.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,24 +46,28 @@ std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string&
     const std::string tail =
         "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + issuer.certificateNumber +
         "\" certificado=\"" + cert + "\" subTotal=\"" + spec.subTotal + "\" TipoCambio=\"" + spec.tipoCambio +
-        "\" Moneda=\"" + spec.moneda + "\" total=\"" + spec.total + "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"" +
-        spec.metodo +
+        "\" Moneda=\"" + spec.moneda + "\" total=\"" + spec.total +
+        "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"" + spec.metodo +
         "\" LugarExpedicion=\"CUAUHTÉMOC, CIUDAD DE MÉXICO\">"
         "<cfdi:Emisor rfc=\"" +
         kIssuerRfc.substr(0, 3) + "&amp;" + kIssuerRfc.substr(4) +
         "\" nombre=\"COMPAÑÍA DE PRUEBA SA DE CV\">"
-        "<cfdi:DomicilioFiscal calle=\"AV. REFORMA\" noExterior=\"222\" colonia=\"JUÁREZ\" municipio=\"CUAUHTÉMOC\" "
+        "<cfdi:DomicilioFiscal calle=\"AV. REFORMA\" noExterior=\"222\" colonia=\"JUÁREZ\" "
+        "municipio=\"CUAUHTÉMOC\" "
         "estado=\"CIUDAD DE MÉXICO\" pais=\"MÉXICO\" codigoPostal=\"06600\"/>"
         "<cfdi:RegimenFiscal Regimen=\"REGIMEN GENERAL DE LEY PERSONAS MORALES\"/></cfdi:Emisor>"
         "<cfdi:Receptor rfc=\"" +
         spec.receptorRfc +
         "\" nombre=\"CLIENTE DE PRUEBA SA\"><cfdi:Domicilio calle=\"INSURGENTES\" noExterior=\"10\" "
-        "municipio=\"BENITO JUÁREZ\" estado=\"CIUDAD DE MÉXICO\" pais=\"MÉXICO\" codigoPostal=\"03100\"/></cfdi:Receptor>"
+        "municipio=\"BENITO JUÁREZ\" estado=\"CIUDAD DE MÉXICO\" pais=\"MÉXICO\" "
+        "codigoPostal=\"03100\"/></cfdi:Receptor>"
         "<cfdi:Conceptos>" +
         concepts + "</cfdi:Conceptos><cfdi:Impuestos totalImpuestosTrasladados=\"" + sums + "\">" +
         (retenciones.empty() ? "" : "<cfdi:Retenciones>" + retenciones + "</cfdi:Retenciones>") +
-        (traslados.empty() ? "" : "<cfdi:Traslados>" + traslados + "</cfdi:Traslados>") + "</cfdi:Impuestos>" +
-        (spec.addenda.empty() ? "" : "<cfdi:Addenda>" + spec.addenda + "</cfdi:Addenda>") + "</cfdi:Comprobante>\n";
+        (traslados.empty() ? "" : "<cfdi:Traslados>" + traslados + "</cfdi:Traslados>") +
+        "</cfdi:Impuestos>" +
+        (spec.addenda.empty() ? "" : "<cfdi:Addenda>" + spec.addenda + "</cfdi:Addenda>") +
+        "</cfdi:Comprobante>\n";
     const std::string unsealed = Folder().File("unsealed.xml");
     WriteTextFile(unsealed, head + tail);
     const std::string cadena = PublishedCadena(unsealed);
@@ -95,7 +99,8 @@ std::string RenderTest::RenderDefault(const std::string& xmlPath, bool globalSal
     // QUENTHORA_KEEP_PDFS names a folder that keeps a copy of each PDF, to look at them.
     if (const char* keep = std::getenv("QUENTHORA_KEEP_PDFS")) {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::copy_file(pdf, std::string(keep) + "/" + name + (globalSale ? "-global" : "") + ".pdf",
+        std::filesystem::copy_file(pdf,
+                                   std::string(keep) + "/" + name + (globalSale ? "-global" : "") + ".pdf",
                                    std::filesystem::copy_options::overwrite_existing);
     }
     return pdf;
@@ -112,7 +117,8 @@ std::vector<PdfWord> Words(const std::string& pdf) {
     const ShellCommandResult r = RunShellCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
     std::vector<PdfWord> words;
     int page = 0;
-    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     size_t at = 0;
     const std::string& text = r.output;
     while (at < text.size()) {
@@ -126,7 +132,8 @@ std::vector<PdfWord> Words(const std::string& pdf) {
             words.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
     }
     for (PdfWord& w : words) // the markup's escapes
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}})
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}})
             for (size_t p = w.text.find(from); p != std::string::npos; p = w.text.find(from, p + 1))
                 w.text.replace(p, from.size(), to);
     return words;

@@ -72,8 +72,9 @@ TEST_F(RenderTest, DollarInvoiceShowsItsAmountInPesos) {
     DocumentSpec spec;
     spec.moneda = "USD";
     spec.tipoCambio = "13.5";
-    spec.addenda = "<quenthora:InfoAddons xmlns:quenthora=\"http://quenthora.mx/addenda\"><quenthora:facturaQnt>"
-                   "<quenthora:viewCoins>TRUE</quenthora:viewCoins></quenthora:facturaQnt></quenthora:InfoAddons>";
+    spec.addenda =
+        "<quenthora:InfoAddons xmlns:quenthora=\"http://quenthora.mx/addenda\"><quenthora:facturaQnt>"
+        "<quenthora:viewCoins>TRUE</quenthora:viewCoins></quenthora:facturaQnt></quenthora:InfoAddons>";
     const auto lines = Lines(RenderDefault(StampedFile(spec)), 1);
     const std::string text = Joined(lines);
     EXPECT_TRUE(HasLine(lines, "Total en MXN $ 1566.00")) << text;
@@ -129,12 +130,14 @@ TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {
         const auto first = Lines(pdf, 1);
         EXPECT_TRUE(HasLine(first, "ISR Retenido $ 100.00")) << Joined(first);
         EXPECT_TRUE(HasLine(first, "Honorarios por asesoría"));
-        EXPECT_TRUE(HasLine(first, "Cadena Original del complemento de certificación digital del SAT:")) << Joined(first);
+        EXPECT_TRUE(HasLine(first, "Cadena Original del complemento de certificación digital del SAT:"))
+            << Joined(first);
         const auto words = Words(pdf);
         EXPECT_NEAR(Find(words, "51", 2).yMax, 754, 3);
         EXPECT_EQ(Find(words, "52", 3).page == 3, lastOnSecond) << count;
-        if (lastOnSecond)
+        if (lastOnSecond) {
             EXPECT_NEAR(Find(words, "52", 3).yMax, 54, 3);
+        }
     }
 }
 
@@ -157,7 +160,8 @@ TEST_F(RenderTest, ConceptTallerThanAPageGoesOnOverThePagesItNeeds) {
 // Small layouts that show one rule each, on a stamped invoice.
 class FixtureLayoutTest : public RenderTest {
 protected:
-    std::string Layout(const std::string& cnfg, const std::string& sections, const std::string& root = "color=\"FALSE\" blur=\"FALSE\"") {
+    std::string Layout(const std::string& cnfg, const std::string& sections,
+                       const std::string& root = "color=\"FALSE\" blur=\"FALSE\"") {
         const std::string path = Folder().File("layout.xml");
         WriteTextFile(path, "<f " + root + ">" + cnfg + sections + "</f>");
         return path;
@@ -165,7 +169,8 @@ protected:
     std::string Render(const std::string& xml, const std::string& layout) {
         const std::string pdf = Folder().File("out.pdf");
         std::filesystem::remove(pdf);
-        render::GeneratePdfFromTemplate(Context(xml), pdf, std::string(QUENTHORA_BIN_DIR) + "/templates.xml", layout);
+        render::GeneratePdfFromTemplate(Context(xml), pdf, std::string(QUENTHORA_BIN_DIR) + "/templates.xml",
+                                        layout);
         return pdf;
     }
 };
@@ -178,16 +183,19 @@ TEST_F(FixtureLayoutTest, CentringInheritanceAndTaxLinePositions) {
     const std::string xml = StampedFile(spec);
     const std::string cnfg = "<cnfg descrip_width=\"300\" total_row=\"30\" fontsize=\"7\"/>";
     const std::string layout = Layout(
-        cnfg, "<header><fieldlbl size=\"9\" posx=\"300\" posy=\"100\" aling=\"CE\" label=\"PRIMERO\"/>"
-              "<field size=\"10\" posx=\"300\" posy=\"120\" aling=\"CE\" label=\"WWWWWWWWW\" xmlField=\"serie\"/>"
-              "<fieldlbl posy=\"140\" label=\"SIGUE\"/></header>"
-              "<footer><fieldtaxes posy=\"400\" espace=\"12\">"
-              "<fieldtax type=\"SUBTOTAL\" label=\"Sub\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\" posx=\"500\" aling=\"R\" size=\"8\"/>"
-              "<fieldtax type=\"TRASLADE_TAXES\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
-              "<fieldtax type=\"GRANTOTAL\" label=\"Total\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\" posy=\"700\" mask=\"###,###,##0.00\"/>"
-              "<fieldtax type=\"SUBTOTAL\" label=\"Otra\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
-              "<fieldtax type=\"subtotal\" label=\"Nunca\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
-              "</fieldtaxes></footer>");
+        cnfg,
+        "<header><fieldlbl size=\"9\" posx=\"300\" posy=\"100\" aling=\"CE\" label=\"PRIMERO\"/>"
+        "<field size=\"10\" posx=\"300\" posy=\"120\" aling=\"CE\" label=\"WWWWWWWWW\" xmlField=\"serie\"/>"
+        "<fieldlbl posy=\"140\" label=\"SIGUE\"/></header>"
+        "<footer><fieldtaxes posy=\"400\" espace=\"12\">"
+        "<fieldtax type=\"SUBTOTAL\" label=\"Sub\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\" "
+        "posx=\"500\" aling=\"R\" size=\"8\"/>"
+        "<fieldtax type=\"TRASLADE_TAXES\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
+        "<fieldtax type=\"GRANTOTAL\" label=\"Total\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\" "
+        "posy=\"700\" mask=\"###,###,##0.00\"/>"
+        "<fieldtax type=\"SUBTOTAL\" label=\"Otra\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
+        "<fieldtax type=\"subtotal\" label=\"Nunca\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
+        "</fieldtaxes></footer>");
     const std::string pdf = Render(xml, layout);
     ASSERT_TRUE(SoundPdf(pdf));
     const auto words = Words(pdf);
@@ -216,7 +224,8 @@ TEST_F(FixtureLayoutTest, LayoutFaultsStopTheRenderingBeforeAnyFile) {
         std::string cnfg, sections, root, names;
     } cases[] = {
         {"<cnfg descrip_width=\"300\" fontsize=\"7\"/>", "", "color=\"FALSE\" blur=\"FALSE\"", "total_row"},
-        {"<cnfg descrip_width=\"300\" total_row=\"0\" fontsize=\"7\"/>", "", "color=\"FALSE\" blur=\"FALSE\"", "total_row"},
+        {"<cnfg descrip_width=\"300\" total_row=\"0\" fontsize=\"7\"/>", "", "color=\"FALSE\" blur=\"FALSE\"",
+         "total_row"},
         {"", "", "color=\"FALSE\" blur=\"FALSE\"", "cnfg"},
         {ok, "", "blur=\"FALSE\"", "color"},
         {ok, "", "color=\"FALSE\"", "blur"},

@@ -96,12 +96,9 @@ TEST(Pictures, TintAndBlurPixels) {
 
 TEST(Rules, PaymentWordsAndPdfPaths) {
     const std::pair<std::string, std::string> methods[] = {
-        {"01", " 01 Efectivo"},
-        {"01,04", " 01 Efectivo, 04 Tarjeta de Crédito"},
-        {"NA", " NA"},
-        {"na", " NA"},
-        {"07", "07"},
-        {"", ""},
+        {"01", " 01 Efectivo"}, {"01,04", " 01 Efectivo, 04 Tarjeta de Crédito"},
+        {"NA", " NA"},          {"na", " NA"},
+        {"07", "07"},           {"", ""},
     };
     for (const auto& [codes, words] : methods)
         EXPECT_EQ(PaymentMethodWords(codes), words) << codes;
