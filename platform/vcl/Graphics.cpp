@@ -175,6 +175,13 @@ void TBitmap::LoadFromFile(const std::string& path) {
     *m_image = image.convertToFormat(QImage::Format_RGB32);
 }
 
+void TBitmap::LoadFromBytes(const std::string& bytes) {
+    QImage image;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size())))
+        throw Exception("No se puede cargar la imagen");
+    *m_image = image.convertToFormat(QImage::Format_RGB32);
+}
+
 void TBitmap::SaveToFile(const std::string& path) const {
     const QString suffix = QFileInfo(vcl::Q(path)).suffix().toUpper();
     const QByteArray format = suffix.isEmpty() ? QByteArray("BMP") : suffix.toLatin1();
@@ -190,6 +197,16 @@ std::string TBitmap::RgbRows() const {
     for (int y = 0; y < rgb.height(); ++y)
         std::memcpy(rows.data() + rowBytes * size_t(y), rgb.constScanLine(y), rowBytes);
     return rows;
+}
+
+void TBitmap::SetRgbRows(int width, int height, const std::string& rows) {
+    const size_t rowBytes = size_t(width) * 3;
+    if (width < 0 || height < 0 || rows.size() != rowBytes * size_t(height))
+        throw Exception("Filas de imagen de largo incorrecto");
+    QImage rgb(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rgb.scanLine(y), rows.data() + rowBytes * size_t(y), rowBytes);
+    *m_image = rgb.convertToFormat(QImage::Format_RGB32);
 }
 
 void TBitmap::SetImage(const QImage& image) {

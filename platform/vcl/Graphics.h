@@ -82,11 +82,17 @@ public:
     bool Empty() const;
     // BMP or JPEG, told by content; throws Exception when the file cannot be read as a picture.
     void LoadFromFile(const std::string& path);
+    // A BMP or JPEG file held in memory, told by content; throws Exception when the bytes are no
+    // picture.
+    void LoadFromBytes(const std::string& bytes);
     // The format follows the extension (".bmp" when there is none).
     void SaveToFile(const std::string& path) const;
     // The picture as 24-bit rows from the top row down, each Width × 3 bytes of red, green and blue,
     // rows not padded to any boundary: what an RGB image of a PDF holds.
     std::string RgbRows() const;
+    // Replaces the picture with `width` × `height` pixels of 24-bit rows laid out as RgbRows gives
+    // them.
+    void SetRgbRows(int width, int height, const std::string& rows);
     TCanvas& Canvas() { return m_canvas; }
 
     const QImage& Image() const { return *m_image; }

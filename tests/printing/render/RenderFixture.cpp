@@ -1,0 +1,173 @@
+#include "RenderFixture.h"
+
+#include "RsaPrivateKey.h"
+#include "ShellCommand.h"
+#include "TempFolder.h"
+#include "X509Certificate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+using namespace stamptest;
+
+std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string& name) {
+    const IssuerIdentity& issuer = Issuer();
+    const std::string cert = X509Certificate::FromFile(issuer.certificateFile).Base64();
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char fecha[32];
+    std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::string concepts, traslados, retenciones;
+    for (const ConceptSpec& c : spec.concepts)
+        concepts += "<cfdi:Concepto cantidad=\"" + c.cantidad + "\" unidad=\"SERVICIO\" descripcion=\"" +
+                    c.descripcion + "\" valorUnitario=\"" + c.importe + "\" importe=\"" + c.importe + "\"/>";
+    double trasladado = 0, retenido = 0;
+    for (const TaxSpec& t : spec.traslados) {
+        traslados += "<cfdi:Traslado impuesto=\"" + t.impuesto + "\" tasa=\"" + t.tasa + "\" importe=\"" +
+                     t.importe + "\"/>";
+        trasladado += std::stod(t.importe);
+    }
+    for (const TaxSpec& t : spec.retenciones) {
+        retenciones += "<cfdi:Retencion impuesto=\"" + t.impuesto + "\" importe=\"" + t.importe + "\"/>";
+        retenido += std::stod(t.importe);
+    }
+    char sums[128];
+    std::snprintf(sums, sizeof sums, "%.2f\" totalImpuestosRetenidos=\"%.2f", trasladado, retenido);
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                             "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 "
+                             "http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd\" "
+                             "version=\"3.2\" serie=\"A\" folio=\"1\" fecha=\"" +
+                             std::string(fecha) + "\" sello=\"";
+    const std::string tail =
+        "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + issuer.certificateNumber +
+        "\" certificado=\"" + cert + "\" subTotal=\"" + spec.subTotal + "\" TipoCambio=\"" + spec.tipoCambio +
+        "\" Moneda=\"" + spec.moneda + "\" total=\"" + spec.total +
+        "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"" + spec.metodo +
+        "\" LugarExpedicion=\"CUAUHTÉMOC, CIUDAD DE MÉXICO\">"
+        "<cfdi:Emisor rfc=\"" +
+        kIssuerRfc.substr(0, 3) + "&amp;" + kIssuerRfc.substr(4) +
+        "\" nombre=\"COMPAÑÍA DE PRUEBA SA DE CV\">"
+        "<cfdi:DomicilioFiscal calle=\"AV. REFORMA\" noExterior=\"222\" colonia=\"JUÁREZ\" "
+        "municipio=\"CUAUHTÉMOC\" "
+        "estado=\"CIUDAD DE MÉXICO\" pais=\"MÉXICO\" codigoPostal=\"06600\"/>"
+        "<cfdi:RegimenFiscal Regimen=\"REGIMEN GENERAL DE LEY PERSONAS MORALES\"/></cfdi:Emisor>"
+        "<cfdi:Receptor rfc=\"" +
+        spec.receptorRfc +
+        "\" nombre=\"CLIENTE DE PRUEBA SA\"><cfdi:Domicilio calle=\"INSURGENTES\" noExterior=\"10\" "
+        "municipio=\"BENITO JUÁREZ\" estado=\"CIUDAD DE MÉXICO\" pais=\"MÉXICO\" "
+        "codigoPostal=\"03100\"/></cfdi:Receptor>"
+        "<cfdi:Conceptos>" +
+        concepts + "</cfdi:Conceptos><cfdi:Impuestos totalImpuestosTrasladados=\"" + sums + "\">" +
+        (retenciones.empty() ? "" : "<cfdi:Retenciones>" + retenciones + "</cfdi:Retenciones>") +
+        (traslados.empty() ? "" : "<cfdi:Traslados>" + traslados + "</cfdi:Traslados>") +
+        "</cfdi:Impuestos>" +
+        (spec.addenda.empty() ? "" : "<cfdi:Addenda>" + spec.addenda + "</cfdi:Addenda>") +
+        "</cfdi:Comprobante>\n";
+    const std::string unsealed = Folder().File("unsealed.xml");
+    WriteTextFile(unsealed, head + tail);
+    const std::string cadena = PublishedCadena(unsealed);
+    const std::string seal = RsaPrivateKey::FromEncryptedPkcs8File(issuer.keyFile, issuer.password)
+                                 .SignBase64(cadena, DigestAlgorithm::Sha1);
+    const std::string reply = Stamp(CallerRequest(head + seal + tail));
+    if (reply.substr(0, 3) != "101")
+        throw std::runtime_error("not stamped: " + reply);
+    const std::string folder = Folder().MakeFolder("xmlexped/AAA010101AAA");
+    Folder().MakeFolder("pdfexped/AAA010101AAA");
+    const std::string path = folder + "/" + name + ".xml";
+    WriteTextFile(path, reply.substr(6));
+    return path;
+}
+
+render::RenderContext RenderTest::Context(const std::string& xmlPath) {
+    render::RenderContext context;
+    context.xmlPath = xmlPath;
+    context.document = &document;
+    context.programFolder = std::string(QUENTHORA_BIN_DIR) + "/";
+    return context;
+}
+
+std::string RenderTest::RenderDefault(const std::string& xmlPath, bool globalSale) {
+    render::RenderContext context = Context(xmlPath);
+    context.globalSale = globalSale;
+    render::GeneratePdf(context);
+    const std::string pdf = render::PdfPathForXml(xmlPath);
+    // QUENTHORA_KEEP_PDFS names a folder that keeps a copy of each PDF, to look at them.
+    if (const char* keep = std::getenv("QUENTHORA_KEEP_PDFS")) {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::copy_file(pdf,
+                                   std::string(keep) + "/" + name + (globalSale ? "-global" : "") + ".pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return pdf;
+}
+
+int PageCount(const std::string& pdf) {
+    const ShellCommandResult r = RunShellCommand("pdfinfo '" + pdf + "' 2>/dev/null");
+    std::smatch m;
+    const std::regex pages("Pages:\\s+(\\d+)");
+    return std::regex_search(r.output, m, pages) ? std::stoi(m[1]) : -1;
+}
+
+std::vector<PdfWord> Words(const std::string& pdf) {
+    const ShellCommandResult r = RunShellCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+    std::vector<PdfWord> words;
+    int page = 0;
+    const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    size_t at = 0;
+    const std::string& text = r.output;
+    while (at < text.size()) {
+        const size_t next = text.find('\n', at);
+        const std::string line = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        at = next == std::string::npos ? text.size() : next + 1;
+        if (line.find("<page ") != std::string::npos)
+            ++page;
+        std::smatch m;
+        if (std::regex_search(line, m, word))
+            words.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+    }
+    for (PdfWord& w : words) // the markup's escapes
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}})
+            for (size_t p = w.text.find(from); p != std::string::npos; p = w.text.find(from, p + 1))
+                w.text.replace(p, from.size(), to);
+    return words;
+}
+
+std::vector<std::string> Lines(const std::string& pdf, int page) {
+    std::vector<PdfWord> words;
+    for (const PdfWord& w : Words(pdf))
+        if (w.page == page)
+            words.push_back(w);
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+        return std::abs(a.yMax - b.yMax) > 2 ? a.yMax < b.yMax : a.xMin < b.xMin;
+    });
+    std::vector<std::string> lines;
+    double y = -100;
+    for (const PdfWord& w : words) {
+        if (std::abs(w.yMax - y) > 2) {
+            lines.emplace_back();
+            y = w.yMax;
+        } else {
+            lines.back() += " ";
+        }
+        lines.back() += w.text;
+    }
+    return lines;
+}
+
+PdfWord Find(const std::vector<PdfWord>& words, const std::string& text, int page) {
+    for (const PdfWord& w : words)
+        if (w.text == text && (page == 0 || w.page == page))
+            return w;
+    return {};
+}
+
+bool SoundPdf(const std::string& pdf) {
+    return RunShellCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").Succeeded();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Stamped CFDI 3.2 files made at test time (sealed with the test identity, stamped by the test
+// stamping service) and the PDFs the renderer makes of them, read back with poppler's tools.
+
+#include "CFDRender.h"
+#include "StampingFixture.h"
+#include "XMLDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct ConceptSpec {
+    std::string descripcion;
+    std::string importe = "100.00";
+    std::string cantidad = "1";
+};
+
+struct TaxSpec {
+    std::string impuesto;
+    std::string tasa; // empty for a withholding
+    std::string importe;
+};
+
+struct DocumentSpec {
+    std::string receptorRfc = "BBB010101BB1";
+    std::string moneda = "MXN";
+    std::string tipoCambio = "1";
+    std::string subTotal = "100.00";
+    std::string total = "116.00";
+    std::string metodo = "01";
+    std::vector<ConceptSpec> concepts = {{"Servicio de prueba"}};
+    std::vector<TaxSpec> traslados = {{"IVA", "16.00", "16.00"}};
+    std::vector<TaxSpec> retenciones;
+    std::string addenda; // inner XML of cfdi:Addenda
+};
+
+// A word of a page as pdftotext -bbox gives it.
+struct PdfWord {
+    int page;
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+class RenderTest : public ::testing::Test, public stamptest::StampingFixture {
+protected:
+    // The stamped document filed at <folder>/xmlexped/AAA010101AAA/<name>.xml.
+    std::string StampedFile(const DocumentSpec& spec, const std::string& name = "A1");
+    render::RenderContext Context(const std::string& xmlPath);
+    // GeneratePdf with the program folder's layout files; the PDF's path.
+    std::string RenderDefault(const std::string& xmlPath, bool globalSale = false);
+
+    TXMLDocument document;
+};
+
+int PageCount(const std::string& pdf);
+std::vector<PdfWord> Words(const std::string& pdf);
+// The words of one page whose baselines lie within 2 points of each other, joined by blanks in x
+// order, as lines from the top.
+std::vector<std::string> Lines(const std::string& pdf, int page);
+// The first word equal to `text` on a page; page 0 when none.
+PdfWord Find(const std::vector<PdfWord>& words, const std::string& text, int page = 0);
+// qpdf --check passes.
+bool SoundPdf(const std::string& pdf);

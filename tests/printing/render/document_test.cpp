@@ -1,0 +1,245 @@
+// PDFs of documents stamped at test time, with the program folder's layout files and with small
+// fixture layouts: pages, texts and their positions as poppler reads them back.
+
+#include "LayoutFile.h"
+#include "RenderFixture.h"
+#include "TempFolder.h"
+
+#include <filesystem>
+
+namespace {
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+} // namespace
+
+TEST_F(RenderTest, OnePageInvoiceWithTheDefaultLayout) {
+    DocumentSpec spec;
+    spec.metodo = "01,04";
+    spec.subTotal = "1000.00";
+    spec.total = "1234.50";
+    spec.concepts = {{"Artículo de diseño", "1000.00"}};
+    spec.traslados = {{"IVA", "16.00", "160.00"}, {"IEPS", "8.00", "74.50"}};
+    const std::string pdf = RenderDefault(StampedFile(spec));
+    ASSERT_TRUE(SoundPdf(pdf));
+    EXPECT_EQ(PageCount(pdf), 1);
+    const auto lines = Lines(pdf, 1);
+    const std::string text = Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "FACTURA")) << text;
+    EXPECT_TRUE(HasLine(lines, "Página 1 de 1")) << text;
+    EXPECT_TRUE(HasLine(lines, "Método de pago: 01 Efectivo, 04 Tarjeta de Crédito")) << text;
+    EXPECT_TRUE(HasLine(lines, "MIL DOSCIENTOS TREINTA Y CUATRO PESOS 50/100 MXN")) << text;
+    EXPECT_TRUE(HasLine(lines, "ARTÍCULO DE DISEÑO") || HasLine(lines, "Artículo de diseño")) << text;
+    EXPECT_TRUE(HasLine(lines, "Cadena original del comprobante")) << text;
+
+    // The column of totals: one step of 10 points a line, the grand total on the next line.
+    const auto words = Words(pdf);
+    const PdfWord subtotal = Find(words, "Subtotal"), iva = Find(words, "IVA"), ieps = Find(words, "IEPS");
+    const PdfWord total = Find(words, "Total");
+    EXPECT_NEAR(subtotal.yMax, 515, 2);
+    EXPECT_NEAR(iva.yMax - subtotal.yMax, 10, 0.5);
+    EXPECT_NEAR(ieps.yMax - iva.yMax, 10, 0.5);
+    EXPECT_NEAR(total.yMax - ieps.yMax, 10, 1);
+    EXPECT_TRUE(HasLine(lines, "IVA (16.00 %) $ 160.00")) << text;
+    EXPECT_TRUE(HasLine(lines, "Total MXN $ 1,234.50")) << text;
+}
+
+TEST_F(RenderTest, GenericPublicRfcPrintsTaxLinesOnlyForAGlobalSale) {
+    DocumentSpec spec;
+    spec.receptorRfc = "XAXX010101000";
+    const std::string xml = StampedFile(spec);
+    for (const bool global : {false, true}) {
+        const auto lines = Lines(RenderDefault(xml, global), 1);
+        EXPECT_EQ(HasLine(lines, "IVA (16.00 %)"), global) << Joined(lines);
+        EXPECT_TRUE(HasLine(lines, "Subtotal $ 100.00"));
+        EXPECT_TRUE(HasLine(lines, "Total MXN $ 116.00"));
+    }
+}
+
+TEST_F(RenderTest, DollarInvoiceShowsItsAmountInPesos) {
+    DocumentSpec spec;
+    spec.moneda = "USD";
+    spec.tipoCambio = "13.5";
+    spec.addenda =
+        "<quenthora:InfoAddons xmlns:quenthora=\"http://quenthora.mx/addenda\"><quenthora:facturaQnt>"
+        "<quenthora:viewCoins>TRUE</quenthora:viewCoins></quenthora:facturaQnt></quenthora:InfoAddons>";
+    const auto lines = Lines(RenderDefault(StampedFile(spec)), 1);
+    const std::string text = Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "Total en MXN $ 1566.00")) << text;
+    EXPECT_TRUE(HasLine(lines, "1USD = 13.50 MXN")) << text;
+    EXPECT_TRUE(HasLine(lines, "CIENTO DIECISEIS 00/100 USD")) << text;
+}
+
+TEST_F(RenderTest, ThreePageInvoiceWithItsChainSheet) {
+    DocumentSpec spec;
+    spec.concepts.clear();
+    for (int i = 1; i <= 30; ++i)
+        spec.concepts.push_back({"Concepto número " + std::to_string(i), "10.00"});
+    spec.subTotal = "300.00";
+    spec.total = "348.00";
+    spec.traslados = {{"IVA", "16.00", "48.00"}};
+    const std::string pdf = RenderDefault(StampedFile(spec));
+    ASSERT_TRUE(SoundPdf(pdf));
+    ASSERT_EQ(PageCount(pdf), 3);
+    EXPECT_TRUE(HasLine(Lines(pdf, 1), "Página 1 de 3"));
+    const auto second = Lines(pdf, 2);
+    EXPECT_TRUE(HasLine(second, "Página 2 de 3")) << Joined(second);
+    // 40 rows a page, two a concept: 20 on page 1, the rest and the footer on page 2.
+    EXPECT_TRUE(HasLine(Lines(pdf, 1), "Concepto número 20"));
+    EXPECT_FALSE(HasLine(Lines(pdf, 1), "Concepto número 21"));
+    EXPECT_TRUE(HasLine(second, "Concepto número 21"));
+    EXPECT_TRUE(HasLine(second, "Sello Digital del CFDI"));
+    EXPECT_FALSE(HasLine(second, "Cadena original del comprobante")); // the chain is on its own sheet
+    const auto sheet = Lines(pdf, 3);
+    EXPECT_TRUE(HasLine(sheet, "Página 3 de 3")) << Joined(sheet);
+    EXPECT_TRUE(HasLine(sheet, "Cadena Original"));
+}
+
+TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {
+    DocumentSpec spec;
+    spec.concepts = {{"Honorarios por asesoría", "1000.00"}};
+    spec.subTotal = "1000.00";
+    spec.traslados = {{"IVA", "16.00", "160.00"}};
+    spec.retenciones = {{"ISR", "", "100.00"}, {"IVA", "", "106.67"}};
+    spec.total = "953.33";
+    const std::string xml = StampedFile(spec);
+    for (const auto& [count, pages, lastOnSecond] : {std::tuple{51, 3, false}, std::tuple{52, 3, true}}) {
+        render::RenderContext context = Context(xml);
+        context.descriptionActive = true;
+        for (int i = 1; i <= count; ++i)
+            context.descriptionLines.push_back("línea " + std::to_string(i));
+        bool consumed = false;
+        context.descriptionConsumed = [&] { consumed = true; };
+        context.stampChain = "||1.0|uuid||";
+        render::GeneratePdf(context);
+        const std::string pdf = render::PdfPathForXml(xml);
+        EXPECT_TRUE(consumed);
+        ASSERT_EQ(PageCount(pdf), pages) << count;
+        const auto first = Lines(pdf, 1);
+        EXPECT_TRUE(HasLine(first, "ISR Retenido $ 100.00")) << Joined(first);
+        EXPECT_TRUE(HasLine(first, "Honorarios por asesoría"));
+        EXPECT_TRUE(HasLine(first, "Cadena Original del complemento de certificación digital del SAT:"))
+            << Joined(first);
+        const auto words = Words(pdf);
+        EXPECT_NEAR(Find(words, "51", 2).yMax, 754, 3);
+        EXPECT_EQ(Find(words, "52", 3).page == 3, lastOnSecond) << count;
+        if (lastOnSecond) {
+            EXPECT_NEAR(Find(words, "52", 3).yMax, 54, 3);
+        }
+    }
+}
+
+TEST_F(RenderTest, ConceptTallerThanAPageGoesOnOverThePagesItNeeds) {
+    DocumentSpec spec;
+    std::string tall;
+    for (int i = 1; i <= 120; ++i)
+        tall += "renglón" + std::to_string(i) + " de una descripción muy larga que ocupa varias líneas ";
+    spec.concepts = {{tall, "100.00"}};
+    const std::string pdf = RenderDefault(StampedFile(spec));
+    ASSERT_TRUE(SoundPdf(pdf));
+    const int pages = PageCount(pdf);
+    EXPECT_GE(pages, 4);
+    for (int page = 1; page < pages - 1; ++page)
+        EXPECT_TRUE(HasLine(Lines(pdf, page), "Página " + std::to_string(page))) << page;
+    const std::string all = Joined(Lines(pdf, 1)) + Joined(Lines(pdf, 2)) + Joined(Lines(pdf, 3));
+    EXPECT_NE(all.find("renglón120"), std::string::npos);
+}
+
+// Small layouts that show one rule each, on a stamped invoice.
+class FixtureLayoutTest : public RenderTest {
+protected:
+    std::string Layout(const std::string& cnfg, const std::string& sections,
+                       const std::string& root = "color=\"FALSE\" blur=\"FALSE\"") {
+        const std::string path = Folder().File("layout.xml");
+        WriteTextFile(path, "<f " + root + ">" + cnfg + sections + "</f>");
+        return path;
+    }
+    std::string Render(const std::string& xml, const std::string& layout) {
+        const std::string pdf = Folder().File("out.pdf");
+        std::filesystem::remove(pdf);
+        render::GeneratePdfFromTemplate(Context(xml), pdf, std::string(QUENTHORA_BIN_DIR) + "/templates.xml",
+                                        layout);
+        return pdf;
+    }
+};
+
+TEST_F(FixtureLayoutTest, CentringInheritanceAndTaxLinePositions) {
+    DocumentSpec spec;
+    spec.subTotal = "1000.00";
+    spec.total = "1234.50";
+    spec.traslados = {{"IVA", "16.00", "160.00"}, {"IEPS", "8.00", "74.50"}};
+    const std::string xml = StampedFile(spec);
+    const std::string cnfg = "<cnfg descrip_width=\"300\" total_row=\"30\" fontsize=\"7\"/>";
+    const std::string layout = Layout(
+        cnfg,
+        "<header><fieldlbl size=\"9\" posx=\"300\" posy=\"100\" aling=\"CE\" label=\"PRIMERO\"/>"
+        "<field size=\"10\" posx=\"300\" posy=\"120\" aling=\"CE\" label=\"WWWWWWWWW\" xmlField=\"serie\"/>"
+        "<fieldlbl posy=\"140\" label=\"SIGUE\"/></header>"
+        "<footer><fieldtaxes posy=\"400\" espace=\"12\">"
+        "<fieldtax type=\"SUBTOTAL\" label=\"Sub\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\" "
+        "posx=\"500\" aling=\"R\" size=\"8\"/>"
+        "<fieldtax type=\"TRASLADE_TAXES\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
+        "<fieldtax type=\"GRANTOTAL\" label=\"Total\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\" "
+        "posy=\"700\" mask=\"###,###,##0.00\"/>"
+        "<fieldtax type=\"SUBTOTAL\" label=\"Otra\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
+        "<fieldtax type=\"subtotal\" label=\"Nunca\" posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\"/>"
+        "</fieldtaxes></footer>");
+    const std::string pdf = Render(xml, layout);
+    ASSERT_TRUE(SoundPdf(pdf));
+    const auto words = Words(pdf);
+    EXPECT_NEAR(Find(words, "PRIMERO").xMin, 0, 1); // a fieldlbl does not centre: "CE" puts it at 0
+    // "CE" centres on posx 300 and leaves the shifted posx and "L" to the next item.
+    const PdfWord centred = Find(words, "WWWWWWWWWA");
+    EXPECT_NEAR((centred.xMin + centred.xMax) / 2, 300, 1);
+    EXPECT_NEAR(Find(words, "SIGUE").xMin, centred.xMin, 0.5);
+    // Lines 12 points apart; the grand total at its own y while the next line still moves down.
+    EXPECT_NEAR(Find(words, "Sub").yMax, 414, 2);
+    EXPECT_NEAR(Find(words, "IVA").yMax, 426, 2);
+    EXPECT_NEAR(Find(words, "IEPS").yMax, 438, 2);
+    EXPECT_NEAR(Find(words, "TotalMXN").yMax, 702, 2);
+    EXPECT_NEAR(Find(words, "Otra").yMax, 462, 2);
+    EXPECT_EQ(Find(words, "Nunca").page, 0);
+    const auto lines = Lines(pdf, 1);
+    EXPECT_TRUE(HasLine(lines, "IVA (16.00 %) $ 160")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "Sub $ 1000.00"));
+    EXPECT_TRUE(HasLine(lines, "TotalMXN $ 1,234.50"));
+}
+
+TEST_F(FixtureLayoutTest, LayoutFaultsStopTheRenderingBeforeAnyFile) {
+    const std::string xml = StampedFile({});
+    const std::string ok = "<cnfg descrip_width=\"300\" total_row=\"30\" fontsize=\"7\"/>";
+    const struct {
+        std::string cnfg, sections, root, names;
+    } cases[] = {
+        {"<cnfg descrip_width=\"300\" fontsize=\"7\"/>", "", "color=\"FALSE\" blur=\"FALSE\"", "total_row"},
+        {"<cnfg descrip_width=\"300\" total_row=\"0\" fontsize=\"7\"/>", "", "color=\"FALSE\" blur=\"FALSE\"",
+         "total_row"},
+        {"", "", "color=\"FALSE\" blur=\"FALSE\"", "cnfg"},
+        {ok, "", "blur=\"FALSE\"", "color"},
+        {ok, "", "color=\"FALSE\"", "blur"},
+        {ok, "<header><field size=\"diez\"/></header>", "color=\"FALSE\" blur=\"FALSE\"", "size"},
+    };
+    for (const auto& c : cases) {
+        const std::string layout = Layout(c.cnfg, c.sections, c.root);
+        try {
+            Render(xml, layout);
+            ADD_FAILURE() << "rendered with " << c.names;
+        } catch (const render::LayoutError& e) {
+            EXPECT_NE(std::string(e.what()).find(layout), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(Folder().File("out.pdf")));
+    }
+}
