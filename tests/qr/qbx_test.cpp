@@ -17,7 +17,8 @@ const std::string kUuid = "6F1B2C3D-1111-2222-3333-444455556666";
 
 struct Qbx {
     void* handle = dlopen(QUENTHORA_BIN_DIR "/Lib/libQBX.so", RTLD_NOW);
-    decltype(&::GeneraQBX) genera = handle ? reinterpret_cast<decltype(genera)>(dlsym(handle, "GeneraQBX")) : nullptr;
+    decltype(&::GeneraQBX) genera =
+        handle ? reinterpret_cast<decltype(genera)>(dlsym(handle, "GeneraQBX")) : nullptr;
     decltype(&::GeneraQBXPrueba) prueba =
         handle ? reinterpret_cast<decltype(prueba)>(dlsym(handle, "GeneraQBXPrueba")) : nullptr;
 };
@@ -69,11 +70,14 @@ TEST_F(QbxTest, BitmapHoldsTheTextOfTheDocument) {
     const struct {
         std::string total, issuer, receiver, text;
     } cases[] = {
-        {"1160.00", "XYZ010101A12", "XAXX010101000", "?re=XYZ010101A12&rr=XAXX010101000&tt=1160.00&id=" + kUuid},
+        {"1160.00", "XYZ010101A12", "XAXX010101000",
+         "?re=XYZ010101A12&rr=XAXX010101000&tt=1160.00&id=" + kUuid},
         {"1160", "XYZ010101A12", "XAXX010101000", "?re=XYZ010101A12&rr=XAXX010101000&tt=1160&id=" + kUuid},
         // Ñ as its Windows-1252 byte; an RFC's "&" as the XML text writes it.
         {"1160.00", "AÑ&amp;010101AB1", "B&amp;Ñ010101CD2",
-         "?re=A\xD1&amp;010101AB1&rr=B&amp;\xD1" "010101CD2&tt=1160.00&id=" + kUuid},
+         "?re=A\xD1&amp;010101AB1&rr=B&amp;\xD1"
+         "010101CD2&tt=1160.00&id=" +
+             kUuid},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -87,7 +91,8 @@ TEST_F(QbxTest, BitmapHoldsTheTextOfTheDocument) {
 
 TEST_F(QbxTest, SecondCallReplacesTheBitmap) {
     Genera(Document("1.00", "XYZ010101A12", "XAXX010101000", Stamp(kUuid)), 116);
-    Genera(Document("2.00", "XYZ010101A12", "XAXX010101000", Stamp("AAAAAAAA-1111-2222-3333-444455556666")), 210);
+    Genera(Document("2.00", "XYZ010101A12", "XAXX010101000", Stamp("AAAAAAAA-1111-2222-3333-444455556666")),
+           210);
     const auto bmp = ReadBmp(Bitmap());
     ASSERT_TRUE(bmp);
     EXPECT_EQ(bmp->width, 210);
