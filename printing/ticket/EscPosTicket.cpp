@@ -102,9 +102,10 @@ std::string EscPosTicket(const TicketContent& t) {
     for (const auto& line : t.exchangeLines)
         out += Line(line);
 
-    out += kFeedTwo + kFontB + kRule + Line("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI") + kRule +
-           Line("Sello del CFDI:") + kRule + Line(t.sealCfd) + kRule + Line("Sello del SAT:") + kRule +
-           Line(t.sealSat) + kRule + Line("Cadena Original del Complemento de certificación del SAT:") + kRule +
+    out += kFeedTwo + kFontB + kRule + Line("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI") +
+           kRule + Line("Sello del CFDI:") + kRule + Line(t.sealCfd) + kRule + Line("Sello del SAT:") +
+           kRule + Line(t.sealSat) + kRule +
+           Line("Cadena Original del Complemento de certificación del SAT:") + kRule +
            Line(t.cadenaOriginal) + kRule;
     out += kCentre + kDoubleHeight + Line("***GRACIAS POR SU COMPRA***") + kCut + kDrawer;
     return out;

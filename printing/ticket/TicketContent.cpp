@@ -26,7 +26,8 @@ std::string Joined(TCFDReader& reader, const std::string& element, std::initiali
 
 // The first line keeps its blanks on the issuer's fiscal address only.
 TicketAddress Address(TCFDReader& reader, const std::string& element, bool trimFirst) {
-    const std::string first = Joined(reader, element, {"calle", "noExterior", "noInterior", "colonia", "codigoPostal"});
+    const std::string first =
+        Joined(reader, element, {"calle", "noExterior", "noInterior", "colonia", "codigoPostal"});
     return {trimFirst ? Trim(first) : first,
             Trim(Joined(reader, element, {"localidad", "municipio", "estado", "pais"}))};
 }
@@ -34,14 +35,16 @@ TicketAddress Address(TCFDReader& reader, const std::string& element, bool trimF
 void ReadConcepts(TCFDReader& reader, TicketContent& ticket) {
     for (int i = 1; i <= reader.ConceptCount(); ++i) {
         TicketConcept line{FormatCurr("#0.00#", StrToCurr(reader.ConceptAttribute(i, "cantidad"))),
-                              reader.ConceptAttribute(i, "descripcion"),
-                              "$" + FormatCurr("####0.00", StrToCurr(reader.ConceptAttribute(i, "valorUnitario"))),
-                              "$" + FormatCurr("#####0.00", StrToCurr(reader.ConceptAttribute(i, "importe"))),
-                              {}};
+                           reader.ConceptAttribute(i, "descripcion"),
+                           "$" +
+                               FormatCurr("####0.00", StrToCurr(reader.ConceptAttribute(i, "valorUnitario"))),
+                           "$" + FormatCurr("#####0.00", StrToCurr(reader.ConceptAttribute(i, "importe"))),
+                           {}};
         const std::string customs = reader.ConceptCustomsAttribute(i, "aduana");
         if (!customs.empty())
-            line.customsLines = {"   Aduana:" + customs, "Pedimento:" + reader.ConceptCustomsAttribute(i, "numero"),
-                                    "    Fecha:" + reader.ConceptCustomsAttribute(i, "fecha")};
+            line.customsLines = {"   Aduana:" + customs,
+                                 "Pedimento:" + reader.ConceptCustomsAttribute(i, "numero"),
+                                 "    Fecha:" + reader.ConceptCustomsAttribute(i, "fecha")};
         ticket.concepts.push_back(std::move(line));
     }
 }
@@ -69,8 +72,8 @@ void ReadTotals(TCFDReader& reader, TicketContent& ticket) {
                               Money(reader.LocalTrasladoAttribute(i, "Importe"))});
     for (int i = 1; i <= reader.RetencionCount(); ++i) {
         const std::string amount = reader.RetencionAttribute(i, "importe");
-        totals.push_back({RetentionLabel(reader.RetencionAttribute(i, "impuesto"), reader.RetencionAttribute(i, "tasa"),
-                                         amount, subTotal, ivaTransfer),
+        totals.push_back({RetentionLabel(reader.RetencionAttribute(i, "impuesto"),
+                                         reader.RetencionAttribute(i, "tasa"), amount, subTotal, ivaTransfer),
                           Money(amount)});
     }
     for (int i = 1; i <= reader.LocalTaxCount(); ++i)
@@ -87,7 +90,8 @@ std::string CurrencyCode(const std::string& currencyText) {
     return blank == std::string::npos ? std::string() : currencyText.substr(0, blank);
 }
 
-std::optional<std::string> AmountLine(const std::string& total, const std::string& code, const std::string& currency) {
+std::optional<std::string> AmountLine(const std::string& total, const std::string& code,
+                                      const std::string& currency) {
     if (code != "MXN" && code != "USD" && code != "EUR")
         return std::nullopt;
     const Currency amount = StrToCurr(FormatCurr("#####0.00", StrToCurr(total)));
@@ -98,7 +102,8 @@ std::optional<std::string> AmountLine(const std::string& total, const std::strin
 
 // The exchange lines of a document that shows its currencies. A peso document stores US dollars
 // per peso, read at full precision: four decimals would misstate the dollar amount.
-std::vector<std::string> ExchangeLines(TCFDReader& reader, const std::string& total, const std::string& currency) {
+std::vector<std::string> ExchangeLines(TCFDReader& reader, const std::string& total,
+                                       const std::string& currency) {
     const std::string rate = reader.NodeTextByNsPath(kAddenda + "tCambio");
     if (reader.NodeTextByNsPath(kAddenda + "viewCoins") != "TRUE" || rate.empty())
         return {};

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -69,7 +69,8 @@ void RunLp(const std::vector<std::string>& arguments, const std::string& bytes) 
         throw EInOutError("No se pudo iniciar lp: " + ErrorText(spawned));
     }
     // An `lp` that ends without reading its input must not end the program with SIGPIPE.
-    struct sigaction ignore {}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
     bool written = true;

@@ -15,7 +15,7 @@ public:
 };
 
 struct TicketDestination {
-    std::string file;              // a file or device; empty for a queue
+    std::string file;                     // a file or device; empty for a queue
     std::vector<std::string> lpArguments; // the arguments of `lp` for a queue
 };
 

@@ -19,8 +19,9 @@ struct Doc {
     std::string concepts =
         R"(<cfdi:Concepto cantidad="2" unidad="PZA" descripcion="TORNILLO" valorUnitario="250.00" importe="500.00"/>)"
         R"(<cfdi:Concepto cantidad="1" unidad="PZA" descripcion="TUERCA" valorUnitario="500" importe="500"/>)";
-    std::string taxes = R"(<cfdi:Impuestos totalImpuestosTrasladados="160.00"><cfdi:Traslados>)"
-                        R"(<cfdi:Traslado impuesto="IVA" tasa="16.00" importe="160.00"/></cfdi:Traslados></cfdi:Impuestos>)";
+    std::string taxes =
+        R"(<cfdi:Impuestos totalImpuestosTrasladados="160.00"><cfdi:Traslados>)"
+        R"(<cfdi:Traslado impuesto="IVA" tasa="16.00" importe="160.00"/></cfdi:Traslados></cfdi:Impuestos>)";
     std::string localTaxes;
     std::string addenda = "<q:moneda>MXN</q:moneda>";
 };
@@ -65,21 +66,24 @@ struct Case {
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    cases.push_back({"two_concepts_iva", Doc{}, Window("$  1,160.00", "MXN Moneda Nacional (Peso Mexicano)")});
+    cases.push_back(
+        {"two_concepts_iva", Doc{}, Window("$  1,160.00", "MXN Moneda Nacional (Peso Mexicano)")});
 
     Doc taxes;
     taxes.totals = R"(subTotal="1000.00" descuento="10.5" total="1010.80")";
     taxes.concepts =
         R"(<cfdi:Concepto cantidad="1.5" unidad="KG" descripcion="SERVICIO DE MANTENIMIENTO PREVENTIVO" valorUnitario="666.666" importe="1000.00">)"
         R"(<cfdi:InformacionAduanera numero="10 47 3807 0001234" fecha="2026-01-02" aduana="VERACRUZ"/></cfdi:Concepto>)";
-    taxes.taxes = R"(<cfdi:Impuestos><cfdi:Retenciones><cfdi:Retencion impuesto="IVA" importe="106.70"/>)"
-                  R"(<cfdi:Retencion impuesto="ISR" importe="100.00"/></cfdi:Retenciones><cfdi:Traslados>)"
-                  R"(<cfdi:Traslado impuesto="IEPS" tasa="8.00" importe="80.00"/>)"
-                  R"(<cfdi:Traslado impuesto="IVA" tasa="16.00" importe="160.00"/></cfdi:Traslados></cfdi:Impuestos>)";
-    taxes.localTaxes = R"(<implocal:ImpuestosLocales version="1.0" TotaldeRetenciones="5.00" TotaldeTraslados="20.00">)"
-                       R"(<implocal:RetencionesLocales ImpLocRetenido="ICED" TasadeRetencion="0.50" Importe="5.00"/>)"
-                       R"(<implocal:TrasladosLocales ImpLocTrasladado="ISH" TasadeTraslado="2.00" Importe="20.00"/>)"
-                       R"(</implocal:ImpuestosLocales>)";
+    taxes.taxes =
+        R"(<cfdi:Impuestos><cfdi:Retenciones><cfdi:Retencion impuesto="IVA" importe="106.70"/>)"
+        R"(<cfdi:Retencion impuesto="ISR" importe="100.00"/></cfdi:Retenciones><cfdi:Traslados>)"
+        R"(<cfdi:Traslado impuesto="IEPS" tasa="8.00" importe="80.00"/>)"
+        R"(<cfdi:Traslado impuesto="IVA" tasa="16.00" importe="160.00"/></cfdi:Traslados></cfdi:Impuestos>)";
+    taxes.localTaxes =
+        R"(<implocal:ImpuestosLocales version="1.0" TotaldeRetenciones="5.00" TotaldeTraslados="20.00">)"
+        R"(<implocal:RetencionesLocales ImpLocRetenido="ICED" TasadeRetencion="0.50" Importe="5.00"/>)"
+        R"(<implocal:TrasladosLocales ImpLocTrasladado="ISH" TasadeTraslado="2.00" Importe="20.00"/>)"
+        R"(</implocal:ImpuestosLocales>)";
     taxes.addenda = R"(<q:moneda>MXN</q:moneda><q:services monto="12.3"/>)";
     cases.push_back({"taxes_customs_no_window", taxes, std::nullopt});
 
@@ -88,7 +92,8 @@ std::vector<Case> Cases() {
     cases.push_back({"euro_exchange", euro, Window("$  1,160.00", "EUR Moneda Europea")});
 
     Doc pesos;
-    pesos.addenda = "<q:moneda>MXN</q:moneda><q:viewCoins>TRUE</q:viewCoins><q:tCambio>0.0571428571</q:tCambio>";
+    pesos.addenda =
+        "<q:moneda>MXN</q:moneda><q:viewCoins>TRUE</q:viewCoins><q:tCambio>0.0571428571</q:tCambio>";
     cases.push_back({"pesos_exchange", pesos, Window("$  1,160.00", "MXN Moneda Nacional (Peso Mexicano)")});
     return cases;
 }

@@ -53,8 +53,9 @@ class LpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string bin = tmp.MakeFolder("bin");
-        WriteTextFile(bin + "/lp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + tmp.File("args") +
-                                       "'\ncat > '" + tmp.File("input") + "'\nexit ${LP_EXIT:-0}\n");
+        WriteTextFile(bin + "/lp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                       tmp.File("args") + "'\ncat > '" + tmp.File("input") +
+                                       "'\nexit ${LP_EXIT:-0}\n");
         std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
         oldPath = std::getenv("PATH");
         setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
