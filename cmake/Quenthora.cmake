@@ -54,3 +54,10 @@ function(quenthora_add_benchmark)
     QUENTHORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
 endfunction()
+
+# quenthora_export_dialogs(target): the executable exports its dialog service, so that a library
+# it loads (QBX) asks through the very service the program installed.
+function(quenthora_export_dialogs target)
+  target_link_options(${target} PRIVATE
+    -Wl,--export-dynamic-symbol=_Z7Dialogsv -Wl,--export-dynamic-symbol=_Z16ApplicationTitlev)
+endfunction()

@@ -1,0 +1,91 @@
+#include "TempFolder.h"
+#include "TicketPort.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+const std::string kBytes = std::string("\x1B@Factura\n\xD1\x00\x1DVB\x00", 14);
+
+TEST(TicketPortTest, PortNamesResolveToDevicesFilesAndQueues) {
+    const std::string lpt1 = std::filesystem::exists("/dev/usb/lp0") ? "/dev/usb/lp0" : "/dev/lp0";
+    const struct {
+        std::string port, file;
+        std::vector<std::string> lp;
+    } cases[] = {
+        {"/tmp/ticket.prn", "/tmp/ticket.prn", {}},
+        {"LPT1", lpt1, {}},
+        {"lpt3", std::filesystem::exists("/dev/usb/lp2") ? "/dev/usb/lp2" : "/dev/lp2", {}},
+        {"COM2", "/dev/ttyS1", {}},
+        {"TICKETS", "", {"-d", "TICKETS", "-o", "raw"}},
+        {"LPT", "", {"-d", "LPT", "-o", "raw"}},
+        {"\\\\caja1\\mini printer", "", {"-d", "mini printer", "-o", "raw", "-h", "caja1"}},
+    };
+    for (const auto& c : cases) {
+        const TicketDestination d = ResolveTicketPort(c.port);
+        EXPECT_EQ(d.file, c.file) << c.port;
+        EXPECT_EQ(d.lpArguments, c.lp) << c.port;
+    }
+}
+
+TEST(TicketPortTest, FileIsReplacedByTheBytes) {
+    TempFolder tmp;
+    const std::string path = tmp.File("ticket.prn");
+    WriteTextFile(path, std::string(100, 'x'));
+    WriteTicket(path, kBytes);
+    EXPECT_EQ(ReadTextFile(path), kBytes);
+}
+
+TEST(TicketPortTest, OpenAndWriteFailuresAreInputOutputErrors) {
+    TempFolder tmp;
+    for (const std::string& port : {tmp.File("missing/device"), std::string("/dev/full")}) {
+        if (port == "/dev/full" && !std::filesystem::exists(port))
+            continue;
+        EXPECT_THROW(WriteTicket(port, std::string(70000, 'x')), EInOutError) << port;
+    }
+}
+
+// A stand-in `lp` first on PATH records its arguments, one per line, and its input.
+class LpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string bin = tmp.MakeFolder("bin");
+        WriteTextFile(bin + "/lp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                       tmp.File("args") + "'\ncat > '" + tmp.File("input") +
+                                       "'\nexit ${LP_EXIT:-0}\n");
+        std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
+        oldPath = std::getenv("PATH");
+        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        unsetenv("LP_EXIT");
+    }
+    TempFolder tmp;
+    std::string oldPath;
+};
+
+TEST_F(LpTest, QueueGetsTheBytesRawAndEachNameStaysOneArgument) {
+    const struct {
+        std::string port, args;
+    } cases[] = {
+        {"TICKETS", "-d\nTICKETS\n-o\nraw\n"},
+        {"mini 'caja'; rm -rf x", "-d\nmini 'caja'; rm -rf x\n-o\nraw\n"},
+        {"\\\\server one\\cola \"1\"", "-d\ncola \"1\"\n-o\nraw\n-h\nserver one\n"},
+    };
+    for (const auto& c : cases) {
+        WriteTicket(c.port, kBytes);
+        EXPECT_EQ(ReadTextFile(tmp.File("args")), c.args);
+        EXPECT_EQ(ReadTextFile(tmp.File("input")), kBytes);
+    }
+}
+
+TEST_F(LpTest, FailedLpIsAnInputOutputError) {
+    setenv("LP_EXIT", "1", 1);
+    EXPECT_THROW(WriteTicket("TICKETS", kBytes), EInOutError);
+}
+
+} // namespace
