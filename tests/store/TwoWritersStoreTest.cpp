@@ -10,10 +10,10 @@
 #include <functional>
 #include <iostream>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST_F(TwoWritersTest, TwoProcessesSavingAtOnceKeepEverySave) {
         bool client; // else a parent document
     };
     const Case cases[] = {
-        {"clientes.db", "cliente", true},                 // two rows in one transaction
+        {"clientes.db", "cliente", true},                // two rows in one transaction
         {"parcialidades.db", "comprobantePadre", false}, // one row
     };
     lib().createDataBaseClientes(S("sqlite3.dll"), Rfc(), Dir());
