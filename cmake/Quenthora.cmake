@@ -35,7 +35,11 @@ function(quenthora_add_test)
     QUENTHORA_CFDI_DIR="${QUENTHORA_CFDI_DIR}"
     QUENTHORA_BIN_DIR="${QUENTHORA_BIN_DIR}"
     QUENTHORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUENTHORA_TEST_BIN_DIR})
+  # The program's shared libraries live in the program folder (bin/ and bin/Lib), not beside the
+  # tests; every test finds them there, whichever of them its libraries bring in.
+  set_target_properties(${T_NAME} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${QUENTHORA_TEST_BIN_DIR}
+    INSTALL_RPATH "\$ORIGIN/../bin;\$ORIGIN/../bin/Lib")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen"

@@ -4,12 +4,14 @@
 // Every text argument is a UTF-16 system string (bstr.h); Rfc and Server are kept for the callers'
 // sake and change no result. Each call opens its database file in AppPath, runs one operation and
 // closes it again. When the call's file is missing, a save stores nothing and a get answers a new
-// empty record or list.
+// empty record or list. AppPath must be a full path: an empty or relative one fails every export.
 //
 // Every other failure leaves the export as a C++ exception of type EStoreError (StoreRecords.h),
 // derived from the program's Exception (Exceptions.h): "Cannot load client library: <name>" when
-// the SQLite engine cannot be loaded, else the engine's own message. Both sides are C++ built by
-// the same compiler, so the exception crosses the extern "C" boundary intact.
+// the SQLite engine cannot be loaded, else the engine's own message. A file that another program is
+// writing is waited for (the busy timeout of the table layer); a save that still cannot be made
+// throws, it is never dropped. Both sides are C++ built by the same compiler, so the exception
+// crosses the extern "C" boundary intact.
 //
 // The engine is loaded at run time on the first call that needs it, as "libsqlite3.so.0"; the
 // environment variable QUENTHORA_SQLITE_LIBRARY names another library (tests use it to make the

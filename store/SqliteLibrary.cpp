@@ -34,20 +34,21 @@ const SqliteApi& SqliteLibrary::Api() {
         throw EStoreError("Cannot load client library: " + name);
 
     auto* api = new SqliteApi{};
-    const bool complete = Resolve(handle, "sqlite3_open_v2", api->open_v2) &&
-                          Resolve(handle, "sqlite3_close_v2", api->close_v2) &&
-                          Resolve(handle, "sqlite3_errmsg", api->errmsg) &&
-                          Resolve(handle, "sqlite3_prepare_v2", api->prepare_v2) &&
-                          Resolve(handle, "sqlite3_finalize", api->finalize) &&
-                          Resolve(handle, "sqlite3_step", api->step) &&
-                          Resolve(handle, "sqlite3_bind_parameter_index", api->bind_parameter_index) &&
-                          Resolve(handle, "sqlite3_bind_text", api->bind_text) &&
-                          Resolve(handle, "sqlite3_bind_int64", api->bind_int64) &&
-                          Resolve(handle, "sqlite3_column_count", api->column_count) &&
-                          Resolve(handle, "sqlite3_column_name", api->column_name) &&
-                          Resolve(handle, "sqlite3_column_text", api->column_text) &&
-                          Resolve(handle, "sqlite3_column_bytes", api->column_bytes) &&
-                          Resolve(handle, "sqlite3_last_insert_rowid", api->last_insert_rowid);
+    const bool complete =
+        Resolve(handle, "sqlite3_open_v2", api->open_v2) &&
+        Resolve(handle, "sqlite3_close_v2", api->close_v2) &&
+        Resolve(handle, "sqlite3_errmsg", api->errmsg) && Resolve(handle, "sqlite3_errcode", api->errcode) &&
+        Resolve(handle, "sqlite3_busy_handler", api->busy_handler) &&
+        Resolve(handle, "sqlite3_prepare_v2", api->prepare_v2) &&
+        Resolve(handle, "sqlite3_finalize", api->finalize) && Resolve(handle, "sqlite3_step", api->step) &&
+        Resolve(handle, "sqlite3_bind_parameter_index", api->bind_parameter_index) &&
+        Resolve(handle, "sqlite3_bind_text", api->bind_text) &&
+        Resolve(handle, "sqlite3_bind_int64", api->bind_int64) &&
+        Resolve(handle, "sqlite3_column_count", api->column_count) &&
+        Resolve(handle, "sqlite3_column_name", api->column_name) &&
+        Resolve(handle, "sqlite3_column_text", api->column_text) &&
+        Resolve(handle, "sqlite3_column_bytes", api->column_bytes) &&
+        Resolve(handle, "sqlite3_last_insert_rowid", api->last_insert_rowid);
     if (!complete) {
         delete api;
         dlclose(handle);

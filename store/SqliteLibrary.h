@@ -13,6 +13,8 @@ struct SqliteApi {
     decltype(&sqlite3_open_v2) open_v2;
     decltype(&sqlite3_close_v2) close_v2;
     decltype(&sqlite3_errmsg) errmsg;
+    decltype(&sqlite3_errcode) errcode;
+    decltype(&sqlite3_busy_handler) busy_handler;
     decltype(&sqlite3_prepare_v2) prepare_v2;
     decltype(&sqlite3_finalize) finalize;
     decltype(&sqlite3_step) step;

@@ -1,5 +1,6 @@
 #pragma once
-// A database file of the store: AppPath + "/" + its name.
+// A database file of the store: AppPath + "/" + its name. AppPath must be a full path; any other
+// (an empty one included) is an EStoreError before any file is touched.
 
 #include "SqliteConnection.h"
 

@@ -32,11 +32,12 @@ const char* const AddressParameters[] = {":calle",      ":noExterior",  ":noInte
                                          ":referencia", ":localidad",   ":municipio",  ":estado",
                                          ":pais",       ":codigoPostal"};
 
-// A client and its address belong together: both rows are written or neither.
+// A client and its address belong together: both rows are written or neither. The write lock is
+// taken at the start, so two writers queue for it instead of meeting half way.
 class Transaction {
 public:
     explicit Transaction(const SqliteConnection& connection) : m_connection(connection) {
-        m_connection.Execute("BEGIN");
+        m_connection.Execute("BEGIN IMMEDIATE");
     }
     ~Transaction() {
         if (!m_committed) {
@@ -51,7 +52,7 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void Commit() {
-        m_connection.Execute("COMMIT");
+        m_connection.Commit();
         m_committed = true;
     }
 

@@ -1,5 +1,6 @@
 #include "StampLedger.h"
 
+#include "BusyTimeout.h"
 #include "StampSettings.h"
 
 #include <sqlite3.h>
@@ -27,7 +28,7 @@ StampLedger::StampLedger(const std::string& folder) {
         m_db = nullptr;
         throw std::runtime_error("Cannot open the stamp ledger: " + why);
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
     Exec("CREATE TABLE IF NOT EXISTS saldo ("
          " rfc TEXT NOT NULL, serie TEXT NOT NULL, disponibles INTEGER NOT NULL,"
          " PRIMARY KEY (rfc, serie))");

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Format.h"
 #include "TableCreation.h"
+#include "bstr.h"
 
 #include <exception>
 
@@ -42,6 +43,22 @@ bool FechaValida(const std::string& yymmdd) {
         return false;
     // yy 00 is 2000, a leap year; every other yy divisible by 4 is a leap year in either century.
     return dd <= DaysInMonth(2000 + yy, mm);
+}
+
+// Text that prints as one line of itself: UTF-8 without control characters (C0, DEL, C1). A line
+// break in a name would print a company of its own in "list".
+bool TextoImprimible(const std::string& s) {
+    if (!bstr::IsValidUtf8(s))
+        return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x20 || b == 0x7F)
+            return false;
+        // U+0080..U+009F are C2 80..C2 9F.
+        if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F)
+            return false;
+    }
+    return true;
 }
 
 std::string SinGuiones(const std::string& rfc) {
@@ -87,6 +104,10 @@ Salida Agrega(TSession& session, const std::string& rfc, const std::string& nomb
         return Salida::RfcInvalido;
     }
     const std::string nombreLimpio = Trim(nombre);
+    if (!TextoImprimible(nombre)) {
+        err << "El nombre de la empresa debe ser texto UTF-8 sin caracteres de control." << '\n';
+        return Salida::NombreInvalido;
+    }
     if (nombreLimpio.empty() || Utf8Length(nombreLimpio) > kLargoNombre) {
         err << "El nombre de la empresa debe tener de 1 a " << kLargoNombre << " caracteres." << '\n';
         return Salida::NombreInvalido;
@@ -120,6 +141,10 @@ Salida Lista(TSession& session, std::ostream& out) {
 }
 
 Salida Quita(TSession& session, const std::string& rfc, std::ostream& out, std::ostream& err) {
+    if (!TextoImprimible(rfc)) {
+        err << "El RFC debe ser texto UTF-8 sin caracteres de control." << '\n';
+        return Salida::RfcInvalido;
+    }
     int borradas = 0;
     if (session.TableExists(kTabla)) {
         TQuery q(session);

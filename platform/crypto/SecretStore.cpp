@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +39,25 @@ std::string ReadKey(int fd) {
     return key;
 }
 
+// The key of an existing key file; nullopt when there is none yet. Throws ECryptoError when the
+// file cannot be opened or does not hold a key.
+std::optional<std::string> ReadKeyFile(const std::string& keyPath) {
+    const int fd = open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw ECryptoError("Cannot open the installation key file " + keyPath + ": " + std::strerror(errno));
+    }
+    try {
+        std::string key = ReadKey(fd);
+        close(fd);
+        return key;
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+}
+
 void WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -50,45 +71,63 @@ void WriteAll(int fd, const std::string& bytes) {
     }
 }
 
-} // namespace
-
-SecretStore::SecretStore(const std::string& keyPath) {
-    // O_EXCL: two processes starting together must not each write a different key.
-    int fd = open(keyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        std::string key(KeySize, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(KeySize)) != 1) {
-            close(fd);
-            unlink(keyPath.c_str());
-            throw ECryptoError("No random bytes for the installation key");
-        }
-        try {
-            WriteAll(fd, key);
-            if (fsync(fd) != 0)
-                throw ECryptoError("Cannot write the installation key file");
-        } catch (...) {
-            close(fd);
-            unlink(keyPath.c_str());
-            OPENSSL_cleanse(key.data(), key.size());
-            throw;
-        }
-        close(fd);
-        m_key = std::move(key);
-        return;
-    }
-    if (errno != EEXIST)
+// Writes the key complete under a temporary name beside `keyPath`, then links it into place, so
+// the key file is never seen half written. False when a key file is already there (another
+// caller's key won); throws ECryptoError when the file cannot be made.
+bool PublishKey(const std::string& keyPath, const std::string& key) {
+    std::string temporary = keyPath + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
+    if (fd < 0)
         throw ECryptoError("Cannot create the installation key file " + keyPath + ": " +
                            std::strerror(errno));
-    fd = open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw ECryptoError("Cannot open the installation key file " + keyPath + ": " + std::strerror(errno));
     try {
-        m_key = ReadKey(fd);
+        WriteAll(fd, key);
+        if (fsync(fd) != 0)
+            throw ECryptoError(std::string("Cannot write the installation key file: ") +
+                               std::strerror(errno));
     } catch (...) {
         close(fd);
+        unlink(temporary.c_str());
         throw;
     }
     close(fd);
+    const bool placed = link(temporary.c_str(), keyPath.c_str()) == 0;
+    const int linkError = errno;
+    unlink(temporary.c_str());
+    if (placed || linkError == EEXIST)
+        return placed;
+    throw ECryptoError("Cannot create the installation key file " + keyPath + ": " +
+                       std::strerror(linkError));
+}
+
+} // namespace
+
+SecretStore::SecretStore(const std::string& keyPath) {
+    if (std::optional<std::string> existing = ReadKeyFile(keyPath)) {
+        m_key = std::move(*existing);
+        return;
+    }
+    std::string key(KeySize, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(KeySize)) != 1)
+        throw ECryptoError("No random bytes for the installation key");
+    bool placed = false;
+    try {
+        placed = PublishKey(keyPath, key);
+    } catch (...) {
+        OPENSSL_cleanse(key.data(), key.size());
+        throw;
+    }
+    if (placed) {
+        m_key = std::move(key);
+        return;
+    }
+    // Another caller placed its key first: use that one, so every caller seals alike.
+    OPENSSL_cleanse(key.data(), key.size());
+    if (std::optional<std::string> winner = ReadKeyFile(keyPath)) {
+        m_key = std::move(*winner);
+        return;
+    }
+    throw ECryptoError("The installation key file " + keyPath + " disappeared while it was being created");
 }
 
 SecretStore::~SecretStore() {

@@ -1,8 +1,9 @@
 #pragma once
 // Secrets the program must use again (key passwords, SMTP and database passwords, the stamping
 // account's word) are stored encrypted with AES-256-GCM under a key that belongs to this
-// installation. The key lives in its own file, created with mode 0600 on first use; without that
-// file the stored secrets cannot be read, so it is never copied into backups of the data.
+// installation. The key lives in its own file, created with mode 0600 on first use; callers that
+// start together all use the one key placed first. Without that file the stored secrets cannot be
+// read, so it is never copied into backups of the data.
 //
 // A sealed secret is text: "v1:" followed by the Base64 of nonce (12 bytes), ciphertext and tag
 // (16 bytes). The optional context (a setting's name, say) is bound to the secret, so a value moved

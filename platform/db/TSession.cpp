@@ -2,6 +2,7 @@
 
 #include "ProgramFolder.h"
 
+#include "BusyTimeout.h"
 #include "EDatabaseError.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
@@ -101,7 +102,7 @@ void TSession::Open(const std::string& databasePath) {
     m_db = db;
     m_path = databasePath;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
     SpanishCollation::Register(m_db);
     m_statements = std::make_unique<StatementCache>(m_db);
     try {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,22 @@ void CheckWritable(const std::string& section, const std::string& ident, const s
         throw EIniFileException("Invalid key name '" + ident + "'");
     if (HasLineBreak(value))
         throw EIniFileException("Invalid value for key '" + ident + "': line break");
+    // Files are read back as UTF-8; other bytes would be taken for Windows-1252 and come back as
+    // different letters.
+    if (!IniText::IsValidUtf8(section) || !IniText::IsValidUtf8(ident) || !IniText::IsValidUtf8(value))
+        throw EIniFileException("Invalid text for key '" + key + "' in section '" + section +
+                                "': not valid UTF-8");
+}
+
+// The rename that replaces the file ignores the file's own permissions, so a file made read-only
+// (or, for a non-owner, not writable) is refused here instead of being replaced. Root may write any
+// file, so the permission bits are checked as well.
+void CheckFileWritable(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0)
+        return; // a new file: creating it shows whether the folder may be written
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(fileName.c_str(), W_OK) != 0)
+        throw EIniFileException("Unable to write to " + fileName + ": the file is read-only");
 }
 
 } // namespace
@@ -78,8 +95,7 @@ void TIniFile::Refresh() const {
 void TIniFile::Parse(const std::string& raw) const {
     m_lines.clear();
     m_bom = raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    // A file made on Windows holds Windows-1252 bytes; every later write stores it as UTF-8.
-    const std::string text = IniText::Utf8OrCp1252(m_bom ? raw.substr(3) : raw);
+    const std::string text = m_bom ? raw.substr(3) : raw;
     m_crlf = text.find("\r\n") != std::string::npos;
 
     bool inSection = false;
@@ -92,6 +108,10 @@ void TIniFile::Parse(const std::string& raw) const {
         pos = end + 1;
         if (!lineText.empty() && lineText.back() == '\r')
             lineText.pop_back();
+        // A line made on Windows holds Windows-1252 bytes; every later write stores it as UTF-8.
+        // Line by line, so one such line leaves the UTF-8 of the others as it is.
+        if (!IniText::IsValidUtf8(lineText))
+            lineText = IniText::Cp1252ToUtf8(lineText);
 
         Line line;
         line.Text = lineText;
@@ -120,11 +140,12 @@ void TIniFile::Parse(const std::string& raw) const {
     }
 }
 
-void TIniFile::Save() {
+void TIniFile::Save(std::vector<Line> lines) {
     const std::string lineBreak = m_crlf ? "\r\n" : "\n";
     std::string out = m_bom ? "\xEF\xBB\xBF" : "";
-    for (const Line& line : m_lines)
+    for (const Line& line : lines)
         out += line.Text + lineBreak;
+    CheckFileWritable(m_fileName);
 
     const fs::path target(m_fileName);
     std::error_code ec;
@@ -134,6 +155,8 @@ void TIniFile::Save() {
     // The old file stays whole until the new one is complete on disk.
     if (!ReplaceFileContents(m_fileName, out, std::nullopt, true))
         throw EIniFileException("Unable to write to " + m_fileName + ": " + std::strerror(errno));
+    // Only a write that reached the file changes what this object holds.
+    m_lines = std::move(lines);
     m_stamp = CurrentStamp();
     m_loaded = true;
 }
@@ -198,12 +221,13 @@ TDateTime TIniFile::ReadDateTime(const std::string& section, const std::string& 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
     CheckWritable(section, ident, value);
     Refresh();
+    std::vector<Line> lines = m_lines;
     const int k = FindKey(section, ident);
     if (k >= 0) {
-        Line& line = m_lines[size_t(k)];
+        Line& line = lines[size_t(k)];
         line.Text = line.Name + "=" + value;
         line.Value = TrimBlanks(value);
-        Save();
+        Save(std::move(lines));
         return;
     }
 
@@ -220,20 +244,20 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
         int at = header + 1;
         const int end = SectionEnd(header);
         for (int i = header + 1; i < end; ++i)
-            if (m_lines[size_t(i)].Kind == LineKind::Key)
+            if (lines[size_t(i)].Kind == LineKind::Key)
                 at = i + 1;
-        m_lines.insert(m_lines.begin() + at, std::move(key));
+        lines.insert(lines.begin() + at, std::move(key));
     } else {
-        if (!m_lines.empty() && !TrimBlanks(m_lines.back().Text).empty())
-            m_lines.push_back(Line{});
+        if (!lines.empty() && !TrimBlanks(lines.back().Text).empty())
+            lines.push_back(Line{});
         Line head;
         head.Kind = LineKind::Section;
         head.Name = TrimBlanks(section);
         head.Text = "[" + head.Name + "]";
-        m_lines.push_back(std::move(head));
-        m_lines.push_back(std::move(key));
+        lines.push_back(std::move(head));
+        lines.push_back(std::move(key));
     }
-    Save();
+    Save(std::move(lines));
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, int value) {
@@ -290,19 +314,24 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
     const int k = FindKey(section, ident);
     if (k < 0)
         return;
-    m_lines.erase(m_lines.begin() + k);
-    Save();
+    std::vector<Line> lines = m_lines;
+    lines.erase(lines.begin() + k);
+    Save(std::move(lines));
 }
 
 void TIniFile::EraseSection(const std::string& section) {
     Refresh();
+    std::vector<Line> before = m_lines;
     bool erased = false;
     for (int header = FindSection(section); header >= 0; header = FindSection(section)) {
         m_lines.erase(m_lines.begin() + header, m_lines.begin() + SectionEnd(header));
         erased = true;
     }
-    if (erased)
-        Save();
+    if (!erased)
+        return;
+    std::vector<Line> after = std::move(m_lines);
+    m_lines = std::move(before);
+    Save(std::move(after));
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
@@ -319,5 +348,5 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& ident)
 void TIniFile::UpdateFile() {
     Refresh();
     if (m_stamp.Exists)
-        Save();
+        Save(m_lines);
 }

@@ -4,7 +4,9 @@
 // sections, keys, comments and unreadable lines is kept on rewrite, and a value is stored as is:
 // everything after the first "=", trimmed, with one pair of enclosing quotes dropped on reading.
 // Every write reaches the disk at once, through a temporary file renamed into place; every read
-// sees what another TIniFile wrote to the same file meanwhile.
+// sees what another TIniFile wrote to the same file meanwhile. Text is UTF-8: a line of other bytes
+// is read as Windows-1252, and a write of text that is not UTF-8 is refused. A write that fails (a
+// read-only file, a full disk) throws and leaves both the file and the object as they were.
 
 #include "DateTime.h"
 #include "Exceptions.h"
@@ -73,7 +75,9 @@ private:
     };
 
     void Refresh() const;
-    void Save();
+    // Writes `lines` to the file and, once written, makes them this object's lines; a failed write
+    // throws and leaves the object as it was.
+    void Save(std::vector<Line> lines);
     FileStamp CurrentStamp() const;
     void Parse(const std::string& bytes) const;
     // Index of the header line of the first section of that name; -1 when absent.

@@ -1,10 +1,10 @@
 #include "FileContents.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,15 +31,53 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The bytes of an open regular file of at most kFileContentsLimit bytes; nothing (errno set) else.
+std::optional<std::string> ReadRegularFile(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    if (uint64_t(st.st_size) > kFileContentsLimit) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    // Read to the end rather than to the size seen: the file may change meanwhile, within the limit.
+    std::string bytes(size_t(st.st_size), '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(std::min(bytes.size() + 65536, kFileContentsLimit + 1));
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += size_t(n);
+        if (got > kFileContentsLimit) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 } // namespace
 
 std::optional<std::string> ReadFileContents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
+    std::optional<std::string> bytes = ReadRegularFile(fd);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
     return bytes;
 }
 

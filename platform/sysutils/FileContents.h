@@ -5,11 +5,17 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The file's bytes, or nothing when it cannot be opened or read.
+// Files larger than this are not read whole: documents, keys and attachments are far smaller, and a
+// device or a growing file must not fill the memory.
+inline constexpr std::size_t kFileContentsLimit = std::size_t(64) << 20;
+
+// The file's bytes, or nothing (errno set) when it cannot be opened or read, is not a regular file
+// (a folder, a device such as /dev/zero, a FIFO) or holds more than kFileContentsLimit bytes.
 std::optional<std::string> ReadFileContents(const std::string& path);
 
 // `mode` sets the new file's permissions; without it the file keeps the permissions of the file it

@@ -70,6 +70,11 @@ TPageControl::TPageControl(TWinControl* parent) : TWinControl(parent, new QTabWi
     });
 }
 
+TPageControl::~TPageControl() {
+    // The tab widget outlives this part of the object and turns pages while its pages go.
+    QObject::disconnect(Tabs(), &QTabWidget::currentChanged, Bridge(), nullptr);
+}
+
 QTabWidget* TPageControl::Tabs() const {
     return static_cast<QTabWidget*>(Widget());
 }

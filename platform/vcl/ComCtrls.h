@@ -35,6 +35,7 @@ private:
 class TPageControl : public TWinControl {
 public:
     explicit TPageControl(TWinControl* parent);
+    ~TPageControl() override;
     int PageCount() const { return int(m_pages.size()); }
     TTabSheet* Pages(int index) const { return m_pages.at(size_t(index)); }
     TTabSheet* ActivePage() const;

@@ -15,7 +15,8 @@ namespace {
 
 class GridPainter : public QStyledItemDelegate {
 public:
-    explicit GridPainter(TStringGrid* grid) : m_grid(grid) {}
+    // Owned by the table it paints, which does not take its delegates over itself.
+    GridPainter(TStringGrid* grid, QObject* table) : QStyledItemDelegate(table), m_grid(grid) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         m_grid->PaintCell(painter, option, index.column(), index.row());
@@ -31,7 +32,7 @@ TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new QTableWi
     QTableWidget* t = Table();
     t->horizontalHeader()->hide();
     t->verticalHeader()->hide();
-    t->setItemDelegate(new GridPainter(this));
+    t->setItemDelegate(new GridPainter(this, t));
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->horizontalHeader()->setMinimumSectionSize(0);
@@ -339,7 +340,8 @@ namespace {
 
 class ValueEditors : public QStyledItemDelegate {
 public:
-    explicit ValueEditors(TValueListEditor* editor) : m_editor(editor) {}
+    // Owned by the table, like the grid's painter.
+    ValueEditors(TValueListEditor* editor, QObject* table) : QStyledItemDelegate(table), m_editor(editor) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         const TItemProp* props = m_editor->PropsOfRow(index.row());
@@ -434,7 +436,7 @@ TValueListEditor::TValueListEditor(TWinControl* parent) : TWinControl(parent, ne
     t->verticalHeader()->hide();
     t->horizontalHeader()->setStretchLastSection(true);
     t->verticalHeader()->setDefaultSectionSize(20);
-    t->setItemDelegate(new ValueEditors(this));
+    t->setItemDelegate(new ValueEditors(this, t));
     t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                        QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     SetBounds(Left(), Top(), 306, 300);

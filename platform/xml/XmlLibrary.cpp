@@ -67,6 +67,15 @@ xmlDocPtr LoadForStylesheet(const xmlChar* uri, xmlDictPtr dict, int options, vo
     return doc;
 }
 
+// A shared library with its own copy of these routines may be unloaded while the process goes on
+// (the tests load a fresh copy of the stamping client for each case, a later copy may land at the
+// same address): it puts libxslt's loader back, so that no later copy keeps a loader that is gone
+// or takes its own loader for libxslt's and calls itself.
+__attribute__((destructor)) void RestoreStylesheetLoader() {
+    if (g_libxsltLoader != nullptr && xsltDocDefaultLoader == LoadForStylesheet)
+        xsltSetLoaderFunc(g_libxsltLoader);
+}
+
 } // namespace
 
 void EnsureXmlLibrary() {

@@ -7,8 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <latch>
 #include <regex>
+#include <set>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace stamptest;
 
@@ -263,6 +268,36 @@ TEST_F(StampingTest, AccountWordIsStoredSealedUnderAPrivateKeyFile) {
     EXPECT_NE(Balance("A").find("no es un usuario válido"), std::string::npos);
     EXPECT_EQ(CountOf(Balance("A", kIssuerRfc, "nuevapalabra")), 7);
     EXPECT_EQ(ReadTextFile(LibFolder() + "/TimbradoZLQ.ini").find("nuevapalabra"), std::string::npos);
+}
+
+TEST_F(StampingTest, FirstStampsTakenTogetherOnAFreshFolderAllSucceed) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    const std::u16string request = CallerRequest(SealedDocument());
+    // A few rounds, each on a fresh folder (no settings, key, ledger or service identity yet), with
+    // every caller let go at once, so that they do meet while the folder is being set up.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const auto& entry : std::filesystem::directory_iterator(LibFolder()))
+            if (entry.path().filename() != "libTimbradoZLQ.so")
+                std::filesystem::remove(entry.path());
+        std::vector<std::string> replies(8);
+        std::latch start(static_cast<std::ptrdiff_t>(replies.size()));
+        std::vector<std::thread> callers;
+        for (std::string& reply : replies)
+            callers.emplace_back([&] {
+                start.arrive_and_wait();
+                reply = Stamp(request);
+            });
+        for (std::thread& caller : callers)
+            caller.join();
+        std::set<std::string> uuids;
+        for (const std::string& reply : replies) {
+            EXPECT_EQ(reply.substr(0, 3), kOk) << reply;
+            uuids.insert(TfdAttribute(reply, "UUID"));
+        }
+        EXPECT_EQ(uuids.size(), replies.size());
+        EXPECT_EQ(CountOf(Balance("A")), 100 - static_cast<long long>(replies.size()));
+    }
 }
 
 TEST_F(StampingTest, ConfirmationIsRecordedForAStampOfTheCompany) {

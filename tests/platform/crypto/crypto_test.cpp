@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -244,6 +246,37 @@ TEST(SecretStore, KeyFileIsPrivateAndSecretsRoundTrip) {
     // Another installation's key does not open it.
     SecretStore other(tmp.File("other.key"));
     EXPECT_THROW(other.Open(sealed, "key password"), ECryptoError);
+}
+
+TEST(SecretStore, CallersStartingTogetherShareTheKeyPlacedFirst) {
+    // Several rounds, each on a fresh key path, so that callers do meet half way through.
+    for (int round = 0; round < 20; ++round) {
+        TempFolder tmp;
+        const std::string keyPath = tmp.File("installation.key");
+        std::vector<std::string> sealed(8);
+        std::vector<std::string> errors(8);
+        std::vector<std::thread> callers;
+        for (size_t i = 0; i < sealed.size(); ++i)
+            callers.emplace_back([&, i] {
+                try {
+                    sealed[i] = SecretStore(keyPath).Seal("clave " + std::to_string(i));
+                } catch (const std::exception& e) {
+                    errors[i] = e.what();
+                }
+            });
+        for (std::thread& caller : callers)
+            caller.join();
+        const SecretStore later(keyPath);
+        for (size_t i = 0; i < sealed.size(); ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", caller " + std::to_string(i));
+            ASSERT_EQ(errors[i], "");
+            EXPECT_EQ(later.Open(sealed[i]), "clave " + std::to_string(i));
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary key file is left behind";
+    }
 }
 
 TEST(SecretStore, BadKeyFileIsRefused) {

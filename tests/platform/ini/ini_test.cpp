@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,6 +204,20 @@ TEST_F(IniFileTest, WindowsFileIsReadAsCp1252AndRewrittenAsUtf8) {
     EXPECT_EQ(TIniFile(path).ReadString("señal", "paño", ""), "€ 5");
 }
 
+TEST_F(IniFileTest, OneWindowsLineLeavesTheUtf8OfTheOtherLinesAlone) {
+    const std::string path = WriteRaw("empresa.ini", "[Empresa]\n"
+                                                     "Nombre=CAF\xC3\x89 DEL CENTRO\n"
+                                                     "Ciudad=M\xC9RIDA\n"
+                                                     "Estado=YUCAT\xC3\x81N\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Empresa", "Nombre", ""), "CAFÉ DEL CENTRO");
+    EXPECT_EQ(ini.ReadString("Empresa", "Ciudad", ""), "MÉRIDA");
+    EXPECT_EQ(ini.ReadString("Empresa", "Estado", ""), "YUCATÁN");
+    ini.WriteString("Empresa", "Telefono", "999");
+    EXPECT_EQ(ReadRaw(path),
+              "[Empresa]\nNombre=CAFÉ DEL CENTRO\nCiudad=MÉRIDA\nEstado=YUCATÁN\nTelefono=999\n");
+}
+
 TEST_F(IniFileTest, ByteOrderMarkDoesNotHideTheFirstSection) {
     // As Notepad saves UTF-8: the mark before the first section header.
     const std::string path = WriteRaw("bom.ini", "\xEF\xBB\xBF[Printer]\nalways=1\n");
@@ -366,6 +386,109 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesNoFile) {
     TIniFile ini(PathOf("blocker/settings.ini"));
     EXPECT_THROW(ini.WriteString("S", "k", "v"), EIniFileException);
     EXPECT_EQ(FilesIn(m_dir), (std::vector<std::string>{"blocker"}));
+}
+
+// A small file system of its own, mounted on `folder` and filled up, so that writing a file there
+// fails for want of space. Where the test may not mount one, a file-size limit on the process makes
+// a longer file fail to write in the same way.
+class FullDisk {
+public:
+    explicit FullDisk(const fs::path& folder) : m_folder(folder) {
+        fs::create_directories(folder);
+        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    }
+    ~FullDisk() {
+        Free();
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    bool Mounted() const { return m_mounted; }
+
+    // Takes the space that is left; without a mount, limits files to the size of `file`.
+    void Fill(const fs::path& file) {
+        if (m_mounted) {
+            std::ofstream filler(m_folder / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            while (filler.write(block.data(), std::streamsize(block.size())))
+                filler.flush();
+            return;
+        }
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        m_oldSignal = ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        rlimit smaller = m_limit;
+        smaller.rlim_cur = rlim_t(fs::file_size(file));
+        ::setrlimit(RLIMIT_FSIZE, &smaller);
+        m_limited = true;
+    }
+    void Free() {
+        if (m_mounted)
+            fs::remove(m_folder / "filler");
+        if (m_limited) {
+            ::setrlimit(RLIMIT_FSIZE, &m_limit);
+            ::signal(SIGXFSZ, m_oldSignal);
+            m_limited = false;
+        }
+    }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_limit{};
+    sighandler_t m_oldSignal = SIG_DFL;
+};
+
+TEST_F(IniFileTest, AWriteThatFailsLeavesTheFileAndTheObjectAsTheyWere) {
+    const std::string before = "[Empresa]\nNombre=CAFÉ DEL CENTRO\nCiudad=MÉRIDA\n";
+    enum class Block { BadUtf8, ReadOnly, DiskFull };
+    const struct {
+        const char* name;
+        Block block;
+        std::string value;
+    } cases[] = {
+        {"text that is not UTF-8", Block::BadUtf8, "CANC\xDAN"},
+        {"read-only file", Block::ReadOnly, "CANCÚN"},
+        {"full disk", Block::DiskFull, "CANCÚN, QUINTANA ROO, MÉXICO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = m_dir / c.name;
+        fs::create_directories(folder);
+        std::optional<FullDisk> disk;
+        if (c.block == Block::DiskFull)
+            disk.emplace(folder / "disk");
+        const fs::path path = (disk ? folder / "disk" : folder) / "empresa.ini";
+        WriteRaw(fs::relative(path, m_dir).string(), before);
+        TIniFile ini(path.string());
+        ASSERT_EQ(ini.ReadString("Empresa", "Ciudad", ""), "MÉRIDA");
+        struct stat old {};
+        ASSERT_EQ(::stat(path.c_str(), &old), 0);
+
+        if (c.block == Block::ReadOnly)
+            fs::permissions(path, fs::perms(0444));
+        if (disk) {
+            RecordProperty("full_disk", disk->Mounted() ? "tmpfs" : "file-size limit");
+            disk->Fill(path);
+        }
+        EXPECT_THROW(ini.WriteString("Empresa", "Ciudad", c.value), EIniFileException);
+        if (disk)
+            disk->Free();
+
+        EXPECT_EQ(ReadRaw(path.string()), before);
+        struct stat now {};
+        ASSERT_EQ(::stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, old.st_ino) << "the file was replaced";
+        EXPECT_EQ(ini.ReadString("Empresa", "Ciudad", ""), "MÉRIDA");
+        EXPECT_EQ(FilesIn(path.parent_path()), (std::vector<std::string>{"empresa.ini"}));
+
+        // The next write that succeeds does not carry the refused value with it.
+        fs::permissions(path, fs::perms(0644));
+        ini.WriteString("Empresa", "Telefono", "999");
+        EXPECT_EQ(ReadRaw(path.string()), before + "Telefono=999\n");
+    }
 }
 
 } // namespace

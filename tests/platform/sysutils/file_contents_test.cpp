@@ -63,4 +63,47 @@ TEST_F(ReplaceFile, AFailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_NE(errno, 0);
 }
 
+TEST_F(ReplaceFile, OnlyRegularFilesWithinTheLimitAreReadWhole) {
+    const fs::path folder = dir / "folder";
+    fs::create_directories(folder);
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse files of the given size: no disk space used.
+    const auto sized = [&](const char* name, uintmax_t size) {
+        const fs::path file = dir / name;
+        std::ofstream(file).close();
+        fs::resize_file(file, size);
+        return file;
+    };
+    const fs::path huge = sized("huge.xml", kFileContentsLimit + 1);
+    const fs::path atLimit = sized("limit.xml", kFileContentsLimit);
+    const fs::path empty = sized("empty.cer", 0);
+    const fs::path link = dir / "link.cer";
+    ASSERT_TRUE(ReplaceFileContents((dir / "real.cer").string(), "DER"));
+    fs::create_symlink(dir / "real.cer", link);
+
+    struct Case {
+        fs::path path;
+        std::optional<size_t> size; // nothing: refused
+        int error = 0;
+    };
+    const Case cases[] = {
+        {folder, std::nullopt, EISDIR}, {"/dev/zero", std::nullopt, EINVAL}, // would never end
+        {fifo, std::nullopt, EINVAL},                                        // would wait for a writer
+        {huge, std::nullopt, EFBIG},    {atLimit, kFileContentsLimit},       {empty, 0}, {link, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        errno = 0;
+        const std::optional<std::string> bytes = ReadFileContents(c.path.string());
+        if (!c.size) {
+            EXPECT_EQ(bytes, std::nullopt);
+            EXPECT_EQ(errno, c.error);
+        } else {
+            ASSERT_TRUE(bytes.has_value());
+            EXPECT_EQ(bytes->size(), *c.size);
+        }
+    }
+}
+
 } // namespace
