@@ -1,11 +1,11 @@
 #include "StampLedger.h"
 
+#include "Exceptions.h"
 #include "StampSettings.h"
 
 #include <sqlite3.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace stamping {
 
@@ -25,7 +25,7 @@ StampLedger::StampLedger(const std::string& folder) {
         const std::string why = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw std::runtime_error("Cannot open the stamp ledger: " + why);
+        throw Exception("Cannot open the stamp ledger: " + why);
     }
     sqlite3_busy_timeout(m_db, 5000);
     Exec("CREATE TABLE IF NOT EXISTS saldo ("
@@ -45,7 +45,7 @@ void StampLedger::Exec(const char* sql) {
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string why = error ? error : sqlite3_errmsg(m_db);
         sqlite3_free(error);
-        throw std::runtime_error("Stamp ledger: " + why);
+        throw Exception("Stamp ledger: " + why);
     }
 }
 
@@ -54,7 +54,7 @@ namespace {
 Statement Prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
     return Statement(s);
 }
 
@@ -70,13 +70,13 @@ std::optional<long long> ReadBalance(sqlite3* db, const std::string& rfc, const 
     if (rc == SQLITE_ROW)
         return sqlite3_column_int64(s.get(), 0);
     if (rc != SQLITE_DONE)
-        throw std::runtime_error(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
     return std::nullopt;
 }
 
 void StepDone(sqlite3* db, sqlite3_stmt* s) {
     if (sqlite3_step(s) != SQLITE_DONE)
-        throw std::runtime_error(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
 }
 
 } // namespace

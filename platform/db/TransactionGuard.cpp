@@ -1,5 +1,6 @@
 #include "TransactionGuard.h"
 
+#include "ErrorCause.h"
 #include "TSession.h"
 
 namespace {
@@ -28,6 +29,7 @@ TransactionGuard::~TransactionGuard() {
         else
             m_session.Rollback();
     } catch (...) {
+        WriteCause("TransactionGuard");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "CompanyTables.h"
 #include "CryptoError.h"
 #include "DialogService.h"
+#include "ErrorCause.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
@@ -120,6 +121,7 @@ TCargaSucursal TMatrizSucursal::Carga(const std::string& alias, TDatosSucursal& 
                 sucursales.FieldByName("pass").AsString(), m_clave,
                 sucursales.FieldByName("sucname").AsString(), m_archivoLlave);
         } catch (const ECryptoError&) {
+            WriteCause("TMatrizSucursal.Carga");
             d.password.clear();
         }
         d.tel = sucursales.FieldByName("tel").AsString();
@@ -229,6 +231,7 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
         Aviso("Se han copiado los archivos de certificado y sello a la ruta predeterminada",
               MsgIcon::Information);
     } catch (const std::exception&) {
+        WriteCause("TMatrizSucursal.Guarda");
         Aviso("Aviso: Seleccione la direccion de un sello y un cretificado valido", MsgIcon::Warning);
         Aviso(kIncompletos, MsgIcon::Warning);
         return ResultadoSucursal::DatosIncompletos;

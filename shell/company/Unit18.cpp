@@ -1,6 +1,7 @@
 #include "Unit18.h"
 
 #include "DialogService.h"
+#include "ErrorCause.h"
 #include "Format.h"
 #include "IniFiles.h"
 #include "OpenGuard.h"
@@ -205,6 +206,7 @@ void TForm18::checaTR() {
             Dialogs().MessageBox("Timbrado", "Usted no dispone de timbrados para facturar.", MsgIcon::Warning,
                                  MsgButtons::Ok);
     } catch (const std::exception&) {
+        WriteCause("Form18.checaTR");
         // Without the stamping service the company cannot be worked: only "Salir" is left.
         Label1->SetCaption("Error en la conexión intentelo mas tarde.");
         return;

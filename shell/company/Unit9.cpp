@@ -3,6 +3,7 @@
 #include "BalloonTip.h"
 #include "DialogService.h"
 #include "EDatabaseError.h"
+#include "ErrorCause.h"
 #include "Exceptions.h"
 #include "ExeVersion.h"
 #include "Format.h"
@@ -167,6 +168,7 @@ void TData::DataModuleDestroy(TObject*) {
     try {
         QNTDB->Close();
     } catch (const std::exception&) {
+        WriteCause("Data.DataModuleDestroy");
     }
 }
 
@@ -197,6 +199,7 @@ void TData::abreEmpresa(const std::string& rfc) {
             QNTDB->Open();
         AbreTablas(claveEmpresa);
     } catch (const std::exception&) {
+        WriteCause("Data.abreEmpresa");
         Dialogs().MessageBox(std::string(ProductName) + " Error grave",
                              "Problemas con las base de datos, reinicie su computador", MsgIcon::Warning,
                              MsgButtons::Ok);

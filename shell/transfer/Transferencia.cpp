@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Currency.h"
+#include "ErrorCause.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
@@ -300,6 +301,7 @@ ResultadoImportacion Importa(TTable& tabla, Catalogo catalogo, const std::vector
     } catch (...) {
         if (!productos)
             throw;
+        WriteCause("Transferencia.Importa");
         Estado(avance, "Los campos son muy grandes");
         return ResultadoImportacion::CamposGrandes;
     }
