@@ -1,43 +1,15 @@
 #include "TableCreation.h"
 
 #include "Format.h"
+#include "OpenGuard.h"
 #include "TSession.h"
 #include "TTable.h"
+#include "TransactionGuard.h"
 
 namespace {
 
-// Runs in the caller's transaction when there is one, else in its own.
-class CreationTransaction {
-public:
-    explicit CreationTransaction(TSession& session) : m_session(session), m_own(!session.InTransaction()) {
-        if (m_own)
-            m_session.StartTransaction();
-    }
-    ~CreationTransaction() {
-        if (m_own && !m_done) {
-            try {
-                m_session.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    CreationTransaction(const CreationTransaction&) = delete;
-    CreationTransaction& operator=(const CreationTransaction&) = delete;
-
-    void Commit() {
-        if (m_own)
-            m_session.Commit();
-        m_done = true;
-    }
-
-private:
-    TSession& m_session;
-    bool m_own;
-    bool m_done = false;
-};
-
 void SeedLedger(TTable& ledger) {
-    ledger.Open();
+    OpenGuard open(ledger);
     for (const LedgerSeedRow& row : Catalogue::LedgerSeed()) {
         ledger.Append();
         ledger.FieldByName("cuentas").SetAsString(row.Cuentas);
@@ -49,7 +21,6 @@ void SeedLedger(TTable& ledger) {
         ledger.FieldByName("saldos").SetAsCurrency(Currency());
         ledger.Post();
     }
-    ledger.Close();
 }
 
 bool IsTable(const CatalogueTable& table, const char* baseName) {
@@ -66,14 +37,16 @@ bool CreateCatalogueTable(TSession& session, const CatalogueTable& table, const 
     if (component.Exists()) {
         if (!users)
             return false;
-        component.Open();
-        replaceOldUsers = component.FieldCount() == Catalogue::kOldUsersFieldCount;
-        component.Close();
+        {
+            OpenGuard open(component);
+            replaceOldUsers = component.FieldCount() == Catalogue::kOldUsersFieldCount;
+        }
         if (!replaceOldUsers)
             return false;
     }
 
-    CreationTransaction transaction(session);
+    // Inside the caller's transaction this is a part of it.
+    TransactionGuard transaction(session);
     if (replaceOldUsers)
         component.DeleteTable();
     Catalogue::FillFieldDefs(table, component.FieldDefs);

@@ -4,6 +4,8 @@
 #include "CryptoError.h"
 #include "DialogService.h"
 #include "Digest.h"
+#include "ErrorCause.h"
+#include "Exceptions.h"
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "Format.h"
@@ -16,7 +18,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,7 @@ constexpr size_t MinimumSealLength = 159;
 std::string ReadWhole(const std::string& path) {
     std::optional<std::string> bytes;
     if (std::filesystem::is_directory(path) || !(bytes = ReadFileContents(path)))
-        throw std::runtime_error("Cannot open file \"" + path + "\"");
+        throw Exception("Cannot open file \"" + path + "\"");
     return std::move(*bytes);
 }
 
@@ -51,7 +52,7 @@ std::string ReadWhole(const std::string& path) {
 void WriteWhole(const std::string& path, const std::vector<std::string_view>& pieces) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw std::runtime_error("Cannot create file \"" + path + "\"");
+        throw Exception("Cannot create file \"" + path + "\"");
     std::vector<iovec> left;
     for (std::string_view piece : pieces)
         if (!piece.empty())
@@ -63,7 +64,7 @@ void WriteWhole(const std::string& path, const std::vector<std::string_view>& pi
             continue;
         if (n <= 0) {
             close(fd);
-            throw std::runtime_error("Cannot write file \"" + path + "\"");
+            throw Exception("Cannot write file \"" + path + "\"");
         }
         for (size_t done = size_t(n); done > 0 && first < left.size();) {
             size_t step = std::min(done, left[first].iov_len);
@@ -75,7 +76,7 @@ void WriteWhole(const std::string& path, const std::vector<std::string_view>& pi
         }
     }
     if (close(fd) != 0)
-        throw std::runtime_error("Cannot write file \"" + path + "\"");
+        throw Exception("Cannot write file \"" + path + "\"");
 }
 
 // The certificate number the sealer accepts: the digits its serial holds, one ASCII digit a byte.
@@ -104,6 +105,7 @@ std::optional<std::string> SealCertificateText(const std::string& path) {
     try {
         certificate = X509Certificate::FromBytes(bytes);
     } catch (const ECryptoError&) {
+        WriteCause("TSigner certificate");
         return std::nullopt;
     }
     if (!CertificateNumber(*certificate))
@@ -133,7 +135,7 @@ std::optional<CachedKey> g_key;
 RsaPrivateKey LoadKey(const std::string& keyFile, const std::string& password) {
     auto identity = IdentityOf(keyFile);
     if (!identity)
-        throw std::runtime_error("Cannot open file \"" + keyFile + "\"");
+        throw Exception("Cannot open file \"" + keyFile + "\"");
     std::string passwordDigest = Digest(DigestAlgorithm::Sha256, keyFile + '\0' + password);
     {
         std::lock_guard<std::mutex> lock(g_keyMutex);
@@ -153,6 +155,7 @@ std::optional<RsaPrivateKey> TryLoadKey(const std::string& keyFile, const std::s
     try {
         return LoadKey(keyFile, password);
     } catch (const std::exception&) {
+        WriteCause("TSigner key");
         return std::nullopt;
     }
 }
@@ -163,6 +166,7 @@ template <typename Load> std::optional<X509Certificate> TryLoadCertificate(Load 
     try {
         return load();
     } catch (const std::exception&) {
+        WriteCause("TSigner certificate");
         return std::nullopt;
     }
 }
@@ -180,7 +184,7 @@ std::string CertificateExpiry(const X509Certificate& certificate) {
     std::time_t notAfter = certificate.NotAfter();
     struct tm local {};
     if (localtime_r(&notAfter, &local) == nullptr)
-        throw std::runtime_error("Certificate validity unreadable");
+        throw Exception("Certificate validity unreadable");
     TDateTime value = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
                       EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), 0);
     return DateTimeToStr(value);
@@ -227,7 +231,7 @@ void WriteSealed(const std::string& path, std::string_view text, std::string_vie
 void RequireCfdi(const TXMLDocument& document) {
     TXMLNode root = document.DocumentElement();
     if (!root || root.LocalName() != "Comprobante" || root.NamespaceURI() != CfdiNamespace)
-        throw std::runtime_error("The document is not a CFDI");
+        throw Exception("The document is not a CFDI");
 }
 
 // Puts into `out` what `describe` reads from the certificate `load` gives; a certificate that does
@@ -247,6 +251,7 @@ int32_t DescribeCertificate(Load load, Describe describe, std::string& out) {
         out = *described;
         return SignerOk;
     } catch (...) {
+        WriteCause("TSigner certificate");
         out.clear();
         return SignerUnexpected;
     }
@@ -319,6 +324,7 @@ int32_t TSigner::CheckKey(std::string& out) {
         out = TryLoadKey(KeyFile, KeyPassword) ? "TRUE" : "FALSE";
         return SignerOk;
     } catch (...) {
+        WriteCause("TSigner::CheckKey");
         out.clear();
         return SignerUnexpected;
     }
@@ -351,6 +357,7 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         CadenaOriginal = cadena;
         return SignerOk;
     } catch (...) {
+        WriteCause("TSigner::Sign");
         return SignerUnexpected;
     }
 }
@@ -375,6 +382,7 @@ int32_t Verify(const std::string& xmlFile, const std::string& seal, Load load, s
             try {
                 publicKey = certificate->PublicKey();
             } catch (const ECryptoError&) {
+                WriteCause("TSigner certificate");
                 publicKey.reset();
             }
         }
@@ -385,6 +393,7 @@ int32_t Verify(const std::string& xmlFile, const std::string& seal, Load load, s
         out = publicKey->VerifyBase64(cadena, seal, SealDigest(document)) ? "Valido" : "No Valido";
         return SignerOk;
     } catch (...) {
+        WriteCause("TSigner verification");
         out.clear();
         return SignerUnexpected;
     }

@@ -11,7 +11,8 @@
 //
 // Every operation returns 0 or, for any failure inside it, SignerUnexpected (E_UNEXPECTED). A key
 // that does not open and a certificate that does not load are not failures: the operation shows its
-// own message box (through the dialog service) and returns 0 with an empty result.
+// own message box (through the dialog service) and returns 0 with an empty result. Either way the
+// cause (the error's text and the crypto library's reasons) goes to the standard error stream.
 //
 // Texts are the program's UTF-8 text. The seal is made over exactly the bytes of the cadena
 // original and the sealed file holds exactly the bytes given, apart from the two filled attributes.

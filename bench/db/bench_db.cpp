@@ -45,8 +45,8 @@ std::string Description(int i) {
 
 void FillWithLayer(TSession& session, int rows) {
     TTable t(session, "KEYdbProductos");
-    t.Open();
-    session.StartTransaction();
+    OpenGuard open(t);
+    TransactionGuard transaction(session);
     for (int i = 0; i < rows; ++i) {
         t.Append();
         t.Fields[0].SetAsString(Code(i));
@@ -57,7 +57,7 @@ void FillWithLayer(TSession& session, int rows) {
         t.Fields[5].SetAsInteger(i % 500);
         t.Post();
     }
-    session.Commit();
+    transaction.Commit();
 }
 
 void FillWithSqlite(sqlite3* db, int rows) {

@@ -1,6 +1,7 @@
 #include "ServiceIdentity.h"
 
 #include "CryptoBase64.h"
+#include "Exceptions.h"
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "X509Certificate.h"
@@ -17,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,7 +45,7 @@ struct BioFree {
 };
 
 [[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error("Stamping service seal: " + what);
+    throw Exception("Stamping service seal: " + what);
 }
 
 bool Exists(const std::string& path) {

@@ -17,7 +17,7 @@ inline constexpr const char* kServiceKeyFileName = "TimbradoZLQ-sat.pem";
 
 class ServiceIdentity {
 public:
-    // Loads the folder's identity, making it first when absent. Throws std::runtime_error.
+    // Loads the folder's identity, making it first when absent. Throws Exception.
     static ServiceIdentity Open(const std::string& folder);
 
     // The certificate number (noCertificadoSAT).

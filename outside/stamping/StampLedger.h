@@ -17,7 +17,7 @@ inline constexpr const char* kLedgerFileName = "TimbradoZLQ.sqlite";
 
 class StampLedger {
 public:
-    // Opens (creating when absent) the ledger of the folder. Throws std::runtime_error.
+    // Opens (creating when absent) the ledger of the folder. Throws Exception.
     explicit StampLedger(const std::string& folder);
     ~StampLedger();
     StampLedger(const StampLedger&) = delete;
@@ -28,7 +28,7 @@ public:
 
     enum class Take : unsigned char { Taken, NoneLeft };
     // Takes one stamp and records it under its UUID; `start` is the balance of a series not seen
-    // before. Throws std::runtime_error when the ledger cannot be written.
+    // before. Throws Exception when the ledger cannot be written.
     Take TakeStamp(const std::string& rfc, const std::string& serie, long long start, const std::string& uuid,
                    const std::string& stampedAt);
 

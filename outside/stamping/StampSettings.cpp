@@ -1,5 +1,6 @@
 #include "StampSettings.h"
 
+#include "Exceptions.h"
 #include "FileContents.h"
 #include "SecretStore.h"
 
@@ -7,7 +8,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
-#include <stdexcept>
 #include <vector>
 
 namespace stamping {
@@ -129,7 +129,7 @@ private:
 // Through a temporary file in the same folder, so a reader never sees half a settings file.
 void WriteSettingsFile(const std::string& path, const std::string& bytes) {
     if (!ReplaceFileContents(path, bytes, 0600))
-        throw std::runtime_error("Cannot write " + path);
+        throw Exception("Cannot write " + path);
 }
 
 } // namespace

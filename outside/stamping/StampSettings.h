@@ -44,7 +44,7 @@ inline constexpr const char* kDefaultAccountWord = "patovelum";
 inline constexpr const char* kNoSerieKey = "SinSerie";
 
 // Reads the settings of the library folder, completing and rewriting the file as above. Throws
-// std::runtime_error (or ECryptoError) when the file or the key cannot be read or written.
+// Exception (or ECryptoError) when the file or the key cannot be read or written.
 StampSettings LoadStampSettings(const std::string& folder);
 
 } // namespace stamping

@@ -1,5 +1,6 @@
 #include "StampingService.h"
 
+#include "Exceptions.h"
 #include "IssuerCertificate.h"
 #include "RequestText.h"
 #include "ServiceIdentity.h"
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 
 namespace stamping {
 
@@ -119,7 +119,7 @@ std::time_t ServiceClock(const StampSettings& settings) {
         return std::time(nullptr);
     const std::optional<std::time_t> set = LocalTime(settings.clock);
     if (!set)
-        throw std::runtime_error("the clock setting \"" + settings.clock + "\" is not a date and time");
+        throw Exception("the clock setting \"" + settings.clock + "\" is not a date and time");
     return *set;
 }
 
@@ -134,7 +134,7 @@ std::string LocalTimeText(std::time_t t) {
 std::string NewUuid() {
     unsigned char b[16];
     if (RAND_bytes(b, sizeof b) != 1)
-        throw std::runtime_error("no random bytes");
+        throw Exception("no random bytes");
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40); // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80); // RFC 4122 variant
     char out[37];
@@ -182,7 +182,7 @@ std::string DocumentText(xmlDoc* doc) {
     int length = 0;
     xmlDocDumpMemoryEnc(doc, &text, &length, "UTF-8");
     if (!text)
-        throw std::runtime_error("cannot write the stamped document");
+        throw Exception("cannot write the stamped document");
     std::string out(reinterpret_cast<char*>(text), size_t(length));
     xmlFree(text);
     // The callers cut the text at the root's closing tag, so nothing may follow it.

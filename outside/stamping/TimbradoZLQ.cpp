@@ -1,5 +1,6 @@
 #include "TimbradoZLQ.h"
 
+#include "ErrorCause.h"
 #include "StampingService.h"
 
 #include <dlfcn.h>
@@ -37,6 +38,7 @@ template <typename Call> void Answer(BSTR* result, Call call) {
         *result = SysAllocStringLen(reply.data(), static_cast<uint32_t>(reply.size()));
     } catch (...) {
         // Nothing may cross the C boundary; an empty result is an error text too.
+        WriteCause("TimbradoZLQ");
         *result = nullptr;
     }
 }

@@ -78,11 +78,10 @@ struct Empresa {
 std::vector<Empresa> Empresas(TSession& session) {
     TQuery q(session);
     q.SQL.SetText("select rfc, nombre from " + QuoteIdent(kTabla) + " order by rowid");
-    q.Open();
+    OpenGuard abierta(q);
     std::vector<Empresa> filas;
     for (; !q.Eof(); q.Next())
         filas.push_back({q.FieldByName("rfc").AsString(), q.FieldByName("nombre").AsString()});
-    q.Close();
     return filas;
 }
 
@@ -121,13 +120,14 @@ Salida Agrega(TSession& session, const std::string& rfc, const std::string& nomb
             return Salida::Duplicada;
         }
     }
-    TTable t(session, kTabla);
-    t.Open();
-    t.Append();
-    t.FieldByName("rfc").SetAsString(rfc);
-    t.FieldByName("nombre").SetAsString(nombreLimpio);
-    t.Post();
-    t.Close();
+    {
+        TTable t(session, kTabla);
+        OpenGuard abierta(t);
+        t.Append();
+        t.FieldByName("rfc").SetAsString(rfc);
+        t.FieldByName("nombre").SetAsString(nombreLimpio);
+        t.Post();
+    }
     out << "Empresa agregada: " << rfc << "->" << nombreLimpio << '\n';
     return Salida::Ok;
 }

@@ -8,6 +8,7 @@
 #include "SpanishCollation.h"
 #include "StatementCache.h"
 #include "TDataSet.h"
+#include "TransactionGuard.h"
 
 #include <sqlite3.h>
 
@@ -189,20 +190,40 @@ void TSession::StartTransaction() {
     Execute("BEGIN IMMEDIATE");
 }
 
-void TSession::Commit() {
+void TSession::CheckInTransaction() const {
     CheckActive();
     if (sqlite3_get_autocommit(m_db))
         throw EDatabaseError("No hay una transacción activa");
+}
+
+void TSession::Commit() {
+    CheckInTransaction();
     Execute("COMMIT");
 }
 
 void TSession::Rollback() {
-    CheckActive();
-    if (sqlite3_get_autocommit(m_db))
-        throw EDatabaseError("No hay una transacción activa");
+    CheckInTransaction();
     Execute("ROLLBACK");
-    // Tables made or dropped inside the transaction are gone again, and open tables hold rows that
-    // no longer exist.
+    AfterRollback();
+}
+
+void TSession::StartSavepoint(const std::string& name) {
+    CheckInTransaction();
+    Execute("SAVEPOINT " + QuoteIdent(name));
+}
+
+void TSession::ReleaseSavepoint(const std::string& name) {
+    CheckInTransaction();
+    Execute("RELEASE " + QuoteIdent(name));
+}
+
+void TSession::RollbackToSavepoint(const std::string& name) {
+    CheckInTransaction();
+    Execute("ROLLBACK TO " + QuoteIdent(name) + "; RELEASE " + QuoteIdent(name));
+    AfterRollback();
+}
+
+void TSession::AfterRollback() {
     m_tables.clear();
     const std::set<TDataSet*> sets = m_dataSets;
     for (TDataSet* ds : sets)
@@ -317,20 +338,16 @@ std::shared_ptr<TableInfo> TSession::LoadTableInfo(const std::string& tableName)
 
 namespace {
 
-// Runs `change` inside the savepoint `name`, so a failure leaves the schema as it was; either way
-// the session forgets the table layouts it has read.
-template <typename Change> void ChangeSchema(TSession& session, const std::string& name, Change change) {
-    session.Execute("SAVEPOINT " + name);
-    try {
-        change();
-        session.Execute("RELEASE " + name);
-    } catch (...) {
-        const std::string undo = "ROLLBACK TO " + name + "; RELEASE " + name;
-        sqlite3_exec(session.Handle(), undo.c_str(), nullptr, nullptr, nullptr);
-        session.SchemaChanged();
-        throw;
-    }
-    session.SchemaChanged();
+// Runs `change` in a transaction of its own (a savepoint inside the caller's), so a failure leaves
+// the schema as it was; either way the session forgets the table layouts it has read.
+template <typename Change> void ChangeSchema(TSession& session, Change change) {
+    struct ForgetLayouts {
+        TSession& session;
+        ~ForgetLayouts() { session.SchemaChanged(); }
+    } forget{session};
+    TransactionGuard transaction(session);
+    change();
+    transaction.Commit();
 }
 
 // Removes the field definitions kept for the table.
@@ -373,7 +390,7 @@ void TSession::CreateTable(const std::string& tableName, const std::vector<TFiel
             sql += " CHECK (length(" + QuoteIdent(f.Name) + ") <= " + std::to_string(f.Size) + ")";
     }
     sql += ")";
-    ChangeSchema(*this, "create_table", [&] {
+    ChangeSchema(*this, [&] {
         Execute(sql);
         // Definitions left by a table of that name dropped through local SQL.
         ForgetDefinitions(*this, tableName);
@@ -401,7 +418,7 @@ void TSession::DeleteTable(const std::string& tableName) {
         throw EDatabaseError("La tabla " + tableName + " no existe", tableName);
     // Statements prepared on the table would fail from now on.
     m_statements->Clear();
-    ChangeSchema(*this, "delete_table", [&] {
+    ChangeSchema(*this, [&] {
         Execute("DROP TABLE " + QuoteIdent(tableName));
         ForgetDefinitions(*this, tableName);
     });

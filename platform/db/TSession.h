@@ -49,6 +49,11 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Savepoints inside the active transaction: a part of it that is kept (released) or undone
+    // alone. After undoing one the open tables of the session are read again.
+    void StartSavepoint(const std::string& name);
+    void ReleaseSavepoint(const std::string& name);
+    void RollbackToSavepoint(const std::string& name);
 
     // The connection, for statements of the layer and benchmarks.
     sqlite3* Handle() const;
@@ -66,6 +71,10 @@ public:
 
 private:
     void CheckActive() const;
+    void CheckInTransaction() const;
+    // Tables made or dropped in what was undone are gone again, and open tables hold rows that no
+    // longer exist: both are read again.
+    void AfterRollback();
     std::shared_ptr<TableInfo> LoadTableInfo(const std::string& tableName);
 
     std::string m_name;

@@ -8,7 +8,15 @@
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    // `detail` tells the cause behind the message (a library's own error text); it is kept for the
+    // standard error stream and never shown in the error box.
+    Exception(const std::string& message, std::string detail)
+        : std::runtime_error(message), m_detail(std::move(detail)) {}
     std::string Message() const { return what(); }
+    const std::string& Detail() const { return m_detail; }
+
+private:
+    std::string m_detail;
 };
 
 // A text that does not read as the number or date asked for.

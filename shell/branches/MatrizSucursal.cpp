@@ -3,11 +3,13 @@
 #include "CompanyTables.h"
 #include "CryptoError.h"
 #include "DialogService.h"
+#include "ErrorCause.h"
 #include "Exceptions.h"
 #include "FieldLimits.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "MinimumLengths.h"
+#include "OpenGuard.h"
 #include "Program.h"
 #include "QuoteIdent.h"
 #include "SelloSucursal.h"
@@ -15,6 +17,8 @@
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
+#include "TableCatalogue.h"
+#include "TransactionGuard.h"
 
 #include <cerrno>
 #include <cstring>
@@ -97,7 +101,7 @@ TCargaSucursal TMatrizSucursal::Carga(const std::string& alias, TDatosSucursal& 
     TCargaSucursal cargado;
     const std::string nombre = Trim(alias);
     TTable sucursales(m_session, Tabla("dbsucursales"));
-    sucursales.Open();
+    OpenGuard abierta(sucursales);
     if (sucursales.Locate("sucname", DbValue(nombre), loCaseInsensitive)) {
         cargado.registro = true;
         d.matriz = sucursales.FieldByName("tipo").AsString() == "1";
@@ -115,13 +119,13 @@ TCargaSucursal TMatrizSucursal::Carga(const std::string& alias, TDatosSucursal& 
                 sucursales.FieldByName("pass").AsString(), m_clave,
                 sucursales.FieldByName("sucname").AsString(), m_archivoLlave);
         } catch (const ECryptoError&) {
+            WriteCause("TMatrizSucursal.Carga");
             d.password.clear();
         }
         d.tel = sucursales.FieldByName("tel").AsString();
         d.mail = sucursales.FieldByName("mail").AsString();
         d.cadu = sucursales.FieldByName("cadu").AsString();
     }
-    sucursales.Close();
 
     TTable dirsuc(m_session, Tabla("dbdirsuc"));
     OpenFilteredIgnoringCase(dirsuc, "sucname = ?", {DbValue(nombre)});
@@ -134,8 +138,6 @@ TCargaSucursal TMatrizSucursal::Carga(const std::string& alias, TDatosSucursal& 
         d.colonia = dirsuc.FieldByName("colonia").AsString();
         d.cp = dirsuc.FieldByName("cp").AsString();
     }
-    dirsuc.SetFiltered(false);
-    dirsuc.Close();
     return cargado;
 }
 
@@ -198,10 +200,8 @@ bool TMatrizSucursal::TieneTipo(bool matriz) {
     TQuery q(m_session);
     q.SQL.Add("select count(*) from " + QuoteIdent(Tabla("dbsucursales")) + " where tipo = :tipo");
     q.ParamByName("tipo").SetAsString(matriz ? "1" : "2");
-    q.Open();
-    const bool hay = q.Fields[0].AsInteger() > 0;
-    q.Close();
-    return hay;
+    OpenGuard abierta(q);
+    return q.Fields[0].AsInteger() > 0;
 }
 
 ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<CampoSucursal>& malos) {
@@ -235,6 +235,7 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
         Aviso("Se han copiado los archivos de certificado y sello a la ruta predeterminada",
               MsgIcon::Information);
     } catch (const std::exception&) {
+        WriteCause("TMatrizSucursal.Guarda");
         Aviso("Aviso: Seleccione la direccion de un sello y un cretificado valido", MsgIcon::Warning);
         Aviso(kIncompletos, MsgIcon::Warning);
         return ResultadoSucursal::DatosIncompletos;
@@ -252,18 +253,13 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
     // The record and its address are written together or not at all; `preparaRegistro` puts the
     // record in insert or edit state.
     auto escribe = [&](const std::string& pass, auto&& preparaRegistro) {
-        m_session.StartTransaction();
-        try {
-            preparaRegistro();
-            EscribeDatosSucursal(sucursales, d, sello, certi, pass);
-            sucursales.Post();
-            sucursales.Close();
-            GuardaDireccion(nombre, d);
-            m_session.Commit();
-        } catch (...) {
-            m_session.Rollback();
-            throw;
-        }
+        TransactionGuard transaccion(m_session);
+        preparaRegistro();
+        EscribeDatosSucursal(sucursales, d, sello, certi, pass);
+        sucursales.Post();
+        sucursales.Close();
+        GuardaDireccion(nombre, d);
+        transaccion.Commit();
     };
 
     ResultadoSucursal resultado;
@@ -316,8 +312,6 @@ void TMatrizSucursal::GuardaDireccion(const std::string& nombre, const TDatosSuc
     dirsuc.FieldByName("colonia").SetAsString(d.colonia);
     dirsuc.FieldByName("cp").SetAsString(d.cp);
     dirsuc.Post();
-    dirsuc.SetFiltered(false);
-    dirsuc.Close();
 }
 
 bool TMatrizSucursal::Elimina(const std::string& alias) {
@@ -329,10 +323,9 @@ bool TMatrizSucursal::Elimina(const std::string& alias) {
     const std::string nombre = Trim(alias);
     for (const char* base : {"dbsucursales", "dbdirsuc", "dbseries"}) {
         TTable tabla(m_session, Tabla(base));
-        tabla.Open();
+        OpenGuard abierta(tabla);
         if (tabla.Locate("sucname", DbValue(nombre), loCaseInsensitive))
             tabla.Delete();
-        tabla.Close();
     }
     return true;
 }

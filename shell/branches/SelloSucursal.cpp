@@ -2,6 +2,7 @@
 
 #include "CompanyTables.h"
 #include "Format.h"
+#include "OpenGuard.h"
 #include "Program.h"
 #include "SecretStore.h"
 #include "TTable.h"
@@ -42,7 +43,7 @@ bool LeeSelloSucursal(TSession& session, const std::string& claveEmpresa, const 
                       TSelloSucursal& sello, const std::string& carpetaCertikey,
                       const std::string& archivoLlave) {
     TTable sucursales(session, CompanyTableName("dbsucursales", claveEmpresa));
-    sucursales.Open();
+    OpenGuard abierta(sucursales);
     if (!sucursales.Locate("sucname", DbValue(Trim(sucname)), loCaseInsensitive))
         return false;
     const std::string nombre = sucursales.FieldByName("sucname").AsString();
@@ -51,7 +52,6 @@ bool LeeSelloSucursal(TSession& session, const std::string& claveEmpresa, const 
     sello.numeroCertificado = sucursales.FieldByName("seriecer").AsString();
     sello.password =
         AbrePasswordSucursal(sucursales.FieldByName("pass").AsString(), claveEmpresa, nombre, archivoLlave);
-    sucursales.Close();
     return true;
 }
 

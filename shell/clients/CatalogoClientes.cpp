@@ -3,6 +3,7 @@
 #include "CompanyTables.h"
 #include "Format.h"
 #include "MinimumLengths.h"
+#include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -51,12 +52,11 @@ std::vector<std::string> TCatalogoClientes::BuscaRfcs(const std::string& inicio)
 
 bool TCatalogoClientes::Carga(const char* campo, const std::string& valor, TCliente& cliente) {
     TTable clientes(m_session, kTabla);
-    clientes.Open();
+    OpenGuard abierta(clientes);
     if (!clientes.Locate(campo, DbValue(valor), loCaseInsensitive))
         return false;
     for (const CampoTabla& c : kCampos)
         cliente.*c.valor = clientes.FieldByName(c.nombre).AsString();
-    clientes.Close();
     return true;
 }
 
@@ -81,17 +81,14 @@ void TCatalogoClientes::Guarda(const TCliente& cliente) {
     for (const CampoTabla& c : kCampos)
         clientes.FieldByName(c.nombre).SetAsString(cliente.*c.valor);
     clientes.Post();
-    clientes.SetFiltered(false);
-    clientes.Close();
 }
 
 bool TCatalogoClientes::Elimina(const std::string& rfc) {
     TTable clientes(m_session, kTabla);
-    clientes.Open();
+    OpenGuard abierta(clientes);
     const bool hay = clientes.Locate("rfc", DbValue(rfc), loCaseInsensitive);
     if (hay)
         clientes.Delete();
-    clientes.Close();
     return hay;
 }
 

@@ -1,5 +1,6 @@
 #include "CompanyTables.h"
 
+#include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -11,11 +12,10 @@ std::string CompanyTableName(const char* baseName, const std::string& companyKey
 }
 
 std::vector<std::string> FirstColumnTexts(TQuery& query) {
-    query.Open();
+    OpenGuard abierta(query);
     std::vector<std::string> out;
     for (query.First(); !query.Eof(); query.Next())
         out.push_back(query.Fields[0].AsString());
-    query.Close();
     return out;
 }
 

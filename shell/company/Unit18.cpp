@@ -1,8 +1,10 @@
 #include "Unit18.h"
 
 #include "DialogService.h"
+#include "ErrorCause.h"
 #include "Format.h"
 #include "IniFiles.h"
+#include "OpenGuard.h"
 #include "Program.h"
 #include "QuoteIdent.h"
 #include "RegimenFiscal.h"
@@ -129,12 +131,13 @@ void TForm18::cargaEmpresas() {
     ComboBox1->Items().Add(kSeleccione);
     qempresas.Close();
     qempresas.SQL.SetText("select rfc,nombre from " + QuoteIdent("dbempresas"));
-    qempresas.Open();
-    for (; !qempresas.Eof(); qempresas.Next())
-        ComboBox1->Items().Add(qempresas.FieldByName("rfc").AsString() + "->" +
-                               qempresas.FieldByName("nombre").AsString());
+    {
+        OpenGuard abierta(qempresas);
+        for (; !qempresas.Eof(); qempresas.Next())
+            ComboBox1->Items().Add(qempresas.FieldByName("rfc").AsString() + "->" +
+                                   qempresas.FieldByName("nombre").AsString());
+    }
     ComboBox1->SetItemIndex(0);
-    qempresas.Close();
 
     if (ComboBox1->Items().Count() == 1) {
         const std::string producto = ProductName;
@@ -171,7 +174,7 @@ void TForm18::LlenaSeries() {
     ListBox1->Clear();
     TQuery q(QNTSession);
     q.SQL.SetText("select serie from " + QuoteIdent(Data->Series->TableName()) + " order by rowid");
-    q.Open();
+    OpenGuard abierta(q);
     std::vector<std::string> vistas;
     for (; !q.Eof(); q.Next()) {
         const std::string serie = q.FieldByName("serie").AsString();
@@ -183,7 +186,6 @@ void TForm18::LlenaSeries() {
         vistas.push_back(serie);
         ListBox1->Items().Add(serie);
     }
-    q.Close();
 }
 
 void TForm18::BitBtn5Click(TObject*) {
@@ -211,6 +213,7 @@ void TForm18::checaTR() {
             Dialogs().MessageBox("Timbrado", "Usted no dispone de timbrados para facturar.", MsgIcon::Warning,
                                  MsgButtons::Ok);
     } catch (const std::exception&) {
+        WriteCause("Form18.checaTR");
         // Without the stamping service the company cannot be worked: only "Salir" is left.
         Label1->SetCaption("Error en la conexión intentelo mas tarde.");
         return;

@@ -3,10 +3,12 @@
 #include "BalloonTip.h"
 #include "DialogService.h"
 #include "EDatabaseError.h"
+#include "ErrorCause.h"
 #include "Exceptions.h"
 #include "ExeVersion.h"
 #include "Format.h"
 #include "Forms.h"
+#include "OpenGuard.h"
 #include "Pelvora.h"
 #include "Program.h"
 #include "ProgramPictures.h"
@@ -59,12 +61,8 @@ std::string PrimerValor(TQuery& consulta, const std::string& sql, const std::vec
     consulta.SQL.SetText(sql);
     for (int i = 0; i < int(valores.size()); ++i)
         consulta.Params()[i].SetAsString(valores[size_t(i)]);
-    consulta.Open();
-    std::string valor;
-    if (!consulta.Eof())
-        valor = consulta.FieldByName(campo).AsString();
-    consulta.Close();
-    return valor;
+    OpenGuard abierta(consulta);
+    return consulta.Eof() ? std::string() : consulta.FieldByName(campo).AsString();
 }
 
 } // namespace
@@ -170,6 +168,7 @@ void TData::DataModuleDestroy(TObject*) {
     try {
         QNTDB->Close();
     } catch (const std::exception&) {
+        WriteCause("Data.DataModuleDestroy");
     }
 }
 
@@ -200,6 +199,7 @@ void TData::abreEmpresa(const std::string& rfc) {
             QNTDB->Open();
         AbreTablas(claveEmpresa);
     } catch (const std::exception&) {
+        WriteCause("Data.abreEmpresa");
         Dialogs().MessageBox(std::string(ProductName) + " Error grave",
                              "Problemas con las base de datos, reinicie su computador", MsgIcon::Warning,
                              MsgButtons::Ok);
@@ -248,28 +248,28 @@ void TData::LeeEmisor(const std::string& rfc) {
             empresas, "select nombre from " + QuoteIdent("dbempresas") + " where rfc = ?", {rfc}, "nombre");
     emisorDomicilio = TDomicilioEmisor{};
 
-    TQuery& q = *QSucursales;
-    q.Close();
-    q.SQL.SetText("select sucname, local, muni, edo, pais from " + QuoteIdent(Sucursales->TableName()) +
-                  " where tipo = '1' order by rowid");
-    q.Open();
-    if (q.Eof()) {
+    std::string matriz;
+    {
+        TQuery& q = *QSucursales;
         q.Close();
-        return;
+        q.SQL.SetText("select sucname, local, muni, edo, pais from " + QuoteIdent(Sucursales->TableName()) +
+                      " where tipo = '1' order by rowid");
+        OpenGuard abierta(q);
+        if (q.Eof())
+            return;
+        matriz = q.FieldByName("sucname").AsString();
+        emisorDomicilio.localidad = q.FieldByName("local").AsString();
+        emisorDomicilio.municipio = q.FieldByName("muni").AsString();
+        emisorDomicilio.estado = q.FieldByName("edo").AsString();
+        emisorDomicilio.pais = q.FieldByName("pais").AsString();
     }
-    const std::string matriz = q.FieldByName("sucname").AsString();
-    emisorDomicilio.localidad = q.FieldByName("local").AsString();
-    emisorDomicilio.municipio = q.FieldByName("muni").AsString();
-    emisorDomicilio.estado = q.FieldByName("edo").AsString();
-    emisorDomicilio.pais = q.FieldByName("pais").AsString();
-    q.Close();
 
     TQuery& d = *QDirSuc;
     d.Close();
     d.SQL.SetText("select direccion, noi, noe, colonia, cp from " + QuoteIdent(DirSuc->TableName()) +
                   " where sucname = ? order by rowid");
     d.Params()[0].SetAsString(matriz);
-    d.Open();
+    OpenGuard abierta(d);
     if (!d.Eof()) {
         emisorDomicilio.calle = d.FieldByName("direccion").AsString();
         emisorDomicilio.noInterior = d.FieldByName("noi").AsString();
@@ -277,7 +277,6 @@ void TData::LeeEmisor(const std::string& rfc) {
         emisorDomicilio.colonia = d.FieldByName("colonia").AsString();
         emisorDomicilio.cp = d.FieldByName("cp").AsString();
     }
-    d.Close();
 }
 
 void TData::muestraGlobo(TControl* control, int icono, const std::string& titulo, const std::string& texto,

@@ -1,6 +1,7 @@
 #include "CorreoReglas.h"
 
 #include "Format.h"
+#include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
 #include "TTable.h"
@@ -51,31 +52,24 @@ TConfiguracionCorreo LeeConfiguracion(TQuery& consulta) {
     TConfiguracionCorreo configuracion;
     consulta.Close();
     consulta.SQL.SetText("select host, puerto, usuario from " + QuoteIdent("dbMail") + " order by rowid");
-    consulta.Open();
+    OpenGuard abierta(consulta);
     while (!consulta.Eof()) {
         configuracion.host = consulta.FieldByName("host").AsString();
         configuracion.puerto = consulta.FieldByName("puerto").AsString();
         configuracion.usuario = consulta.FieldByName("usuario").AsString();
         consulta.Next();
     }
-    consulta.Close();
     return configuracion;
 }
 
 void GuardaConfiguracion(TTable& mail, const TConfiguracionCorreo& configuracion) {
-    mail.Open();
-    try {
-        mail.First();
-        mail.Edit();
-        mail.FieldByName("host").SetAsString(configuracion.host);
-        mail.FieldByName("puerto").SetAsString(configuracion.puerto);
-        mail.FieldByName("usuario").SetAsString(configuracion.usuario);
-        mail.Post();
-    } catch (...) {
-        mail.Close();
-        throw;
-    }
-    mail.Close();
+    OpenGuard abierta(mail);
+    mail.First();
+    mail.Edit();
+    mail.FieldByName("host").SetAsString(configuracion.host);
+    mail.FieldByName("puerto").SetAsString(configuracion.puerto);
+    mail.FieldByName("usuario").SetAsString(configuracion.usuario);
+    mail.Post();
 }
 
 } // namespace Correo

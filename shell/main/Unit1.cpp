@@ -2,6 +2,7 @@
 
 #include "CorreoConfiguracion.h"
 #include "DialogService.h"
+#include "ErrorCause.h"
 #include "IniFiles.h"
 #include "Program.h"
 #include "TSession.h"
@@ -523,6 +524,7 @@ void TForm1::muestraVisor(const std::string& pdfPath) {
         visorPDF->ShowModal();
     } catch (...) {
         // The caller made its PDF already; a preview that fails only goes unseen.
+        WriteCause("Form1.muestraVisor");
     }
 }
 
@@ -535,6 +537,7 @@ void TForm1::muestraCorreo(const std::string& destino, const std::string& nombre
         ventanaCorreo->Show();
     } catch (...) {
         // The document is issued and filed; the user may still mail it later.
+        WriteCause("Form1.muestraCorreo");
     }
 }
 

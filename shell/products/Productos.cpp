@@ -3,6 +3,7 @@
 #include "Currency.h"
 #include "Format.h"
 #include "IniFiles.h"
+#include "OpenGuard.h"
 #include "Rounding.h"
 #include "TTable.h"
 
@@ -86,21 +87,13 @@ void Escribe(TTable& t, const TProducto& p) {
 } // namespace
 
 void Guarda(TTable& tabla, const TProducto& producto) {
-    tabla.Open();
-    try {
-        if (tabla.Locate("codebar", DbValue(producto.codebar), loCaseInsensitive))
-            tabla.Edit();
-        else
-            tabla.Append();
-        Escribe(tabla, producto);
-        tabla.Post();
-    } catch (...) {
-        if (tabla.State() == TDataSetState::dsEdit || tabla.State() == TDataSetState::dsInsert)
-            tabla.Cancel();
-        tabla.Close();
-        throw;
-    }
-    tabla.Close();
+    OpenGuard abierta(tabla);
+    if (tabla.Locate("codebar", DbValue(producto.codebar), loCaseInsensitive))
+        tabla.Edit();
+    else
+        tabla.Append();
+    Escribe(tabla, producto);
+    tabla.Post();
 }
 
 } // namespace Productos

@@ -3,11 +3,13 @@
 #include "CompanyTables.h"
 #include "DialogService.h"
 #include "Format.h"
+#include "OpenGuard.h"
 #include "Program.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
+#include "TransactionGuard.h"
 
 #include <climits>
 #include <cstdint>
@@ -81,7 +83,7 @@ bool TSeriesFolios::LeeFolio(const std::string& texto, int& folio) {
 std::vector<TSerieFila> TSeriesFolios::Lista() {
     TQuery q(m_session);
     q.SQL.Add("select * from " + QuoteIdent(Tabla("dbseries")));
-    q.Open();
+    OpenGuard abierta(q);
     std::vector<TSerieFila> filas;
     for (q.First(); !q.Eof(); q.Next()) {
         TSerieFila f;
@@ -95,7 +97,6 @@ std::vector<TSerieFila> TSeriesFolios::Lista() {
         f.tipo = q.FieldByName("tipo").AsInteger();
         filas.push_back(std::move(f));
     }
-    q.Close();
     return filas;
 }
 
@@ -103,14 +104,99 @@ std::vector<std::string> TSeriesFolios::Sucursales() {
     return BranchAliases(m_session, m_clave);
 }
 
+// The record of a save once its boxes have been read and checked.
+struct TSeriesFolios::Rango {
+    std::string sucursal; // the branch's name, trimmed
+    std::string codigo;   // the series code, trimmed and upper case
+    int fini = 0;
+    int fdin = 0;
+    int cantidad = 0;
+    int tipo = 0; // 1, 2, 3, or 0 for a type not in the pick list
+};
+
 void TSeriesFolios::AgregaControl(const std::string& serie, int folio) {
     TTable control(m_session, Tabla("ctr_folios"));
-    control.Open();
+    OpenGuard abierta(control);
     control.Append();
     control.FieldByName("serie").SetAsString(serie);
     control.FieldByName("folio").SetAsInteger(folio);
     control.Post();
-    control.Close();
+}
+
+std::optional<ResultadoSerie> TSeriesFolios::LeeRango(const std::string& sucursal, const std::string& serie,
+                                                      const std::string& folioInicial,
+                                                      const std::string& folioFinal, const std::string& tipo,
+                                                      int& cantidad, Rango& rango) {
+    rango.tipo = IndiceTipo(Trim(tipo)) + 1;
+    const bool folios = LeeFolio(folioInicial, rango.fini) && LeeFolio(folioFinal, rango.fdin);
+    const int64_t cant = int64_t(rango.fdin) - int64_t(rango.fini) + 1;
+    if (!folios || cant > INT_MAX) {
+        Aviso("Los folios deben ser números enteros entre 0 y 2147483647");
+        return ResultadoSerie::FolioInvalido;
+    }
+    cantidad = rango.cantidad = int(cant);
+    if (cant < 1) {
+        Aviso("No se pueden agregar los folios porque,¡El folio inicial es mayor o igual al folio final!");
+        return ResultadoSerie::RangoInvertido;
+    }
+    rango.codigo = AnsiUpperCase(Trim(serie));
+    if (!SerieValida(rango.codigo)) {
+        Aviso("La serie solo puede contener letras y números, hasta 10 caracteres");
+        return ResultadoSerie::SerieInvalida;
+    }
+    rango.sucursal = Trim(sucursal);
+    return std::nullopt;
+}
+
+bool TSeriesFolios::HaySerie(const std::string& condicion, const std::vector<std::string>& valores) {
+    TQuery q(m_session);
+    q.SQL.Add("select * from " + QuoteIdent(Tabla("dbseries")) + " where " + condicion);
+    for (int i = 0; i < int(valores.size()); ++i)
+        q.Params()[i].SetAsString(valores[size_t(i)]);
+    OpenGuard abierta(q);
+    return !q.IsEmpty();
+}
+
+void TSeriesFolios::EscribeRango(TTable& series, const Rango& rango) {
+    series.FieldByName("sucname").SetAsString(rango.sucursal);
+    series.FieldByName("serie").SetAsString(rango.codigo);
+    series.FieldByName("fini").SetAsInteger(rango.fini);
+    series.FieldByName("fdin").SetAsInteger(rango.fdin);
+    series.FieldByName("cant").SetAsInteger(rango.cantidad);
+    series.FieldByName("folio").SetAsInteger(rango.fini);
+    series.FieldByName("tipo").SetAsInteger(rango.tipo);
+}
+
+void TSeriesFolios::Agrega(const Rango& rango) {
+    TransactionGuard transaccion(m_session);
+    {
+        TTable series(m_session, Tabla("dbseries"));
+        OpenGuard abierta(series);
+        series.Append();
+        EscribeRango(series, rango);
+        series.FieldByName("exped").SetAsInteger(0);
+        series.Post();
+    }
+    AgregaControl(rango.codigo, rango.fini - 1);
+    transaccion.Commit();
+}
+
+ResultadoSerie TSeriesFolios::Modifica(const Rango& rango) {
+    TTable series(m_session, Tabla("dbseries"));
+    OpenFilteredIgnoringCase(series, "(sucname = ?) AND (coalesce(serie, '') = ?)",
+                             {DbValue(rango.sucursal), DbValue(rango.codigo)});
+    if (series.IsEmpty() || series.FieldByName("fdin").AsInteger() >= rango.fini) {
+        Aviso("No se puede modificar los datos porque,¡El folio inicial que coloco es menor o igual al Folio "
+              "final! ");
+        return ResultadoSerie::RangoRechazado;
+    }
+    TransactionGuard transaccion(m_session);
+    series.Edit();
+    EscribeRango(series, rango);
+    series.Post();
+    AgregaControl(rango.codigo, rango.fini - 1);
+    transaccion.Commit();
+    return ResultadoSerie::Modificada;
 }
 
 ResultadoSerie TSeriesFolios::Guarda(const std::string& sucursal, bool haySucursal, const std::string& serie,
@@ -120,120 +206,32 @@ ResultadoSerie TSeriesFolios::Guarda(const std::string& sucursal, bool haySucurs
         Aviso("No ha configurado ninguna matriz/sucursal!");
         return ResultadoSerie::SinSucursal;
     }
-    const int indice = IndiceTipo(Trim(tipo));
+    Rango rango;
+    if (const auto rechazo = LeeRango(sucursal, serie, folioInicial, folioFinal, tipo, cantidad, rango))
+        return *rechazo;
 
-    int fini = 0;
-    int fdin = 0;
-    const bool folios = LeeFolio(folioInicial, fini) && LeeFolio(folioFinal, fdin);
-    const int64_t cant = int64_t(fdin) - int64_t(fini) + 1;
-    if (!folios || cant > INT_MAX) {
-        Aviso("Los folios deben ser números enteros entre 0 y 2147483647");
-        return ResultadoSerie::FolioInvalido;
-    }
-    cantidad = int(cant);
-    if (cant < 1) {
-        Aviso("No se pueden agregar los folios porque,¡El folio inicial es mayor o igual al folio final!");
-        return ResultadoSerie::RangoInvertido;
-    }
-
-    const std::string codigo = AnsiUpperCase(Trim(serie));
-    if (!SerieValida(codigo)) {
-        Aviso("La serie solo puede contener letras y números, hasta 10 caracteres");
-        return ResultadoSerie::SerieInvalida;
-    }
-
-    const std::string tabla = QuoteIdent(Tabla("dbseries"));
-    TQuery existe(m_session);
-    existe.SQL.Add("select * from " + tabla + " where coalesce(serie, '') = :serie");
-    existe.ParamByName("serie").SetAsString(codigo);
-    existe.Open();
-    const bool nueva = existe.IsEmpty();
-    existe.Close();
-
-    const std::string nombre = Trim(sucursal);
-    // The fields of a dbseries record that both a new series and a change write.
-    auto escribeRango = [&](TTable& series) {
-        series.FieldByName("sucname").SetAsString(nombre);
-        series.FieldByName("serie").SetAsString(codigo);
-        series.FieldByName("fini").SetAsInteger(fini);
-        series.FieldByName("fdin").SetAsInteger(fdin);
-        series.FieldByName("cant").SetAsInteger(cantidad);
-        series.FieldByName("folio").SetAsInteger(fini);
-        series.FieldByName("tipo").SetAsInteger(indice + 1);
-    };
-    if (nueva) {
-        m_session.StartTransaction();
-        try {
-            TTable series(m_session, Tabla("dbseries"));
-            series.Open();
-            series.Append();
-            escribeRango(series);
-            series.FieldByName("exped").SetAsInteger(0);
-            series.Post();
-            series.Close();
-            AgregaControl(codigo, fini - 1);
-            m_session.Commit();
-        } catch (...) {
-            m_session.Rollback();
-            throw;
-        }
+    if (!HaySerie("coalesce(serie, '') = ?", {rango.codigo})) {
+        Agrega(rango);
         return ResultadoSerie::Agregada;
     }
-
-    TQuery propia(m_session);
-    propia.SQL.Add("select * from " + tabla + " where sucname = :sucname and coalesce(serie, '') = :serie");
-    propia.ParamByName("sucname").SetAsString(sucursal);
-    propia.ParamByName("serie").SetAsString(codigo);
-    propia.Open();
-    const bool deEstaSucursal = !propia.IsEmpty();
-    propia.Close();
-    if (!deEstaSucursal) {
+    if (!HaySerie("sucname = ? and coalesce(serie, '') = ?", {sucursal, rango.codigo})) {
         Aviso("No se pueden agregar los folios porque,¡La serie que intenta agregar le pertenece a otra "
               "sucursal! ");
         return ResultadoSerie::OtraSucursal;
     }
-
     if (Dialogs().MessageBox(Titulo(), "La serie ya existe, ¿Desea modificar los datos?", MsgIcon::Question,
                              MsgButtons::YesNo) != ModalResult::Yes)
         return ResultadoSerie::SinCambios;
-
-    TTable series(m_session, Tabla("dbseries"));
-    OpenFilteredIgnoringCase(series, "(sucname = ?) AND (coalesce(serie, '') = ?)",
-                             {DbValue(nombre), DbValue(codigo)});
-    ResultadoSerie resultado = ResultadoSerie::RangoRechazado;
-    if (!series.IsEmpty() && series.FieldByName("fdin").AsInteger() < fini) {
-        m_session.StartTransaction();
-        try {
-            series.Edit();
-            escribeRango(series);
-            series.Post();
-            AgregaControl(codigo, fini - 1);
-            m_session.Commit();
-        } catch (...) {
-            m_session.Rollback();
-            throw;
-        }
-        resultado = ResultadoSerie::Modificada;
-    } else {
-        Aviso("No se puede modificar los datos porque,¡El folio inicial que coloco es menor o igual al Folio "
-              "final! ");
-    }
-    series.SetFiltered(false);
-    series.Close();
-    return resultado;
+    return Modifica(rango);
 }
 
 bool TSeriesFolios::Elimina(const std::string& sucname, const std::string& serie) {
     TTable series(m_session, Tabla("dbseries"));
     OpenFilteredIgnoringCase(series, "(sucname = ?) AND (coalesce(serie, '') = ?)",
                              {DbValue(sucname), DbValue(serie)});
-    bool borrada = false;
-    if (!series.IsEmpty()) {
-        series.First();
-        series.Delete();
-        borrada = true;
-    }
-    series.SetFiltered(false);
-    series.Close();
-    return borrada;
+    if (series.IsEmpty())
+        return false;
+    series.First();
+    series.Delete();
+    return true;
 }

@@ -11,10 +11,12 @@
 // - folios are 32-bit integers; a text beyond that range is refused, not wrapped.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class TSession;
+class TTable;
 
 struct TSerieFila {
     std::string sucname;
@@ -71,6 +73,19 @@ public:
     static std::string Titulo();
 
 private:
+    struct Rango;
+    // The checks of the save's boxes, in order: the refusal (its message shown), or nothing when
+    // the range is good and `rango` holds it.
+    std::optional<ResultadoSerie> LeeRango(const std::string& sucursal, const std::string& serie,
+                                           const std::string& folioInicial, const std::string& folioFinal,
+                                           const std::string& tipo, int& cantidad, Rango& rango);
+    // Whether a dbseries record meets the condition, its "?" taking the values in order.
+    bool HaySerie(const std::string& condicion, const std::vector<std::string>& valores);
+    // A new series: its record and its ctr_folios row, in one transaction.
+    void Agrega(const Rango& rango);
+    // A new range for the branch's series, when it starts after the stored one.
+    ResultadoSerie Modifica(const Rango& rango);
+    static void EscribeRango(TTable& series, const Rango& rango);
     void AgregaControl(const std::string& serie, int folio);
     std::string Tabla(const char* base) const;
 

@@ -2,15 +2,18 @@
 
 #include "CodePage.h"
 #include "Currency.h"
+#include "ErrorCause.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "LegacyText.h"
+#include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
+#include "TransactionGuard.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -108,10 +111,8 @@ bool Existe(TTable& tabla, const char* columna, const std::string& valor) {
     consulta.SQL.SetText("select count(*) as n from " + QuoteIdent(tabla.TableName()) + " where " +
                          QuoteIdent(columna) + " = ? collate " + SpanishCollation::Name);
     consulta.Params()[0].SetAsString(valor);
-    consulta.Open();
-    const bool existe = consulta.FieldByName("n").AsInteger() > 0;
-    consulta.Close();
-    return existe;
+    OpenGuard abierta(consulta);
+    return consulta.FieldByName("n").AsInteger() > 0;
 }
 
 } // namespace
@@ -276,9 +277,9 @@ ResultadoImportacion Importa(TTable& tabla, Catalogo catalogo, const std::vector
 
     Estado(avance, "Agregando a la base de datos...");
     const bool productos = catalogo == Catalogo::Productos;
-    TSession& sesion = tabla.Session();
-    tabla.Open();
-    sesion.StartTransaction();
+    // Closed before the rollback of a failed import, so the pending row goes with the table.
+    TransactionGuard transaccion(tabla.Session());
+    OpenGuard abierta(tabla);
     try {
         for (size_t i = 0; i < lineas.size(); ++i) {
             Avisa(avance.Posicion, int(i));
@@ -300,18 +301,14 @@ ResultadoImportacion Importa(TTable& tabla, Catalogo catalogo, const std::vector
                 tabla.Post();
             }
         }
-        sesion.Commit();
+        transaccion.Commit();
     } catch (...) {
-        if (tabla.State() != TDataSetState::dsBrowse && tabla.Active())
-            tabla.Cancel();
-        sesion.Rollback();
-        tabla.Close();
         if (!productos)
             throw;
+        WriteCause("Transferencia.Importa");
         Estado(avance, "Los campos son muy grandes");
         return ResultadoImportacion::CamposGrandes;
     }
-    tabla.Close();
     Estado(avance, "Datos importados completamente...");
     return ResultadoImportacion::Importado;
 }
@@ -321,8 +318,8 @@ void Exporta(TTable& tabla, Catalogo catalogo, const std::string& separador, con
     Estado(avance, "Leyendo base de datos...");
     const bool productos = catalogo == Catalogo::Productos;
     std::string contenido;
-    tabla.Open();
-    try {
+    {
+        OpenGuard abierta(tabla);
         Avisa(avance.Maximo, tabla.RecordCount());
         tabla.First();
         int posicion = 0;
@@ -347,11 +344,7 @@ void Exporta(TTable& tabla, Catalogo catalogo, const std::string& separador, con
             tabla.Next();
             Avisa(avance.Posicion, ++posicion);
         }
-    } catch (...) {
-        tabla.Close();
-        throw;
     }
-    tabla.Close();
 
     // A failed write leaves no half file.
     if (!ReplaceFileContents(ruta, contenido))

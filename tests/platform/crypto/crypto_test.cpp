@@ -1,6 +1,7 @@
 #include "CryptoBase64.h"
 #include "CryptoError.h"
 #include "Digest.h"
+#include "ErrorCause.h"
 #include "IssuerIdentity.h"
 #include "PasswordHash.h"
 #include "RsaPrivateKey.h"
@@ -8,7 +9,9 @@
 #include "TempFolder.h"
 #include "X509Certificate.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <openssl/err.h>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -140,6 +143,22 @@ TEST_F(CryptoTest, KeyOpensOnlyWithItsPassword) {
     EXPECT_THROW(RsaPrivateKey::FromEncryptedPkcs8File(s_id->keyPemFile, s_id->password), ECryptoError);
     EXPECT_THROW(RsaPrivateKey::FromEncryptedPkcs8File(s_tmp->File("missing.key"), s_id->password),
                  ECryptoError);
+}
+
+TEST_F(CryptoTest, RefusedKeyKeepsTheLibrarysReasonsButNoSecret) {
+    const std::string wrong = "Clave-Equivocada-123";
+    try {
+        RsaPrivateKey::FromEncryptedPkcs8File(s_id->keyFile, wrong);
+        FAIL() << "the key opened with a wrong password";
+    } catch (const ECryptoError& e) {
+        EXPECT_THAT(e.Detail(), ::testing::HasSubstr("error:"));
+        const std::string cause = CauseOf(std::current_exception());
+        EXPECT_THAT(cause, ::testing::StartsWith(e.Message() + " (error:"));
+        EXPECT_EQ(cause.find(wrong), std::string::npos);
+        EXPECT_EQ(cause.find(s_id->password), std::string::npos);
+    }
+    // The queue is left empty: the next failure tells only its own reasons.
+    EXPECT_EQ(ERR_peek_error(), 0u);
 }
 
 TEST_F(CryptoTest, SignaturesVerifyOnlyUnderTheirDigestAndData) {

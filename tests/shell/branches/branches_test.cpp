@@ -5,6 +5,7 @@
 
 #include "CryptoError.h"
 #include "DateTime.h"
+#include "EDatabaseError.h"
 #include "IssuerIdentity.h"
 #include "MatrizSucursal.h"
 #include "SecretStore.h"
@@ -241,6 +242,24 @@ TEST_F(BranchTest, ExistingAliasChangesOnlyOnYes) {
     EXPECT_EQ(leido.password, Ids().vigente.password);
     EXPECT_EQ(Sucursales(), 1);
     EXPECT_EQ(Direcciones(), 1);
+}
+
+TEST_F(BranchTest, FailedAddressWriteLeavesTheRecordAsItWas) {
+    ASSERT_EQ(Guarda(Completa("NORTE", false)), ResultadoSucursal::Agregada);
+    // Without its address table the address of a save cannot be written.
+    TTable(session, std::string(kClave) + "dbdirsuc").DeleteTable();
+
+    EXPECT_THROW(Guarda(Completa("MATRIZ", true)), EDatabaseError);
+    TDatosSucursal cambio = Completa("NORTE", false);
+    cambio.muni = "MONTERREY";
+    dialogs.AnswerMessage(ModalResult::Yes);
+    EXPECT_THROW(Guarda(cambio), EDatabaseError);
+
+    EXPECT_FALSE(session.InTransaction());
+    EXPECT_EQ(Sucursales(), 1);
+    EXPECT_EQ(Cuenta(std::string("select count(*) from \"") + kClave +
+                     "dbsucursales\" where \"sucname\" = 'NORTE' and \"muni\" = 'CUAUHTEMOC'"),
+              1);
 }
 
 TEST_F(BranchTest, RenewedCertificateWithTheOldNameAsksBeforeReplacing) {

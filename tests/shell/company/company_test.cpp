@@ -16,6 +16,7 @@
 #include "TableCreation.h"
 #include "TempFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -339,11 +340,14 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
     struct Case {
         const char* name;
         std::function<std::string(const std::string&)> reply;
+        const char* cause; // written to the standard error stream
     };
     const std::vector<Case> cases = {
-        {"client raises", [](const std::string&) -> std::string { throw Exception("sin red"); }},
-        {"count is no number", [](const std::string&) { return "101abc25x timbres"; }},
-        {"no blank after the count", [](const std::string&) { return "101abc250"; }},
+        {"client raises", [](const std::string&) -> std::string { throw Exception("sin red"); }, "sin red"},
+        {"count is no number", [](const std::string&) { return "101abc25x timbres"; },
+         "'25x' is not a valid integer value"},
+        {"no blank after the count", [](const std::string&) { return "101abc250"; },
+         "Respuesta sin blanco tras el numero de timbres: 101abc250"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,7 +358,10 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
         AddSeries("ABC010101XY1", {"A"});
         WriteRegime("ABC010101XY1", "INTERESES");
         m_reply = c.reply;
+        ::testing::internal::CaptureStderr();
         Enter("ABC010101XY1");
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                    ::testing::EndsWith(std::string(" quenthora: Form18.checaTR: ") + c.cause + "\n"));
         EXPECT_EQ(Form18->Label1->Caption(), "Error en la conexión intentelo mas tarde.");
         EXPECT_TRUE(dialogs.Messages().empty());
         EXPECT_EQ(m_mainWindows, 0);
@@ -559,7 +566,13 @@ TEST_F(CompanyTest, DatabaseFailureIsFatal) {
     fs::create_directories(Home("db/ZLQ.sqlite"));
     TSession session;
     TData data(nullptr, session);
+    ::testing::internal::CaptureStderr();
     EXPECT_THROW(data.abreEmpresa("ABC010101XY1"), EAbort);
+    // The user sees the fixed text; the engine's own message is kept on the standard error stream.
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::ContainsRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} quenthora: "
+                                         "Data\\.abreEmpresa: Cannot open database .*/db/ZLQ\\.sqlite: "
+                                         "unable to open database file\n"));
     const auto messages = dialogs.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Quenthora Error grave");

@@ -3,6 +3,7 @@
 
 #include "CompanyFixture.h"
 
+#include "EDatabaseError.h"
 #include "SeriesFolios.h"
 #include "TTable.h"
 #include "Unit10.h"
@@ -175,6 +176,23 @@ TEST_F(SeriesTest, RefusedInputWritesNothing) {
     EXPECT_EQ(Textos().back(), "La serie solo puede contener letras y números, hasta 10 caracteres");
     EXPECT_TRUE(Series().empty());
     EXPECT_EQ(Controles(), 0);
+}
+
+TEST_F(SeriesTest, FailedFolioSeedLeavesTheSeriesAsItWas) {
+    ASSERT_EQ(Guarda("MATRIZ", "A", "1", "100"), ResultadoSerie::Agregada);
+    // Without ctr_folios the seed row of a save cannot be written.
+    TTable(session, std::string(kClave) + "ctr_folios").DeleteTable();
+
+    EXPECT_THROW(Guarda("MATRIZ", "B", "1", "10"), EDatabaseError);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    EXPECT_THROW(Guarda("MATRIZ", "A", "101", "200"), EDatabaseError);
+
+    EXPECT_FALSE(session.InTransaction());
+    const auto filas = Series();
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0].serie, "A");
+    EXPECT_EQ(filas[0].fini, 1);
+    EXPECT_EQ(filas[0].fdin, 100);
 }
 
 TEST_F(SeriesTest, AcceptedEdgesOfTheRange) {
