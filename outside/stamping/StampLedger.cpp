@@ -1,140 +1,135 @@
 #include "StampLedger.h"
 
-<<<<<<< HEAD
 #include "BusyTimeout.h"
-    == == ==
-    =
 #include "Exceptions.h"
-        >>>>>>> h2 - guards
 #include "StampSettings.h"
 
 #include <sqlite3.h>
 
 #include <memory>
 
-                    namespace stamping {
+namespace stamping {
 
-    namespace {
+namespace {
 
-    struct StatementFree {
-        void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-    };
-    using Statement = std::unique_ptr<sqlite3_stmt, StatementFree>;
+struct StatementFree {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFree>;
 
-    } // namespace
+} // namespace
 
-    StampLedger::StampLedger(const std::string& folder) {
-        const std::string path = folder + "/" + kLedgerFileName;
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
-            const std::string why = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            throw Exception("Cannot open the stamp ledger: " + why);
-        }
-        sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
-        Exec("CREATE TABLE IF NOT EXISTS saldo ("
-             " rfc TEXT NOT NULL, serie TEXT NOT NULL, disponibles INTEGER NOT NULL,"
-             " PRIMARY KEY (rfc, serie))");
-        Exec("CREATE TABLE IF NOT EXISTS timbre ("
-             " uuid TEXT PRIMARY KEY, rfc TEXT NOT NULL, serie TEXT NOT NULL,"
-             " fecha TEXT NOT NULL, confirmado TEXT)");
-    }
-
-    StampLedger::~StampLedger() {
+StampLedger::StampLedger(const std::string& folder) {
+    const std::string path = folder + "/" + kLedgerFileName;
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string why = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
+        m_db = nullptr;
+        throw Exception("Cannot open the stamp ledger: " + why);
     }
+    sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
+    Exec("CREATE TABLE IF NOT EXISTS saldo ("
+         " rfc TEXT NOT NULL, serie TEXT NOT NULL, disponibles INTEGER NOT NULL,"
+         " PRIMARY KEY (rfc, serie))");
+    Exec("CREATE TABLE IF NOT EXISTS timbre ("
+         " uuid TEXT PRIMARY KEY, rfc TEXT NOT NULL, serie TEXT NOT NULL,"
+         " fecha TEXT NOT NULL, confirmado TEXT)");
+}
 
-    void StampLedger::Exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string why = error ? error : sqlite3_errmsg(m_db);
-            sqlite3_free(error);
-            throw Exception("Stamp ledger: " + why);
+StampLedger::~StampLedger() {
+    sqlite3_close(m_db);
+}
+
+void StampLedger::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error ? error : sqlite3_errmsg(m_db);
+        sqlite3_free(error);
+        throw Exception("Stamp ledger: " + why);
+    }
+}
+
+namespace {
+
+Statement Prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+    return Statement(s);
+}
+
+void BindText(sqlite3_stmt* s, int at, const std::string& value) {
+    sqlite3_bind_text(s, at, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+}
+
+std::optional<long long> ReadBalance(sqlite3* db, const std::string& rfc, const std::string& serie) {
+    Statement s = Prepare(db, "SELECT disponibles FROM saldo WHERE rfc = ?1 AND serie = ?2");
+    BindText(s.get(), 1, rfc);
+    BindText(s.get(), 2, serie);
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW)
+        return sqlite3_column_int64(s.get(), 0);
+    if (rc != SQLITE_DONE)
+        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+    return std::nullopt;
+}
+
+void StepDone(sqlite3* db, sqlite3_stmt* s) {
+    if (sqlite3_step(s) != SQLITE_DONE)
+        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+}
+
+} // namespace
+
+std::optional<long long> StampLedger::Balance(const std::string& rfc, const std::string& serie) {
+    return ReadBalance(m_db, rfc, SerieKey(serie));
+}
+
+StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::string& serieName,
+                                         long long start, const std::string& uuid,
+                                         const std::string& stampedAt) {
+    const std::string serie = SerieKey(serieName);
+    // IMMEDIATE: two programs stamping at once must not both take the last stamp.
+    Exec("BEGIN IMMEDIATE");
+    try {
+        const long long left = ReadBalance(m_db, rfc, serie).value_or(start);
+        if (left <= 0) {
+            Exec("ROLLBACK");
+            return Take::NoneLeft;
         }
+        Statement put = Prepare(m_db, "INSERT INTO saldo (rfc, serie, disponibles) VALUES (?1, ?2, ?3)"
+                                      " ON CONFLICT (rfc, serie) DO UPDATE SET disponibles = ?3");
+        BindText(put.get(), 1, rfc);
+        BindText(put.get(), 2, serie);
+        sqlite3_bind_int64(put.get(), 3, left - 1);
+        StepDone(m_db, put.get());
+
+        Statement rec = Prepare(m_db, "INSERT INTO timbre (uuid, rfc, serie, fecha) VALUES (?1, ?2, ?3, ?4)");
+        BindText(rec.get(), 1, uuid);
+        BindText(rec.get(), 2, rfc);
+        BindText(rec.get(), 3, serie);
+        BindText(rec.get(), 4, stampedAt);
+        StepDone(m_db, rec.get());
+        Exec("COMMIT");
+        return Take::Taken;
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
+}
 
-    namespace {
-
-    Statement Prepare(sqlite3* db, const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-            throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
-        return Statement(s);
-    }
-
-    void BindText(sqlite3_stmt* s, int at, const std::string& value) {
-        sqlite3_bind_text(s, at, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    }
-
-    std::optional<long long> ReadBalance(sqlite3* db, const std::string& rfc, const std::string& serie) {
-        Statement s = Prepare(db, "SELECT disponibles FROM saldo WHERE rfc = ?1 AND serie = ?2");
-        BindText(s.get(), 1, rfc);
-        BindText(s.get(), 2, serie);
-        const int rc = sqlite3_step(s.get());
-        if (rc == SQLITE_ROW)
-            return sqlite3_column_int64(s.get(), 0);
-        if (rc != SQLITE_DONE)
-            throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
-        return std::nullopt;
-    }
-
-    void StepDone(sqlite3* db, sqlite3_stmt* s) {
-        if (sqlite3_step(s) != SQLITE_DONE)
-            throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
-    }
-
-    } // namespace
-
-    std::optional<long long> StampLedger::Balance(const std::string& rfc, const std::string& serie) {
-        return ReadBalance(m_db, rfc, SerieKey(serie));
-    }
-
-    StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::string& serieName,
-                                             long long start, const std::string& uuid,
-                                             const std::string& stampedAt) {
-        const std::string serie = SerieKey(serieName);
-        // IMMEDIATE: two programs stamping at once must not both take the last stamp.
-        Exec("BEGIN IMMEDIATE");
-        try {
-            const long long left = ReadBalance(m_db, rfc, serie).value_or(start);
-            if (left <= 0) {
-                Exec("ROLLBACK");
-                return Take::NoneLeft;
-            }
-            Statement put = Prepare(m_db, "INSERT INTO saldo (rfc, serie, disponibles) VALUES (?1, ?2, ?3)"
-                                          " ON CONFLICT (rfc, serie) DO UPDATE SET disponibles = ?3");
-            BindText(put.get(), 1, rfc);
-            BindText(put.get(), 2, serie);
-            sqlite3_bind_int64(put.get(), 3, left - 1);
-            StepDone(m_db, put.get());
-
-            Statement rec =
-                Prepare(m_db, "INSERT INTO timbre (uuid, rfc, serie, fecha) VALUES (?1, ?2, ?3, ?4)");
-            BindText(rec.get(), 1, uuid);
-            BindText(rec.get(), 2, rfc);
-            BindText(rec.get(), 3, serie);
-            BindText(rec.get(), 4, stampedAt);
-            StepDone(m_db, rec.get());
-            Exec("COMMIT");
-            return Take::Taken;
-        } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    }
-
-    bool StampLedger::Confirm(const std::string& rfc, const std::string& serieName, const std::string& uuid,
-                              const std::string& confirmedAt) {
-        const std::string serie = SerieKey(serieName);
-        Statement s =
-            Prepare(m_db, "UPDATE timbre SET confirmado = ?1 WHERE uuid = ?2 AND serie = ?3 AND rfc = ?4");
-        BindText(s.get(), 1, confirmedAt);
-        BindText(s.get(), 2, uuid);
-        BindText(s.get(), 3, serie);
-        BindText(s.get(), 4, rfc);
-        StepDone(m_db, s.get());
-        return sqlite3_changes(m_db) > 0;
-    }
+bool StampLedger::Confirm(const std::string& rfc, const std::string& serieName, const std::string& uuid,
+                          const std::string& confirmedAt) {
+    const std::string serie = SerieKey(serieName);
+    Statement s =
+        Prepare(m_db, "UPDATE timbre SET confirmado = ?1 WHERE uuid = ?2 AND serie = ?3 AND rfc = ?4");
+    BindText(s.get(), 1, confirmedAt);
+    BindText(s.get(), 2, uuid);
+    BindText(s.get(), 3, serie);
+    BindText(s.get(), 4, rfc);
+    StepDone(m_db, s.get());
+    return sqlite3_changes(m_db) > 0;
+}
 
 } // namespace stamping
