@@ -345,7 +345,7 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
     const std::vector<Case> cases = {
         {"client raises", [](const std::string&) -> std::string { throw Exception("sin red"); }, "sin red"},
         {"count is no number", [](const std::string&) { return "101abc25x timbres"; },
-         "'25x' is not a valid integer value"},
+         "'25x' no es un valor entero válido"},
         {"no blank after the count", [](const std::string&) { return "101abc250"; },
          "Respuesta sin blanco tras el numero de timbres: 101abc250"},
     };
@@ -569,10 +569,11 @@ TEST_F(CompanyTest, DatabaseFailureIsFatal) {
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(data.abreEmpresa("ABC010101XY1"), EAbort);
     // The user sees the fixed text; the engine's own message is kept on the standard error stream.
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-                ::testing::ContainsRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} quenthora: "
-                                         "Data\\.abreEmpresa: Cannot open database .*/db/ZLQ\\.sqlite: "
-                                         "unable to open database file\n"));
+    EXPECT_THAT(
+        ::testing::internal::GetCapturedStderr(),
+        ::testing::ContainsRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} quenthora: "
+                                 "Data\\.abreEmpresa: No se puede abrir la base de datos .*/db/ZLQ\\.sqlite: "
+                                 "unable to open database file\n"));
     const auto messages = dialogs.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Quenthora Error grave");
