@@ -229,7 +229,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     QWidget* w = Widget();
     if (!w)
         return;
-    // Left and Top place the frame, and Width and Height are the frame's, as on the original's
+    // Left and Top place the frame, and Width and Height are the frame's, as on a Windows
     // desktop: the caption is part of the window, not above it.
     const QMargins m = FrameOf(w);
     w->setMinimumSize(0, 0);

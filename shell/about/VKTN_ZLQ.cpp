@@ -79,8 +79,8 @@ void TAboutMe_ZLQ::FormCreate(TObject*) {
     Label5->SetCaption("Memoria RAM " + std::to_string(Data->memoriaTotalMB) + " MB");
     Label1->SetCaption(std::string("Software: ") + ProductName);
     Label2->SetCaption("Version: " + Data->versionArchivo(Application->ExeName()));
-    // The labels fit their captions; with a wider font than the design's the window grows so that
-    // no text touches its right border.
+    // The labels fit their captions; with a font wider than the one the sizes were set for, the window grows
+    // so that no text touches its right border.
     int derecha = 0;
     for (const TLabel* l : {Label1, Label2, Label3, Label4, Label5})
         derecha = std::max(derecha, l->Left() + l->Width());
