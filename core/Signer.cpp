@@ -190,12 +190,12 @@ std::string CertificateExpiry(const X509Certificate& certificate) {
     return DateTimeToStr(value);
 }
 
-// The digest a seal is made with depends on the document's scheme: MD5 for CFD 2.0, SHA-1 for
-// CFD 2.2 and every CFDI 3.x. A document without a known version is taken as this program's own
-// (CFDI 3.2).
+// The digest a seal is made with depends on the document's scheme and date: MD5 for a CFD 2.0
+// issued before 2011, SHA-1 for a later CFD 2.0, CFD 2.2 and every CFDI 3.x. A document without a
+// known version is taken as this program's own (CFDI 3.2).
 DigestAlgorithm SealDigest(const TXMLDocument& document) {
-    std::string version = document.DocumentElement() ? document.DocumentElement().Attribute("version") : "";
-    if (version == "2.0")
+    TXMLNode root = document.DocumentElement();
+    if (root && root.Attribute("version") == "2.0" && root.Attribute("fecha").compare(0, 4, "2011") < 0)
         return DigestAlgorithm::Md5;
     return DigestAlgorithm::Sha1;
 }

@@ -1,12 +1,14 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!--
   Cadena original of a CFDI 3.2 document, with every complement the tax authority's CFDI 3.2 chain
-  covers.
+  covers; and of the earlier CFD 2.0, CFD 2.2 and CFDI 3.0 documents, whose seals are still checked,
+  each with the values and the complements of its own published chain.
 
   The sealer writes "|" + the output of this stylesheet + "||". The tax authority's cadena is
   "||v1|v2|...|vn||", so the output here is every value preceded by one "|" and nothing more:
-  "|v1|v2|...|vn". A document whose root is not cfdi:Comprobante gives an empty output, which
-  the sealer turns into "|||", what the authority's chain gives for such a document too. The
+  "|v1|v2|...|vn". A document whose root is neither cfdi:Comprobante nor cfd:Comprobante gives an
+  empty output, which the sealer turns into "|||", what the authority's chain gives for such a
+  document too. The
   stylesheet gives the same output whether it starts at the document or at its root element.
 
   Each element's template writes its values in the authority's order, in one of two forms:
@@ -28,6 +30,7 @@
 <xsl:stylesheet version="1.0"
     xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:cfdi="http://www.sat.gob.mx/cfd/3"
+    xmlns:cfd="http://www.sat.gob.mx/cfd/2"
     xmlns:aieps="http://www.sat.gob.mx/acreditamiento"
     xmlns:aerolineas="http://www.sat.gob.mx/aerolineas"
     xmlns:obrasarte="http://www.sat.gob.mx/arteantiguedades"
@@ -51,6 +54,7 @@
     xmlns:pagoenespecie="http://www.sat.gob.mx/pagoenespecie"
     xmlns:pfic="http://www.sat.gob.mx/pfic"
     xmlns:psgecfd="http://www.sat.gob.mx/psgecfd"
+    xmlns:psgcfdsp="http://www.sat.gob.mx/psgcfdsp"
     xmlns:registrofiscal="http://www.sat.gob.mx/registrofiscal"
     xmlns:decreto="http://www.sat.gob.mx/renovacionysustitucionvehiculos"
     xmlns:servicioparcial="http://www.sat.gob.mx/servicioparcialconstruccion"
@@ -66,7 +70,50 @@
   <!-- ===== Entry, the optional-value writer, silence for everything else ===== -->
 
   <xsl:template match="/">
-    <xsl:apply-templates select="cfdi:Comprobante"/>
+    <xsl:apply-templates select="cfdi:Comprobante | cfd:Comprobante"/>
+  </xsl:template>
+
+  <!-- The published chain the document follows: CFD 2.0 and 2.2 (namespace cfd/2), CFDI 3.0 and
+       3.2 (namespace cfd/3, where any version other than 3.0 follows 3.2). -->
+  <xsl:variable name="chain">
+    <xsl:choose>
+      <xsl:when test="/cfd:Comprobante[@version = '2.0']">2.0</xsl:when>
+      <xsl:when test="/cfd:Comprobante">2.2</xsl:when>
+      <xsl:when test="/cfdi:Comprobante[@version = '3.0']">3.0</xsl:when>
+      <xsl:otherwise>3.2</xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <!-- 2.0 and 3.0 share the earlier rules: the issuer's name and a customs office required, the
+       unit optional, the first versions of the donee and third-party complements. -->
+  <xsl:variable name="earlier" select="$chain = '2.0' or $chain = '3.0'"/>
+
+  <!-- The complements each earlier chain knows, by namespace; the 3.2 chain knows every complement
+       below except the CFD-only psgcfdsp. -->
+  <xsl:variable name="complements">
+    <xsl:text> http://www.sat.gob.mx/ecc http://www.sat.gob.mx/donat http://www.sat.gob.mx/divisas</xsl:text>
+    <xsl:text> http://www.sat.gob.mx/ecb http://www.sat.gob.mx/detallista http://www.sat.gob.mx/implocal</xsl:text>
+    <xsl:text> http://www.sat.gob.mx/terceros http://www.sat.gob.mx/iedu </xsl:text>
+    <xsl:if test="$chain = '2.0' or $chain = '2.2'">
+      <xsl:text>http://www.sat.gob.mx/psgecfd http://www.sat.gob.mx/psgcfdsp </xsl:text>
+    </xsl:if>
+    <xsl:if test="$chain = '2.2'">
+      <xsl:text>http://www.sat.gob.mx/ventavehiculos http://www.sat.gob.mx/pfic </xsl:text>
+      <xsl:text>http://www.sat.gob.mx/TuristaPasajeroExtranjero http://www.sat.gob.mx/leyendasFiscales </xsl:text>
+    </xsl:if>
+  </xsl:variable>
+
+  <!-- A complement of the document or of a concept, when the document's chain knows it. -->
+  <xsl:template match="*" mode="complement">
+    <xsl:choose>
+      <xsl:when test="$chain = '3.2'">
+        <xsl:if test="not(self::psgcfdsp:*)">
+          <xsl:apply-templates select="."/>
+        </xsl:if>
+      </xsl:when>
+      <xsl:when test="contains($complements, concat(' ', namespace-uri(), ' '))">
+        <xsl:apply-templates select="."/>
+      </xsl:when>
+    </xsl:choose>
   </xsl:template>
 
   <xsl:template match="@*|*" mode="each">
@@ -95,31 +142,95 @@
     <xsl:apply-templates select="@SerieFolioFiscalOrig" mode="each"/>
     <xsl:apply-templates select="@FechaFolioFiscalOrig" mode="each"/>
     <xsl:apply-templates select="@MontoFolioFiscalOrig" mode="each"/>
-    <xsl:apply-templates select="cfdi:Emisor"/>
-    <xsl:apply-templates select="cfdi:Receptor"/>
-    <xsl:apply-templates select="cfdi:Conceptos/cfdi:Concepto"/>
-    <xsl:apply-templates select="cfdi:Impuestos"/>
+    <xsl:call-template name="parts"/>
+  </xsl:template>
+
+  <!-- CFDI 3.0: the values of 3.2 up to the total, without the payment method and what follows. -->
+  <xsl:template match="cfdi:Comprobante[@version = '3.0']">
+    <xsl:value-of select="concat('|', normalize-space(@version))"/>
+    <xsl:value-of select="concat('|', normalize-space(@fecha))"/>
+    <xsl:value-of select="concat('|', normalize-space(@tipoDeComprobante))"/>
+    <xsl:value-of select="concat('|', normalize-space(@formaDePago))"/>
+    <xsl:apply-templates select="@condicionesDePago" mode="each"/>
+    <xsl:value-of select="concat('|', normalize-space(@subTotal))"/>
+    <xsl:apply-templates select="@descuento" mode="each"/>
+    <xsl:apply-templates select="@TipoCambio" mode="each"/>
+    <xsl:apply-templates select="@Moneda" mode="each"/>
+    <xsl:value-of select="concat('|', normalize-space(@total))"/>
+    <xsl:call-template name="parts"/>
+  </xsl:template>
+
+  <!-- CFD 2.0 and 2.2: serie, folio and the folio approval; 2.2 adds the values 3.2 has, in an order
+       of its own. -->
+  <xsl:template match="cfd:Comprobante">
+    <xsl:value-of select="concat('|', normalize-space(@version))"/>
+    <xsl:apply-templates select="@serie" mode="each"/>
+    <xsl:value-of select="concat('|', normalize-space(@folio))"/>
+    <xsl:value-of select="concat('|', normalize-space(@fecha))"/>
+    <xsl:value-of select="concat('|', normalize-space(@noAprobacion))"/>
+    <xsl:value-of select="concat('|', normalize-space(@anoAprobacion))"/>
+    <xsl:value-of select="concat('|', normalize-space(@tipoDeComprobante))"/>
+    <xsl:value-of select="concat('|', normalize-space(@formaDePago))"/>
+    <xsl:apply-templates select="@condicionesDePago" mode="each"/>
+    <xsl:value-of select="concat('|', normalize-space(@subTotal))"/>
+    <xsl:apply-templates select="@descuento" mode="each"/>
+    <xsl:value-of select="concat('|', normalize-space(@total))"/>
+    <xsl:if test="$chain = '2.2'">
+      <xsl:value-of select="concat('|', normalize-space(@metodoDePago))"/>
+      <xsl:value-of select="concat('|', normalize-space(@LugarExpedicion))"/>
+      <xsl:apply-templates select="@NumCtaPago" mode="each"/>
+      <xsl:apply-templates select="@TipoCambio" mode="each"/>
+      <xsl:apply-templates select="@Moneda" mode="each"/>
+      <xsl:apply-templates select="@FolioFiscalOrig" mode="each"/>
+      <xsl:apply-templates select="@SerieFolioFiscalOrig" mode="each"/>
+      <xsl:apply-templates select="@FechaFolioFiscalOrig" mode="each"/>
+      <xsl:apply-templates select="@MontoFolioFiscalOrig" mode="each"/>
+    </xsl:if>
+    <xsl:call-template name="parts"/>
+  </xsl:template>
+
+  <!-- The parts of a document of any version, in the chain's order. -->
+  <xsl:template name="parts">
+    <xsl:apply-templates select="cfdi:Emisor | cfd:Emisor"/>
+    <xsl:apply-templates select="cfdi:Receptor | cfd:Receptor"/>
+    <xsl:apply-templates select="cfdi:Conceptos/cfdi:Concepto | cfd:Conceptos/cfd:Concepto"/>
+    <xsl:apply-templates select="cfdi:Impuestos | cfd:Impuestos"/>
     <!-- every complement in document order; ComplementoConcepto does the same for a concept -->
-    <xsl:apply-templates select="cfdi:Complemento/*"/>
+    <xsl:apply-templates select="cfdi:Complemento/* | cfd:Complemento/*" mode="complement"/>
   </xsl:template>
 
-  <xsl:template match="cfdi:Emisor">
+  <xsl:template match="cfdi:Emisor | cfd:Emisor">
     <xsl:value-of select="concat('|', normalize-space(@rfc))"/>
-    <xsl:apply-templates select="@nombre" mode="each"/>
-    <xsl:apply-templates select="cfdi:DomicilioFiscal"/>
-    <xsl:apply-templates select="cfdi:ExpedidoEn[1]"/>
-    <xsl:apply-templates select="cfdi:RegimenFiscal/@Regimen" mode="each"/>
+    <xsl:choose>
+      <xsl:when test="$earlier">
+        <xsl:value-of select="concat('|', normalize-space(@nombre))"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:apply-templates select="@nombre" mode="each"/>
+      </xsl:otherwise>
+    </xsl:choose>
+    <xsl:apply-templates select="cfdi:DomicilioFiscal | cfd:DomicilioFiscal"/>
+    <xsl:apply-templates select="(cfdi:ExpedidoEn | cfd:ExpedidoEn)[1]"/>
+    <xsl:if test="not($earlier)">
+      <xsl:for-each select="cfdi:RegimenFiscal | cfd:RegimenFiscal">
+        <xsl:value-of select="concat('|', normalize-space(@Regimen))"/>
+      </xsl:for-each>
+    </xsl:if>
   </xsl:template>
 
-  <xsl:template match="cfdi:Receptor">
+  <!-- The receiver's address: a CFD writes its country even when the address is absent. -->
+  <xsl:template match="cfdi:Receptor | cfd:Receptor">
     <xsl:value-of select="concat('|', normalize-space(@rfc))"/>
     <xsl:apply-templates select="@nombre" mode="each"/>
-    <xsl:apply-templates select="cfdi:Domicilio[1]"/>
+    <xsl:apply-templates select="(cfdi:Domicilio | cfd:Domicilio)[1]"/>
+    <xsl:if test="self::cfd:Receptor and not(cfd:Domicilio)">
+      <xsl:text>|</xsl:text>
+    </xsl:if>
   </xsl:template>
 
   <!-- A fiscal address: street, municipality, state, country and postal code required. The same
        layout gives the third party's fiscal data. -->
-  <xsl:template match="cfdi:DomicilioFiscal | terceros:InformacionFiscalTercero">
+  <xsl:template match="cfdi:DomicilioFiscal | cfd:DomicilioFiscal | terceros:InformacionFiscalTercero">
     <xsl:value-of select="concat('|', normalize-space(@calle))"/>
     <xsl:apply-templates select="@noExterior" mode="each"/>
     <xsl:apply-templates select="@noInterior" mode="each"/>
@@ -134,7 +245,7 @@
 
   <!-- ExpedidoEn and the receiver's address: only the country is required. Only the first is
        part of the chain. -->
-  <xsl:template match="cfdi:ExpedidoEn | cfdi:Domicilio">
+  <xsl:template match="cfdi:ExpedidoEn | cfdi:Domicilio | cfd:ExpedidoEn | cfd:Domicilio">
     <xsl:apply-templates select="@calle" mode="each"/>
     <xsl:apply-templates select="@noExterior" mode="each"/>
     <xsl:apply-templates select="@noInterior" mode="each"/>
@@ -147,47 +258,62 @@
     <xsl:apply-templates select="@codigoPostal" mode="each"/>
   </xsl:template>
 
-  <xsl:template match="cfdi:Concepto">
+  <xsl:template match="cfdi:Concepto | cfd:Concepto">
     <xsl:value-of select="concat('|', normalize-space(@cantidad))"/>
-    <xsl:value-of select="concat('|', normalize-space(@unidad))"/>
+    <xsl:choose>
+      <xsl:when test="$earlier">
+        <xsl:apply-templates select="@unidad" mode="each"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:value-of select="concat('|', normalize-space(@unidad))"/>
+      </xsl:otherwise>
+    </xsl:choose>
     <xsl:apply-templates select="@noIdentificacion" mode="each"/>
     <xsl:value-of select="concat('|', normalize-space(@descripcion))"/>
     <xsl:value-of select="concat('|', normalize-space(@valorUnitario))"/>
     <xsl:value-of select="concat('|', normalize-space(@importe))"/>
     <!-- customs data at any depth: the concept's own and those of its parts (a part's own values
          are not in the chain) -->
-    <xsl:apply-templates select=".//cfdi:InformacionAduanera"/>
-    <xsl:apply-templates select="cfdi:CuentaPredial"/>
-    <xsl:apply-templates select="cfdi:ComplementoConcepto/*"/>
+    <xsl:apply-templates select=".//cfdi:InformacionAduanera | .//cfd:InformacionAduanera"/>
+    <xsl:apply-templates select="cfdi:CuentaPredial | cfd:CuentaPredial"/>
+    <xsl:apply-templates select="cfdi:ComplementoConcepto/* | cfd:ComplementoConcepto/*" mode="complement"/>
   </xsl:template>
 
-  <!-- Customs data of a concept, of a third party's concept, of a sold or a used vehicle. -->
-  <xsl:template match="cfdi:InformacionAduanera | terceros:InformacionAduanera |
+  <!-- Customs data of a concept, of a third party's concept, of a sold or a used vehicle; the
+       earlier chains require the customs office of a concept and of a third party. -->
+  <xsl:template match="cfdi:InformacionAduanera | cfd:InformacionAduanera | terceros:InformacionAduanera |
                        ventavehiculos:InformacionAduanera | vehiculousado:InformacionAduanera">
     <xsl:value-of select="concat('|', normalize-space(@numero))"/>
     <xsl:value-of select="concat('|', normalize-space(@fecha))"/>
-    <xsl:apply-templates select="@aduana" mode="each"/>
+    <xsl:choose>
+      <xsl:when test="$earlier and not(self::ventavehiculos:*)">
+        <xsl:value-of select="concat('|', normalize-space(@aduana))"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:apply-templates select="@aduana" mode="each"/>
+      </xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
-  <xsl:template match="cfdi:CuentaPredial | terceros:CuentaPredial">
+  <xsl:template match="cfdi:CuentaPredial | cfd:CuentaPredial | terceros:CuentaPredial">
     <xsl:value-of select="concat('|', normalize-space(@numero))"/>
   </xsl:template>
 
   <!-- Taxes: each retention, their total, each transfer, their total. -->
-  <xsl:template match="cfdi:Impuestos">
-    <xsl:apply-templates select="cfdi:Retenciones/cfdi:Retencion"/>
+  <xsl:template match="cfdi:Impuestos | cfd:Impuestos">
+    <xsl:apply-templates select="cfdi:Retenciones/cfdi:Retencion | cfd:Retenciones/cfd:Retencion"/>
     <xsl:apply-templates select="@totalImpuestosRetenidos" mode="each"/>
-    <xsl:apply-templates select="cfdi:Traslados/cfdi:Traslado"/>
+    <xsl:apply-templates select="cfdi:Traslados/cfdi:Traslado | cfd:Traslados/cfd:Traslado"/>
     <xsl:apply-templates select="@totalImpuestosTrasladados" mode="each"/>
   </xsl:template>
 
-  <xsl:template match="cfdi:Retencion | terceros:Retencion">
+  <xsl:template match="cfdi:Retencion | cfd:Retencion | terceros:Retencion">
     <xsl:value-of select="concat('|', normalize-space(@impuesto))"/>
     <xsl:value-of select="concat('|', normalize-space(@importe))"/>
   </xsl:template>
 
   <!-- A transferred tax; fuel statements and fuel consumption list theirs the same way. -->
-  <xsl:template match="cfdi:Traslado | terceros:Traslado | ecc:Traslado | consumo:Determinado">
+  <xsl:template match="cfdi:Traslado | cfd:Traslado | terceros:Traslado | ecc:Traslado | consumo:Determinado">
     <xsl:value-of select="concat('|', normalize-space(@impuesto))"/>
     <xsl:value-of select="concat('|', normalize-space(@tasa))"/>
     <xsl:value-of select="concat('|', normalize-space(@importe))"/>
@@ -200,12 +326,24 @@
   <xsl:template match="terceros:PorCuentadeTerceros">
     <xsl:value-of select="concat('|', normalize-space(@version))"/>
     <xsl:value-of select="concat('|', normalize-space(@rfc))"/>
-    <xsl:apply-templates select="@nombre" mode="each"/>
-    <xsl:apply-templates select=".//terceros:InformacionFiscalTercero"/>
-    <xsl:apply-templates select=".//terceros:InformacionAduanera"/>
-    <xsl:apply-templates select="terceros:CuentaPredial"/>
-    <xsl:apply-templates select=".//terceros:Retenciones/terceros:Retencion"/>
-    <xsl:apply-templates select=".//terceros:Traslados/terceros:Traslado"/>
+    <xsl:choose>
+      <!-- the earlier chains' first version: the name required, only the own fiscal data, the
+           property account at any depth, no taxes -->
+      <xsl:when test="$earlier">
+        <xsl:value-of select="concat('|', normalize-space(@nombre))"/>
+        <xsl:apply-templates select="terceros:InformacionFiscalTercero"/>
+        <xsl:apply-templates select=".//terceros:InformacionAduanera"/>
+        <xsl:apply-templates select=".//terceros:CuentaPredial"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:apply-templates select="@nombre" mode="each"/>
+        <xsl:apply-templates select=".//terceros:InformacionFiscalTercero"/>
+        <xsl:apply-templates select=".//terceros:InformacionAduanera"/>
+        <xsl:apply-templates select="terceros:CuentaPredial"/>
+        <xsl:apply-templates select=".//terceros:Retenciones/terceros:Retencion"/>
+        <xsl:apply-templates select=".//terceros:Traslados/terceros:Traslado"/>
+      </xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <!-- School fees. -->
@@ -218,11 +356,12 @@
     <xsl:apply-templates select="@rfcPago" mode="each"/>
   </xsl:template>
 
-  <!-- Sale of new vehicles: the vehicle identification number only from version 1.1. -->
+  <!-- Sale of new vehicles: the vehicle identification number only from version 1.1, which the
+       CFD 2.2 chain does not know. -->
   <xsl:template match="ventavehiculos:VentaVehiculos">
     <xsl:value-of select="concat('|', normalize-space(@version))"/>
     <xsl:value-of select="concat('|', normalize-space(@ClaveVehicular))"/>
-    <xsl:if test="@version = '1.1'">
+    <xsl:if test="@version = '1.1' and $chain = '3.2'">
       <xsl:value-of select="concat('|', normalize-space(@Niv))"/>
     </xsl:if>
     <xsl:apply-templates select=".//ventavehiculos:InformacionAduanera"/>
@@ -277,12 +416,14 @@
     <xsl:apply-templates select="detallista:TotalAllowanceCharge/detallista:Amount" mode="each"/>
   </xsl:template>
 
-  <!-- Donees 1.1. -->
+  <!-- Donees 1.1; the earlier chains' version 1.0 has no legend. -->
   <xsl:template match="donat:Donatarias">
     <xsl:value-of select="concat('|', normalize-space(@version))"/>
     <xsl:value-of select="concat('|', normalize-space(@noAutorizacion))"/>
     <xsl:value-of select="concat('|', normalize-space(@fechaAutorizacion))"/>
-    <xsl:value-of select="concat('|', normalize-space(@leyenda))"/>
+    <xsl:if test="not($earlier)">
+      <xsl:value-of select="concat('|', normalize-space(@leyenda))"/>
+    </xsl:if>
   </xsl:template>
 
   <!-- Foreign currency trading. -->
@@ -382,6 +523,16 @@
   </xsl:template>
 
   <!-- Providers of CFD services. -->
+  <!-- Providers of CFD services to taxpayers, known to the CFD chains only. -->
+  <xsl:template match="psgcfdsp:PrestadoresDeServiciosDeCFDSP">
+    <xsl:value-of select="concat('|', normalize-space(@version))"/>
+    <xsl:value-of select="concat('|', normalize-space(@nombre))"/>
+    <xsl:value-of select="concat('|', normalize-space(@rfc))"/>
+    <xsl:value-of select="concat('|', normalize-space(@noCertificado))"/>
+    <xsl:value-of select="concat('|', normalize-space(@fechaPublicacion))"/>
+    <xsl:value-of select="concat('|', normalize-space(@noAutorizacion))"/>
+  </xsl:template>
+
   <xsl:template match="psgecfd:PrestadoresDeServiciosDeCFD">
     <xsl:value-of select="concat('|', normalize-space(@nombre))"/>
     <xsl:value-of select="concat('|', normalize-space(@rfc))"/>

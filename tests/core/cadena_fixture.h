@@ -39,13 +39,15 @@ inline bool InstallOstring(const std::string& folder) {
     return true;
 }
 
-// The published cadena original ("||v1|...|vn||") of a CFDI text; empty without the reference data.
-inline std::string PublishedCadena(const std::string& xmlText) {
-    if (!std::filesystem::exists(PublishedCadenaStylesheet()))
+// The published cadena original ("||v1|...|vn||") of a CFDI text, by the CFDI 3.2 stylesheet or
+// another published one; empty without the reference data.
+inline std::string PublishedCadena(const std::string& xmlText,
+                                   const std::string& stylesheet = PublishedCadenaStylesheet()) {
+    if (!std::filesystem::exists(stylesheet))
         return {};
     TXMLDocument doc;
     doc.LoadFromXML(xmlText, TXmlEncoding::Utf8);
-    return XsltStylesheet::FromFile(PublishedCadenaStylesheet()).Transform(doc);
+    return XsltStylesheet::FromFile(stylesheet).Transform(doc);
 }
 
 // `cadena` is the published cadena original of `xmlText`; without the reference data there is

@@ -17,8 +17,10 @@
 
 namespace cfdi_documents {
 
-// The CFDI pieces; a case replaces the pieces it is about.
+// The CFDI pieces; a case replaces the pieces it is about. The earlier CFD versions use the same
+// pieces under their own namespace.
 struct Pieces {
+    std::string ns = "http://www.sat.gob.mx/cfd/3";
     std::string comprobante =
         R"(version="3.2" serie="A" folio="17" fecha="2026-12-10T09:15:00" sello="" )"
         R"(formaDePago="PAGO EN UNA SOLA EXHIBICION" noCertificado="20001000000200000192" )"
@@ -42,11 +44,10 @@ struct Pieces {
 };
 
 inline std::string Build(const Pieces& p) {
-    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") +
-           R"(<cfdi:Comprobante xmlns:cfdi="http://www.sat.gob.mx/cfd/3" )"
-           R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )" +
-           p.comprobante + ">\n  " + p.emisor + "\n  " + p.receptor + "\n  " + p.conceptos + "\n  " +
-           p.impuestos + "\n  " + p.complemento + "\n</cfdi:Comprobante>\n";
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") + R"(<cfdi:Comprobante xmlns:cfdi=")" +
+           p.ns + "\" " + R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )" + p.comprobante +
+           ">\n  " + p.emisor + "\n  " + p.receptor + "\n  " + p.conceptos + "\n  " + p.impuestos + "\n  " +
+           p.complemento + "\n</cfdi:Comprobante>\n";
 }
 
 inline std::string Complement(const std::string& inner) {
@@ -114,8 +115,8 @@ struct ComplementCase {
     bool readsValues = true; // false: the chain takes nothing from it
 };
 
-inline std::string DocumentWith(const ComplementCase& c, Variant variant) {
-    Pieces p;
+// The document of `base` carrying the complement.
+inline std::string DocumentWith(const ComplementCase& c, Variant variant, Pieces p = {}) {
     const std::string filled = FilledValues(c.snippet, variant);
     if (c.ofConcept) {
         p.conceptos = R"(<cfdi:Conceptos><cfdi:Concepto cantidad="1" unidad="PIEZA" descripcion="SERVICIO" )"
@@ -343,6 +344,10 @@ inline std::vector<ComplementCase> ComplementCases() {
         {"CFD service providers", false,
          R"(<psgecfd:PrestadoresDeServiciosDeCFD xmlns:psgecfd="http://www.sat.gob.mx/psgecfd" nombre="?" )"
          R"(rfc="?" noCertificado="?" fechaAutorizacion="?" noAutorizacion="?"/>)"},
+        {"CFD service providers to taxpayers (CFD only)", false,
+         R"(<psgcfdsp:PrestadoresDeServiciosDeCFDSP xmlns:psgcfdsp="http://www.sat.gob.mx/psgcfdsp" )"
+         R"(version="?" nombre="?" rfc="?" noCertificado="?" fechaPublicacion="?" noAutorizacion="?"/>)",
+         false},
         {"fiscal registry", false,
          R"(<registrofiscal:CFDIRegistroFiscal xmlns:registrofiscal="http://www.sat.gob.mx/registrofiscal" )"
          R"(Version="?" Folio="?"/>)"},
@@ -412,6 +417,60 @@ inline std::vector<ComplementCase> ComplementCases() {
          R"(<ventavehiculos:VentaVehiculos xmlns:ventavehiculos="http://www.sat.gob.mx/ventavehiculos" )"
          R"(version="1.0" ClaveVehicular="?" Niv="?"/>)"},
     };
+}
+
+// A document of an earlier version whose seal the program still checks, and the published
+// stylesheet (below the reference data's folder) that gives its cadena.
+struct EarlierVersion {
+    const char* name;
+    const char* stylesheet;
+    Pieces pieces; // every value "?", but the version and a date of its time
+};
+
+inline std::vector<EarlierVersion> EarlierVersions() {
+    Pieces common;
+    const std::string address = R"(calle="?" noExterior="?" noInterior="?" colonia="?" localidad="?" )"
+                                R"(referencia="?" municipio="?" estado="?" pais="?" codigoPostal="?")";
+    common.emisor = R"(<cfdi:Emisor rfc="?" nombre="?"><cfdi:DomicilioFiscal )" + address +
+                    R"(/><cfdi:ExpedidoEn )" + address +
+                    R"(/><cfdi:RegimenFiscal Regimen="?"/></cfdi:Emisor>)";
+    common.receptor =
+        R"(<cfdi:Receptor rfc="?" nombre="?"><cfdi:Domicilio )" + address + "/></cfdi:Receptor>";
+    common.conceptos =
+        R"(<cfdi:Conceptos><cfdi:Concepto cantidad="?" unidad="?" noIdentificacion="?" descripcion="?" )"
+        R"(valorUnitario="?" importe="?"><cfdi:InformacionAduanera numero="?" fecha="?" aduana="?"/>)"
+        R"(</cfdi:Concepto><cfdi:Concepto cantidad="?" unidad="?" descripcion="?" valorUnitario="?" )"
+        R"(importe="?"><cfdi:CuentaPredial numero="?"/></cfdi:Concepto></cfdi:Conceptos>)";
+    common.impuestos =
+        R"(<cfdi:Impuestos totalImpuestosRetenidos="?" totalImpuestosTrasladados="?"><cfdi:Retenciones>)"
+        R"(<cfdi:Retencion impuesto="?" importe="?"/></cfdi:Retenciones><cfdi:Traslados>)"
+        R"(<cfdi:Traslado impuesto="?" tasa="?" importe="?"/></cfdi:Traslados></cfdi:Impuestos>)";
+    const std::string sealPart = R"(sello="" noCertificado="?" certificado="" )";
+
+    Pieces cfd20 = common, cfd22 = common, cfdi30 = common;
+    cfd20.ns = cfd22.ns = "http://www.sat.gob.mx/cfd/2";
+    cfd20.comprobante = R"(version="2.0" serie="?" folio="?" fecha="2010-06-01T10:00:00" )" + sealPart +
+                        R"(noAprobacion="?" anoAprobacion="?" tipoDeComprobante="?" formaDePago="?" )"
+                        R"(condicionesDePago="?" subTotal="?" descuento="?" total="?")";
+    cfd22.comprobante = R"(version="2.2" serie="?" folio="?" fecha="2012-03-01T10:00:00" )" + sealPart +
+                        R"(noAprobacion="?" anoAprobacion="?" tipoDeComprobante="?" formaDePago="?" )"
+                        R"(condicionesDePago="?" subTotal="?" descuento="?" total="?" metodoDePago="?" )"
+                        R"(LugarExpedicion="?" NumCtaPago="?" TipoCambio="?" Moneda="?" FolioFiscalOrig="?" )"
+                        R"(SerieFolioFiscalOrig="?" FechaFolioFiscalOrig="?" MontoFolioFiscalOrig="?")";
+    cfdi30.comprobante = R"(version="3.0" serie="?" folio="?" fecha="2011-06-01T10:00:00" )" + sealPart +
+                         R"(tipoDeComprobante="?" formaDePago="?" condicionesDePago="?" subTotal="?" )"
+                         R"(descuento="?" TipoCambio="?" Moneda="?" total="?" metodoDePago="?" )"
+                         R"(LugarExpedicion="?")";
+    return {{"CFD 2.0", "sat/cfd/2/cadenaoriginal_2_0/cadenaoriginal_2_0.xslt", cfd20},
+            {"CFD 2.2", "sat/cfd/2/cadenaoriginal_2_0/cadenaoriginal_2_2.xslt", cfd22},
+            {"CFDI 3.0", "sat/cfd/3/cadenaoriginal_3_0/cadenaoriginal_3_0.xslt", cfdi30}};
+}
+
+// The pieces with their values filled for the variant.
+inline Pieces Filled(Pieces p, Variant variant) {
+    for (std::string* piece : {&p.comprobante, &p.emisor, &p.receptor, &p.conceptos, &p.impuestos})
+        *piece = FilledValues(*piece, variant);
+    return p;
 }
 
 } // namespace cfdi_documents

@@ -357,7 +357,7 @@ std::vector<Case> BuiltCases() {
                      "|||"});
     cases.push_back(
         {"Comprobante of another namespace",
-         R"(<Comprobante xmlns="http://www.sat.gob.mx/cfd/2" version="2.2"><Emisor rfc="X"/></Comprobante>)",
+         R"(<Comprobante xmlns="http://www.sat.gob.mx/cfd/4" version="4.0"><Emisor Rfc="X"/></Comprobante>)",
          "|||"});
     return cases;
 }
@@ -401,6 +401,38 @@ TEST_F(OriginalString, EveryComplementOfThePublishedChainGivesItsCadena) {
                 EXPECT_GT(published.size(), withoutComplement.size()) << published;
             }
             ExpectOurs(xml, published);
+        }
+    }
+}
+
+// Documents of the earlier versions, whose seals the program still checks, each give the cadena of
+// their own published chain: with every value, with none, without the receiver's address (which a
+// CFD writes as an empty country) and with each complement of the 3.2 chain (one the earlier chain
+// does not know adds nothing).
+TEST_F(OriginalString, EarlierVersionsGiveTheCadenaOfTheirOwnChain) {
+    for (const EarlierVersion& version : EarlierVersions()) {
+        SCOPED_TRACE(version.name);
+        Sheet published = LoadStylesheet(std::string(QUENTHORA_CFDI_DIR) + "/" + version.stylesheet);
+        ASSERT_TRUE(published) << version.stylesheet;
+        const std::string name = version.name;
+        const std::string prefix = "||" + name.substr(name.size() - 3) + "|"; // "||2.0|"
+        for (Variant variant : {Variant::Rotated0, Variant::Rotated1, Variant::Bare}) {
+            SCOPED_TRACE(VariantName(variant));
+            const Pieces p = Filled(version.pieces, variant);
+            std::vector<std::pair<std::string, std::string>> documents = {{"plain", Build(p)}};
+            Pieces withoutAddress = p;
+            withoutAddress.receptor = R"(<cfdi:Receptor rfc="XAXX010101000"/>)";
+            documents.push_back({"receiver without an address", Build(withoutAddress)});
+            for (const auto& c : ComplementCases())
+                documents.push_back({c.name, DocumentWith(c, variant, p)});
+            for (const auto& [name, xml] : documents) {
+                SCOPED_TRACE(name);
+                Doc doc = ParseText(xml);
+                ASSERT_TRUE(doc) << xml;
+                const std::string expected = Apply(published.get(), doc.get());
+                ASSERT_EQ(expected.rfind(prefix, 0), 0u) << expected;
+                ExpectOurs(xml, expected);
+            }
         }
     }
 }

@@ -80,8 +80,10 @@ std::string RunCommand(const std::string& command) {
 }
 
 // The seal the openssl command makes over the same bytes with the same key.
-std::string OpensslSeal(const std::string& keyPem, const std::string& dataFile) {
-    return RunCommand("openssl dgst -sha1 -sign '" + keyPem + "' '" + dataFile + "' | openssl base64 -A");
+std::string OpensslSeal(const std::string& keyPem, const std::string& dataFile,
+                        const std::string& digest = "sha1") {
+    return RunCommand("openssl dgst -" + digest + " -sign '" + keyPem + "' '" + dataFile +
+                      "' | openssl base64 -A");
 }
 
 struct Identity {
@@ -717,19 +719,22 @@ TEST_F(SignerTest, NewSignerHasNoSealAndSettersKeepTheirValues) {
 }
 
 TEST_F(SignerTest, VerificationUsesTheDigestOfTheDocumentVersion) {
-    // CFD 2.0 seals were made over MD5, later schemes over SHA-1.
+    // CFD 2.0 seals were made over MD5 until the end of 2010, later ones and later schemes over SHA-1.
     const Identity& id = Generated(1024);
     RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8File(id.keyFile, id.password);
     struct Case {
-        std::string version;
+        std::string version, fecha;
         DigestAlgorithm right, wrong;
-    } cases[] = {{"3.2", DigestAlgorithm::Sha1, DigestAlgorithm::Md5},
-                 {"2.2", DigestAlgorithm::Sha1, DigestAlgorithm::Md5},
-                 {"2.0", DigestAlgorithm::Md5, DigestAlgorithm::Sha1}};
+    } cases[] = {{"3.2", "2026-12-13T10:15:00", DigestAlgorithm::Sha1, DigestAlgorithm::Md5},
+                 {"3.0", "2011-06-01T10:15:00", DigestAlgorithm::Sha1, DigestAlgorithm::Md5},
+                 {"2.2", "2012-03-01T10:15:00", DigestAlgorithm::Sha1, DigestAlgorithm::Md5},
+                 {"2.0", "2010-12-31T23:59:59", DigestAlgorithm::Md5, DigestAlgorithm::Sha1},
+                 {"2.0", "2011-01-01T00:00:00", DigestAlgorithm::Sha1, DigestAlgorithm::Md5}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(c.version + " " + c.fecha);
         std::string text = Invoice(Party{}, Party{}, id.number);
         text.replace(text.find("version=\"3.2\""), 13, "version=\"" + c.version + "\"");
+        text.replace(text.find("2026-12-13T10:15:00"), 19, c.fecha);
         WriteTextFile(m_tmp.File("doc.xml"), text);
         TXMLDocument doc;
         doc.LoadFromFile(m_tmp.File("doc.xml"));
@@ -771,9 +776,10 @@ TEST_F(SignerTest, ChangedStylesheetIsReadAgain) {
     EXPECT_TRUE(IsPublishedCadena(s.CadenaOriginal, text));
 }
 
-// Documents of any origin, each complement of the published chain and the published samples whole,
-// sealed by the openssl command over the published chain: the sealer's verify and the reader's
-// cadena accept the seal, and refuse it once one value the chain holds has changed.
+// Documents of any origin, each complement of the published chain, the published samples whole and
+// documents of the earlier versions (over their own chain, a CFD 2.0 of 2010 over MD5), sealed by
+// the openssl command over the published chain: the sealer's verify and the reader's cadena accept
+// the seal, and refuse it once one value the chain holds has changed.
 TEST_F(SignerTest, DocumentsOfAnyOriginVerifyThroughTheSealerAndTheReader) {
     if (!fs::exists(PublishedCadenaStylesheet()))
         GTEST_SKIP() << "published stylesheets not present";
@@ -782,6 +788,8 @@ TEST_F(SignerTest, DocumentsOfAnyOriginVerifyThroughTheSealerAndTheReader) {
         std::string name, xml;
         // One value of the chain, and what it becomes in the changed copy.
         std::string value, changed;
+        std::string stylesheet = PublishedCadenaStylesheet();
+        DigestAlgorithm digest = DigestAlgorithm::Sha1;
     };
     std::vector<Document> documents;
     for (const auto& c : ComplementCases()) {
@@ -801,16 +809,30 @@ TEST_F(SignerTest, DocumentsOfAnyOriginVerifyThroughTheSealerAndTheReader) {
             documents.push_back(
                 {file.filename().string(), ReadTextFile(file.string()), "subTotal=\"", "subTotal=\"9"});
     }
+    for (const EarlierVersion& version : EarlierVersions()) {
+        ComplementCase terceros;
+        for (const auto& c : ComplementCases())
+            if (std::string(c.name).find("third parties") != std::string::npos)
+                terceros = c;
+        const Pieces p = Filled(version.pieces, Variant::Rotated0);
+        const std::string stylesheet = std::string(QUENTHORA_CFDI_DIR) + "/" + version.stylesheet;
+        const DigestAlgorithm digest =
+            std::string(version.name) == "CFD 2.0" ? DigestAlgorithm::Md5 : DigestAlgorithm::Sha1;
+        documents.push_back({version.name, DocumentWith(terceros, Variant::Rotated0, p), "subTotal=\"",
+                             "subTotal=\"9", stylesheet, digest});
+    }
 
     const Identity& id = Generated(2048);
     const std::string certificateText = Base64Encode(ReadTextFile(id.certificateFile));
     const RsaPublicKey publicKey = X509Certificate::FromFile(id.certificateFile).PublicKey();
     for (const auto& d : documents) {
         SCOPED_TRACE(d.name);
-        const std::string published = PublishedCadena(d.xml);
-        ASSERT_EQ(published.rfind("||3.2|", 0), 0u) << published;
+        const std::string published = PublishedCadena(d.xml, d.stylesheet);
+        ASSERT_EQ(published.rfind("||", 0), 0u) << published;
+        ASSERT_GT(published.size(), 20u) << published;
         WriteTextFile(m_tmp.File("cadena.txt"), published);
-        const std::string seal = OpensslSeal(id.keyPemFile, m_tmp.File("cadena.txt"));
+        const std::string seal = OpensslSeal(id.keyPemFile, m_tmp.File("cadena.txt"),
+                                             d.digest == DigestAlgorithm::Md5 ? "md5" : "sha1");
         ASSERT_EQ(seal.size(), 344u);
 
         for (bool changed : {false, true}) {
@@ -838,7 +860,7 @@ TEST_F(SignerTest, DocumentsOfAnyOriginVerifyThroughTheSealerAndTheReader) {
             TXMLDocument component;
             TCFDReader reader(m_tmp.File("doc.xml"), component);
             EXPECT_EQ(reader.CadenaOriginal == published, !changed);
-            EXPECT_EQ(publicKey.VerifyBase64(reader.CadenaOriginal, seal, DigestAlgorithm::Sha1), !changed);
+            EXPECT_EQ(publicKey.VerifyBase64(reader.CadenaOriginal, seal, d.digest), !changed);
         }
     }
     EXPECT_TRUE(m_dialogs.Messages().empty());
