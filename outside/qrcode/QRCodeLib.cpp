@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "FileContents.h"
+#include "Utf8.h"
 
 #include <qrencode.h>
 
@@ -23,38 +24,7 @@ constexpr int kMaxQuietZone = 100;
 
 // True when the bytes are valid UTF-8 and hold at least one multi-byte sequence.
 bool IsNonAsciiUtf8(const std::string& s) {
-    bool multi = false;
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        char32_t c = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            n = 1, c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 2, c = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 3, c = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size())
-            return false;
-        for (size_t k = 1; k <= n; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if ((n == 2 && c < 0x800) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-            (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        multi = true;
-        i += n + 1;
-    }
-    return multi;
+    return utf8::IsValid(s) && utf8::Length(s) < s.size();
 }
 
 std::string FileSystemPath(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "RequestText.h"
 
 #include "Cp1252.h"
+#include "Utf8.h"
 #include "bstr.h"
 
 #include <algorithm>
@@ -20,32 +21,6 @@ int Cp1252Byte(char32_t c) {
         if (bstr::kCp1252High[i] == c)
             return 0x80 + i;
     return -1;
-}
-
-// Length of the valid UTF-8 sequence starting at `i`, 0 when there is none.
-size_t Utf8SequenceAt(const std::string& s, size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    size_t n;
-    char32_t c;
-    if (b >= 0xC2 && b <= 0xDF)
-        n = 1, c = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF)
-        n = 2, c = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4)
-        n = 3, c = b & 0x07;
-    else
-        return 0;
-    if (i + n >= s.size())
-        return 0;
-    for (size_t k = 1; k <= n; ++k) {
-        const auto t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (t & 0x3F);
-    }
-    if ((n == 2 && c < 0x800) || (n == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return n + 1;
 }
 
 } // namespace
@@ -82,19 +57,16 @@ std::optional<std::string> DocumentFromRequest(std::u16string_view text) {
     out.reserve(points.size() + 16);
     if (!allBytes) {
         for (const char32_t c : points)
-            bstr::AppendUtf8(out, c);
+            utf8::Append(out, c);
         return out;
     }
     for (size_t i = 0; i < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-        } else if (const size_t n = Utf8SequenceAt(bytes, i)) {
-            out.append(bytes, i, n);
-            i += n;
+        if (const utf8::Char c = utf8::Decode(bytes, i); c.valid) {
+            out.append(bytes, i, c.length);
+            i += c.length;
         } else {
-            bstr::AppendUtf8(out, bstr::Cp1252Char(b));
+            utf8::Append(out, bstr::Cp1252Char(b));
             ++i;
         }
     }

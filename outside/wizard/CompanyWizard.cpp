@@ -3,7 +3,7 @@
 #include "Db.h"
 #include "Format.h"
 #include "TableCreation.h"
-#include "bstr.h"
+#include "Utf8.h"
 
 #include <exception>
 
@@ -48,16 +48,11 @@ bool FechaValida(const std::string& yymmdd) {
 // Text that prints as one line of itself: UTF-8 without control characters (C0, DEL, C1). A line
 // break in a name would print a company of its own in "list".
 bool TextoImprimible(const std::string& s) {
-    if (!bstr::IsValidUtf8(s))
+    if (!utf8::IsValid(s))
         return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x20 || b == 0x7F)
+    for (const char32_t c : utf8::CodePoints(s))
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
             return false;
-        // U+0080..U+009F are C2 80..C2 9F.
-        if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F)
-            return false;
-    }
     return true;
 }
 

@@ -23,10 +23,6 @@ namespace bstr {
 // UTF-8 <-> UTF-16. Malformed UTF-8 becomes U+FFFD; a lone surrogate becomes U+FFFD.
 std::u16string FromUtf8(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
-// Appends the UTF-8 bytes of one code point.
-void AppendUtf8(std::string& out, char32_t codePoint);
 
 // A new system string holding the UTF-8 text.
 BSTR Alloc(std::string_view utf8);

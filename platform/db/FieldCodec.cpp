@@ -1,5 +1,7 @@
 #include "FieldCodec.h"
 
+#include "Utf8.h"
+
 #include "EDatabaseError.h"
 #include "Format.h"
 
@@ -69,7 +71,7 @@ bool IsFalseText(const std::string& t) {
 }
 
 double MoneyToDouble(int64_t raw) {
-    return double(raw) / 10000.0;
+    return Currency::FromRaw(raw).ToDouble();
 }
 
 double RoundMoney(double value) {
@@ -105,11 +107,7 @@ void FieldCodec::CheckLength(const std::string& text, const TFieldDef& def, cons
 }
 
 size_t FieldCodec::CharacterCount(const std::string& text) {
-    size_t n = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
-    return n;
+    return utf8::Length(text);
 }
 
 bool FieldCodec::TryParseInteger(const std::string& text, int64_t& out) {

@@ -1,6 +1,6 @@
 #include "SpanishCollation.h"
 
-#include "bstr.h"
+#include "Utf8.h"
 
 #include <sqlite3.h>
 
@@ -11,40 +11,9 @@ namespace {
 // Next code point of UTF-8 text; a byte that does not start a valid sequence stands for itself,
 // as a Latin-1 character, so that no text ever fails to compare.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int extra = 0;
-    char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-    } else {
-        ++i;
-        return b0;
-    }
-    if (i + size_t(extra) >= s.size()) {
-        ++i;
-        return b0;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + size_t(k)]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return b0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return cp;
+    const utf8::Char c = utf8::Decode(s, i);
+    i += c.valid ? c.length : 1;
+    return c.codePoint;
 }
 
 char32_t FoldUpper(char32_t c) {
@@ -78,7 +47,7 @@ template <typename Fold> std::string Map(std::string_view s, Fold fold) {
         if (f == c)
             out.append(s.substr(start, i - start)); // keeps a stray byte as it was
         else
-            bstr::AppendUtf8(out, f);
+            utf8::Append(out, f);
     }
     return out;
 }

@@ -1,12 +1,12 @@
 #include "LegacyText.h"
 
 #include "Cp1252.h"
-#include "bstr.h"
+#include "Utf8.h"
 
 namespace IniText {
 
 bool IsValidUtf8(const std::string& bytes) {
-    return bstr::IsValidUtf8(bytes);
+    return utf8::IsValid(bytes);
 }
 
 std::string Cp1252ToUtf8(const std::string& bytes) {

@@ -1,6 +1,7 @@
 #include "MailHeaders.h"
 
 #include "CryptoBase64.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,15 +19,10 @@ bool IsPlainAscii(std::string_view text) {
     return true;
 }
 
-// Length of the UTF-8 sequence that starts with this byte (1 for anything unexpected).
-size_t SequenceLength(unsigned char c) {
-    if (c >= 0xF0)
-        return 4;
-    if (c >= 0xE0)
-        return 3;
-    if (c >= 0xC0)
-        return 2;
-    return 1;
+// Bytes of the UTF-8 character at `pos` (1 for a byte that starts none).
+size_t CharacterBytes(std::string_view text, size_t pos) {
+    const utf8::Char c = utf8::Decode(text, pos);
+    return c.valid ? c.length : 1;
 }
 
 } // namespace
@@ -40,13 +36,13 @@ std::string EncodeText(std::string_view text) {
     while (start < text.size()) {
         size_t end = start;
         while (end < text.size()) {
-            const size_t len = SequenceLength((unsigned char)text[end]);
+            const size_t len = CharacterBytes(text, end);
             if (end + len - start > 45)
                 break;
             end += len;
         }
         if (end == start)
-            end = std::min(text.size(), start + SequenceLength((unsigned char)text[start]));
+            end = std::min(text.size(), start + CharacterBytes(text, start));
         if (!out.empty())
             out += "\r\n ";
         out += "=?UTF-8?B?" + EncodeBase64(text.substr(start, end - start)) + "?=";

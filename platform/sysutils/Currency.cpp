@@ -38,7 +38,7 @@ __int128 DivideRoundEven(__int128 n, __int128 d) {
 } // namespace
 
 Currency Currency::FromInt(int64_t units) {
-    return FromRaw(Checked(__int128(units) * 10000));
+    return FromRaw(Checked(__int128(units) * Scale));
 }
 
 Currency Currency::FromDouble(double value) {
@@ -46,7 +46,7 @@ Currency Currency::FromDouble(double value) {
         ThrowOverflow();
     // The product is taken at extended precision and rounded to nearest, ties to even, as the
     // floating-point unit stored a currency value (on x86-64 long double is that format).
-    long double scaled = std::nearbyint(static_cast<long double>(value) * 10000.0L);
+    long double scaled = std::nearbyint(static_cast<long double>(value) * (long double)Scale);
     // 2^63 is exactly representable; anything at or beyond it does not fit.
     if (scaled >= 9223372036854775808.0L || scaled < -9223372036854775808.0L)
         ThrowOverflow();
@@ -66,13 +66,13 @@ Currency Currency::operator-() const {
 }
 
 Currency Currency::operator*(Currency o) const {
-    return FromRaw(Checked(DivideRoundEven(__int128(m_raw) * o.m_raw, 10000)));
+    return FromRaw(Checked(DivideRoundEven(__int128(m_raw) * o.m_raw, Scale)));
 }
 
 Currency Currency::operator/(Currency o) const {
     if (o.m_raw == 0)
         throw EZeroDivide("División de punto flotante entre cero");
-    return FromRaw(Checked(DivideRoundEven(__int128(m_raw) * 10000, o.m_raw)));
+    return FromRaw(Checked(DivideRoundEven(__int128(m_raw) * Scale, o.m_raw)));
 }
 
 std::string CurrToStr(Currency value) {
@@ -81,11 +81,11 @@ std::string CurrToStr(Currency value) {
     bool negative = raw < 0;
     unsigned long long magnitude =
         negative ? 0ULL - static_cast<unsigned long long>(raw) : static_cast<unsigned long long>(raw);
-    std::string text = std::to_string(magnitude / 10000);
-    unsigned fraction = unsigned(magnitude % 10000);
+    std::string text = std::to_string(magnitude / Currency::Scale);
+    unsigned fraction = unsigned(magnitude % Currency::Scale);
     if (fraction != 0) {
         std::string digits = std::to_string(fraction);
-        digits.insert(0, 4 - digits.size(), '0');
+        digits.insert(0, Currency::Decimals - digits.size(), '0');
         while (digits.back() == '0')
             digits.pop_back();
         text += FormatSettings.DecimalSeparator;

@@ -8,6 +8,10 @@
 
 class Currency {
 public:
+    // Raw units per whole unit: four decimals.
+    static constexpr int64_t Scale = 10000;
+    static constexpr int Decimals = 4;
+
     constexpr Currency() = default;
     // Whole units (12 gives 12.0000).
     static Currency FromInt(int64_t units);
@@ -19,7 +23,7 @@ public:
     static Currency FromDouble(double value);
 
     constexpr int64_t Raw() const { return m_raw; }
-    double ToDouble() const { return double(m_raw) / 10000.0; }
+    double ToDouble() const { return double(m_raw) / double(Scale); }
 
     Currency operator+(Currency o) const;
     Currency operator-(Currency o) const;

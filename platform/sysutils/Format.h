@@ -79,6 +79,7 @@ std::string UpperCase(const std::string& s); // ASCII letters only
 std::string LowerCase(const std::string& s);
 std::string AnsiUpperCase(const std::string& s); // also ñ/Ñ, accented letters, ü
 std::string AnsiLowerCase(const std::string& s);
+char32_t AnsiUpperCase(char32_t c);                              // one character, as AnsiUpperCase of a text
 bool SameText(const std::string& a, const std::string& b);       // ASCII case-insensitive
 bool AnsiSameText(const std::string& a, const std::string& b);   // also the Spanish letters
 int AnsiCompareText(const std::string& a, const std::string& b); // <0, 0, >0

@@ -1,6 +1,6 @@
 #include "Format.h"
 
-#include "bstr.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,34 +15,20 @@ bool IsBlank(char c) {
 // Decodes one UTF-8 character at pos; a byte that does not start a valid sequence stands for
 // itself (returned as a negative number so that it is written back unchanged).
 long DecodeAt(const std::string& s, size_t& pos) {
-    unsigned char c = static_cast<unsigned char>(s[pos]);
-    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 1) {
+    const utf8::Char c = utf8::Decode(s, pos);
+    if (!c.valid) {
         ++pos;
-        return c;
+        return -long(c.codePoint);
     }
-    if (length == 0 || pos + size_t(length) > s.size()) {
-        ++pos;
-        return -long(c);
-    }
-    long cp = c & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        unsigned char b = static_cast<unsigned char>(s[pos + size_t(i)]);
-        if ((b & 0xC0) != 0x80) {
-            ++pos;
-            return -long(c);
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    pos += size_t(length);
-    return cp;
+    pos += c.length;
+    return long(c.codePoint);
 }
 
 void Encode(std::string& out, long cp) {
     if (cp < 0)
         out += char(-cp);
     else
-        bstr::AppendUtf8(out, char32_t(cp));
+        utf8::Append(out, char32_t(cp));
 }
 
 // Case pairs of the letters of the Windows-1252 code page, the letters the program's text holds.
@@ -171,6 +157,10 @@ std::string AnsiUpperCase(const std::string& s) {
     return MapCharacters(s, ToUpper);
 }
 
+char32_t AnsiUpperCase(char32_t c) {
+    return char32_t(ToUpper(long(c)));
+}
+
 std::string AnsiLowerCase(const std::string& s) {
     return MapCharacters(s, ToLower);
 }
@@ -221,8 +211,5 @@ std::string StringReplaceAll(const std::string& s, const std::string& from, cons
 }
 
 size_t Utf8Length(const std::string& s) {
-    size_t count = 0;
-    for (size_t pos = 0; pos < s.size(); ++count)
-        DecodeAt(s, pos);
-    return count;
+    return utf8::Length(s);
 }

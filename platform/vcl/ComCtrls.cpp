@@ -279,6 +279,23 @@ TMonthCalendar::TMonthCalendar(TWinControl* parent) : TWinControl(parent, new QC
     QObject::connect(cal, &QCalendarWidget::activated, Bridge(), [this] { Fire(OnDblClick); });
 }
 
+void TMonthCalendar::SetAutoSize(bool on) {
+    m_autoSize = on;
+    Fit();
+}
+
+void TMonthCalendar::ApplyFont() {
+    TWinControl::ApplyFont();
+    Fit();
+}
+
+void TMonthCalendar::Fit() {
+    if (!m_autoSize)
+        return;
+    const QSize content = Widget()->sizeHint();
+    SetBounds(Left(), Top(), content.width(), content.height());
+}
+
 TDateTime TMonthCalendar::Date() const {
     return FromQt(QDateTime(static_cast<QCalendarWidget*>(Widget())->selectedDate(), QTime(0, 0)));
 }

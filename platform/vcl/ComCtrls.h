@@ -111,6 +111,17 @@ public:
     explicit TMonthCalendar(TWinControl* parent);
     TDateTime Date() const;
     void SetDate(TDateTime value);
+    // With AutoSize the calendar takes the size its month needs, and takes it again when its font
+    // changes.
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool on);
+
+protected:
+    void ApplyFont() override;
+
+private:
+    void Fit();
+    bool m_autoSize = false;
 };
 
 class TProgressBar : public TWinControl {

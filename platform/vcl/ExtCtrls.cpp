@@ -11,6 +11,10 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <map>
+#include <set>
+#include <vector>
+
 TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new QFrame) {
     m_caption = new QLabel(Widget());
     m_caption->setAlignment(Qt::AlignCenter);
@@ -179,19 +183,49 @@ void TColorBox::SetSelected(TColor color) {
     box->setCurrentIndex(index);
 }
 
+namespace {
+
+// A test's manual clock (VclTesting::ManualClock): while it is in use the timers are due at its
+// times instead of running on real time.
+struct ManualTimerClock {
+    int64_t now = 0;
+    uint64_t nextOrder = 0;
+    struct Due {
+        int64_t at;
+        uint64_t order; // timers due at the same moment fire in the order they were set
+    };
+    std::map<TTimer*, Due> due;
+};
+
+ManualTimerClock* g_manualClock = nullptr;
+
+// Runs the timer's handler; an exception goes to the error box.
+void RunHandler(TTimer* timer) {
+    if (!timer->Destroying() && timer->OnTimer)
+        vcl::Dispatch([timer] { timer->OnTimer(timer); });
+}
+
+std::set<TTimer*>& LiveTimers() {
+    static std::set<TTimer*> timers;
+    return timers;
+}
+
+} // namespace
+
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
     vcl::EnsureQtApplication();
     m_timer = new QTimer;
     // A coarse Qt timer may fire up to 5% early; a timer here never fires before its interval.
     m_timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
-        if (!Destroying() && OnTimer)
-            vcl::Dispatch([this] { OnTimer(this); });
-    });
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { RunHandler(this); });
+    LiveTimers().insert(this);
     Update();
 }
 
 TTimer::~TTimer() {
+    LiveTimers().erase(this);
+    if (g_manualClock)
+        g_manualClock->due.erase(this);
     delete m_timer;
 }
 
@@ -208,6 +242,52 @@ void TTimer::SetInterval(int interval) {
 void TTimer::Update() {
     // Setting Enabled or Interval, even to the same value, starts the interval again from zero.
     m_timer->stop();
-    if (m_enabled && m_interval > 0)
+    const bool running = m_enabled && m_interval > 0;
+    if (g_manualClock) {
+        g_manualClock->due.erase(this);
+        if (running)
+            g_manualClock->due[this] = {g_manualClock->now + m_interval, g_manualClock->nextOrder++};
+    } else if (running) {
         m_timer->start(m_interval);
+    }
 }
+
+namespace vcl {
+
+void UseManualTimerClock(bool manual) {
+    if (manual == (g_manualClock != nullptr))
+        return;
+    static ManualTimerClock clock;
+    clock = {};
+    g_manualClock = manual ? &clock : nullptr;
+    // Every running timer starts again on the clock now in use.
+    for (TTimer* timer : std::vector<TTimer*>(LiveTimers().begin(), LiveTimers().end()))
+        timer->SetEnabled(timer->Enabled());
+}
+
+void AdvanceManualTimerClock(int milliseconds) {
+    if (!g_manualClock)
+        return;
+    const int64_t until = g_manualClock->now + milliseconds;
+    for (;;) {
+        // The next timer due by then; a handler may free, stop or restart any timer.
+        auto next = g_manualClock->due.end();
+        for (auto it = g_manualClock->due.begin(); it != g_manualClock->due.end(); ++it) {
+            if (it->second.at <= until &&
+                (next == g_manualClock->due.end() || it->second.at < next->second.at ||
+                 (it->second.at == next->second.at && it->second.order < next->second.order)))
+                next = it;
+        }
+        if (next == g_manualClock->due.end())
+            break;
+        TTimer* timer = next->first;
+        g_manualClock->now = next->second.at;
+        next->second = {g_manualClock->now + timer->Interval(), g_manualClock->nextOrder++};
+        RunHandler(timer);
+        if (!g_manualClock)
+            return;
+    }
+    g_manualClock->now = until;
+}
+
+} // namespace vcl

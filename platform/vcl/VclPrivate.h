@@ -36,6 +36,12 @@ void InstallQtTranslations();
 // application's error box and the message loop goes on.
 void Dispatch(const std::function<void()>& handler);
 
+// The timers' clock in tests (VclTesting::ManualClock): true stops every timer running on real time
+// and makes it due on a manual clock that starts at zero; false returns them to real time.
+void UseManualTimerClock(bool manual);
+// Moves the manual clock on, firing the timers that fall due on the way in the order of their times.
+void AdvanceManualTimerClock(int milliseconds);
+
 // Runs an event of a control raised by the user; nothing when the control is being freed.
 inline void Fire(TControl* control, const std::function<void()>& handler) {
     if (control && !control->Destroying())

@@ -3,6 +3,8 @@
 #include "ChildWindows.h"
 #include "Format.h"
 
+#include <algorithm>
+
 TForm3* Form3 = nullptr;
 
 namespace {
@@ -20,11 +22,12 @@ TForm3::TForm3(TComponent* Owner) : TForm(Owner) {
     MonthCalendar1 = new TMonthCalendar(this);
     MonthCalendar1->SetName("MonthCalendar1");
     MonthCalendar1->SetBounds(0, 0, 228, 160);
-    // A smaller type keeps the day names whole in the calendar's narrow columns.
     MonthCalendar1->Font().SetSize(7);
+    MonthCalendar1->SetAutoSize(true);
+    // The clock line goes right under the calendar, whatever size its month takes.
     StaticText2 = new TStaticText(this);
     StaticText2->SetName("StaticText2");
-    StaticText2->SetBounds(4, 164, 220, 18);
+    StaticText2->SetBounds(4, MonthCalendar1->Height() + 4, MonthCalendar1->Width() - 8, 18);
 
     Timer1 = new TTimer(this);
     Timer1->SetName("Timer1");
@@ -49,6 +52,8 @@ void TForm3::FormCreate(TObject*) {
     SetLeft(area.Width() - Width());
     Show();
     SetWidth(MonthCalendar1->Width() + 5);
+    // Tall enough for the calendar and the clock line under it.
+    SetClientHeight(std::max(ClientHeight(), StaticText2->Top() + StaticText2->Height() + 4));
     MuestraHora();
     MonthCalendar1->SetDate(Date());
 }

@@ -143,7 +143,8 @@ TForm21::TForm21(TComponent* AOwner) : TForm(AOwner) {
     Edit2->OnDblClick = Handler(this, &TForm21::Edit2DblClick);
     ListBox1->OnDblClick = Handler(this, &TForm21::ListBox1DblClick);
     ListBox2->OnDblClick = Handler(this, &TForm21::ListBox2DblClick);
-    OnKeyDown = Handler(this, &TForm21::ApplicationEvents1ShortCut);
+    ApplicationEvents1 = new TApplicationEvents(this);
+    ApplicationEvents1->OnShortCut = Handler(this, &TForm21::ApplicationEvents1ShortCut);
 
     OnCreate = Handler(this, &TForm21::FormCreate);
     OnClose = Handler(this, &TForm21::FormClose);

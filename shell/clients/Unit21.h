@@ -8,6 +8,7 @@
 // TDestinoCliente; any other owner gets the catalogue.
 
 #include "ActnList.h"
+#include "AppEvnts.h"
 #include "CatalogoClientes.h"
 #include "ClienteDestino.h"
 #include "Forms.h"
@@ -40,6 +41,8 @@ public:
     TLabel* Label2;
     TEdit* Edit2; // RFC
     TListBox* ListBox2;
+    // Hears Escape in every window of the program while this window exists.
+    TApplicationEvents* ApplicationEvents1;
     TLabel* Label3;
     TEdit* Edit3;
     TLabel* Label4;
@@ -83,7 +86,7 @@ public:
     void ListBox1DblClick(TObject* Sender);
     void ListBox2DblClick(TObject* Sender);
     void Edit2KeyPress(TObject* Sender, char32_t& Key);
-    // Escape hides both search lists.
+    // Escape, pressed anywhere in the program, hides both search lists.
     void ApplicationEvents1ShortCut(TObject* Sender, uint16_t& Key, TShiftState Shift);
 
     TLabel* EtiquetaDe(CampoCliente campo) const;

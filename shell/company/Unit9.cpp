@@ -17,27 +17,45 @@
 #include "TableCreation.h"
 #include "bstr.h"
 
-#include <sys/sysinfo.h>
-
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
 
 TData* Data = nullptr;
 
 namespace Unit9 {
 
-bool EstadoMemoriaDelSistema(TEstadoMemoria& estado) {
-    struct sysinfo info {};
-    if (::sysinfo(&info) != 0)
+bool EstadoMemoriaDeMeminfo(const std::string& meminfo, TEstadoMemoria& estado) {
+    std::optional<uint64_t> totalKB, disponibleKB;
+    std::istringstream lineas(meminfo);
+    std::string nombre;
+    uint64_t kb = 0;
+    while (lineas >> nombre >> kb) {
+        if (nombre == "MemTotal:")
+            totalKB = kb;
+        else if (nombre == "MemAvailable:")
+            disponibleKB = kb;
+        lineas.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    if (!totalKB || !disponibleKB)
         return false;
-    const uint64_t unidad = info.mem_unit ? info.mem_unit : 1;
-    estado.totalBytes = uint64_t(info.totalram) * unidad;
-    // Buffers are given back on demand, so they count as available, as the system's own figure did.
-    estado.libreBytes = (uint64_t(info.freeram) + uint64_t(info.bufferram)) * unidad;
-    if (estado.libreBytes > estado.totalBytes)
-        estado.libreBytes = estado.totalBytes;
+    estado.totalBytes = *totalKB * 1024;
+    estado.libreBytes = std::min(*disponibleKB * 1024, estado.totalBytes);
     estado.cargaPorciento =
         estado.totalBytes ? uint32_t(100 - (estado.libreBytes * 100) / estado.totalBytes) : 0;
     return true;
+}
+
+bool EstadoMemoriaDelSistema(TEstadoMemoria& estado) {
+    std::ifstream archivo("/proc/meminfo");
+    if (!archivo)
+        return false;
+    std::ostringstream texto;
+    texto << archivo.rdbuf();
+    return EstadoMemoriaDeMeminfo(texto.str(), estado);
 }
 
 std::function<bool(TEstadoMemoria&)> LeeEstadoMemoria = EstadoMemoriaDelSistema;

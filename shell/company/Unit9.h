@@ -52,8 +52,12 @@ struct TEstadoMemoria {
 namespace Unit9 {
 // Reads the memory status; false when the system gives none. Tests put a machine of their own here.
 extern std::function<bool(TEstadoMemoria&)> LeeEstadoMemoria;
-// The memory status of this machine, from sysinfo().
+// The memory status of this machine, from /proc/meminfo.
 bool EstadoMemoriaDelSistema(TEstadoMemoria& estado);
+// The memory status from the text of /proc/meminfo: the available memory is MemAvailable, which
+// counts the cache the system gives back on demand, as the available figure of Windows does. False
+// when the text lacks MemTotal or MemAvailable.
+bool EstadoMemoriaDeMeminfo(const std::string& meminfo, TEstadoMemoria& estado);
 } // namespace Unit9
 
 // The login state (usuarioActual, sesionIniciada, tipoUsuario, the rights, validaClave,

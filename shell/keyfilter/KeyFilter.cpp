@@ -2,8 +2,9 @@
 
 #include "Controls.h"
 #include "Dialogs.h"
+#include "Format.h"
 #include "StdCtrls.h"
-#include "bstr.h"
+#include "Utf8.h"
 
 #include <memory>
 #include <vector>
@@ -28,15 +29,6 @@ char32_t ToLower(char32_t c) {
     if (c == U'Ñ')
         return U'ñ';
     return c;
-}
-
-// Characters of a UTF-8 text: every byte that does not continue a sequence starts one.
-int CharCount(const std::string& text) {
-    int n = 0;
-    for (unsigned char b : text)
-        if ((b & 0xC0) != 0x80)
-            ++n;
-    return n;
 }
 
 // What a box emptied on entering held, given back when it is left without a key typed: a click
@@ -109,8 +101,11 @@ KeyRule& KeyRule::DefaultWhenShorter(int minLength, std::string text) {
 char32_t KeyRule::Filter(char32_t key) const {
     if (key == kEnter || key == kEscape)
         return key;
+    // Free text takes every letter, so accented ones are upper-cased too (é becomes É).
     if (m_acceptAll)
-        return m_case == LetterCase::Upper ? ToUpper(key) : m_case == LetterCase::Lower ? ToLower(key) : key;
+        return m_case == LetterCase::Upper   ? AnsiUpperCase(key)
+               : m_case == LetterCase::Lower ? ToLower(key)
+                                             : key;
     if (key == kBackspace)
         return m_accepted.find(kBackspace) != std::u32string::npos ? key : 0;
     if (m_case == LetterCase::Upper)
@@ -129,7 +124,7 @@ std::string Shown(char32_t c) {
     if (c == kBackspace)
         return "retroceso";
     std::string shown = "«";
-    bstr::AppendUtf8(shown, c);
+    utf8::Append(shown, c);
     return shown + "»";
 }
 
@@ -196,7 +191,7 @@ std::string KeyRule::Entered(const std::string& text) const {
 }
 
 std::string KeyRule::Left(const std::string& text) const {
-    return CharCount(text) < m_minLength ? m_exitText : text;
+    return int(utf8::Length(text)) < m_minLength ? m_exitText : text;
 }
 
 void AttachKeyRule(TEdit* box, const KeyRule& rule) {

@@ -50,7 +50,7 @@ public:
     static KeyRule Upper(std::u32string accepted) { return {LetterCase::Upper, std::move(accepted)}; }
     // E-mail boxes and user names: letters lower-cased.
     static KeyRule Lower(std::u32string accepted) { return {LetterCase::Lower, std::move(accepted)}; }
-    // Free-text boxes: every key passes, letters upper-cased.
+    // Free-text boxes: every key passes, letters upper-cased, accented ones included (é becomes É).
     static KeyRule UpperAny();
 
     // The box empties itself when it receives the focus.

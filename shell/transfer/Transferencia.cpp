@@ -14,6 +14,7 @@
 #include "TSession.h"
 #include "TTable.h"
 #include "TransactionGuard.h"
+#include "Utf8.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,55 +38,9 @@ const std::u32string kLugar = U"ABCDEFGHIJKLMNOPQRSTUVWXYZÑ \b";
 const std::u32string kTelefono = U"0123456789 \b";
 const std::u32string kCorreo = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ _0123456789-@.\b";
 
-// The code points of a UTF-8 text; a broken sequence gives U+FFFD, which no rule accepts.
-std::u32string CodePoints(const std::string& s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            out += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        if (i + size_t(extra) >= s.size()) {
-            out += U'\uFFFD';
-            break;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((d & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        out += cp;
-        i += size_t(extra) + 1;
-    }
-    return out;
-}
-
 bool SoloDe(const std::string& valor, const std::u32string& permitidos) {
-    for (const char32_t c : CodePoints(UpperCase(valor)))
+    // A broken sequence gives U+FFFD, which no rule accepts.
+    for (const char32_t c : utf8::CodePoints(UpperCase(valor)))
         if (permitidos.find(c) == std::u32string::npos)
             return false;
     return true;
@@ -122,15 +77,7 @@ std::string Separador(bool tab, const std::string& caja) {
         return "\t";
     if (caja.empty())
         return {};
-    size_t largo = 1;
-    const unsigned char c = static_cast<unsigned char>(caja[0]);
-    if ((c & 0xE0) == 0xC0)
-        largo = 2;
-    else if ((c & 0xF0) == 0xE0)
-        largo = 3;
-    else if ((c & 0xF8) == 0xF0)
-        largo = 4;
-    return caja.substr(0, std::min(largo, caja.size()));
+    return caja.substr(0, utf8::Decode(caja, 0).length);
 }
 
 std::vector<std::string> DivideLinea(const std::string& linea, const std::string& separador) {

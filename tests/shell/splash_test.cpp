@@ -3,12 +3,12 @@
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "TempFolder.h"
+#include "VclTesting.h"
 #include "VersionInfo.h"
 #include "splash_screen.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,7 +17,6 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -90,26 +89,31 @@ TEST_F(SplashTest, WithoutACompanyChooserTheProgramEndsWhenTheSplashGoes) {
     EXPECT_TRUE(dialogs.Calls().empty());
 }
 
-TEST_F(SplashTest, SplashGoesAfter3000MillisecondsOfTheMessageLoop) {
-    std::chrono::steady_clock::time_point shown;
-    const auto start = std::chrono::steady_clock::now();
-    splash_screen::ShowCompanyChooser = [&] {
-        shown = std::chrono::steady_clock::now();
-        app->Terminate();
-    };
+TEST_F(SplashTest, SplashGoesWhenItsTimerHasRun3000Milliseconds) {
+    VclTesting::ManualClock clock;
+    int chooserShown = 0;
+    splash_screen::ShowCompanyChooser = [&] { ++chooserShown; };
     app->CreateForm(Form6);
-    app->Run();
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(shown - start).count();
-    EXPECT_GE(elapsed, 3000);
-    EXPECT_LT(elapsed, 4500);
+    clock.Advance(2999);
+    EXPECT_NE(Form6, nullptr);
+    EXPECT_EQ(chooserShown, 0);
+    clock.Advance(1);
     EXPECT_EQ(Form6, nullptr);
+    EXPECT_EQ(chooserShown, 1);
 }
 
 namespace {
 
-// Starts the program on `home` with the test's environment less any platform or display of its
-// own, plus `settings` (by default Qt's offscreen platform); standard error may go to a file.
+// Generous: a loaded machine may take seconds to start a program, and the checks end as soon as
+// what they wait for has happened.
+constexpr int kDeadline = 20000;
+
+// Starts the program on the program folder `home` with the test's environment less any platform
+// or display of its own, plus `settings` (by default Qt's offscreen platform); standard error may
+// go to a file. `runtime` stands for the user's runtime folder, where a running instance keeps the
+// lock of its single-instance guard.
 pid_t StartProgram(const std::string& home,
+                   const std::string& runtime,
                    const std::vector<std::string>& settings = {"QT_QPA_PLATFORM=offscreen"},
                    const posix_spawn_file_actions_t* actions = nullptr) {
     const std::string exe = std::string(QUENTHORA_BIN_DIR) + "/quenthora";
@@ -117,12 +121,14 @@ pid_t StartProgram(const std::string& home,
     for (char** e = environ; *e; ++e) {
         const std::string v(*e);
         bool drop = false;
-        for (const char* name : {"QUENTHORA_HOME=", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="})
+        for (const char* name :
+             {"QUENTHORA_HOME=", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="})
             drop = drop || v.rfind(name, 0) == 0;
         if (!drop)
             env.push_back(v);
     }
     env.push_back("QUENTHORA_HOME=" + home);
+    env.push_back("XDG_RUNTIME_DIR=" + runtime);
     env.insert(env.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (auto& s : env)
@@ -136,15 +142,28 @@ pid_t StartProgram(const std::string& home,
     return pid;
 }
 
+// Single-instance locks held in the runtime folder.
+int Locks(const std::string& runtime) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime))
+        if (entry.path().extension() == ".lock")
+            ++n;
+    return n;
+}
+
 // The exit code once the process ends within `ms`; -1 while it still runs.
 int WaitFor(pid_t pid, int ms) {
-    for (int waited = 0; waited <= ms; waited += 20) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
+    int code = -1;
+    VclTesting::WaitUntil(
+        [&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) != pid)
+                return false;
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        },
+        ms);
+    return code;
 }
 
 } // namespace
@@ -173,8 +192,9 @@ std::pair<int, std::string> RunWithDisplay(const std::string& home, const std::s
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = StartProgram(
-        home, display.empty() ? std::vector<std::string>{} : std::vector{"DISPLAY=" + display}, &actions);
+    const pid_t pid = StartProgram(home, home,
+                                   display.empty() ? std::vector<std::string>{} : std::vector{"DISPLAY=" + display},
+                                   &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pid <= 0)
         return {-1, ""};
@@ -206,18 +226,19 @@ TEST(StartWithoutDisplayTest, TellsItInOneLineAndEndsWithOne) {
 }
 
 TEST(SingleInstanceTest, SecondStartEndsQuietlyWhileTheFirstRunsOn) {
-    TempFolder home;
-    const pid_t first = StartProgram(home.Path());
+    TempFolder home, runtime;
+    const pid_t first = StartProgram(home.Path(), runtime.Path());
     ASSERT_GT(first, 0);
-    // The first instance is up and holds the guard well before its splash goes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const pid_t second = StartProgram(home.Path());
+    // The first instance holds the guard once its lock is there.
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return Locks(runtime.Path()) == 1; }, kDeadline));
+    const pid_t second = StartProgram(home.Path(), runtime.Path());
     ASSERT_GT(second, 0);
-    const int secondExit = WaitFor(second, 1500);
+    const int secondExit = WaitFor(second, kDeadline);
     if (secondExit == -1)
         Stop(second);
     EXPECT_EQ(secondExit, 0);
     EXPECT_EQ(WaitFor(first, 0), -1) << "the first instance ended with the second";
+    EXPECT_EQ(Locks(runtime.Path()), 1);
     // The program works in its own folder, so files of "the current folder" are its own.
     std::error_code ec;
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(first) + "/cwd", ec),
@@ -226,13 +247,15 @@ TEST(SingleInstanceTest, SecondStartEndsQuietlyWhileTheFirstRunsOn) {
 }
 
 TEST(SingleInstanceTest, InstallationsInOtherFoldersRunSideBySide) {
-    TempFolder homeA, homeB;
-    const pid_t a = StartProgram(homeA.Path());
-    const pid_t b = StartProgram(homeB.Path());
+    TempFolder homeA, homeB, runtime;
+    const pid_t a = StartProgram(homeA.Path(), runtime.Path());
+    const pid_t b = StartProgram(homeB.Path(), runtime.Path());
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
-    EXPECT_EQ(WaitFor(b, 1500), -1);
+    // Each holds a guard of its own: neither handed over to the other.
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return Locks(runtime.Path()) == 2; }, kDeadline));
     EXPECT_EQ(WaitFor(a, 0), -1);
+    EXPECT_EQ(WaitFor(b, 0), -1);
     Stop(a);
     Stop(b);
 }

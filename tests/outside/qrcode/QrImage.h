@@ -2,6 +2,7 @@
 // Test helpers for QR bitmaps: read a 24-bit BMP back and decode it with zbarimg.
 
 #include "ShellCommand.h"
+#include "Utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -78,14 +79,13 @@ inline std::optional<std::string> DecodeWithZbar(const std::string& path) {
 // of the code (Windows-1252 = Latin-1 for these letters). Raw bytes pass unchanged.
 inline std::string Latin1FromDecoded(const std::string& s) {
     std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b == 0xC2 || b == 0xC3) && i + 1 < s.size() &&
-            (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-            out += static_cast<char>(((b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F));
-            ++i;
+    for (size_t i = 0; i < s.size();) {
+        const utf8::Char c = utf8::Decode(s, i);
+        if (c.valid && c.codePoint >= 0x80 && c.codePoint <= 0xFF) {
+            out += static_cast<char>(c.codePoint);
+            i += c.length;
         } else {
-            out += s[i];
+            out += s[i++];
         }
     }
     return out;

@@ -1,6 +1,8 @@
 #include "Cp1252.h"
 #include "bstr.h"
 
+#include "Utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,7 +57,7 @@ TEST(Bstr, OwnedOutSlotReceivesCalleeResult) {
     EXPECT_EQ(result.Text(), "nuevo");
 }
 
-TEST(Bstr, AppendUtf8WritesEachLengthAtItsLimits) {
+TEST(Bstr, Utf8EncoderWritesEachLengthAtItsLimits) {
     const struct {
         char32_t codePoint;
         std::string utf8;
@@ -72,7 +74,7 @@ TEST(Bstr, AppendUtf8WritesEachLengthAtItsLimits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(uint32_t(c.codePoint));
         std::string out = "x";
-        bstr::AppendUtf8(out, c.codePoint);
+        utf8::Append(out, c.codePoint);
         EXPECT_EQ(out, "x" + c.utf8);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Forms.h"
 #include "ScriptedDialogs.h"
+#include "VclTesting.h"
 
 #include <QApplication>
 #include <QTest>
@@ -31,11 +32,7 @@ protected:
         }
     }
     // Shows the window and gives it the keyboard, as a click on it would.
-    void Activate() {
-        form->Show();
-        QApplication::setActiveWindow(form->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
-    }
+    void Activate() { ASSERT_TRUE(VclTesting::Activate(form)); }
 
     ScriptedDialogs dialogs;
     std::unique_ptr<TApplication> app;

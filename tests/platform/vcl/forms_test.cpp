@@ -279,20 +279,55 @@ TEST_F(VclTest, WindowWithActionsFreesThemWithTheirList) {
     form = nullptr;
 }
 
-TEST_F(VclTest, TimerRunsItsHandlerWhileEnabled) {
+TEST_F(VclTest, TimerRunsItsHandlerOnRealTimeOnceTheManualClockIsGone) {
+    int ticks = 0;
     TTimer timer(nullptr);
     timer.SetInterval(20);
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    { VclTesting::ManualClock clock; }
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return ticks >= 1; }));
+}
+
+TEST_F(VclTest, TimerOnTheManualClockFiresEveryIntervalWhileEnabled) {
+    VclTesting::ManualClock clock;
+    TTimer timer(nullptr);
+    timer.SetInterval(100);
     int ticks = 0;
     timer.OnTimer = [&](TObject*) { ++ticks; };
-    QElapsedTimer clock;
-    clock.start();
-    while (ticks == 0 && clock.elapsed() < 3000)
-        QTest::qWait(10);
-    EXPECT_GE(ticks, 1);
+    clock.Advance(99);
+    EXPECT_EQ(ticks, 0);
+    clock.Advance(1);
+    EXPECT_EQ(ticks, 1);
+    clock.Advance(250); // 200 and 300
+    EXPECT_EQ(ticks, 3);
+    // A change starts the interval again from zero (at 350).
+    timer.SetInterval(100);
+    clock.Advance(99);
+    EXPECT_EQ(ticks, 3);
+    clock.Advance(1);
+    EXPECT_EQ(ticks, 4);
     timer.SetEnabled(false);
-    const int stopped = ticks;
-    QTest::qWait(100);
-    EXPECT_EQ(ticks, stopped);
+    clock.Advance(10000);
+    EXPECT_EQ(ticks, 4);
+}
+
+TEST_F(VclTest, TimersOnTheManualClockFireInTheOrderOfTheirTimes) {
+    VclTesting::ManualClock clock;
+    std::string order;
+    TTimer a(nullptr), b(nullptr), once(nullptr);
+    a.SetInterval(30);
+    b.SetInterval(20);
+    once.SetInterval(25);
+    a.OnTimer = [&](TObject*) { order += 'a'; };
+    b.OnTimer = [&](TObject*) { order += 'b'; };
+    // A handler that stops its own timer, as a window that closes itself does.
+    once.OnTimer = [&](TObject*) {
+        order += 'o';
+        once.SetEnabled(false);
+    };
+    clock.Advance(60);
+    // b 20, o 25, a 30, b 40, then a and b both at 60: a was set again first (at 30).
+    EXPECT_EQ(order, "boabab");
 }
 
 TEST_F(VclTest, ButtonsOfAKindCarryTheirModalResult) {

@@ -13,10 +13,8 @@
 #include "Signer.h"
 #include "TTable.h"
 #include "Unit4.h"
+#include "VclTesting.h"
 
-#include <QDateTimeEdit>
-#include <QFontMetrics>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -411,9 +409,9 @@ TEST_F(BranchWindowTest, ChangingOnlyTheTelephoneOfASavedMainOfficeSaves) {
 
 TEST_F(BranchWindowTest, CertificateNumberBoxShowsAllTwentyDigitsBesideItsLabel) {
     ShowForm4();
-    QWidget* box = Form4->Edit11->Widget();
-    // The text area of a line box is its width less the frame and the margins Qt keeps.
-    EXPECT_GE(box->width() - 10, QFontMetrics(box->font()).horizontalAdvance("20001000000300099999"));
+    Form4->Edit11->SetText("20001000000300099999");
+    for (const std::string& fault : VclTesting::UnreadableParts(Form4->Edit11->Parent()))
+        EXPECT_EQ(fault.find("20001000000300099999"), std::string::npos) << fault;
     EXPECT_LE(Form4->Edit14->Left() + Form4->Edit14->Width(), Form4->Label16->Left());
     EXPECT_LE(Form4->Label16->Left() + Form4->Label16->Width(), Form4->Edit11->Left());
     EXPECT_LE(Form4->Edit11->Left() + Form4->Edit11->Width(), Form4->ClientWidth());
@@ -421,11 +419,10 @@ TEST_F(BranchWindowTest, CertificateNumberBoxShowsAllTwentyDigitsBesideItsLabel)
 
 TEST_F(BranchWindowTest, ExpiryPickerShowsTheDateAsStoredAndStartsIn1992) {
     ShowForm4();
-    auto* picker = static_cast<QDateTimeEdit*>(Form4->DateTimePicker1->Widget());
     Form4->DateTimePicker1->SetDate(EncodeDate(2027, 3, 9));
-    EXPECT_EQ(picker->text().toStdString(), "2027-03-09");
+    EXPECT_EQ(VclTesting::ShownText(Form4->DateTimePicker1), "2027-03-09");
     Form4->DateTimePicker1->SetDate(EncodeDate(1980, 6, 1));
-    EXPECT_EQ(picker->text().toStdString(), "1992-01-01");
+    EXPECT_EQ(VclTesting::ShownText(Form4->DateTimePicker1), "1992-01-01");
 }
 
 TEST_F(BranchWindowTest, FocusRulesOfTheBoxes) {

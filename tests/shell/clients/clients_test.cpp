@@ -8,6 +8,7 @@
 #include "StdCtrls.h"
 #include "TTable.h"
 #include "Unit21.h"
+#include "VclTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,30 @@ TEST_F(ClientsTest, SearchListLoadsTheChosenClient) {
     char32_t enter = U'\r';
     Form21->Edit2KeyPress(Form21->Edit2, enter);
     EXPECT_EQ(Form21->Edit9->Text(), "GUADALAJARA");
+}
+
+TEST_F(ClientsTest, EscapeAnywhereInTheProgramHidesTheListsWhileTheWindowExists) {
+    Catalogo().Guarda(Completo());
+    ShowForm21();
+    auto* otra = new TForm(Application);
+    auto* caja = new TEdit(otra);
+    ASSERT_TRUE(VclTesting::Activate(otra));
+    caja->SetFocus();
+    for (const uint16_t tecla : {uint16_t(VK_ESCAPE), uint16_t(VK_F2)}) {
+        SCOPED_TRACE(tecla);
+        Form21->Edit1->SetText("GO");
+        uint16_t f1 = VK_F1;
+        Form21->Edit1KeyUp(Form21->Edit1, f1, {});
+        ASSERT_TRUE(Form21->ListBox1->Visible());
+        // The key goes to a box of another window; only Escape hides the list.
+        VclTesting::Key(caja, tecla);
+        EXPECT_EQ(Form21->ListBox1->Visible(), tecla != VK_ESCAPE);
+    }
+    // Once the window is gone, Escape elsewhere reaches no freed window.
+    Form21->Free();
+    VclTesting::Key(caja, VK_ESCAPE);
+    EXPECT_EQ(Form21, nullptr);
+    otra->Free();
 }
 
 TEST_F(ClientsTest, BoxesLeftShortTakeTheirDefaults) {

@@ -2,8 +2,7 @@
 #include "ImgList.h"
 #include "MinimumLengths.h"
 #include "ProgramPictures.h"
-
-#include <QImage>
+#include "VclTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +43,9 @@ TEST(ProgramPictures, TheGridsMarksHaveTheirPlacesAndTheRestAreBlank) {
     auto inked = [&](int index) {
         TBitmap picture;
         EXPECT_TRUE(list.GetBitmap(index, picture));
-        const QImage& image = picture.Image();
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixel(x, y) != qRgb(255, 255, 255))
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                if (VclTesting::Pixel(picture, x, y) != clWhite)
                     return true;
         return false;
     };

@@ -645,6 +645,37 @@ TEST(Memory, SystemFigures) {
     EXPECT_LE(e.cargaPorciento, 100u);
 }
 
+TEST(Memory, AvailableMemoryCountsTheCacheTheSystemGivesBack) {
+    const std::string machine = "MemTotal:        2097152 kB\n"
+                                "MemFree:          131072 kB\n"
+                                "MemAvailable:    1048576 kB\n"
+                                "Buffers:           65536 kB\n"
+                                "Cached:           786432 kB\n";
+    const struct {
+        const char* what;
+        std::string meminfo;
+        bool read;
+        uint64_t totalMB, libreMB;
+        uint32_t carga;
+    } cases[] = {
+        {"cache counts as available", machine, true, 2048, 1024, 50},
+        {"more available than total", "MemTotal: 1024 kB\nMemAvailable: 4096 kB\n", true, 1, 1, 0},
+        {"no available figure", "MemTotal: 2097152 kB\nMemFree: 131072 kB\n", false, 0, 0, 0},
+        {"no total", "MemAvailable: 1048576 kB\n", false, 0, 0, 0},
+        {"empty", "", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEstadoMemoria e;
+        ASSERT_EQ(Unit9::EstadoMemoriaDeMeminfo(c.meminfo, e), c.read);
+        if (!c.read)
+            continue;
+        EXPECT_EQ(e.totalBytes / 1024 / 1024, c.totalMB);
+        EXPECT_EQ(e.libreBytes / 1024 / 1024, c.libreMB);
+        EXPECT_EQ(e.cargaPorciento, c.carga);
+    }
+}
+
 TEST(Balloon, IconIsTheNumberModuloFour) {
     const std::pair<int, TGloboIcono> cases[] = {
         {0, TGloboIcono::Ninguno},  {1, TGloboIcono::Informacion}, {2, TGloboIcono::Advertencia},

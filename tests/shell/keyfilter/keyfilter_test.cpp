@@ -1,13 +1,11 @@
 #include "KeyFilter.h"
 
+#include "Dialogs.h"
 #include "Forms.h"
 #include "ScriptedDialogs.h"
 #include "StdCtrls.h"
+#include "VclTesting.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QTest>
-#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,7 +57,9 @@ TEST(KeyRuleTest, TypedKeysAreChangedAcceptedOrRefusedPerBoxKind) {
         {"free text", &kFree, U'q', U'Q'},
         {"free text", &kFree, U'ñ', U'Ñ'},
         {"free text", &kFree, U'#', U'#'},
-        {"free text", &kFree, U'é', U'é'},
+        {"free text", &kFree, U'é', U'É'},
+        {"free text", &kFree, U'ü', U'Ü'},
+        {"free text", &kFree, U'É', U'É'},
         {"free text", &kFree, 8, 8},
     };
     for (const KeyCase& c : cases) {
@@ -122,19 +122,9 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        QCoreApplication::processEvents();
+        VclTesting::ProcessEvents();
     }
-    void Activate() {
-        form->Show();
-        QApplication::setActiveWindow(form->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
-    }
-    static void Type(TControl* box, const QString& text) {
-        for (QChar ch : text) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(box->Widget(), &key);
-        }
-    }
+    void Activate() { ASSERT_TRUE(VclTesting::Activate(form)); }
 
     ScriptedDialogs dialogs;
     std::unique_ptr<TApplication> app;
@@ -156,22 +146,22 @@ TEST_F(KeyFilterWindowTest, AttachedRuleFiltersTypingAndRunsTheBoxsOwnHandlers) 
     Activate();
 
     name->SetFocus();
-    Type(name, QString::fromUtf8("peña 1-x"));
+    VclTesting::Type(name, "peña 1-x");
     EXPECT_EQ(name->Text(), "PEÑA X");
     // The box's own handler saw only the accepted keys, already changed.
     EXPECT_EQ(seen, U"PEÑA X");
-    QTest::keyClick(name->Widget(), Qt::Key_Backspace);
+    VclTesting::Key(name, VK_BACK);
     EXPECT_EQ(name->Text(), "PEÑA ");
 
     mail->SetFocus();
     EXPECT_EQ(mail->Text(), "");
-    Type(mail, "Ventas@Ejemplo.MX");
+    VclTesting::Type(mail, "Ventas@Ejemplo.MX");
     EXPECT_EQ(mail->Text(), "ventas@ejemplo.mx");
     name->SetFocus();
     EXPECT_EQ(mail->Text(), "ventas@ejemplo.mx");
 
     mail->SetFocus();
-    Type(mail, "a@b.mx");
+    VclTesting::Type(mail, "a@b.mx");
     name->SetFocus();
     EXPECT_EQ(mail->Text(), "N/A");
     EXPECT_EQ(ownEnters, 2);
@@ -187,16 +177,16 @@ TEST_F(KeyFilterWindowTest, BoxEmptiedOnEnteringGetsItsTextBackWhenLeftUntouched
     Activate();
     // The window handed it the focus when it opened: the stored text shows.
     EXPECT_EQ(street->Text(), "AV JUAREZ 10");
-    QTest::mouseClick(other->Widget(), Qt::LeftButton);
-    QTest::mouseClick(street->Widget(), Qt::LeftButton);
+    VclTesting::Click(other);
+    VclTesting::Click(street);
     EXPECT_EQ(street->Text(), "");
-    QTest::mouseClick(other->Widget(), Qt::LeftButton);
+    VclTesting::Click(other);
     EXPECT_EQ(street->Text(), "AV JUAREZ 10");
     // A key typed makes the new text the box's own, even one erased again.
-    QTest::mouseClick(street->Widget(), Qt::LeftButton);
-    Type(street, "x");
-    QTest::keyClick(street->Widget(), Qt::Key_Backspace);
-    QTest::mouseClick(other->Widget(), Qt::LeftButton);
+    VclTesting::Click(street);
+    VclTesting::Type(street, "x");
+    VclTesting::Key(street, VK_BACK);
+    VclTesting::Click(other);
     EXPECT_EQ(street->Text(), "");
 }
 
@@ -205,15 +195,17 @@ TEST_F(KeyFilterWindowTest, RefusedAccentedLetterIsToldInABalloonOverTheBox) {
     AttachKeyRule(city, kName);
     Activate();
     city->SetFocus();
-    Type(city, QString::fromUtf8("Juárez"));
+    VclTesting::Type(city, "Juárez");
     EXPECT_EQ(city->Text(), "JUREZ");
-    ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("<b>Carácter no aceptado: «á»</b><br>Esta casilla acepta "
-                                                  "letras A-Z, «Ñ» y espacio."));
-    // Accepted keys, changed in plain sight to upper case, need no balloon.
-    QToolTip::showText(QPoint(10, 10), "antes");
-    Type(city, "ez");
-    EXPECT_EQ(QToolTip::text(), "antes");
+    EXPECT_EQ(VclTesting::ShownBalloon(),
+              "<b>Carácter no aceptado: «á»</b><br>Esta casilla acepta letras A-Z, «Ñ» y espacio.");
+    // Accepted keys, changed in plain sight to upper case, need no balloon: one of the window's own
+    // stays.
+    TBalloonHint own(nullptr);
+    own.Description = "antes";
+    own.ShowHint(city);
+    VclTesting::Type(city, "ez");
+    EXPECT_EQ(VclTesting::ShownBalloon(), "antes");
 }
 
 TEST_F(KeyFilterWindowTest, RefusedKeyNeverReachesTheBox) {
@@ -223,7 +215,7 @@ TEST_F(KeyFilterWindowTest, RefusedKeyNeverReachesTheBox) {
     AttachKeyRule(cp, kDigits);
     Activate();
     cp->SetFocus();
-    Type(cp, "0a6b1.0-5");
+    VclTesting::Type(cp, "0a6b1.0-5");
     EXPECT_EQ(cp->Text(), "06105");
     EXPECT_EQ(changes, 5);
 }
@@ -234,7 +226,7 @@ TEST_F(KeyFilterWindowTest, ComboBoxTakesTheSameRules) {
     AttachKeyRule(combo, KeyRule(kName).EmptyWhenShorter(3));
     Activate();
     combo->SetFocus();
-    Type(combo, "s1u");
+    VclTesting::Type(combo, "s1u");
     EXPECT_EQ(combo->Text(), "SU");
     auto* other = new TEdit(form);
     other->SetTop(60);

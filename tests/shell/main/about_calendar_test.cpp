@@ -4,6 +4,7 @@
 #include "MainFixture.h"
 #include "Unit3.h"
 #include "VKTN_ZLQ.h"
+#include "VclTesting.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ TEST_F(CalendarAboutTest, CalendarOpensUnderTheBarAtTheRightEdgeWithTheTime) {
         EXPECT_NEAR(Form3->Top(), area.Top + 113, kMarco);
         EXPECT_NEAR(Form3->Left(), area.Width() - 233, kMarco);
         EXPECT_EQ(Form3->Width(), Form3->MonthCalendar1->Width() + 5);
+        // The calendar takes the size of its month; the clock line lies under it, in the window.
+        const TRect contenido = VclTesting::PreferredSize(Form3->MonthCalendar1);
+        EXPECT_EQ(Form3->MonthCalendar1->Width(), contenido.Width());
+        EXPECT_EQ(Form3->MonthCalendar1->Height(), contenido.Height());
+        EXPECT_GE(Form3->StaticText2->Top(), Form3->MonthCalendar1->Height());
+        EXPECT_LE(Form3->StaticText2->Top() + Form3->StaticText2->Height(), Form3->ClientHeight());
         EXPECT_TRUE(Form3->Visible());
         EXPECT_EQ(Form3->MonthCalendar1->Date(), EncodeDate(2026, 3, 9));
         EXPECT_EQ(Form3->StaticText2->Caption(), "Hora: 10:15:00");

@@ -12,12 +12,8 @@
 #include "TableCreation.h"
 #include "TempFolder.h"
 #include "Unit9.h"
+#include "VclTesting.h"
 
-#include <QAction>
-#include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -300,30 +296,8 @@ namespace {
 // Every label of a group shows its whole caption clear of the group's boxes, and every box shows
 // its whole text, inside the group.
 void ExpectReadable(TWinControl* group) {
-    QWidget* host = group->Widget();
-    const QList<QWidget*> hijos = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* hijo : hijos) {
-        if (hijo->isHidden())
-            continue;
-        // A label is as wide as its caption, whatever room it was given.
-        auto* etiqueta = qobject_cast<QLabel*>(hijo);
-        const QRect ocupa = etiqueta ? QRect(hijo->pos(), etiqueta->sizeHint()) : hijo->geometry();
-        EXPECT_TRUE(host->contentsRect().contains(ocupa))
-            << hijo->metaObject()->className() << " outside its group";
-        if (auto* caja = qobject_cast<QLineEdit*>(hijo)) {
-            EXPECT_LE(caja->fontMetrics().horizontalAdvance(caja->text()) + 8, caja->width())
-                << caja->text().toStdString();
-        }
-        if (!etiqueta)
-            continue;
-        EXPECT_GE(etiqueta->width(), etiqueta->sizeHint().width()) << etiqueta->text().toStdString();
-        for (QWidget* otro : hijos) {
-            if (otro != hijo && !otro->isHidden() && !qobject_cast<QLabel*>(otro)) {
-                EXPECT_FALSE(ocupa.intersects(otro->geometry()))
-                    << etiqueta->text().toStdString() << " runs under a box";
-            }
-        }
-    }
+    for (const std::string& fault : VclTesting::UnreadableParts(group))
+        ADD_FAILURE() << fault;
 }
 
 } // namespace
@@ -333,16 +307,12 @@ TEST_F(ProductsWindow, EveryCaptionAndAmountIsReadableAndTheToolBarStaysLeft) {
     Llena(w, "7501234567890");
     w->edt9->SetValue(100);
     w->Show();
-    QCoreApplication::processEvents();
+    VclTesting::ProcessEvents();
     ExpectReadable(w->GroupBox1);
     ExpectReadable(w->GroupBox2);
 
-    auto* barra = static_cast<QToolBar*>(w->ToolBar1->Widget());
-    EXPECT_LE(barra->geometry().right(), w->GroupBox1->Left());
-    for (QAction* accion : barra->actions()) {
-        QWidget* boton = barra->widgetForAction(accion);
-        ASSERT_NE(boton, nullptr);
-        EXPECT_TRUE(boton->isVisible()) << accion->text().toStdString();
-        EXPECT_GE(boton->width(), boton->sizeHint().width()) << accion->text().toStdString();
-    }
+    EXPECT_LE(w->ToolBar1->Left() + w->ToolBar1->Width(), w->GroupBox1->Left());
+    EXPECT_GT(w->ToolBar1->ButtonCount(), 0);
+    for (const std::string& fault : VclTesting::CutToolButtons(w->ToolBar1))
+        ADD_FAILURE() << fault;
 }

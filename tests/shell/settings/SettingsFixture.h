@@ -8,9 +8,8 @@
 #include "TSession.h"
 #include "TempFolder.h"
 #include "Unit9.h"
+#include "VclTesting.h"
 
-#include <QApplication>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,22 +28,11 @@ protected:
     void TearDown() override {
         app.reset();
         Data = nullptr;
-        QCoreApplication::processEvents();
+        VclTesting::ProcessEvents();
         unsetenv("QUENTHORA_HOME");
     }
     // Shows a window and gives it the keyboard.
-    static void Activate(TForm* form) {
-        form->Show();
-        QApplication::setActiveWindow(form->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
-    }
-    // Types characters one by one, as the keyboard delivers them.
-    static void Type(TControl* box, const QString& text) {
-        for (QChar ch : text) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(box->Widget(), &key);
-        }
-    }
+    static void Activate(TForm* form) { ASSERT_TRUE(VclTesting::Activate(form)); }
     // A value as the file holds it, or "<none>".
     static std::string Value(const std::string& file, const std::string& section, const std::string& key) {
         TIniFile ini(file);

@@ -17,6 +17,8 @@ protected:
         SetClockForTesting(nullptr);
         SettingsFixture::TearDown();
     }
+    // The window closes itself through its timer: the test moves the timers' clock.
+    VclTesting::ManualClock clock;
     std::string File() const { return AdvancedSettings::FilePath(home.Path(), kClave); }
     std::string RegimenFile() const { return RegimenFiscalFile::FilePath(home.Path()); }
     TForm35* Open() {
@@ -52,7 +54,9 @@ TEST_F(AdvancedTest, WithoutFileWindowStartsEmptyAndSaveCreatesTheEightKeys) {
     EXPECT_EQ(dialogs.Messages()[0].text, "configuración guardada ¿Desea cerrar esta ventana?");
     EXPECT_EQ(dialogs.Messages()[0].buttons, MsgButtons::YesNo);
     // No leaves the window open; the empty regime is stored as well.
-    QTest::qWait(300);
+    EXPECT_FALSE(form->Timer1->Enabled());
+    clock.Advance(10000);
+    VclTesting::ProcessEvents();
     EXPECT_EQ(Form35, form);
     EXPECT_EQ(Value(RegimenFile(), "RegimenFiscal", kClave), "");
 }
@@ -76,9 +80,12 @@ TEST_F(AdvancedTest, SavedOptionsComeBackInTheWindowAndTheReaders) {
     EXPECT_TRUE(form->Timer1->Enabled());
     EXPECT_EQ(Data->regimenFiscal, "ARRENDAMIENTO");
     EXPECT_EQ(Value(RegimenFile(), "RegimenFiscal", kClave), "ARRENDAMIENTO");
-    // Yes closes the window shortly after.
-    for (int i = 0; i < 20 && Form35; ++i)
-        QTest::qWait(50);
+    // Yes closes the window when its 200 ms timer runs out.
+    clock.Advance(199);
+    VclTesting::ProcessEvents();
+    EXPECT_EQ(Form35, form);
+    clock.Advance(1);
+    VclTesting::ProcessEvents();
     EXPECT_EQ(Form35, nullptr);
 
     // Sections this window does not own stay as they were.
@@ -162,17 +169,18 @@ TEST_F(AdvancedTest, TypingInAuthorisationNumberAndRegime) {
     TForm35* form = Open();
     Activate(form);
     form->Edit1->SetFocus();
-    Type(form->Edit1, "ab-1#ñ");
+    VclTesting::Type(form->Edit1, "ab-1#ñ");
     EXPECT_EQ(form->Edit1->Text(), "AB-1Ñ");
 
-    // A regime typed by hand, outside the list, is saved and used as typed, upper-cased.
+    // A regime typed by hand, outside the list, is saved and used as typed, upper-cased with its
+    // accents.
     form->ComboBox2->SetFocus();
-    Type(form->ComboBox2, "régimen #9");
-    EXPECT_EQ(form->ComboBox2->Text(), "RéGIMEN #9");
+    VclTesting::Type(form->ComboBox2, "régimen #9");
+    EXPECT_EQ(form->ComboBox2->Text(), "RÉGIMEN #9");
     dialogs.AnswerMessage(ModalResult::No);
     form->Action1->Execute();
-    EXPECT_EQ(Data->regimenFiscal, "RéGIMEN #9");
-    EXPECT_EQ(Value(RegimenFile(), "RegimenFiscal", kClave), "RéGIMEN #9");
+    EXPECT_EQ(Data->regimenFiscal, "RÉGIMEN #9");
+    EXPECT_EQ(Value(RegimenFile(), "RegimenFiscal", kClave), "RÉGIMEN #9");
 }
 
 TEST_F(AdvancedTest, StoredRegimeIsShownAndOtherCompaniesKeepTheirs) {

@@ -4,10 +4,6 @@
 
 #include "Exceptions.h"
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
-
 namespace {
 
 class PrintersTest : public SettingsFixture {
@@ -49,7 +45,7 @@ TEST_F(PrintersTest, WithoutFileWindowShowsDesignedValuesAndFullSaveWritesSixKey
     form->Edit2->SetText("20");
     form->CheckBox1->SetChecked(true);
     form->Action1->Execute();
-    QCoreApplication::processEvents();
+    VclTesting::ProcessEvents();
 
     EXPECT_EQ(Value(File(), "Miniprinter", "driver"), "2");
     EXPECT_EQ(Value(File(), "Miniprinter", "port"), "COM2");
@@ -74,7 +70,7 @@ TEST_F(PrintersTest, EnterInThePortBoxSavesDriverPortAndAlwaysOnly) {
     form->Edit1->SetFocus();
     form->Edit1->SetText("COM1");
     form->Edit2->SetText("30"); // not saved by Enter
-    QTest::keyClick(form->Edit1->Widget(), Qt::Key_Return);
+    VclTesting::Key(form->Edit1, VK_RETURN);
 
     EXPECT_EQ(Value(File(), "Miniprinter", "driver"), "1");
     EXPECT_EQ(Value(File(), "Miniprinter", "port"), "COM1");
@@ -98,12 +94,12 @@ TEST_F(PrintersTest, PortTakesLinuxDevicePathsAndQueueNames) {
         Activate(form);
         form->Edit1->SetFocus();
         form->Edit1->SetText("");
-        Type(form->Edit1, port); // typed, so the box's limit applies
-        QTest::keyClick(form->Edit1->Widget(), Qt::Key_Return);
+        VclTesting::Type(form->Edit1, port); // typed, so the box's limit applies
+        VclTesting::Key(form->Edit1, VK_RETURN);
         EXPECT_EQ(Value(File(), "Miniprinter", "port"), port);
         EXPECT_EQ(PrinterSettings::Read(home.Path()).port, port);
         form->Close();
-        QCoreApplication::processEvents();
+        VclTesting::ProcessEvents();
         dialogs.ClearCalls();
     }
     // The help speaks of this system's ports and queues, not of a Windows driver.
@@ -148,14 +144,14 @@ TEST_F(PrintersTest, CancelAndEscapeCloseWithoutWriting) {
     TForm26* form = Open();
     form->Edit1->SetText("COM9");
     form->Action2->Execute();
-    QCoreApplication::processEvents();
+    VclTesting::ProcessEvents();
     EXPECT_EQ(Form26, nullptr);
 
     form = Open();
     Activate(form);
     form->Edit1->SetFocus();
-    QTest::keyClick(form->Edit1->Widget(), Qt::Key_Escape);
-    QCoreApplication::processEvents();
+    VclTesting::Key(form->Edit1, VK_ESCAPE);
+    VclTesting::ProcessEvents();
     EXPECT_EQ(Form26, nullptr);
     EXPECT_FALSE(PrinterSettings::FileExists(home.Path()));
     EXPECT_TRUE(dialogs.Messages().empty());
@@ -183,28 +179,8 @@ namespace {
 TEST_F(PrintersTest, EveryCaptionOfTheGroupIsWholeAndClearOfTheBoxes) {
     TForm26* form = Open();
     form->Edit1->SetText("COM4");
-    QCoreApplication::processEvents();
-    QWidget* grupo = form->GroupBox1->Widget();
-    const QList<QWidget*> hijos = grupo->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* hijo : hijos) {
-        if (hijo->isHidden())
-            continue;
-        // A caption needs its size hint; a label is only as wide as its text.
-        const bool etiqueta = qobject_cast<QLabel*>(hijo) != nullptr;
-        const QRect ocupa = etiqueta ? QRect(hijo->pos(), hijo->sizeHint()) : hijo->geometry();
-        EXPECT_TRUE(grupo->contentsRect().contains(ocupa)) << hijo->metaObject()->className();
-        if (qobject_cast<QAbstractButton*>(hijo) || etiqueta) {
-            EXPECT_GE(hijo->width(), hijo->sizeHint().width()) << hijo->metaObject()->className();
-            for (QWidget* caja : hijos) {
-                if (qobject_cast<QLineEdit*>(caja)) {
-                    EXPECT_FALSE(ocupa.intersects(caja->geometry())) << hijo->metaObject()->className();
-                }
-            }
-        }
-        if (auto* caja = qobject_cast<QLineEdit*>(hijo)) {
-            EXPECT_LE(caja->fontMetrics().horizontalAdvance(caja->text()) + 8, caja->width());
-        }
-    }
+    for (const std::string& fault : VclTesting::UnreadableParts(form->GroupBox1))
+        ADD_FAILURE() << fault;
 }
 
 } // namespace

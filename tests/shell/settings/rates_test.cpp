@@ -67,12 +67,12 @@ TEST_F(RatesTest, TypedRateIsStoredWithFourDecimalsAndShownWithSix) {
     TForm5* form = Open();
     Activate(form);
     form->Edit2->SetFocus();
-    EXPECT_EQ(form->Edit2->Text(), ""); // entering empties the box
-    Type(form->Edit2, "13.1a2.3456");   // letters and a second point are refused
+    EXPECT_EQ(form->Edit2->Text(), "");           // entering empties the box
+    VclTesting::Type(form->Edit2, "13.1a2.3456"); // letters and a second point are refused
     EXPECT_EQ(form->Edit2->Text(), "13.123456");
     form->Edit4->SetFocus();
     EXPECT_EQ(form->Edit2->Text(), "13.123456");
-    Type(form->Edit4, ".");
+    VclTesting::Type(form->Edit4, ".");
     form->Edit1->SetFocus();
     EXPECT_EQ(form->Edit4->Text(), "0.000000");
     form->Edit1->SetText("17.5");
@@ -85,7 +85,7 @@ TEST_F(RatesTest, TypedRateIsStoredWithFourDecimalsAndShownWithSix) {
     EXPECT_EQ(ExchangeRates::Read(home.Path()).ventaEUR, 18.25);
 
     form->Close();
-    QCoreApplication::processEvents();
+    VclTesting::ProcessEvents();
     EXPECT_EQ(Form5, nullptr);
     form = Open();
     EXPECT_EQ(form->Edit2->Text(), "13.123500");
@@ -102,14 +102,14 @@ TEST_F(RatesTest, StoredRatesSurviveTheOpeningFocusAndABoxLeftUntouched) {
     EXPECT_EQ(Value(File(), "DivisasVenta", "USD"), "17.5");
 
     // A click into a box empties it for a new rate; left with no key typed it shows the rate again.
-    QTest::mouseClick(form->Edit3->Widget(), Qt::LeftButton);
+    VclTesting::Click(form->Edit3);
     EXPECT_EQ(form->Edit3->Text(), "");
-    QTest::mouseClick(form->Edit2->Widget(), Qt::LeftButton);
+    VclTesting::Click(form->Edit2);
     EXPECT_EQ(form->Edit3->Text(), "20.000000");
-    Type(form->Edit2, "16.9");
-    QTest::mouseClick(form->Edit4->Widget(), Qt::LeftButton);
+    VclTesting::Type(form->Edit2, "16.9");
+    VclTesting::Click(form->Edit4);
     EXPECT_EQ(form->Edit2->Text(), "16.900000");
-    Type(form->Edit4, "19.75");
+    VclTesting::Type(form->Edit4, "19.75");
     form->Action1->Execute();
     EXPECT_EQ(Value(File(), "DivisasVenta", "USD"), "17.5");
     EXPECT_EQ(Value(File(), "DivisasVenta", "EUR"), "20");
@@ -147,7 +147,7 @@ TEST_F(RatesTest, CancelClosesWithoutWriting) {
     TForm5* form = Open();
     form->Edit1->SetText("99");
     form->Action2->Execute();
-    QCoreApplication::processEvents();
+    VclTesting::ProcessEvents();
     EXPECT_EQ(Form5, nullptr);
     EXPECT_FALSE(ExchangeRates::FileExists(home.Path()));
 }

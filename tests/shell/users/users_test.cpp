@@ -1,11 +1,11 @@
 // Login state, the access-key gate and the users window.
 
+#include "Dialogs.h"
 #include "PasswordHash.h"
 #include "Unit1.h"
 #include "Unit27.h"
 #include "UsersFixture.h"
-
-#include <QToolTip>
+#include "VclTesting.h"
 
 #include <algorithm>
 
@@ -277,27 +277,27 @@ TEST_F(UsersWindowTest, MaskedPasswordTellsEveryRefusedOrLoweredKey) {
     };
     // A tip of its own shows first: a balloon for the key replaces it, a key with nothing to tell
     // leaves it.
-    const QString before = "antes";
+    TBalloonHint own(nullptr);
+    own.Description = "antes";
     for (const Case& c : cases) {
         SCOPED_TRACE(uint32_t(c.typed));
-        QToolTip::showText(QPoint(10, 10), before);
+        own.ShowHint(f->Edit2);
         char32_t k = c.typed;
         f->Edit2->OnKeyPress(f->Edit2, k);
+        const std::string shown = VclTesting::ShownBalloon();
         if (*c.balloon) {
-            EXPECT_NE(QToolTip::text().indexOf(QString::fromUtf8(c.balloon)), -1)
-                << QToolTip::text().toStdString();
-            EXPECT_NE(QToolTip::text().indexOf(QString::fromUtf8("letras a-z, dígitos 0-9 y «&amp;»")), -1)
-                << QToolTip::text().toStdString();
+            EXPECT_NE(shown.find(c.balloon), std::string::npos) << shown;
+            EXPECT_NE(shown.find("letras a-z, dígitos 0-9 y «&amp;»"), std::string::npos) << shown;
         } else {
-            EXPECT_EQ(QToolTip::text(), before);
+            EXPECT_EQ(shown, "antes");
         }
     }
     // The user name is shown as typed: lowering a letter there needs no word.
-    QToolTip::showText(QPoint(10, 10), before);
+    own.ShowHint(f->Edit1);
     char32_t k = U'S';
     f->Edit1->OnKeyPress(f->Edit1, k);
     EXPECT_EQ(k, U's');
-    EXPECT_EQ(QToolTip::text(), before);
+    EXPECT_EQ(VclTesting::ShownBalloon(), "antes");
 }
 
 TEST_F(UsersWindowTest, AddingNeedsAShownRightTicked) {

@@ -1,0 +1,202 @@
+#include "VclTesting.h"
+
+#include "Utf8.h"
+#include "VclPrivate.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QThread>
+#include <QToolBar>
+#include <QToolTip>
+
+namespace VclTesting {
+
+namespace {
+
+// The Qt key of a virtual key code: the one the layer maps to it.
+Qt::Key QtKey(uint16_t key) {
+    static const std::vector<int> candidates = [] {
+        std::vector<int> keys;
+        for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k)
+            keys.push_back(k);
+        for (int k = Qt::Key_0; k <= Qt::Key_9; ++k)
+            keys.push_back(k);
+        for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k)
+            keys.push_back(k);
+        for (int k :
+             {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Return, Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt,
+              Qt::Key_Escape, Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+              Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Insert, Qt::Key_Delete})
+            keys.push_back(k);
+        return keys;
+    }();
+    for (int k : candidates)
+        if (vcl::VirtualKey(k) == key)
+            return Qt::Key(k);
+    return Qt::Key_unknown;
+}
+
+Qt::KeyboardModifiers Modifiers(TShiftState shift) {
+    Qt::KeyboardModifiers m;
+    if (shift.Contains(TShiftFlag::ssShift))
+        m |= Qt::ShiftModifier;
+    if (shift.Contains(TShiftFlag::ssCtrl))
+        m |= Qt::ControlModifier;
+    if (shift.Contains(TShiftFlag::ssAlt))
+        m |= Qt::AltModifier;
+    return m;
+}
+
+std::string Describe(QWidget* widget) {
+    const TControl* control = TControl::FromWidget(widget);
+    std::string what =
+        control && !control->Name().empty() ? control->Name() : widget->metaObject()->className();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        what += " \"" + vcl::S(label->text()) + "\"";
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        what += " \"" + vcl::S(button->text()) + "\"";
+    else if (auto* box = qobject_cast<QLineEdit*>(widget))
+        what += " \"" + vcl::S(box->text()) + "\"";
+    return what;
+}
+
+} // namespace
+
+bool Activate(TForm* form) {
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    return QTest::qWaitForWindowActive(form->Widget());
+}
+
+void Type(TControl* control, std::string_view text) {
+    for (const char32_t c : utf8::CodePoints(text)) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&c, 1));
+        QApplication::sendEvent(control->Widget(), &key);
+    }
+}
+
+void Key(TControl* control, uint16_t key, TShiftState shift) {
+    QTest::keyClick(control->Widget(), QtKey(key), Modifiers(shift));
+}
+
+void Click(TControl* control) {
+    QTest::mouseClick(control->Widget(), Qt::LeftButton);
+}
+
+void ProcessEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool WaitUntil(const std::function<bool()>& done, int deadlineMs) {
+    const QDeadlineTimer deadline(deadlineMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return done();
+        // Events go on while it waits, when there is an application to run them.
+        if (QCoreApplication::instance())
+            QTest::qWait(5);
+        else
+            QThread::msleep(5);
+    }
+    return true;
+}
+
+std::string ShownText(const TControl* control) {
+    QWidget* widget = control->Widget();
+    if (auto* picker = qobject_cast<QDateTimeEdit*>(widget))
+        return vcl::S(picker->text());
+    if (auto* box = qobject_cast<QLineEdit*>(widget))
+        return vcl::S(box->text());
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return vcl::S(combo->currentText());
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return vcl::S(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return vcl::S(button->text());
+    return vcl::S(widget->windowTitle());
+}
+
+std::string ShownBalloon() {
+    return QToolTip::isVisible() ? vcl::S(QToolTip::text()) : std::string();
+}
+
+TRect PreferredSize(const TControl* control) {
+    const QSize size = control->Widget()->sizeHint();
+    return {0, 0, size.width(), size.height()};
+}
+
+TColor Pixel(const TBitmap& picture, int x, int y) {
+    return vcl::FromQColor(QColor(picture.Image().pixel(x, y)));
+}
+
+std::vector<std::string> UnreadableParts(const TWinControl* group) {
+    QCoreApplication::processEvents();
+    std::vector<std::string> faults;
+    QWidget* host = group->Widget();
+    const QList<QWidget*> children = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (child->isHidden())
+            continue;
+        auto* label = qobject_cast<QLabel*>(child);
+        const bool caption = label || qobject_cast<QAbstractButton*>(child);
+        // A label is only as wide as its text, whatever room it was given.
+        const QRect area = label ? QRect(child->pos(), child->sizeHint()) : child->geometry();
+        if (!host->contentsRect().contains(area))
+            faults.push_back(Describe(child) + " lies outside its group");
+        if (auto* box = qobject_cast<QLineEdit*>(child)) {
+            if (box->fontMetrics().horizontalAdvance(box->text()) + 8 > box->width())
+                faults.push_back(Describe(child) + " is too narrow for its text");
+        }
+        if (!caption)
+            continue;
+        if (child->width() < child->sizeHint().width())
+            faults.push_back(Describe(child) + " shows its caption cut short");
+        for (QWidget* other : children) {
+            if (other != child && !other->isHidden() && !qobject_cast<QLabel*>(other) &&
+                area.intersects(other->geometry()))
+                faults.push_back(Describe(child) + " runs under " + Describe(other));
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> CutToolButtons(const TToolBar* bar) {
+    QCoreApplication::processEvents();
+    std::vector<std::string> faults;
+    auto* toolBar = static_cast<QToolBar*>(bar->Widget());
+    for (QAction* action : toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        const std::string caption = vcl::S(action->text());
+        QWidget* button = toolBar->widgetForAction(action);
+        if (!button)
+            faults.push_back(caption + " has no button");
+        else if (!button->isVisible())
+            faults.push_back(caption + " is hidden");
+        else if (button->width() < button->sizeHint().width())
+            faults.push_back(caption + " is cut short");
+    }
+    return faults;
+}
+
+ManualClock::ManualClock() {
+    vcl::UseManualTimerClock(true);
+}
+
+ManualClock::~ManualClock() {
+    vcl::UseManualTimerClock(false);
+}
+
+void ManualClock::Advance(int milliseconds) {
+    vcl::AdvanceManualTimerClock(milliseconds);
+}
+
+} // namespace VclTesting

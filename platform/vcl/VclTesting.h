@@ -1,0 +1,71 @@
+#pragma once
+// Test support of the window layer: drives windows as a user does (activate, type, keys, clicks),
+// runs the layer's timers on a clock that the test moves, and reads what a window shows. Window
+// tests use this and the layer, never Qt itself. Not part of the program.
+
+#include "ActnList.h"
+#include "Controls.h"
+#include "Forms.h"
+#include "Graphics.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VclTesting {
+
+// Shows the window and gives it the keyboard, as a click on it would; false when it never became
+// the active window.
+bool Activate(TForm* form);
+
+// Types the characters one by one into the control, as the keyboard delivers them.
+void Type(TControl* control, std::string_view text);
+
+// Presses and releases one key (VK_RETURN, VK_ESCAPE, VK_BACK, VK_F1, 'A', ...) on the control.
+void Key(TControl* control, uint16_t key, TShiftState shift = {});
+
+// Clicks the control with the left mouse button, at its centre.
+void Click(TControl* control);
+
+// Runs the events that are waiting, windows released meanwhile included.
+void ProcessEvents();
+
+// Runs events until `done` holds or `deadlineMs` of real time have passed; the result of `done`.
+// For what another process or thread does; the layer's own timers run on ManualClock instead.
+bool WaitUntil(const std::function<bool()>& done, int deadlineMs = 10000);
+
+// The text a control shows the user (a date picker's as formatted, a box's, a label's caption).
+std::string ShownText(const TControl* control);
+
+// The balloon hint on the screen, as its markup (title in bold, then the description); empty when
+// none shows.
+std::string ShownBalloon();
+
+// The size a control's content asks for (Left and Top are 0).
+TRect PreferredSize(const TControl* control);
+
+// The colour of one pixel of a picture.
+TColor Pixel(const TBitmap& picture, int x, int y);
+
+// What a user cannot read whole among the visible controls of a group: a caption cut short or lying
+// under another control, a box too narrow for its text, a control outside the group. One line each;
+// empty when everything is readable.
+std::vector<std::string> UnreadableParts(const TWinControl* group);
+
+// The buttons of a tool bar that are hidden or narrower than their captions, one line each.
+std::vector<std::string> CutToolButtons(const TToolBar* bar);
+
+// While it exists, the layer's timers no longer run on real time: a timer is due its interval after
+// it was enabled (or changed) on this clock, and fires only when Advance reaches that moment.
+class ManualClock {
+public:
+    ManualClock();
+    ~ManualClock();
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+    // Moves the clock on, firing every timer that falls due on the way, in the order of their times.
+    void Advance(int milliseconds);
+};
+
+} // namespace VclTesting
