@@ -112,8 +112,7 @@ constexpr int kDeadline = 20000;
 // or display of its own, plus `settings` (by default Qt's offscreen platform); standard error may
 // go to a file. `runtime` stands for the user's runtime folder, where a running instance keeps the
 // lock of its single-instance guard.
-pid_t StartProgram(const std::string& home,
-                   const std::string& runtime,
+pid_t StartProgram(const std::string& home, const std::string& runtime,
                    const std::vector<std::string>& settings = {"QT_QPA_PLATFORM=offscreen"},
                    const posix_spawn_file_actions_t* actions = nullptr) {
     const std::string exe = std::string(QUENTHORA_BIN_DIR) + "/quenthora";
@@ -192,9 +191,9 @@ std::pair<int, std::string> RunWithDisplay(const std::string& home, const std::s
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = StartProgram(home, home,
-                                   display.empty() ? std::vector<std::string>{} : std::vector{"DISPLAY=" + display},
-                                   &actions);
+    const pid_t pid = StartProgram(
+        home, home, display.empty() ? std::vector<std::string>{} : std::vector{"DISPLAY=" + display},
+        &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pid <= 0)
         return {-1, ""};
