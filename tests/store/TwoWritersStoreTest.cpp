@@ -19,6 +19,18 @@ namespace {
 
 constexpr int SavesPerWriter = 2000;
 
+// Descriptors this process holds open on the file.
+int OpenDescriptors(const std::filesystem::path& file) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == file)
+            ++n;
+    }
+    return n;
+}
+
 class TwoWritersTest : public StoreTest {
 protected:
     // The files go to memory where it can: the locks are the same, and thousands of commits do not
@@ -106,9 +118,14 @@ TEST_F(TwoWritersTest, ASaveWaitsForAnotherWriterAndReportsALockThatStays) {
     ASSERT_EQ(sqlite3_open(File("parcialidades.db").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    // The other writer finishes within the wait: the save goes in after it.
-    std::thread finisher([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The other writer finishes within the wait: the save goes in after it. It lets go once the
+    // save has opened the file, whose next step is to wait for the lock.
+    const std::filesystem::path file = std::filesystem::canonical(File("parcialidades.db"));
+    const int before = OpenDescriptors(file);
+    std::thread finisher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (OpenDescriptors(file) == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     });
     EXPECT_NO_THROW(SaveParent(1, 1));
