@@ -29,12 +29,12 @@ StampLedger::StampLedger(const std::string& folder) {
         throw Exception("Cannot open the stamp ledger: " + why);
     }
     sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
-    Exec("CREATE TABLE IF NOT EXISTS saldo ("
-         " rfc TEXT NOT NULL, serie TEXT NOT NULL, disponibles INTEGER NOT NULL,"
-         " PRIMARY KEY (rfc, serie))");
-    Exec("CREATE TABLE IF NOT EXISTS timbre ("
-         " uuid TEXT PRIMARY KEY, rfc TEXT NOT NULL, serie TEXT NOT NULL,"
-         " fecha TEXT NOT NULL, confirmado TEXT)");
+    Exec("CREATE TABLE IF NOT EXISTS \"saldo\" ("
+         " \"rfc\" TEXT NOT NULL, \"serie\" TEXT NOT NULL, \"disponibles\" INTEGER NOT NULL,"
+         " PRIMARY KEY (\"rfc\", \"serie\"))");
+    Exec("CREATE TABLE IF NOT EXISTS \"timbre\" ("
+         " \"uuid\" TEXT PRIMARY KEY, \"rfc\" TEXT NOT NULL, \"serie\" TEXT NOT NULL,"
+         " \"fecha\" TEXT NOT NULL, \"confirmado\" TEXT)");
 }
 
 StampLedger::~StampLedger() {
@@ -64,7 +64,7 @@ void BindText(sqlite3_stmt* s, int at, const std::string& value) {
 }
 
 std::optional<long long> ReadBalance(sqlite3* db, const std::string& rfc, const std::string& serie) {
-    Statement s = Prepare(db, "SELECT disponibles FROM saldo WHERE rfc = ?1 AND serie = ?2");
+    Statement s = Prepare(db, "SELECT \"disponibles\" FROM \"saldo\" WHERE \"rfc\" = ?1 AND \"serie\" = ?2");
     BindText(s.get(), 1, rfc);
     BindText(s.get(), 2, serie);
     const int rc = sqlite3_step(s.get());
@@ -98,14 +98,16 @@ StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::stri
             Exec("ROLLBACK");
             return Take::NoneLeft;
         }
-        Statement put = Prepare(m_db, "INSERT INTO saldo (rfc, serie, disponibles) VALUES (?1, ?2, ?3)"
-                                      " ON CONFLICT (rfc, serie) DO UPDATE SET disponibles = ?3");
+        Statement put = Prepare(m_db, "INSERT INTO \"saldo\" (\"rfc\", \"serie\", \"disponibles\")"
+                                      " VALUES (?1, ?2, ?3) ON CONFLICT (\"rfc\", \"serie\")"
+                                      " DO UPDATE SET \"disponibles\" = ?3");
         BindText(put.get(), 1, rfc);
         BindText(put.get(), 2, serie);
         sqlite3_bind_int64(put.get(), 3, left - 1);
         StepDone(m_db, put.get());
 
-        Statement rec = Prepare(m_db, "INSERT INTO timbre (uuid, rfc, serie, fecha) VALUES (?1, ?2, ?3, ?4)");
+        Statement rec = Prepare(m_db, "INSERT INTO \"timbre\" (\"uuid\", \"rfc\", \"serie\", \"fecha\")"
+                                      " VALUES (?1, ?2, ?3, ?4)");
         BindText(rec.get(), 1, uuid);
         BindText(rec.get(), 2, rfc);
         BindText(rec.get(), 3, serie);
@@ -122,8 +124,8 @@ StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::stri
 bool StampLedger::Confirm(const std::string& rfc, const std::string& serieName, const std::string& uuid,
                           const std::string& confirmedAt) {
     const std::string serie = SerieKey(serieName);
-    Statement s =
-        Prepare(m_db, "UPDATE timbre SET confirmado = ?1 WHERE uuid = ?2 AND serie = ?3 AND rfc = ?4");
+    Statement s = Prepare(m_db, "UPDATE \"timbre\" SET \"confirmado\" = ?1"
+                                " WHERE \"uuid\" = ?2 AND \"serie\" = ?3 AND \"rfc\" = ?4");
     BindText(s.get(), 1, confirmedAt);
     BindText(s.get(), 2, uuid);
     BindText(s.get(), 3, serie);

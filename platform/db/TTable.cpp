@@ -61,7 +61,7 @@ void TTable::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
         for (const TFieldDef& f : info.Fields) {
             inner += ", " + QuoteIdent(f.Name);
             if (f.DataType == ftString)
-                inner += std::string(" COLLATE ") + SpanishCollation::Name;
+                inner += " COLLATE " + QuoteIdent(SpanishCollation::Name);
             inner += " AS " + QuoteIdent(f.Name);
         }
         inner += " FROM " + QuoteIdent(info.Name);

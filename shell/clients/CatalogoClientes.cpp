@@ -1,6 +1,7 @@
 #include "CatalogoClientes.h"
 
 #include "CompanyTables.h"
+#include "EDatabaseError.h"
 #include "Format.h"
 #include "MinimumLengths.h"
 #include "OpenGuard.h"
@@ -34,10 +35,13 @@ size_t Largo(const std::string& s) {
 
 TCatalogoClientes::TCatalogoClientes(TSession& session) : m_session(session) {}
 
-std::vector<std::string> TCatalogoClientes::Busca(const char* campo, const std::string& inicio) {
+std::vector<std::string> TCatalogoClientes::Busca(const std::string& campo, const std::string& inicio) {
+    // The window's two lists search by name and by RFC; no other name reaches the SQL text.
+    if (campo != "razon" && campo != "rfc")
+        throw EDatabaseError("Columna de búsqueda desconocida: " + campo);
+    const std::string columna = QuoteIdent(campo);
     TQuery q(m_session);
-    q.SQL.Add(std::string("select ") + campo + " from " + QuoteIdent(kTabla) + " where " + campo +
-              " like :inicio");
+    q.SQL.Add("select " + columna + " from " + QuoteIdent(kTabla) + " where " + columna + " like :inicio");
     q.ParamByName("inicio").SetAsString(inicio + "%");
     return FirstColumnTexts(q);
 }

@@ -47,6 +47,9 @@ public:
     // Names / RFCs that begin with the text, in table order.
     std::vector<std::string> BuscaNombres(const std::string& inicio);
     std::vector<std::string> BuscaRfcs(const std::string& inicio);
+    // Values of the column `campo` ("razon" or "rfc") that begin with the text; any other column
+    // is refused with EDatabaseError.
+    std::vector<std::string> Busca(const std::string& campo, const std::string& inicio);
     // The first client whose name / RFC equals the text, letter case ignored.
     bool CargaPorNombre(const std::string& razon, TCliente& cliente);
     bool CargaPorRfc(const std::string& rfc, TCliente& cliente);
@@ -65,7 +68,5 @@ public:
 
 private:
     bool Carga(const char* campo, const std::string& valor, TCliente& cliente);
-    std::vector<std::string> Busca(const char* campo, const std::string& inicio);
-
     TSession& m_session;
 };

@@ -64,7 +64,7 @@ void Estado(TAvance& avance, const std::string& texto) {
 bool Existe(TTable& tabla, const char* columna, const std::string& valor) {
     TQuery consulta(tabla.Session());
     consulta.SQL.SetText("select count(*) as n from " + QuoteIdent(tabla.TableName()) + " where " +
-                         QuoteIdent(columna) + " = ? collate " + SpanishCollation::Name);
+                         QuoteIdent(columna) + " = ? collate " + QuoteIdent(SpanishCollation::Name));
     consulta.Params()[0].SetAsString(valor);
     OpenGuard abierta(consulta);
     return consulta.FieldByName("n").AsInteger() > 0;

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "KeyFilter.h"
 #include "Program.h"
+#include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -184,7 +185,7 @@ void TForm27::listaUsuarios() {
     ComboBox1->SetItemIndex(1);
     ListBox1->Clear();
     TQuery query(Sesion());
-    query.SQL.SetText("select usuario from dbpass");
+    query.SQL.SetText("select usuario from " + QuoteIdent(kTablaUsuarios));
     query.Open();
     for (query.First(); !query.Eof(); query.Next())
         ListBox1->Items().Add(SpanishCollation::Upper(query.FieldByName("usuario").AsString()));
@@ -222,7 +223,8 @@ void TForm27::ListBox1Click(TObject*) {
 
 void TForm27::muestraPermisos(const std::string& nombre) {
     TQuery query(Sesion());
-    query.SQL.SetText("select * from dbpass where coalesce(usuario, '') = :usuario");
+    query.SQL.SetText("select * from " + QuoteIdent(kTablaUsuarios) +
+                      " where coalesce(usuario, '') = :usuario");
     query.ParamByName("usuario").SetAsString(SpanishCollation::Lower(nombre));
     query.Open();
     if (query.IsEmpty())
@@ -239,8 +241,9 @@ void TForm27::SpeedButton1Click(TObject*) {
     if (i < 0)
         return;
     TQuery query(Sesion());
-    query.SQL.SetText(std::string("delete from dbpass where coalesce(usuario, '') = :usuario collate ") +
-                      SpanishCollation::Name);
+    query.SQL.SetText("delete from " + QuoteIdent(kTablaUsuarios) +
+                      " where coalesce(usuario, '') = :usuario collate " +
+                      QuoteIdent(SpanishCollation::Name));
     query.ParamByName("usuario").SetAsString(SpanishCollation::Lower(ListBox1->Items()[i]));
     query.ExecSQL();
     listaUsuarios();
@@ -256,13 +259,13 @@ void TForm27::SpeedButton2Click(TObject*) {
     const std::string usuario = Edit1->Text();
     const std::string clave = Edit2->Text();
     TQuery existe(Sesion());
-    existe.SQL.SetText(
-        std::string("select usuario from dbpass where coalesce(usuario, '') = :usuario collate ") +
-        SpanishCollation::Name);
+    existe.SQL.SetText("select usuario from " + QuoteIdent(kTablaUsuarios) +
+                       " where coalesce(usuario, '') = :usuario collate " +
+                       QuoteIdent(SpanishCollation::Name));
     existe.ParamByName("usuario").SetAsString(usuario);
     existe.Open();
     if (existe.IsEmpty()) {
-        TTable tabla(Sesion(), "dbpass");
+        TTable tabla(Sesion(), kTablaUsuarios);
         tabla.Open();
         tabla.Append();
         tabla.FieldByName("usuario").SetAsString(usuario);

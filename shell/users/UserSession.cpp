@@ -3,6 +3,7 @@
 #include "DialogService.h"
 #include "PasswordHash.h"
 #include "Program.h"
+#include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "TQuery.h"
 #include "Unit1.h"
@@ -70,7 +71,7 @@ void TUserSession::SetIteracionesHash(int iteraciones) {
 
 bool TUserSession::hayUsuarios() {
     TQuery query(m_session);
-    query.SQL.SetText("select * from dbpass");
+    query.SQL.SetText("select * from " + QuoteIdent(kTablaUsuarios));
     query.Open();
     return !query.IsEmpty();
 }
@@ -95,7 +96,8 @@ void TUserSession::validaClave(const std::string& clave) {
     // The name compares exactly as typed (an empty name is stored as no value); the password
     // against each same-named row's hash.
     TQuery query(m_session);
-    query.SQL.SetText("select * from dbpass where coalesce(usuario, '') = :usuario");
+    query.SQL.SetText("select * from " + QuoteIdent(kTablaUsuarios) +
+                      " where coalesce(usuario, '') = :usuario");
     query.ParamByName("usuario").SetAsString(nombre);
     query.Open();
     bool encontrado = false;

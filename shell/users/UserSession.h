@@ -43,6 +43,9 @@ enum class TPermiso : uint8_t {
     factbridge,
 };
 
+// The users table of the program folder.
+inline constexpr char kTablaUsuarios[] = "dbpass";
+
 inline constexpr int NumPermisos = 24;
 
 // The dbpass column of a right, which is also the right's name.

@@ -4,6 +4,7 @@
 #include "CompanyFixture.h"
 
 #include "CatalogoClientes.h"
+#include "EDatabaseError.h"
 #include "FieldLimits.h"
 #include "StdCtrls.h"
 #include "TTable.h"
@@ -128,6 +129,22 @@ TEST_F(ClientsTest, SearchesTakeTheTypedTextAsAValue) {
     }
     EXPECT_EQ(Catalogo().BuscaRfcs("MAR"), std::vector<std::string>{"MAR020202CD2"});
     EXPECT_EQ(Clientes(), 2);
+}
+
+TEST_F(ClientsTest, SearchesLookOnlyInTheNameAndRfcColumns) {
+    TCliente a = Completo("OBR010101AB1");
+    a.razon = "OBRADOR";
+    Catalogo().Guarda(a);
+    EXPECT_EQ(Catalogo().Busca("razon", "OB"), std::vector<std::string>{"OBRADOR"});
+    EXPECT_EQ(Catalogo().Busca("rfc", "OBR"), std::vector<std::string>{"OBR010101AB1"});
+    // A column no list shows, names that would end the identifier or carry SQL of their own: each
+    // is refused before any SQL is made, and the table stays as it was.
+    for (const char* campo : {"direccion", "razon\" from dbclientes; delete from dbclientes; --",
+                              "rfc from dbclientes where 1=1 or rfc", "razon, mail", "\"razon\"", ""}) {
+        SCOPED_TRACE(campo);
+        EXPECT_THROW(Catalogo().Busca(campo, ""), EDatabaseError);
+    }
+    EXPECT_EQ(Clientes(), 1);
 }
 
 TEST_F(ClientsTest, CatalogueSaveFillsNaAndAsksForAnother) {
