@@ -181,11 +181,13 @@ TEST_F(UserSessionTest, HiddenRightsOffAlwaysAskForTheKey) {
 }
 
 TEST_F(UserSessionTest, PasswordsAreStoredOnlyAsSaltedHashes) {
-    const std::string a = TUserSession::HashClave("x1");
-    const std::string b = TUserSession::HashClave("x1");
+    // A password long enough that the encoded salt and hash never hold it by chance.
+    const std::string clave = "clave&secreta2026";
+    const std::string a = TUserSession::HashClave(clave);
+    const std::string b = TUserSession::HashClave(clave);
     EXPECT_TRUE(IsPasswordHash(a));
     EXPECT_NE(a, b);
-    EXPECT_EQ(a.find("x1"), std::string::npos);
+    EXPECT_EQ(a.find(clave), std::string::npos);
     // A row holding a password in the clear (an older table) is no key.
     TTable tabla(session, "dbpass");
     tabla.Open();
