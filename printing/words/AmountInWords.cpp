@@ -174,7 +174,7 @@ void ForRenderer(int16_t language, int16_t gender, Currency amount, const std::s
     // The first two decimals, cut.
     const std::string text = FormatCurr("#####.00#####", amount);
     const int cents = StrToInt(text.substr(text.find('.') + 1, 2));
-    result = Compose(language, gender, amount.Raw() / 10000, cents, currencyWord);
+    result = Compose(language, gender, amount.Raw() / Currency::Scale, cents, currencyWord);
 }
 
 void ForTicket(int16_t language, int16_t gender, Currency amount, const std::string& currencyWord,
@@ -184,7 +184,8 @@ void ForTicket(int16_t language, int16_t gender, Currency amount, const std::str
         throw EAbort();
     }
     // Whole cents first, so that a fraction never reads as 100 cents.
-    const int64_t totalCents = (amount.Raw() + 50) / 100;
+    constexpr int64_t kRawPerCent = Currency::Scale / 100;
+    const int64_t totalCents = (amount.Raw() + kRawPerCent / 2) / kRawPerCent;
     result = Compose(language, gender, totalCents / 100, totalCents % 100, currencyWord);
 }
 
