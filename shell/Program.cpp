@@ -1,8 +1,12 @@
 #include "Program.h"
 
+#include "DescAdi.h"
+#include "DialogosPequenos.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Forms.h"
+#include "IEPSG.h"
+#include "Parcialidades.h"
 #include "RegimenFiscal.h"
 #include "Unit18.h"
 #include "splash_screen.h"
@@ -18,12 +22,24 @@ namespace {
 // main form and holds the single-instance guard), then the company chooser "Empresas", the concept
 // text editor, the customs-data dialog, the IEPS calculator, the additional description, the TXT
 // bridge settings, the bridge credentials, the tax regime, the installments and the discount
-// reason. Each joins this list, in that order, once its class exists.
+// reason, then the signing window that is never shown. Each joins this list, in that order, once
+// its class exists.
 const std::vector<std::function<void()>>& StartupWindows() {
     static const std::vector<std::function<void()>> windows = {
         [] { Application->CreateForm(Form6); },
         [] { Application->CreateForm(Form18); },
+        [] { Application->CreateForm(MultiEdit); },
+        [] { Application->CreateForm(InfoAduanera); },
+        [] { Application->CreateForm(IEPSF); },
+        // The dialog registers itself as the renderer's additional description.
+        [] {
+            TDescAdiF* descripcion = nullptr;
+            Application->CreateForm(descripcion);
+        },
         [] { Application->CreateForm(RegimenFiscalFrm); },
+        [] { Application->CreateForm(ParcialidadesFrm); },
+        [] { Application->CreateForm(MotivoDescuentoFrm); },
+        [] { Application->CreateForm(Form15); },
     };
     return windows;
 }

@@ -242,6 +242,16 @@ void TDateTimePicker::SetMinDate(TDateTime value) {
     edit->setMinimumDate(ToQt(value).date());
 }
 
+TDateTime TDateTimePicker::MaxDate() const {
+    return FromQt(QDateTime(static_cast<QDateTimeEdit*>(Widget())->maximumDate(), QTime(0, 0)));
+}
+
+void TDateTimePicker::SetMaxDate(TDateTime value) {
+    auto* edit = static_cast<QDateTimeEdit*>(Widget());
+    const QSignalBlocker block(edit);
+    edit->setMaximumDate(ToQt(value).date());
+}
+
 TDateTime TDateTimePicker::DateTime() const {
     return FromQt(static_cast<QDateTimeEdit*>(Widget())->dateTime());
 }

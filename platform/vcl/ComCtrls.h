@@ -97,6 +97,9 @@ public:
     // Earliest date the user can choose.
     TDateTime MinDate() const;
     void SetMinDate(TDateTime value);
+    // Latest date the user can choose.
+    TDateTime MaxDate() const;
+    void SetMaxDate(TDateTime value);
     // The user changed the value. Changes made in code run nothing.
     TNotifyEvent OnChange;
 

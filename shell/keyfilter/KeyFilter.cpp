@@ -92,6 +92,11 @@ KeyRule& KeyRule::EmptyOnEnter() {
     return *this;
 }
 
+KeyRule& KeyRule::OneDot() {
+    m_oneDot = true;
+    return *this;
+}
+
 KeyRule& KeyRule::DefaultWhenShorter(int minLength, std::string text) {
     m_minLength = minLength;
     m_exitText = std::move(text);
@@ -113,6 +118,13 @@ char32_t KeyRule::Filter(char32_t key) const {
     else if (m_case == LetterCase::Lower)
         key = ToLower(key);
     return m_accepted.find(key) != std::u32string::npos ? key : 0;
+}
+
+char32_t KeyRule::Filter(char32_t key, const std::string& text) const {
+    key = Filter(key);
+    if (m_oneDot && key == U'.' && text.find('.') != std::string::npos)
+        return 0;
+    return key;
 }
 
 namespace {
@@ -174,12 +186,15 @@ std::string KeyRule::Describe() const {
 
 char32_t KeyRule::Type(TControl* box, char32_t key) const {
     const char32_t typed = key;
-    key = Filter(typed);
+    const auto* edit = dynamic_cast<const TEdit*>(box);
+    const auto* combo = dynamic_cast<const TComboBox*>(box);
+    key = Filter(typed, edit ? edit->Text() : combo ? combo->Text() : std::string());
     if (!box || typed == key)
         return key;
-    const auto* edit = dynamic_cast<const TEdit*>(box);
     const std::string accepted = "Esta casilla acepta " + Describe() + ".";
-    if (key == 0)
+    if (key == 0 && typed == U'.' && Filter(typed) != 0)
+        ShowBalloon(box, "Carácter no aceptado: " + Shown(typed), "Esta casilla ya tiene su punto decimal.");
+    else if (key == 0)
         ShowBalloon(box, "Carácter no aceptado: " + Shown(typed), accepted);
     else if (edit && edit->PasswordChar() != 0)
         ShowBalloon(box, "Carácter cambiado: " + Shown(typed) + " se escribió " + Shown(key), accepted);

@@ -55,6 +55,8 @@ public:
 
     // The box empties itself when it receives the focus.
     KeyRule& EmptyOnEnter();
+    // A "." is accepted only while the box holds none (numbers with one decimal point).
+    KeyRule& OneDot();
     // Left empty, the box shows `text` again.
     KeyRule& DefaultWhenEmpty(std::string text) { return DefaultWhenShorter(1, std::move(text)); }
     // Left with fewer than `minLength` characters, the box shows `text` (which may be empty).
@@ -64,6 +66,8 @@ public:
 
     // The character that goes into the box for a typed key, or 0 when the key is refused.
     char32_t Filter(char32_t key) const;
+    // The same for a box that holds `text` now.
+    char32_t Filter(char32_t key, const std::string& text) const;
     // Filter for a key typed into `box`: a refused key, and in a masked box (passwords, where the
     // user cannot see it) a changed one, shows the balloon hint over the box naming the accepted
     // characters. Every box with a rule types through here.
@@ -83,6 +87,7 @@ private:
     std::u32string m_accepted;
     bool m_acceptAll = false;
     bool m_emptyOnEnter = false;
+    bool m_oneDot = false;
     int m_minLength = 0;
     std::string m_exitText;
 };

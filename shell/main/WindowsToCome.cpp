@@ -6,10 +6,8 @@ void AbreForm2() {}
 void AbreForm12() {}
 void AbreForm16() {}
 void AbreForm37() {}
-void RestauraOAbreForm8() {}
 void RestauraOAbreForm13() {}
 void RestauraOAbreForm39() {}
-void CierraForm8() {}
 void CierraForm13() {}
 void DeshabilitaArbolForm2() {}
 void AbreForm7() {}
@@ -24,9 +22,6 @@ void RestauraOAbreFacturacionQNT() {}
 void CreaPendientesBridgeTXT() {}
 void ProcesaPendientesTXT() {}
 
-bool ExisteEditor() {
-    return false;
-}
 bool FacturacionAutomaticaTXT() {
     return false;
 }

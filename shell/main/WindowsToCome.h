@@ -26,8 +26,8 @@ void RestauraOAbreForm39();
 // Closes the invoice editor / the receipt editor when it exists.
 void CierraForm8();
 void CierraForm13();
-// True while the invoice, receipt or waybill editor exists. No editor can exist before their
-// windows join the program.
+// True while the invoice, receipt or waybill editor exists. The invoice editor's folder gives the
+// bodies of the Form8 routines and of this one.
 bool ExisteEditor();
 // Disables the explorer's tree when the explorer exists.
 void DeshabilitaArbolForm2();

@@ -21,16 +21,23 @@ double TValidateEdit::Value() const {
     return TryStrToFloat(digitos, valor) ? valor : 0;
 }
 
+void TValidateEdit::SetDecimals(int decimals) {
+    const double value = Value();
+    m_decimals = decimals;
+    SetValue(value);
+}
+
 void TValidateEdit::SetValue(double value) {
+    const std::string fraction = m_decimals > 0 ? "." + std::string(size_t(m_decimals), '0') : "";
     switch (m_display) {
     case TValidateDisplay::Currency:
-        SetText(std::string("$").append(FormatFloat("#,##0.0000", value)));
+        SetText(std::string("$").append(FormatFloat("#,##0" + fraction, value)));
         break;
     case TValidateDisplay::Percent:
-        SetText(FormatFloat("0.0000", value).append(" %"));
+        SetText(FormatFloat("0" + fraction, value).append(" %"));
         break;
     case TValidateDisplay::Number:
-        SetText(FormatFloat("0.0000", value));
+        SetText(FormatFloat("0" + fraction, value));
         break;
     }
 }

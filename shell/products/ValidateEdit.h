@@ -15,9 +15,13 @@ public:
     // Shows the value in the box's format; OnValueChanged runs when the text changes.
     void SetValue(double value);
     TValidateDisplay Display() const { return m_display; }
+    // Decimals shown (4 unless set); the value is shown again.
+    int Decimals() const { return m_decimals; }
+    void SetDecimals(int decimals);
 
     TNotifyEvent OnValueChanged;
 
 private:
     TValidateDisplay m_display;
+    int m_decimals = 4;
 };

@@ -68,6 +68,15 @@ TEST(KeyRuleTest, TypedKeysAreChangedAcceptedOrRefusedPerBoxKind) {
     }
 }
 
+TEST(KeyRuleTest, OneDotAcceptsASinglePointPerBox) {
+    const KeyRule number = KeyRule::Upper(KeyChars::Digits + U"." + KeyChars::Backspace).OneDot();
+    EXPECT_EQ(number.Filter(U'.', "12"), U'.');
+    EXPECT_EQ(number.Filter(U'.', "12.5"), 0u);
+    EXPECT_EQ(number.Filter(U'5', "12.5"), U'5');
+    // Without the option any number of points passes.
+    EXPECT_EQ(kMail.Filter(U'.', "a.b"), U'.');
+}
+
 TEST(KeyRuleTest, HintNamesTheAcceptedCharacters) {
     const std::pair<const KeyRule*, const char*> cases[] = {
         {&kName, "letras A-Z, «Ñ» y espacio"},

@@ -1,0 +1,342 @@
+// The concept group of the invoice editor: adding a concept to the table with its questions,
+// limits and marks, deleting a row from the grid, the catalogue look-ups and the IEPS handlers.
+
+#include "Unit8.h"
+
+#include "CatalogoConceptos.h"
+#include "DialogService.h"
+#include "DialogosPequenos.h"
+#include "Format.h"
+#include "IEPSG.h"
+#include "ReglasFactura.h"
+#include "Unit9.h"
+#include "bstr.h"
+
+namespace {
+
+ModalResult Pregunta(const std::string& contexto, const std::string& texto) {
+    return Dialogs().MessageBox(TituloEditor(contexto), texto, MsgIcon::Question, MsgButtons::YesNo);
+}
+
+void Aviso(const std::string& contexto, const std::string& texto) {
+    Dialogs().MessageBox(TituloEditor(contexto), texto, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+} // namespace
+
+void TForm8::bloqueaIEPSta() {
+    for (TControl* c : std::initializer_list<TControl*>{GroupBox8, Label41, RadioButton1, RadioButton2, ComboBox12, Edit9})
+        c->SetEnabled(false);
+    ComboBox12->Clear();
+    Edit9->Clear();
+}
+
+void TForm8::desbloqueaIEPSta() {
+    for (TControl* c : std::initializer_list<TControl*>{GroupBox8, Label41, RadioButton1, RadioButton2, ComboBox12, Edit9})
+        c->SetEnabled(true);
+    ComboBox12->Clear();
+    Edit9->Clear();
+    RadioButton1->SetChecked(true);
+}
+
+void TForm8::BitBtn1Click(TObject*) {
+    // 1
+    if (Edit13->Text().empty())
+        return;
+    // 2: the tobacco and alcohol percentage is registered once it is valid.
+    if (iepsm->Checked()) {
+        if (Edit9->Text().empty())
+            Edit9->SetText("0.0");
+        if (!(NumeroDeCaja(Edit9->Text()) > 0)) {
+            Aviso(" IEPS", "¡No ha capturado un porcentaje válido para calcular el IEPS!");
+            return;
+        }
+        if (!Unit8::IepsRates.Register(Edit9->Text())) {
+            Aviso(" IEPS", "Solo puede agregar " + std::to_string(TIepsRegistry::kMaxRates) +
+                               " porcentajes distintos para el IEPS");
+            return;
+        }
+        iepsm->SetChecked(false);
+    }
+
+    const auto termina = [this] {
+        IepsDialogConcept = false;
+        IepsDialogRate = 0;
+        IepsDialogAmount = 0;
+        bloqueaIEPSta();
+    };
+
+    // 3
+    if (!Unit8::BatchConceptAdd) {
+        bool si = true;
+        if (issh->Checked()) {
+            si = Pregunta(" - Impuesto Sobre Servicio de Hospedaje",
+                          "Este concepto generara impuesto ISSH, ¿Desea agregarlo?") == ModalResult::Yes;
+            if (!si)
+                issh->SetChecked(false);
+        } else if (isf->Checked()) {
+            si = Pregunta(" - Retención Sobre FLETE", "Este concepto generara retención sobre fletes, ¿Desea agregarlo?") ==
+                 ModalResult::Yes;
+            if (!si)
+                isf->SetChecked(false);
+        }
+        if (InfoAduana->Checked()) {
+            si = Pregunta(" - Información Aduanera", "Este concepto tiene pedimento de ADUANA, ¿Desea agregarlo?") ==
+                 ModalResult::Yes;
+            if (si && !LoadingDraft) {
+                PendingCustoms = std::make_unique<TInfoAduanas>();
+                auto* aduana = new TInfoAduanera(this);
+                aduana->SetTarget(PendingCustoms.get());
+                aduana->ShowModal();
+            } else if (!si) {
+                InfoAduana->SetChecked(false);
+            }
+        }
+        if (!si) {
+            termina();
+            return;
+        }
+    }
+
+    // 4, 5
+    const char* patron = TTotalesFactura::PatronImporte(Precision());
+    const double cantidad = MonedaDeCaja(Edit12->Text());
+    const double precio = MonedaDeCaja(Edit14->Text());
+    const auto reescribeImporte = [&] {
+        Edit15->SetText(FormatFloat(patron, IepsDialogConcept ? NumeroDeCaja(Edit15->Text()) : cantidad * precio));
+    };
+    if ((cantidad > 0 && precio > 0) || Donataria)
+        reescribeImporte();
+    if (!(MonedaDeCaja(Edit15->Text()) > 0) && !Donataria) {
+        termina();
+        return;
+    }
+
+    // 6: a refused concept writes nothing, not even its catalogue row.
+    if (Unit8::RowCount >= TConceptTable::kMaxRows) {
+        Aviso(" - Conceptos CFD", "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos");
+        termina();
+        return;
+    }
+    const std::string descripcion = Edit13->Text();
+    if (Data)
+        TCatalogoConceptos(*Data->QNTDB).Guarda(descripcion, Edit14->Text());
+    reescribeImporte();
+
+    const int r = ++Unit8::RowCount;
+    TConceptTable& t = Unit8::ConceptTable;
+    std::string unidad = ComboBox3->Text();
+    if (IepsDialogConcept) {
+        const size_t blanco = unidad.find(' ');
+        unidad = blanco == std::string::npos ? std::string() : unidad.substr(0, blanco);
+    }
+    t.At(colUnidad, r) = unidad;
+    t.At(colCantidad, r) = Edit12->Text();
+    t.At(colPrecio, r) = Edit14->Text();
+    t.At(colImporte, r) = Edit15->Text();
+    for (int c : {colMarcas, colTasaIEPS, colImporteIEPS, colPorcentajeIEPS})
+        t.At(c, r).clear();
+    if (!Unit8::BatchConceptAdd) {
+        if (PendingCustoms && PendingCustoms->Valid) {
+            t.At(colPedimento, r) = PendingCustoms->Pedimento;
+            t.At(colFechaPedimento, r) = PendingCustoms->Fecha;
+            t.At(colAduana, r) = PendingCustoms->Aduana;
+            t.At(colFechaPedimentoDMA, r) = PendingCustoms->FechaDMA;
+            PendingCustoms.reset();
+        } else {
+            for (int c : {colPedimento, colFechaPedimento, colAduana, colFechaPedimentoDMA})
+                t.At(c, r).clear();
+        }
+    }
+    const bool ticket = Printer.always;
+    std::string& marcas = t.At(colMarcas, r);
+    std::string& texto = t.At(colDescripcion, r);
+    // Descriptions are kept as typed, freight rows too: the document is escaped once, when it is
+    // assembled.
+    if (issh->Checked()) {
+        marcas = "issh;";
+        texto = descripcion + (ticket ? " H" : " concepto susceptible a causar impuesto ISSH");
+    } else if (isf->Checked()) {
+        marcas = "isf;";
+        texto = descripcion + (ticket ? " F" : " concepto susceptible a causar retención sobre fletes");
+    } else if (IepsDialogConcept) {
+        marcas = "ieps;";
+        t.At(colTasaIEPS, r) = FormatFloat(patron, IepsDialogRate);
+        t.At(colImporteIEPS, r) = FormatFloat(patron, IepsDialogAmount);
+        texto = descripcion;
+    } else {
+        texto = descripcion;
+    }
+    if (Edit9->Enabled()) {
+        const double importe = NumeroDeCaja(Edit15->Text());
+        const double base = importe - importe * NumeroDeCaja(Edit21->Text()) / 100;
+        if (Edit9->Text().empty())
+            Edit9->SetText("0.0");
+        IepsDialogAmount = NumeroDeCaja(Edit9->Text()) * base / 100;
+        IepsDialogRate = NumeroDeCaja(Edit9->Text());
+        marcas = "ieps;";
+        t.At(colTasaIEPS, r) = FloatToStr(IepsDialogRate);
+        t.At(colImporteIEPS, r) = FloatToStr(IepsDialogAmount);
+        t.At(colPorcentajeIEPS, r) = Edit9->Text();
+    }
+    if (itemeiva->Checked()) {
+        marcas += "ivae;";
+        texto += ticket ? " *" : " exento de IVA";
+    }
+    if (itemtiva->Checked()) {
+        marcas += "ivat;";
+        texto += ticket ? " I" : " IVA 0%";
+    }
+    if (!Unit8::ConceptItems)
+        Unit8::ConceptItems = std::make_unique<TConceptItems>();
+    auto item = std::make_unique<conceptosItem>();
+    item->noIdentificacion = identifica->Text();
+    Unit8::ConceptItems->Add(std::to_string(r), std::move(item));
+
+    for (TMenuItem* m : {itemtiva, itemeiva, issh, isf, iepsm, InfoAduana})
+        m->SetChecked(false);
+    Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
+    ComboBox3->SetItemIndex(0);
+    Edit12->SetText("0.00");
+    Edit13->Clear();
+    Edit14->SetText("0.00");
+    Edit15->SetText("0.00");
+    identifica->Clear();
+    termina();
+}
+
+void TForm8::StringGrid1MouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
+    if (Unit8::RowCount == 0)
+        return;
+    int col = -1, row = -1;
+    StringGrid1->MouseToCell(X, Y, col, row);
+    if (col != 0 || row < 1 || row > Unit8::RowCount)
+        return;
+    Unit8::IepsRates.Release(Unit8::ConceptTable.At(colPorcentajeIEPS, row));
+    Unit8::DeleteConceptRow(row);
+    Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
+}
+
+void TForm8::Edit13KeyUp(TObject*, uint16_t& Key, TShiftState) {
+    if (Key != VK_F1 && Key != VK_F10)
+        return;
+    ListBox1->SetVisible(false);
+    ListBox2->SetVisible(false);
+    if (!Data)
+        return;
+    const std::vector<std::string> encontrados = TCatalogoConceptos(*Data->QNTDB).Busca(Edit13->Text());
+    ListBox3->Clear();
+    for (const std::string& c : encontrados)
+        ListBox3->Items().Add(c);
+    if (ListBox3->Items().Count() > 0) {
+        ListBox3->SetHeight(50);
+        ListBox3->SetVisible(true);
+        ListBox3->BringToFront();
+        ListBox3->SetItemIndex(0);
+    }
+}
+
+void TForm8::ListBox3DblClick(TObject*) {
+    ListBox3->SetVisible(false);
+    const int i = ListBox3->ItemIndex();
+    if (i < 0)
+        return;
+    Edit13->SetText(ListBox3->Items()[i]);
+    if (Edit13->CanFocus())
+        Edit13->SetFocus();
+    std::string precio;
+    if (Data && TCatalogoConceptos(*Data->QNTDB).Precio(Edit13->Text(), precio))
+        Edit14->SetText(precio);
+}
+
+void TForm8::Edit13Change(TObject*) {
+    if (Edit13->Text().empty())
+        Edit14->SetEnabled(true);
+    Edit14->SetText("0.00");
+    const std::u16string texto = bstr::FromUtf8(Edit13->Text());
+    constexpr size_t kMaximo = 800;
+    if (texto.size() > kMaximo) {
+        Edit13->SetText(bstr::ToUtf8(texto.substr(0, kMaximo)));
+        Aviso(" Facturas", "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kMaximo) +
+                               " caracteres!");
+    }
+}
+
+void TForm8::Edit13DblClick(TObject*) {
+    auto* editor = new TMultiEdit(this);
+    editor->SetLeft(Edit13->Left());
+    editor->SetTop(Edit13->Top() + Edit13->Height());
+    editor->SetTarget(Edit13);
+    editor->ShowModal();
+}
+
+void TForm8::isshClick(TObject*) {
+    issh->SetChecked(!issh->Checked());
+}
+
+void TForm8::isfClick(TObject*) {
+    isf->SetChecked(!isf->Checked());
+}
+
+void TForm8::InfoAduanaClick(TObject*) {
+    InfoAduana->SetChecked(!InfoAduana->Checked());
+}
+
+void TForm8::itemeivaClick(TObject*) {
+    const bool marcar = !itemeiva->Checked();
+    itemeiva->SetChecked(marcar);
+    if (marcar)
+        itemtiva->SetChecked(false);
+}
+
+void TForm8::itemtivaClick(TObject*) {
+    const bool marcar = !itemtiva->Checked();
+    itemtiva->SetChecked(marcar);
+    if (marcar)
+        itemeiva->SetChecked(false);
+}
+
+void TForm8::iepsmClick(TObject*) {
+    desbloqueaIEPSta();
+    if (Edit9->CanFocus())
+        Edit9->SetFocus();
+    iepsm->SetChecked(!iepsm->Checked());
+    if (!iepsm->Checked())
+        bloqueaIEPSta();
+}
+
+void TForm8::RadioButton1Click(TObject*) {
+    Edit9->Clear();
+    ComboBox12->Clear();
+    const std::vector<ReglasFactura::TClaseIeps>* clases = RadioButton1->Checked()   ? &ReglasFactura::ClasesTabaco()
+                                                           : RadioButton2->Checked() ? &ReglasFactura::ClasesAlcohol()
+                                                                                     : nullptr;
+    if (clases)
+        for (const auto& c : *clases)
+            ComboBox12->Items().Add(c.nombre);
+}
+
+void TForm8::ComboBox12Change(TObject*) {
+    const int porcentaje = ReglasFactura::PorcentajeClase(ComboBox12->Text());
+    if (porcentaje >= 0)
+        Edit9->SetText(std::to_string(porcentaje));
+}
+
+void TForm8::ConceptoquecausaIEPSGasolina1Click(TObject*) {
+    if (!IEPSF)
+        return;
+    IEPSF->GroupBox2->SendToBack();
+    IEPSF->GroupBox1->BringToFront();
+    IEPSF->VatRate = NumeroDeCaja(Edit16->Text()) / 100;
+    IEPSF->SetDestino({Edit13, Edit12, Edit14, Edit15, &IepsDialogConcept, &IepsDialogRate, &IepsDialogAmount});
+    IEPSF->ShowModal();
+}
+
+void TForm8::ComboBox3Change(TObject* Sender) {
+    if (ComboBox3->Text() == "L (gs)")
+        ConceptoquecausaIEPSGasolina1Click(Sender);
+}
+
+void TForm8::campoOPClick(TObject*) {
+    identifica->SetEnabled(campoOP->Checked());
+}

@@ -1,0 +1,196 @@
+// The totals and taxes of the invoice editor, worked out by hand from small concept tables.
+
+#include "TotalesFactura.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Fila {
+    std::string importe;
+    std::string marcas;
+    std::string descripcion = "CONCEPTO";
+    std::string cantidad = "1";
+    std::string tasaIeps;
+    std::string importeIeps;
+    std::string porcentajeIeps;
+};
+
+int Llena(TConceptTable& t, const std::vector<Fila>& filas) {
+    t.Clear();
+    int r = 0;
+    for (const Fila& f : filas) {
+        ++r;
+        t.At(colUnidad, r) = "PZA";
+        t.At(colCantidad, r) = f.cantidad;
+        t.At(colDescripcion, r) = f.descripcion;
+        t.At(colPrecio, r) = f.importe;
+        t.At(colImporte, r) = f.importe;
+        t.At(colMarcas, r) = f.marcas;
+        t.At(colTasaIEPS, r) = f.tasaIeps;
+        t.At(colImporteIEPS, r) = f.importeIeps;
+        t.At(colPorcentajeIEPS, r) = f.porcentajeIeps;
+    }
+    return r;
+}
+
+TResultadoTotales Calcula(const std::vector<Fila>& filas, const TOpcionesTotales& op = {}) {
+    static TConceptTable tabla;
+    const int n = Llena(tabla, filas);
+    return TTotalesFactura::Calcula(tabla, n, op);
+}
+
+} // namespace
+
+TEST(Totales, IvaTypeFollowsTheMarksOfEveryRow) {
+    TOpcionesTotales op;
+    op.ivaNormal = "16";
+    auto r = Calcula({{"100.00", "ivae;"}, {"100.00", "ivae;"}}, op);
+    EXPECT_EQ(r.tipoIva, TipoIva::Exento);
+    EXPECT_EQ(r.textoIva, "0");
+    EXPECT_FALSE(r.ivaHabilitado);
+    EXPECT_DOUBLE_EQ(r.iva, 0);
+    EXPECT_DOUBLE_EQ(r.total, 200);
+
+    op.iva = r.textoIva; // the box as the run left it
+    r = Calcula({{"100.00", "ivae;"}, {"100.00", "ivae;"}, {"50.00", ""}}, op);
+    EXPECT_EQ(r.tipoIva, TipoIva::Normal);
+    EXPECT_EQ(r.textoIva, "16");
+    EXPECT_TRUE(r.ivaHabilitado);
+    EXPECT_DOUBLE_EQ(r.iva, 8);
+    EXPECT_DOUBLE_EQ(r.total, 258);
+
+    r = Calcula({{"10.00", "ivat;"}, {"10.00", "ivae;ivat;"}}, op);
+    EXPECT_EQ(r.tipoIva, TipoIva::Tasa0);
+    EXPECT_EQ(r.textoIva, "0");
+    // A mix of exempt and rate-0 rows is neither: the normal rate comes back.
+    r = Calcula({{"10.00", "ivat;"}, {"10.00", "ivae;"}}, op);
+    EXPECT_EQ(r.tipoIva, TipoIva::Normal);
+    // No rows leave the type and the box as they are.
+    op.iva = "11";
+    r = Calcula({}, op);
+    EXPECT_EQ(r.tipoIva, TipoIva::Ninguno);
+    EXPECT_EQ(r.textoIva, "11");
+}
+
+TEST(Totales, RowDiscountsAreRoundedForTheBaseAndTheTotalDiscountOnce) {
+    TOpcionesTotales op;
+    op.precision = true;
+    op.descuento = "10";
+    const auto r = Calcula({{"100.005", ""}, {"100.005", ""}}, op);
+    // Each row: discount 10.0005 rounds to 10.00, net 90.005; the sum 20.001 rounds to 20.00.
+    EXPECT_NEAR(r.subtotal, 200.01, 1e-9);
+    EXPECT_DOUBLE_EQ(r.descuento, 20.00);
+    EXPECT_NEAR(r.iva, 180.01 * 0.16, 1e-9);
+    EXPECT_NEAR(r.total, 200.01 - 20.00 + 28.8016, 1e-9);
+    const auto e = TTotalesFactura::Etiquetas(r, true);
+    EXPECT_EQ(e.total, "$  208.811600");
+    EXPECT_EQ(e.descuento, "$  20.000000");
+    ASSERT_EQ(r.filas.size(), 2u);
+    EXPECT_EQ(r.filas[0][1], "CONCEPTO Dscto. 10%");
+    EXPECT_EQ(r.filas[0][4], "100.005");
+}
+
+TEST(Totales, RetainedVatIsTwoThirdsOfTheRateOrTheWholeVat) {
+    TOpcionesTotales op;
+    op.retieneIva = true;
+    auto r = Calcula({{"1000.00", ""}}, op);
+    EXPECT_DOUBLE_EQ(r.tasaRetenida, 0.106667);
+    EXPECT_DOUBLE_EQ(r.ivaRetenido, 106.667);
+    EXPECT_NEAR(r.total, 1000 + 160 - 106.667, 1e-9);
+    op.tasaRetenida = 100;
+    r = Calcula({{"1000.00", ""}}, op);
+    EXPECT_DOUBLE_EQ(r.ivaRetenido, r.iva);
+    EXPECT_DOUBLE_EQ(r.tasaRetenida, 100);
+    EXPECT_DOUBLE_EQ(r.total, 1000);
+    op.retieneIva = false;
+    EXPECT_DOUBLE_EQ(Calcula({{"1000.00", ""}}, op).ivaRetenido, 0);
+}
+
+TEST(Totales, IepsIsListedPerRateAndEntersTheVatBase) {
+    const auto r = Calcula({{"100.00", "ieps;", "A", "1", "8", "8.00"},
+                            {"100.00", "ieps;", "B", "1", "25", "25.00"},
+                            {"50.00", "ieps;", "C", "1", "8", "4.00"}});
+    ASSERT_EQ(r.iepsPorTasa.Count(), 2);
+    EXPECT_EQ(r.iepsPorTasa.Values("8"), "12.00");
+    EXPECT_EQ(r.iepsPorTasa.Values("25"), "25.00");
+    EXPECT_DOUBLE_EQ(r.ieps, 37);
+    EXPECT_NEAR(r.iva, (250 + 37) * 0.16, 1e-9);
+    EXPECT_NEAR(r.total, 250 + 45.92 + 37, 1e-9);
+    EXPECT_EQ(r.localTrasladadoTotal, 37);
+}
+
+TEST(Totales, TobaccoRowsTakeTheirIepsFromThePercentageAfterDiscount) {
+    TConceptTable tabla;
+    const int n = Llena(tabla, {{"100.00", "ieps;", "PUROS", "1", "30", "30", "30"}});
+    TOpcionesTotales op;
+    op.descuento = "10";
+    const auto r = TTotalesFactura::Calcula(tabla, n, op);
+    EXPECT_EQ(tabla.At(colImporteIEPS, 1), "27");
+    EXPECT_DOUBLE_EQ(r.ieps, 27);
+    EXPECT_NEAR(r.iva, (90 + 27) * 0.16, 1e-9);
+    EXPECT_NEAR(r.total, 100 - 10 + 18.72 + 27, 1e-9);
+}
+
+TEST(Totales, FreightRowShowsItsRetentionElseTheLodgingTax) {
+    TOpcionesTotales op;
+    op.tasaIsshRsf = "4";
+    auto r = Calcula({{"1000.00", "isf;"}}, op);
+    EXPECT_EQ(r.eleccionIsshRsf, "RSF");
+    EXPECT_DOUBLE_EQ(r.rsf, 40);
+    EXPECT_DOUBLE_EQ(r.total, 1000 + 160 - 40);
+    EXPECT_EQ(TTotalesFactura::Etiquetas(r, false).isshRsf, "$  40.00");
+    EXPECT_DOUBLE_EQ(r.localRetenidoTotal, 40);
+
+    r = Calcula({{"500.00", "issh;"}}, op);
+    EXPECT_EQ(r.eleccionIsshRsf, "ISSH");
+    EXPECT_DOUBLE_EQ(r.issh, 20);
+    EXPECT_DOUBLE_EQ(r.total, 500 + 80 + 20);
+    EXPECT_EQ(TTotalesFactura::Etiquetas(r, false).isshRsf, "$  20.00");
+    EXPECT_EQ(Calcula({{"500.00", ""}}, op).eleccionIsshRsf, "");
+}
+
+TEST(Totales, EmptyTableGivesOnlyWhatTheBoxesProduce) {
+    TOpcionesTotales op;
+    op.servicios = true;
+    op.montoServicios = 99.999;
+    op.tasaLocalTrasladado = "2";
+    const auto r = Calcula({}, op);
+    EXPECT_DOUBLE_EQ(r.subtotal, 0);
+    EXPECT_DOUBLE_EQ(r.iva, 0);
+    EXPECT_DOUBLE_EQ(r.localTrasladado, 0);
+    EXPECT_DOUBLE_EQ(r.total, 100);
+    EXPECT_TRUE(r.filas.empty());
+    const auto e = TTotalesFactura::Etiquetas(r, false);
+    EXPECT_EQ(e.subtotal, "$  0.00");
+    EXPECT_EQ(e.localTrasladado, "$  0.00");
+    EXPECT_EQ(e.total, "$  100.00");
+}
+
+TEST(Totales, MixedDocumentWithDiscountPayrollLocalTaxesAndFuel) {
+    TOpcionesTotales op;
+    op.descuento = "5";
+    op.isn = true;
+    op.tasaIsn = "3";
+    op.tasaLocalTrasladado = "2";
+    op.tasaLocalRetenido = "1";
+    // A price file whose Magna Pemex price (line 1) is not the default one.
+    op.preciosCombustible = {"MAGNA=7.72", "MAGNA=7.00", "MAGNA=0.36", "PREMIUM=9.57", "PREMIUM=9.1308",
+                             "PREMIUM=0.493", "DIESEL=7.83", "DISSEL=7.5312", "DISSEL=0.2988"};
+    const auto r = Calcula({{"1000.00", "", "SERVICIO"},
+                            {"77.20", "ieps;", "COMBUSTIBLE 32011 PEMEX MAGNA", "10", "0.00", "0.00"}},
+                           op);
+    // Net amounts: 1000 - 50 and, for the fuel, 10 litres at 7.00; the discount 50 + 3.86.
+    EXPECT_NEAR(r.subtotal, 1077.20, 1e-9);
+    EXPECT_DOUBLE_EQ(r.descuento, 53.86);
+    EXPECT_NEAR(r.iva, 1020 * 0.16, 1e-9);
+    EXPECT_DOUBLE_EQ(r.isn, 30.7002);
+    EXPECT_DOUBLE_EQ(r.localTrasladado, 20.47);
+    EXPECT_DOUBLE_EQ(r.localRetenido, 10.23);
+    EXPECT_NEAR(r.total, 1023.34 + 163.2 + 20.47 - 10.23 - 30.7002, 1e-9);
+    EXPECT_EQ(TTotalesFactura::Etiquetas(r, false).total, "$  1,166.08");
+    EXPECT_EQ(r.iepsPorTasa.Values("0.00"), "0.00");
+}
