@@ -12,7 +12,7 @@ namespace CalculoIEPS {
 
 const std::vector<std::string>& LineasIniciales() {
     static const std::vector<std::string> lineas = {
-        "MAGNA=7.72",   "MAGNA=7.36",   "MAGNA=0.36",    "PREMIUM=9.57", "PREMIUM=9.1308",
+        "MAGNA=7.72",    "MAGNA=7.36",  "MAGNA=0.36",    "PREMIUM=9.57",  "PREMIUM=9.1308",
         "PREMIUM=0.493", "DIESEL=7.83", "DISSEL=7.5312", "DISSEL=0.2988",
     };
     return lineas;
@@ -54,7 +54,7 @@ std::string Valor(const std::string& linea) {
 
 const std::vector<std::string>& Combustibles() {
     static const std::vector<std::string> combustibles = {"---", "32011 PEMEX MAGNA", "32012 PEMEX PREMIUM",
-                                                         "34006 PEMEX DIESEL"};
+                                                          "34006 PEMEX DIESEL"};
     return combustibles;
 }
 

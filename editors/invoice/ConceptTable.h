@@ -21,7 +21,7 @@ enum ConceptColumn : int {
     colTasaIEPS,
     colImporteIEPS,
     colPedimento,
-    colFechaPedimento,    // yyyy-mm-dd
+    colFechaPedimento, // yyyy-mm-dd
     colAduana,
     colFechaPedimentoDMA, // dd/mm/yyyy
     colPorcentajeIEPS,    // tobacco and alcohol rows only, as typed

@@ -1,5 +1,6 @@
 #include "DialogosPequenos.h"
 
+#include "ControlesEditor.h"
 #include "DialogService.h"
 #include "Format.h"
 #include "KeyFilter.h"
@@ -30,11 +31,7 @@ void DialogoFijo(TForm* f, const char* nombre, const char* caption, int ancho, i
 }
 
 TLabel* Etiqueta(TWinControl* padre, const std::string& texto, int x, int y) {
-    auto* l = new TLabel(padre);
-    l->SetCaption(texto);
-    l->SetLeft(x);
-    l->SetTop(y);
-    return l;
+    return EtiquetaEn(padre, texto, x, y);
 }
 
 const std::u32string kBasicos = KeyChars::Letters + KeyChars::Digits + KeyChars::Space + KeyChars::Backspace;
@@ -45,7 +42,8 @@ const std::u32string kBasicos = KeyChars::Letters + KeyChars::Digits + KeyChars:
 
 TAditionalData::TAditionalData(TComponent* AOwner) : TForm(AOwner) {
     DialogoFijo(this, "AditionalData", "Información Adicional", 420, 230);
-    Label7 = Etiqueta(this, "Una vez completados los campos solo cierre la ventana, estos se guardaran", 10, 8);
+    Label7 =
+        Etiqueta(this, "Una vez completados los campos solo cierre la ventana, estos se guardaran", 10, 8);
     Label8 = Etiqueta(this, "automaticamente.", 10, 24);
     const KeyRule regla = KeyRule::Upper(kBasicos + U"-/()@$&,.%'\"");
     for (int k = 0; k < 6; ++k) {

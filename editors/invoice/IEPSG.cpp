@@ -1,5 +1,6 @@
 #include "IEPSG.h"
 
+#include "ControlesEditor.h"
 #include "Format.h"
 #include "KeyFilter.h"
 #include "ReglasFactura.h"
@@ -10,16 +11,11 @@ TIEPSF* IEPSF = nullptr;
 namespace {
 
 TLabel* Etiqueta(TWinControl* padre, const std::string& texto, int x, int y) {
-    auto* l = new TLabel(padre);
-    l->SetCaption(texto);
-    l->SetLeft(x);
-    l->SetTop(y);
-    return l;
+    return EtiquetaEn(padre, texto, x, y);
 }
 
 TEdit* Caja(TWinControl* padre, int x, int y, int ancho, bool soloLectura = false) {
-    auto* e = new TEdit(padre);
-    e->SetBounds(x, y, ancho, 22);
+    TEdit* e = CajaEn(padre, x, y, ancho);
     e->SetAlignment(TAlignment::taRightJustify);
     e->SetReadOnly(soloLectura);
     return e;
@@ -219,7 +215,8 @@ void TIEPSF::ComboBox2Change(TObject*) {
 
 void TIEPSF::CalculaIEPSTabacoAlcohol() {
     std::string tasa = Edit3->Text();
-    const CalculoIEPS::TTabacoAlcohol r = CalculoIEPS::CalculaIEPSTabacoAlcohol(Edit4->Text(), Edit5->Text(), tasa);
+    const CalculoIEPS::TTabacoAlcohol r =
+        CalculoIEPS::CalculaIEPSTabacoAlcohol(Edit4->Text(), Edit5->Text(), tasa);
     Edit3->SetText(tasa);
     Edit6->SetText(FormatFloat("0.00", r.subtotal));
     Edit7->SetText(FormatFloat("0.00", r.ieps));

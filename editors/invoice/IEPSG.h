@@ -28,19 +28,19 @@ public:
 
     double VatRate = 0.16; // set by the caller before each showing
 
-    TGroupBox* GroupBox1; // "Gasolina"
-    TComboBox* ComboBox1; // fuel
-    TEdit* JvEdit1;       // litres
-    TEdit* JvEdit2;       // public price per litre
-    TEdit* JvEdit3;       // Pemex price per litre
-    TEdit* JvEdit4;       // IEPS per litre
-    TLabel* Label12;      // the VAT rate
+    TGroupBox* GroupBox1;       // "Gasolina"
+    TComboBox* ComboBox1;       // fuel
+    TEdit* JvEdit1;             // litres
+    TEdit* JvEdit2;             // public price per litre
+    TEdit* JvEdit3;             // Pemex price per litre
+    TEdit* JvEdit4;             // IEPS per litre
+    TLabel* Label12;            // the VAT rate
     TSpeedButton* SpeedButton1; // saves the chosen fuel's prices
     // Results: rows Subtotal, IVA, Total; columns "Sin IEPS", "IEPS", "Desglose".
     TEdit* Resultado[3][3];
     TListBox* ListBox1; // the lines of IEPSG.ini
 
-    TGroupBox* GroupBox2; // "Tabaco y Alcohol"
+    TGroupBox* GroupBox2;       // "Tabaco y Alcohol"
     TRadioButton* RadioButton1; // "Tabaco"
     TRadioButton* RadioButton2; // "Alcohol"
     TComboBox* ComboBox2;       // kind

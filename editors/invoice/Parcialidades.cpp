@@ -1,6 +1,7 @@
 #include "Parcialidades.h"
 
 #include "AdvancedSettings.h"
+#include "ControlesEditor.h"
 #include "DialogService.h"
 #include "Exceptions.h"
 #include "Format.h"
@@ -18,17 +19,11 @@ TParcialidadesFrm* ParcialidadesFrm = nullptr;
 namespace {
 
 TLabel* Etiqueta(TWinControl* padre, const char* texto, int x, int y) {
-    auto* l = new TLabel(padre);
-    l->SetCaption(texto);
-    l->SetLeft(x);
-    l->SetTop(y);
-    return l;
+    return EtiquetaEn(padre, texto, x, y);
 }
 
 TEdit* Caja(TWinControl* padre, int x, int y, int ancho) {
-    auto* e = new TEdit(padre);
-    e->SetBounds(x, y, ancho, 22);
-    return e;
+    return CajaEn(padre, x, y, ancho);
 }
 
 // The company's key and folder as the store library takes them.
@@ -139,7 +134,8 @@ void TParcialidadesFrm::Edit2KeyUp(TObject*, uint16_t& Key, TShiftState) {
 void TParcialidadesFrm::MuestraPadre(const std::string& uuid) {
     Empresa e;
     const bstr::Owned clave(uuid);
-    const std::unique_ptr<TComprobantePadre> padre(getComprobantePadreByUUID(e.rfc.Get(), e.carpeta.Get(), clave.Get()));
+    const std::unique_ptr<TComprobantePadre> padre(
+        getComprobantePadreByUUID(e.rfc.Get(), e.carpeta.Get(), clave.Get()));
     JvEdit3->SetText(padre ? bstr::Text(padre->nParcialidad) : std::string());
     MuestraMonto(padre ? bstr::Text(padre->total) : std::string());
     const std::string fecha = padre ? bstr::Text(padre->fecha) : std::string();

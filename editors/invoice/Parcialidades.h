@@ -14,7 +14,7 @@ public:
 
     TGroupBox* GroupBox1; // "Parcialidades"
     TLabel* Label1;
-    TEdit* JvEdit1; // number of installments
+    TEdit* JvEdit1;       // number of installments
     TGroupBox* GroupBox2; // "Pago Parcialidad"
     TLabel* Label2;
     TEdit* Edit2; // UUID of the parent, at most 36 characters
@@ -26,7 +26,7 @@ public:
     TLabel* Label5;
     TEdit* JvEdit4; // the parent's total
     TLabel* Label6;
-    TEdit* Edit1; // the parent's date, yyyy-mm-ddThh:nn:ss
+    TEdit* Edit1;   // the parent's date, yyyy-mm-ddThh:nn:ss
     TLabel* Label7; // "Fecha no válida"
 
     // Decimals of the parent's total: 6 with the company's precision option, else 2.

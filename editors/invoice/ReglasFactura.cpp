@@ -33,10 +33,17 @@ std::string DireccionReceptor(const TReceptorCliente& r) {
 
 const std::vector<std::string>& MetodosPago() {
     static const std::vector<std::string> metodos = {
-        "Efectivo",           "Cheque nominativo",   "Transferencia electrónica de fondos",
-        "Tarjeta de Crédito", "Monedero Electrónico", "Dinero electrónico",
-        "Vales de despensa",  "Tarjeta de Débito",   "Tarjeta de Servicio",
-        "Otros",              "NA",
+        "Efectivo",
+        "Cheque nominativo",
+        "Transferencia electrónica de fondos",
+        "Tarjeta de Crédito",
+        "Monedero Electrónico",
+        "Dinero electrónico",
+        "Vales de despensa",
+        "Tarjeta de Débito",
+        "Tarjeta de Servicio",
+        "Otros",
+        "NA",
     };
     return metodos;
 }
@@ -123,7 +130,7 @@ bool FechaParcialidadValida(const std::string& entrada) {
         size_t desde, hasta;
         int minimo, maximo;
     };
-    static const Parte partes[] = {{1, 4, 2012, 2030}, {6, 7, 1, 12},  {9, 10, 1, 31},
+    static const Parte partes[] = {{1, 4, 2012, 2030}, {6, 7, 1, 12},   {9, 10, 1, 31},
                                    {12, 13, 0, 23},    {15, 16, 0, 59}, {18, 19, 0, 59}};
     for (const Parte& p : partes) {
         int valor = 0;

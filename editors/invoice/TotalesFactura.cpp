@@ -125,8 +125,8 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
             baseRsf += neto;
         }
         if (const std::string& porcentaje = tabla.At(colPorcentajeIEPS, i); !porcentaje.empty())
-            tabla.At(colImporteIEPS, i) = FloatToStr(
-                NumeroDeCaja(porcentaje) * (importe - importe / 100 * porcentajeDescuento) / 100);
+            tabla.At(colImporteIEPS, i) =
+                FloatToStr(NumeroDeCaja(porcentaje) * (importe - importe / 100 * porcentajeDescuento) / 100);
         if (Contiene(marcas, "ieps")) {
             const double importeIeps = NumeroDeCaja(tabla.At(colImporteIEPS, i));
             const std::string& tasa = tabla.At(colTasaIEPS, i);

@@ -20,14 +20,14 @@
 
 // The option boxes as the user left them.
 struct TOpcionesTotales {
-    std::string iva = "16";     // VAT % box (Edit16)
-    std::string descuento = "0"; // discount % box (Edit21)
+    std::string iva = "16";       // VAT % box (Edit16)
+    std::string descuento = "0";  // discount % box (Edit21)
     std::string ivaNormal = "16"; // the company's VAT rate, given back with "IVA Normal"
     bool retieneIva = false;      // "Ret. IVA %"
     double tasaRetenida = 0;      // the retained rate held by the editor; 100 retains the whole VAT
     bool isn = false;
-    std::string tasaIsn = "0";          // Edit22
-    std::string tasaIsshRsf = "0";      // Edit23, used for both ISSH and RSF
+    std::string tasaIsn = "0";             // Edit22
+    std::string tasaIsshRsf = "0";         // Edit23, used for both ISSH and RSF
     std::string tasaLocalTrasladado = "0"; // Edit6
     std::string tasaLocalRetenido = "0";   // Edit8
     bool servicios = false;
@@ -70,13 +70,13 @@ struct TResultadoTotales {
 
 // The texts of the totals panel's labels.
 struct TEtiquetasTotales {
-    std::string subtotal;    // Label22
-    std::string descuento;   // Label33
-    std::string ieps;        // Label9
-    std::string iva;         // Label23
-    std::string ivaRetenido; // Label38
-    std::string isn;         // Label37
-    std::string isshRsf;     // Label39: RSF when above 0, else ISSH
+    std::string subtotal;        // Label22
+    std::string descuento;       // Label33
+    std::string ieps;            // Label9
+    std::string iva;             // Label23
+    std::string ivaRetenido;     // Label38
+    std::string isn;             // Label37
+    std::string isshRsf;         // Label39: RSF when above 0, else ISSH
     std::string localTrasladado; // Label28
     std::string localRetenido;   // Label29
     std::string total;           // Label24

@@ -3,6 +3,7 @@
 #include "CalculoIEPS.h"
 #include "ChildWindows.h"
 #include "CompanyTables.h"
+#include "ControlesEditor.h"
 #include "DescAdi.h"
 #include "DialogService.h"
 #include "DialogosPequenos.h"
@@ -10,6 +11,7 @@
 #include "ImgList.h"
 #include "Productos.h"
 #include "ProgramFolder.h"
+#include "ProgramPictures.h"
 #include "ReglasFactura.h"
 #include "Unit21.h"
 #include "Unit9.h"
@@ -26,19 +28,11 @@ std::function<void(TForm8&)> TForm8::OnAbrirFactura;
 namespace {
 
 TLabel* Etiqueta(TWinControl* padre, const std::string& texto, int x, int y) {
-    auto* l = new TLabel(padre);
-    l->SetCaption(texto);
-    l->SetLeft(x);
-    l->SetTop(y);
-    return l;
+    return EtiquetaEn(padre, texto, x, y);
 }
 
 TEdit* Caja(TWinControl* padre, int x, int y, int ancho, const std::string& texto = "", int maximo = 0) {
-    auto* e = new TEdit(padre);
-    e->SetBounds(x, y, ancho, 22);
-    e->SetText(texto);
-    e->SetMaxLength(maximo);
-    return e;
+    return CajaEn(padre, x, y, ancho, texto, maximo);
 }
 
 TComboBox* Lista(TWinControl* padre, int x, int y, int ancho, std::initializer_list<const char*> items,
@@ -122,8 +116,8 @@ void TForm8::CreaMenus() {
     issh = Opcion(PopupMenu1, nullptr, "issh", "Concepto que Causa ISSH");
     isf = Opcion(PopupMenu1, nullptr, "isf", "Concepto que causa Retención Sobre Flete");
     iepsm = Opcion(PopupMenu1, nullptr, "iepsm", "Concepto que causa IEPS (Tabaco y Alcohol)");
-    ConceptoquecausaIEPSGasolina1 = Opcion(PopupMenu1, nullptr, "ConceptoquecausaIEPSGasolina1",
-                                           "Concepto que causa IEPS (Gasolina)");
+    ConceptoquecausaIEPSGasolina1 =
+        Opcion(PopupMenu1, nullptr, "ConceptoquecausaIEPSGasolina1", "Concepto que causa IEPS (Gasolina)");
     itemeiva = Opcion(PopupMenu1, nullptr, "itemeiva", "Concepto Exento de IVA");
     itemtiva = Opcion(PopupMenu1, nullptr, "itemtiva", "Concepto IVA 0%");
     InfoAduana = Opcion(PopupMenu1, nullptr, "InfoAduana", "Información Aduanera");
@@ -181,8 +175,8 @@ void TForm8::CreaReceptor() {
     Label34 = Etiqueta(g, "Forma", 10, 124);
     ComboBox7 = Lista(g, 60, 120, 160, {"Factura Normal", "Nota de Credito"});
     Label30 = Etiqueta(g, "Forma de pago", 235, 124);
-    ComboBox6 = Lista(g, 330, 120, 250, {"PAGO EN UNA SOLA EXHIBICION", "PARCIALIDADES", "PARCIALIDAD X DE Y"},
-                      false);
+    ComboBox6 = Lista(g, 330, 120, 250,
+                      {"PAGO EN UNA SOLA EXHIBICION", "PARCIALIDADES", "PARCIALIDAD X DE Y"}, false);
     Label32 = Etiqueta(g, "", 10, 150);
     Label43 = Etiqueta(g, "", 300, 150);
     Label44 = Etiqueta(g, "", 560, 150);
@@ -210,8 +204,9 @@ void TForm8::CreaReceptor() {
 
     chk1 = Casilla(g, "Mostrar Divisas", 10, 234, 120);
     Label12 = Etiqueta(g, "Moneda", 135, 236);
-    ComboBox1 = Lista(g, 190, 232, 225,
-                      {"MXN Moneda Nacional (Peso Mexicano)", "USD Dolar Estadounidense", "EUR Moneda Europea"});
+    ComboBox1 =
+        Lista(g, 190, 232, 225,
+              {"MXN Moneda Nacional (Peso Mexicano)", "USD Dolar Estadounidense", "EUR Moneda Europea"});
     CheckBox1 = Casilla(g, "Factura a Credito", 422, 234, 140);
     Label26 = Etiqueta(g, "Fecha Limite de pago", 592, 214);
     DateTimePicker1 = new TDateTimePicker(g);
@@ -226,7 +221,8 @@ void TForm8::CreaReceptor() {
 
     // Value holders: kept as window state, never shown.
     ComboBox10 = Lista(g, 0, 0, 10, {"IVA Tasa 0%", "Excento de IVA", "IVA Normal"});
-    ComboBox2 = Lista(g, 0, 0, 10, {"Venta Normal", "Venta a publico general", "Venta a extranjeros sin RFC"});
+    ComboBox2 =
+        Lista(g, 0, 0, 10, {"Venta Normal", "Venta a publico general", "Venta a extranjeros sin RFC"});
     Edit20 = Caja(g, 0, 0, 10, "N/A", 50);
     ListBox4 = new TListBox(g);
     Memo1 = new TMemo(g);
@@ -234,7 +230,7 @@ void TForm8::CreaReceptor() {
     CheckBox6 = Casilla(g, "Enviar por email", 0, 0, 10);
     DateTimePicker2 = new TDateTimePicker(g);
     for (TControl* oculto : std::initializer_list<TControl*>{ComboBox10, ComboBox2, Edit20, ListBox4, Memo1,
-                                                            CheckBox5, CheckBox6, DateTimePicker2})
+                                                             CheckBox5, CheckBox6, DateTimePicker2})
         oculto->SetVisible(false);
 }
 
@@ -246,9 +242,9 @@ void TForm8::CreaConcepto() {
     TGroupBox* g = GroupBox2;
 
     Label14 = Etiqueta(g, "Unidad", 10, 18);
-    ComboBox3 = Lista(g, 10, 34, 80,
-                      {"PZA", "SERVICIO", "KG", "L (gs)", "LT", "MT", "CAJA", "PAQUETE", "HORA", "NO APLICA"},
-                      false);
+    ComboBox3 =
+        Lista(g, 10, 34, 80,
+              {"PZA", "SERVICIO", "KG", "L (gs)", "LT", "MT", "CAJA", "PAQUETE", "HORA", "NO APLICA"}, false);
     Label16 = Etiqueta(g, "Descripcion", 95, 18);
     Edit13 = Caja(g, 95, 34, 300);
     Label15 = Etiqueta(g, "Cantidad", 400, 18);
@@ -315,9 +311,9 @@ void TForm8::CreaInferior() {
     CheckBox4 = Casilla(GroupBox5, "Mostrar pagaré", 8, 18, 150);
     CheckBox4->SetEnabled(false);
     Label5 = Etiqueta(GroupBox5, "Intereses moratorios", 8, 46);
-    Edit3 = Caja(GroupBox5, 135, 42, 50, "0.0", 5);
+    Edit3 = Caja(GroupBox5, 128, 42, 40, "0.0", 5);
     Edit3->SetEnabled(false);
-    Label6 = Etiqueta(GroupBox5, "% mensual.", 190, 46);
+    Label6 = Etiqueta(GroupBox5, "% mensual.", 172, 46);
 
     Label40 = Etiqueta(g, "Series y Folios", 8, 254);
     ComboBox9 = Lista(g, 110, 250, 148, {});
@@ -404,7 +400,8 @@ void TForm8::FormCreate(TObject*) {
             {CheckBox1,
              {"Facurar a credito",
               "Habilita la leyenda y condiciones de pago para la venta a credito y/o pago con cheque"}},
-            {DateTimePicker1, {"Fecha Limite de pago", "Fecha limite que mostrara la factura para ser pagada"}},
+            {DateTimePicker1,
+             {"Fecha Limite de pago", "Fecha limite que mostrara la factura para ser pagada"}},
             {ComboBox10, {"Tipo de IVA", "Elija el tipo de IVA, Traslado,Tasa 0% o Exento"}},
             {ComboBox2,
              {"Tipo de Factura",
@@ -564,8 +561,8 @@ void TForm8::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGrid
         canvas.Font().SetColor(clBlack);
         if (ARow <= Unit8::RowCount) {
             if (ACol == 0) {
-                if (Data && Data->ImageList1 && Data->ImageList1->Count() > 14)
-                    Data->ImageList1->Draw(canvas, Rect.Left + 5, Rect.Top + 2, 14);
+                if (Data && Data->ImageList1 && Data->ImageList1->Count() > kPictureDeleteRow)
+                    Data->ImageList1->Draw(canvas, Rect.Left + 5, Rect.Top + 2, kPictureDeleteRow);
                 else
                     canvas.TextOut(Rect.Left + (Rect.Width() - canvas.TextWidth("X")) / 2, Rect.Top + 2, "X");
             } else if (ACol == 1) {

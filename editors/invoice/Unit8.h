@@ -88,7 +88,7 @@ public:
     TBitBtn* BitBtn1;
     TCheckBox* campoOP;
     TEdit* identifica;
-    TGroupBox* GroupBox8; // inline IEPS
+    TGroupBox* GroupBox8;       // inline IEPS
     TRadioButton* RadioButton1; // "Tabaco"
     TRadioButton* RadioButton2; // "Alcohol"
     TComboBox* ComboBox12;
@@ -140,7 +140,7 @@ public:
     TLabel* Label8;
     TValidateEdit* JvValidateEdit1; // services
     TLabel* Label21;
-    TLabel* Label24; // total
+    TLabel* Label24;  // total
     TBitBtn* BitBtn3; // "Limpiar Campos"
     TBitBtn* BitBtn2; // "Generar Factura"
 
@@ -291,6 +291,10 @@ private:
     void ConectaCampos();
     void CargaSeries(int tipo);
     void ReiniciaReceptor();
+    // The generic public receptor of "Venta al Público General" and "Venta Global".
+    void VentaAlPublico();
+    // The end of every sale-type choice: totals and the address shown again.
+    void TerminaTipoVenta();
     void AbreClienteRegistro();
     void AbreClienteCaptura();
     void MuestraCliente(bool conCorreo, const struct TCliente& cliente);

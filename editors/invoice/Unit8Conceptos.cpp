@@ -25,14 +25,16 @@ void Aviso(const std::string& contexto, const std::string& texto) {
 } // namespace
 
 void TForm8::bloqueaIEPSta() {
-    for (TControl* c : std::initializer_list<TControl*>{GroupBox8, Label41, RadioButton1, RadioButton2, ComboBox12, Edit9})
+    for (TControl* c :
+         std::initializer_list<TControl*>{GroupBox8, Label41, RadioButton1, RadioButton2, ComboBox12, Edit9})
         c->SetEnabled(false);
     ComboBox12->Clear();
     Edit9->Clear();
 }
 
 void TForm8::desbloqueaIEPSta() {
-    for (TControl* c : std::initializer_list<TControl*>{GroupBox8, Label41, RadioButton1, RadioButton2, ComboBox12, Edit9})
+    for (TControl* c :
+         std::initializer_list<TControl*>{GroupBox8, Label41, RadioButton1, RadioButton2, ComboBox12, Edit9})
         c->SetEnabled(true);
     ComboBox12->Clear();
     Edit9->Clear();
@@ -75,14 +77,15 @@ void TForm8::BitBtn1Click(TObject*) {
             if (!si)
                 issh->SetChecked(false);
         } else if (isf->Checked()) {
-            si = Pregunta(" - Retención Sobre FLETE", "Este concepto generara retención sobre fletes, ¿Desea agregarlo?") ==
+            si = Pregunta(" - Retención Sobre FLETE",
+                          "Este concepto generara retención sobre fletes, ¿Desea agregarlo?") ==
                  ModalResult::Yes;
             if (!si)
                 isf->SetChecked(false);
         }
         if (InfoAduana->Checked()) {
-            si = Pregunta(" - Información Aduanera", "Este concepto tiene pedimento de ADUANA, ¿Desea agregarlo?") ==
-                 ModalResult::Yes;
+            si = Pregunta(" - Información Aduanera",
+                          "Este concepto tiene pedimento de ADUANA, ¿Desea agregarlo?") == ModalResult::Yes;
             if (si && !LoadingDraft) {
                 PendingCustoms = std::make_unique<TInfoAduanas>();
                 auto* aduana = new TInfoAduanera(this);
@@ -103,7 +106,8 @@ void TForm8::BitBtn1Click(TObject*) {
     const double cantidad = MonedaDeCaja(Edit12->Text());
     const double precio = MonedaDeCaja(Edit14->Text());
     const auto reescribeImporte = [&] {
-        Edit15->SetText(FormatFloat(patron, IepsDialogConcept ? NumeroDeCaja(Edit15->Text()) : cantidad * precio));
+        Edit15->SetText(
+            FormatFloat(patron, IepsDialogConcept ? NumeroDeCaja(Edit15->Text()) : cantidad * precio));
     };
     if ((cantidad > 0 && precio > 0) || Donataria)
         reescribeImporte();
@@ -114,7 +118,8 @@ void TForm8::BitBtn1Click(TObject*) {
 
     // 6: a refused concept writes nothing, not even its catalogue row.
     if (Unit8::RowCount >= TConceptTable::kMaxRows) {
-        Aviso(" - Conceptos CFD", "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos");
+        Aviso(" - Conceptos CFD",
+              "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos");
         termina();
         return;
     }
@@ -257,8 +262,8 @@ void TForm8::Edit13Change(TObject*) {
     constexpr size_t kMaximo = 800;
     if (texto.size() > kMaximo) {
         Edit13->SetText(bstr::ToUtf8(texto.substr(0, kMaximo)));
-        Aviso(" Facturas", "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kMaximo) +
-                               " caracteres!");
+        Aviso(" Facturas",
+              "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kMaximo) + " caracteres!");
     }
 }
 
@@ -308,9 +313,10 @@ void TForm8::iepsmClick(TObject*) {
 void TForm8::RadioButton1Click(TObject*) {
     Edit9->Clear();
     ComboBox12->Clear();
-    const std::vector<ReglasFactura::TClaseIeps>* clases = RadioButton1->Checked()   ? &ReglasFactura::ClasesTabaco()
-                                                           : RadioButton2->Checked() ? &ReglasFactura::ClasesAlcohol()
-                                                                                     : nullptr;
+    const std::vector<ReglasFactura::TClaseIeps>* clases =
+        RadioButton1->Checked()   ? &ReglasFactura::ClasesTabaco()
+        : RadioButton2->Checked() ? &ReglasFactura::ClasesAlcohol()
+                                  : nullptr;
     if (clases)
         for (const auto& c : *clases)
             ComboBox12->Items().Add(c.nombre);
@@ -328,7 +334,8 @@ void TForm8::ConceptoquecausaIEPSGasolina1Click(TObject*) {
     IEPSF->GroupBox2->SendToBack();
     IEPSF->GroupBox1->BringToFront();
     IEPSF->VatRate = NumeroDeCaja(Edit16->Text()) / 100;
-    IEPSF->SetDestino({Edit13, Edit12, Edit14, Edit15, &IepsDialogConcept, &IepsDialogRate, &IepsDialogAmount});
+    IEPSF->SetDestino(
+        {Edit13, Edit12, Edit14, Edit15, &IepsDialogConcept, &IepsDialogRate, &IepsDialogAmount});
     IEPSF->ShowModal();
 }
 

@@ -38,65 +38,39 @@ std::string Formatea(const char* patron, const std::string& texto) {
     return FormatFloat(patron, texto.empty() || texto == "." ? 0 : NumeroDeCaja(texto));
 }
 
-void VaciaSi(TEdit* caja, std::initializer_list<const char*> textos) {
-    for (const char* t : textos)
-        if (caja->Text() == t) {
-            caja->Clear();
-            return;
-        }
-}
-
 } // namespace
-
 
 void TForm8::ConectaCampos() {
     const auto recalcula = [] {
         if (Form8)
             Unit8::RecalculateTotals(Form8->StringGrid1, Unit8::RowCount);
     };
-    // Amounts of the entry row.
-    Edit12->OnEnter = [this](TObject*) { VaciaSi(Edit12, {"0.0", "0.00"}); };
-    Edit12->OnExit = [this](TObject*) { Edit12->SetText(Formatea(TTotalesFactura::PatronImporte(Precision()), Edit12->Text())); };
-    Edit14->OnEnter = [this](TObject*) { VaciaSi(Edit14, {"0.00"}); };
+    // Leave handlers of the amount boxes: numbers written in their pattern.
+    const auto importe = [this](TEdit* caja) {
+        caja->OnExit = [this, caja](TObject*) {
+            caja->SetText(Formatea(TTotalesFactura::PatronImporte(Precision()), caja->Text()));
+        };
+    };
+    importe(Edit12);
+    importe(Edit15);
     Edit14->OnExit = [this](TObject*) {
         Edit14->SetText(Formatea(TTotalesFactura::PatronImporte(Precision()), Edit14->Text()));
         Edit15->SetText(FormatFloat(Precision() ? "0.000000" : "0.00",
                                     NumeroDeCaja(Edit12->Text()) * NumeroDeCaja(Edit14->Text())));
     };
-    Edit15->OnEnter = [this](TObject*) { VaciaSi(Edit15, {"0.00"}); };
-    Edit15->OnExit = [this](TObject*) { Edit15->SetText(Formatea(TTotalesFactura::PatronImporte(Precision()), Edit15->Text())); };
-    Edit3->OnEnter = [this](TObject*) { VaciaSi(Edit3, {"0.0", "0.00"}); };
     Edit3->OnExit = [this](TObject*) { Edit3->SetText(Formatea("########0.00", Edit3->Text())); };
     // Tax percentages: written with two decimals and the totals recalculated.
-    const auto porcentaje = [recalcula](TEdit* caja, std::initializer_list<const char*> vacios) {
-        std::vector<std::string> textos(vacios.begin(), vacios.end());
-        caja->OnEnter = [caja, textos](TObject*) {
-            for (const std::string& t : textos)
-                if (caja->Text() == t) {
-                    caja->Clear();
-                    return;
-                }
-        };
+    for (TEdit* caja : {Edit6, Edit8, Edit16, Edit22, Edit23, Edit21})
         caja->OnExit = [caja, recalcula](TObject*) {
             caja->SetText(Formatea("########0.00", caja->Text()));
             recalcula();
         };
-    };
-    porcentaje(Edit6, {"0", "0.00"});
-    porcentaje(Edit8, {"0", "0.00"});
-    porcentaje(Edit16, {"15", "16", "0.00"});
-    porcentaje(Edit22, {"0", "0.00"});
-    porcentaje(Edit23, {"0", "0.00"});
-    porcentaje(Edit21, {"0", "0.00"});
-    for (TEdit* nombre : {Edit5, Edit7}) {
-        nombre->OnEnter = [nombre](TObject*) { VaciaSi(nombre, {"N/A"}); };
+    for (TEdit* nombre : {Edit5, Edit7})
         nombre->OnExit = [nombre, recalcula](TObject*) {
             if (bstr::FromUtf8(nombre->Text()).size() <= 2)
                 nombre->SetText("N/A");
             recalcula();
         };
-    }
-    Edit20->OnEnter = [this](TObject*) { VaciaSi(Edit20, {"N/A"}); };
     Edit20->OnExit = [this, recalcula](TObject*) {
         const bool motivo = bstr::FromUtf8(Edit20->Text()).size() > 7;
         if (!motivo)
@@ -104,11 +78,9 @@ void TForm8::ConectaCampos() {
         Edit21->SetEnabled(motivo);
         recalcula();
     };
-    ComboBox6->OnEnter = [this](TObject*) { ComboBox6->SetText(""); };
     ComboBox6->OnExit = [this](TObject*) {
-        if (bstr::FromUtf8(ComboBox6->Text()).size() < 8) {
+        if (bstr::FromUtf8(ComboBox6->Text()).size() < 8)
             ComboBox6->SetItemIndex(0);
-        }
     };
     const auto cambioTasa = [this, recalcula](TEdit* caja) {
         return [this, caja, recalcula](TObject*) {
@@ -127,14 +99,23 @@ void TForm8::ConectaCampos() {
     };
     Edit2->OnKeyPress = Handler(this, &TForm8::Edit2KeyPress);
 
-    // Key rules after the boxes' own handlers, which they keep.
-    for (TEdit* caja : {Edit12, Edit15, Edit9, Edit3, Edit6, Edit8, Edit16, Edit22, Edit23, Edit21})
-        AttachKeyRule(caja, kN);
-    AttachKeyRule(Edit14, kNMenos);
-    AttachKeyRule(Edit5, kU1);
-    AttachKeyRule(Edit7, kU1);
-    AttachKeyRule(ComboBox6, kU1);
-    AttachKeyRule(Edit20, kU3);
+    // Key rules after the boxes' own handlers, which they keep. A box that empties its default
+    // on entering gets it back when it is left untouched.
+    const auto vacia = [](const KeyRule& regla, std::vector<std::string> textos) {
+        return KeyRule(regla).EmptyOnEnterWhenHolding(std::move(textos));
+    };
+    AttachKeyRule(Edit12, vacia(kN, {"0.0", "0.00"}));
+    AttachKeyRule(Edit14, vacia(kNMenos, {"0.00"}));
+    AttachKeyRule(Edit15, vacia(kN, {"0.00"}));
+    AttachKeyRule(Edit9, kN);
+    AttachKeyRule(Edit3, vacia(kN, {"0.0", "0.00"}));
+    for (TEdit* caja : {Edit6, Edit8, Edit22, Edit23, Edit21})
+        AttachKeyRule(caja, vacia(kN, {"0", "0.00"}));
+    AttachKeyRule(Edit16, vacia(kN, {"15", "16", "0.00"}));
+    AttachKeyRule(Edit5, vacia(kU1, {"N/A"}));
+    AttachKeyRule(Edit7, vacia(kU1, {"N/A"}));
+    AttachKeyRule(ComboBox6, KeyRule(kU1).EmptyOnEnter());
+    AttachKeyRule(Edit20, vacia(kU3, {"N/A"}));
     AttachKeyRule(Edit13, kU4);
     AttachKeyRule(ComboBox5, kU4);
     AttachKeyRule(Edit1, kU5);
@@ -274,7 +255,8 @@ void TForm8::CheckBox2Click(TObject*) {
     }
     const std::string rfc = Edit2->Text();
     if (rfc.empty()) {
-        Dialogs().MessageBox(TituloEditor(" Facturas"), "RFC Receptor No Valido", MsgIcon::Warning, MsgButtons::Ok);
+        Dialogs().MessageBox(TituloEditor(" Facturas"), "RFC Receptor No Valido", MsgIcon::Warning,
+                             MsgButtons::Ok);
         CheckBox2->SetChecked(false);
         return;
     }
@@ -430,8 +412,8 @@ void TForm8::SpeedButton1Click(TObject*) {
 void TForm8::ReiniciaReceptor() {
     Receptor.noi = "N/A";
     Receptor.loc = "N/A";
-    for (std::string* parte : {&Receptor.direccion, &Receptor.noe, &Receptor.colonia, &Receptor.cp, &Receptor.mun,
-                               &Receptor.edo, &Receptor.pais})
+    for (std::string* parte : {&Receptor.direccion, &Receptor.noe, &Receptor.colonia, &Receptor.cp,
+                               &Receptor.mun, &Receptor.edo, &Receptor.pais})
         parte->clear();
     Edit1->Clear();
 }
@@ -443,6 +425,19 @@ void TForm8::RadioButton3Click(TObject*) {
         Edit2->SetEnabled(true);
         SpeedButton1->SetEnabled(true);
     }
+    TerminaTipoVenta();
+}
+
+void TForm8::VentaAlPublico() {
+    Edit2->SetText("XAXX010101000");
+    Edit2->SetEnabled(false);
+    Edit1->SetText("VENTA AL PUBLICO EN GENERAL");
+    Receptor.pais = Data ? Data->emisorDomicilio.pais : std::string();
+    Receptor.noi.clear();
+    Receptor.loc.clear();
+}
+
+void TForm8::TerminaTipoVenta() {
     if (Unit8::RowCount > 0)
         Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
     ShowReceptorAddress();
@@ -453,17 +448,10 @@ void TForm8::RadioButton4Click(TObject*) {
     if (RadioButton4->Checked()) {
         ListBox2->Clear();
         ListBox2->SetVisible(false);
-        Edit2->SetText("XAXX010101000");
-        Edit2->SetEnabled(false);
-        Edit1->SetText("VENTA AL PUBLICO EN GENERAL");
-        Receptor.pais = Data ? Data->emisorDomicilio.pais : std::string();
-        Receptor.noi.clear();
-        Receptor.loc.clear();
+        VentaAlPublico();
         SpeedButton1->SetEnabled(false);
     }
-    if (Unit8::RowCount > 0)
-        Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
-    ShowReceptorAddress();
+    TerminaTipoVenta();
 }
 
 void TForm8::RadioButton6Click(TObject*) {
@@ -471,17 +459,10 @@ void TForm8::RadioButton6Click(TObject*) {
     if (RadioButton6->Checked()) {
         ListBox2->Clear();
         ListBox2->SetVisible(false);
-        Edit2->SetText("XAXX010101000");
-        Edit2->SetEnabled(false);
-        Edit1->SetText("VENTA AL PUBLICO EN GENERAL");
-        Receptor.pais = Data ? Data->emisorDomicilio.pais : std::string();
-        Receptor.noi.clear();
-        Receptor.loc.clear();
+        VentaAlPublico();
         SpeedButton1->SetEnabled(false);
     }
-    if (Unit8::RowCount > 0)
-        Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
-    ShowReceptorAddress();
+    TerminaTipoVenta();
 }
 
 void TForm8::RadioButton5Click(TObject*) {
@@ -494,9 +475,7 @@ void TForm8::RadioButton5Click(TObject*) {
         SpeedButton1->SetEnabled(false);
         AbreClienteCaptura();
     }
-    if (Unit8::RowCount > 0)
-        Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
-    ShowReceptorAddress();
+    TerminaTipoVenta();
 }
 
 void TForm8::ComboBox2Change(TObject*) {
@@ -507,12 +486,7 @@ void TForm8::ComboBox2Change(TObject*) {
         Edit2->SetEnabled(true);
         break;
     case 1:
-        Edit2->SetText("XAXX010101000");
-        Edit2->SetEnabled(false);
-        Edit1->SetText("VENTA AL PUBLICO EN GENERAL");
-        Receptor.pais = Data ? Data->emisorDomicilio.pais : std::string();
-        Receptor.noi.clear();
-        Receptor.loc.clear();
+        VentaAlPublico();
         break;
     case 2:
         Edit2->SetText("XEXX010101000");
@@ -522,9 +496,7 @@ void TForm8::ComboBox2Change(TObject*) {
     default:
         break;
     }
-    if (Unit8::RowCount > 0)
-        Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
-    ShowReceptorAddress();
+    TerminaTipoVenta();
 }
 
 // Payment form and methods

@@ -61,6 +61,7 @@ void FillProgramPictures(TImageList& list) {
         case kPictureStatus:
             list.Add(Status());
             break;
+        case kPictureDeleteRow:
         case kPictureDelete:
             list.Add(Cross());
             break;

@@ -1,11 +1,13 @@
 #pragma once
 // The pictures of the data module's shared image list, drawn in code (16 x 16): the series grid
-// shows picture 11 as a series' status mark, 4 as "Editar Serie" and 15 as "Eliminar Serie".
+// shows picture 11 as a series' status mark, 4 as "Editar Serie" and 15 as "Eliminar Serie"; the
+// invoice editor's grid shows picture 14 in the cell that deletes a concept row.
 
 class TImageList;
 
 constexpr int kPictureEdit = 4;
 constexpr int kPictureStatus = 11;
+constexpr int kPictureDeleteRow = 14;
 constexpr int kPictureDelete = 15;
 
 // Fills an empty list with the program's pictures; the indices without a picture of their own

@@ -6,6 +6,7 @@
 #include "StdCtrls.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,12 @@ KeyRule KeyRule::UpperAny() {
 
 KeyRule& KeyRule::EmptyOnEnter() {
     m_emptyOnEnter = true;
+    return *this;
+}
+
+KeyRule& KeyRule::EmptyOnEnterWhenHolding(std::vector<std::string> texts) {
+    m_emptyOnEnter = true;
+    m_emptyTexts = std::move(texts);
     return *this;
 }
 
@@ -202,7 +209,14 @@ char32_t KeyRule::Type(TControl* box, char32_t key) const {
 }
 
 std::string KeyRule::Entered(const std::string& text) const {
-    return m_emptyOnEnter ? std::string() : text;
+    if (!m_emptyOnEnter)
+        return text;
+    if (m_emptyTexts.empty())
+        return {};
+    for (const std::string& t : m_emptyTexts)
+        if (t == text)
+            return {};
+    return text;
 }
 
 std::string KeyRule::Left(const std::string& text) const {

@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TControl;
 class TEdit;
@@ -55,6 +56,9 @@ public:
 
     // The box empties itself when it receives the focus.
     KeyRule& EmptyOnEnter();
+    // The box empties itself when it receives the focus holding one of these texts (a default
+    // such as "0.00" or "N/A"); any other text stays.
+    KeyRule& EmptyOnEnterWhenHolding(std::vector<std::string> texts);
     // A "." is accepted only while the box holds none (numbers with one decimal point).
     KeyRule& OneDot();
     // Left empty, the box shows `text` again.
@@ -88,6 +92,7 @@ private:
     bool m_acceptAll = false;
     bool m_emptyOnEnter = false;
     bool m_oneDot = false;
+    std::vector<std::string> m_emptyTexts; // empty: any text
     int m_minLength = 0;
     std::string m_exitText;
 };

@@ -95,7 +95,8 @@ protected:
     }
 
     // Fills the entry row and presses "Agregar".
-    void Agrega(TForm8* f, const std::string& descripcion, const std::string& cantidad, const std::string& precio) {
+    void Agrega(TForm8* f, const std::string& descripcion, const std::string& cantidad,
+                const std::string& precio) {
         f->Edit13->SetText(descripcion);
         f->Edit12->SetText(cantidad);
         f->Edit14->SetText(precio);

@@ -240,7 +240,8 @@ TEST_F(DialogsTest, SmallDialogsFillTheirTargets) {
     EXPECT_EQ(multi->Memo1->Text(), "CORTO");
     multi->Memo1->SetText(std::string(2001, 'A'));
     EXPECT_EQ(multi->Memo1->Text().size(), 2000u);
-    EXPECT_EQ(dialogs.Messages().back().text, "¡Texto demasiado largo, se ajusta a los primeros 2000 caracteres!");
+    EXPECT_EQ(dialogs.Messages().back().text,
+              "¡Texto demasiado largo, se ajusta a los primeros 2000 caracteres!");
     multi->Close();
     EXPECT_EQ(caja->Text().size(), 2000u);
 

@@ -56,8 +56,9 @@ TEST_F(EditorTest, DoneeNeedsAnAuthorisationDate) {
     f = Abre();
     EXPECT_TRUE(f->Donataria);
     EXPECT_EQ(f->ComboBox7->Items()[0], "Donativo en especie");
-    EXPECT_NE(f->BuildDonatariasFragment().find("noAutorizacion=\"12&quot;3\" fechaAutorizacion=\"2015-03-09\""),
-              std::string::npos);
+    EXPECT_NE(
+        f->BuildDonatariasFragment().find("noAutorizacion=\"12&quot;3\" fechaAutorizacion=\"2015-03-09\""),
+        std::string::npos);
     // A donee adds a concept without quantity.
     Agrega(f, "DONATIVO", "0", "0");
     EXPECT_EQ(Unit8::RowCount, 1);
@@ -244,13 +245,13 @@ TEST_F(EditorTest, KeySetsOfTheBoxes) {
         char32_t esperada;
     };
     const Caso casos[] = {
-        {f->Edit12, "1", U'.', U'.'},   {f->Edit12, "1.5", U'.', 0},  {f->Edit12, "", U'-', 0},
-        {f->Edit14, "", U'-', U'-'},    {f->Edit14, "2.", U'.', 0},   {f->Edit16, "", U'a', 0},
-        {f->Edit13, "", U'ñ', U'Ñ'},    {f->Edit13, "", U'#', U'#'},  {f->Edit13, "", U'~', 0},
-        {f->Edit1, "", U'ñ', U'Ñ'},     {f->Edit1, "", U'#', 0},      {f->Edit1, "", U'\'', U'\''},
-        {f->Edit2, "", U'&', U'&'},     {f->Edit2, "", U' ', 0},      {f->Edit4, "", U'-', U'-'},
-        {f->Edit4, "", U' ', 0},        {f->Edit5, "", U'ñ', 0},      {f->Edit5, "", U'q', U'Q'},
-        {f->Edit20, "", U'%', U'%'},    {f->Edit20, "", U'.', 0},
+        {f->Edit12, "1", U'.', U'.'}, {f->Edit12, "1.5", U'.', 0}, {f->Edit12, "", U'-', 0},
+        {f->Edit14, "", U'-', U'-'},  {f->Edit14, "2.", U'.', 0},  {f->Edit16, "", U'a', 0},
+        {f->Edit13, "", U'ñ', U'Ñ'},  {f->Edit13, "", U'#', U'#'}, {f->Edit13, "", U'~', 0},
+        {f->Edit1, "", U'ñ', U'Ñ'},   {f->Edit1, "", U'#', 0},     {f->Edit1, "", U'\'', U'\''},
+        {f->Edit2, "", U'&', U'&'},   {f->Edit2, "", U' ', 0},     {f->Edit4, "", U'-', U'-'},
+        {f->Edit4, "", U' ', 0},      {f->Edit5, "", U'ñ', 0},     {f->Edit5, "", U'q', U'Q'},
+        {f->Edit20, "", U'%', U'%'},  {f->Edit20, "", U'.', 0},
     };
     for (const Caso& c : casos) {
         c.caja->SetText(c.texto);

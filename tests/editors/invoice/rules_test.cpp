@@ -25,16 +25,18 @@ TEST(Reglas, StripNaAndTheReceptorAddress) {
 
 TEST(Reglas, PaymentMethodCodes) {
     EXPECT_EQ(CodigosMetodosPago({}), "");
-    EXPECT_EQ(CodigosMetodosPago({"Efectivo", "tarjeta de débito", "Vales de despensa", "NA"}), "01,28,08,NA");
+    EXPECT_EQ(CodigosMetodosPago({"Efectivo", "tarjeta de débito", "Vales de despensa", "NA"}),
+              "01,28,08,NA");
     EXPECT_EQ(CodigosMetodosPago({"TRUEQUE", "Otros"}), "99");
 }
 
 TEST(Reglas, DoneeNodeEscapesTheAuthorisationNumber) {
     const std::string nodo = NodoDonatarias("12\"3&4", EncodeDate(2015, 3, 9));
-    EXPECT_EQ(nodo.rfind("<donat:Donatarias xmlns:donat=\"http://www.sat.gob.mx/donat\" version=\"1.1\" "
-                         "noAutorizacion=\"12&quot;3&amp;4\" fechaAutorizacion=\"2015-03-09\" leyenda=\"Este ",
-                         0),
-              0u);
+    EXPECT_EQ(
+        nodo.rfind("<donat:Donatarias xmlns:donat=\"http://www.sat.gob.mx/donat\" version=\"1.1\" "
+                   "noAutorizacion=\"12&quot;3&amp;4\" fechaAutorizacion=\"2015-03-09\" leyenda=\"Este ",
+                   0),
+        0u);
     EXPECT_NE(nodo.find("disposiciones fiscales.\" />"), std::string::npos);
 }
 

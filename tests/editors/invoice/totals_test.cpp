@@ -10,10 +10,16 @@
 namespace {
 
 struct Fila {
+    Fila(std::string importe_, std::string marcas_, std::string descripcion_ = "CONCEPTO",
+         std::string cantidad_ = "1", std::string tasaIeps_ = "", std::string importeIeps_ = "",
+         std::string porcentajeIeps_ = "")
+        : importe(std::move(importe_)), marcas(std::move(marcas_)), descripcion(std::move(descripcion_)),
+          cantidad(std::move(cantidad_)), tasaIeps(std::move(tasaIeps_)),
+          importeIeps(std::move(importeIeps_)), porcentajeIeps(std::move(porcentajeIeps_)) {}
     std::string importe;
     std::string marcas;
-    std::string descripcion = "CONCEPTO";
-    std::string cantidad = "1";
+    std::string descripcion;
+    std::string cantidad;
     std::string tasaIeps;
     std::string importeIeps;
     std::string porcentajeIeps;
@@ -178,8 +184,9 @@ TEST(Totales, MixedDocumentWithDiscountPayrollLocalTaxesAndFuel) {
     op.tasaLocalTrasladado = "2";
     op.tasaLocalRetenido = "1";
     // A price file whose Magna Pemex price (line 1) is not the default one.
-    op.preciosCombustible = {"MAGNA=7.72", "MAGNA=7.00", "MAGNA=0.36", "PREMIUM=9.57", "PREMIUM=9.1308",
-                             "PREMIUM=0.493", "DIESEL=7.83", "DISSEL=7.5312", "DISSEL=0.2988"};
+    op.preciosCombustible = {"MAGNA=7.72",   "MAGNA=7.00",     "MAGNA=0.36",
+                             "PREMIUM=9.57", "PREMIUM=9.1308", "PREMIUM=0.493",
+                             "DIESEL=7.83",  "DISSEL=7.5312",  "DISSEL=0.2988"};
     const auto r = Calcula({{"1000.00", "", "SERVICIO"},
                             {"77.20", "ieps;", "COMBUSTIBLE 32011 PEMEX MAGNA", "10", "0.00", "0.00"}},
                            op);

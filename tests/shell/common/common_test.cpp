@@ -51,7 +51,8 @@ TEST(ProgramPictures, TheGridsMarksHaveTheirPlacesAndTheRestAreBlank) {
     };
     for (int index = 0; index < list.Count(); ++index) {
         SCOPED_TRACE(index);
-        const bool mark = index == kPictureEdit || index == kPictureStatus || index == kPictureDelete;
+        const bool mark = index == kPictureEdit || index == kPictureStatus || index == kPictureDeleteRow ||
+                          index == kPictureDelete;
         EXPECT_EQ(inked(index), mark);
     }
 }

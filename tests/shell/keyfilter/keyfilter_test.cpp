@@ -77,6 +77,13 @@ TEST(KeyRuleTest, OneDotAcceptsASinglePointPerBox) {
     EXPECT_EQ(kMail.Filter(U'.', "a.b"), U'.');
 }
 
+TEST(KeyRuleTest, EmptyOnEnterWhenHoldingOnlyEmptiesItsDefaults) {
+    const KeyRule rule = KeyRule(kDigits).EmptyOnEnterWhenHolding({"0", "0.00"});
+    EXPECT_EQ(rule.Entered("0.00"), "");
+    EXPECT_EQ(rule.Entered("0"), "");
+    EXPECT_EQ(rule.Entered("16.00"), "16.00");
+}
+
 TEST(KeyRuleTest, HintNamesTheAcceptedCharacters) {
     const std::pair<const KeyRule*, const char*> cases[] = {
         {&kName, "letras A-Z, «Ñ» y espacio"},

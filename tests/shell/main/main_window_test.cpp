@@ -16,6 +16,7 @@
 #include "Unit36.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "Unit8.h"
 #include "VKTN_ZLQ.h"
 
 #include "Exceptions.h"
@@ -109,6 +110,7 @@ protected:
         FreeAndNil(Form26);
         FreeAndNil(Form35);
         FreeAndNil(CorreoConfiguracion);
+        FreeAndNil(Form8);
     }
     // The window a command opens into its global, for the commands whose window exists.
     struct Ventana {
