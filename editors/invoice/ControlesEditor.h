@@ -15,7 +15,8 @@ inline TLabel* EtiquetaEn(TWinControl* padre, const std::string& texto, int x, i
 }
 
 // A box one line high; `maximo` characters at most (0: no limit).
-inline TEdit* CajaEn(TWinControl* padre, int x, int y, int ancho, const std::string& texto = "", int maximo = 0) {
+inline TEdit* CajaEn(TWinControl* padre, int x, int y, int ancho, const std::string& texto = "",
+                     int maximo = 0) {
     auto* e = new TEdit(padre);
     e->SetBounds(x, y, ancho, 22);
     e->SetText(texto);
