@@ -7,7 +7,6 @@
 #include "Program.h"
 #include "ReglasFactura.h"
 #include "Unit9.h"
-#include "bstr.h"
 
 TMultiEdit* MultiEdit = nullptr;
 TInfoAduanera* InfoAduanera = nullptr;
@@ -138,11 +137,14 @@ void TMultiEdit::SetTarget(TEdit* target) {
 }
 
 void TMultiEdit::Memo1Change(TObject*) {
-    const std::u16string texto = bstr::FromUtf8(Memo1->Text());
-    if (m_cutting || texto.size() <= size_t(kMaxLength))
+    if (m_cutting)
+        return;
+    bool cortado = false;
+    const std::string texto = ReglasFactura::PrimerosCaracteres(Memo1->Text(), kMaxLength, cortado);
+    if (!cortado)
         return;
     m_cutting = true;
-    Memo1->SetText(bstr::ToUtf8(texto.substr(0, kMaxLength)));
+    Memo1->SetText(texto);
     m_cutting = false;
     Dialogs().MessageBox(TituloEditor(" Facturas"),
                          "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kMaxLength) +

@@ -10,6 +10,7 @@
 #include "ProgramFolder.h"
 #include "ReglasFactura.h"
 #include "Unit9.h"
+#include "Utf8.h"
 #include "bstr.h"
 
 #include <memory>
@@ -169,7 +170,7 @@ void TParcialidadesFrm::ListBox1DblClick(TObject*) {
 }
 
 void TParcialidadesFrm::Edit2Exit(TObject*) {
-    if (bstr::FromUtf8(Edit2->Text()).size() != 36)
+    if (utf8::Length(Edit2->Text()) != 36)
         return;
     MuestraPadre(Edit2->Text());
     JvEdit2->Clear();

@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "Rounding.h"
+#include "Utf8.h"
 #include "XMLFile.h"
 #include "bstr.h"
 
@@ -29,6 +30,17 @@ std::string DireccionReceptor(const TReceptorCliente& r) {
     const std::string linea2 =
         TrimLeft(Presente(r.loc) + " " + StripNA(r.mun) + " " + StripNA(r.edo) + " " + r.pais);
     return Trim(linea1 + "\r\n" + linea2);
+}
+
+std::string PrimerosCaracteres(const std::string& texto, size_t maximo, bool& cortado) {
+    const std::u32string caracteres = utf8::CodePoints(texto);
+    cortado = caracteres.size() > maximo;
+    if (!cortado)
+        return texto;
+    std::string out;
+    for (size_t i = 0; i < maximo; ++i)
+        utf8::Append(out, caracteres[i]);
+    return out;
 }
 
 const std::vector<std::string>& MetodosPago() {
@@ -113,17 +125,17 @@ char32_t TeclaDescripcionAdicional(char32_t tecla) {
 namespace {
 
 // The characters `desde` to `hasta` (counted from 1) as a whole number; false when they are none.
-bool Entero(const std::u16string& texto, size_t desde, size_t hasta, int& valor) {
+bool Entero(const std::u32string& texto, size_t desde, size_t hasta, int& valor) {
     std::string parte;
     for (size_t i = desde; i <= hasta; ++i)
-        bstr::AppendUtf8(parte, char32_t(texto[i - 1]));
+        utf8::Append(parte, texto[i - 1]);
     return TryStrToInt(parte, valor);
 }
 
 } // namespace
 
 bool FechaParcialidadValida(const std::string& entrada) {
-    const std::u16string texto = bstr::FromUtf8(entrada);
+    const std::u32string texto = utf8::CodePoints(entrada);
     if (texto.size() != 19)
         return false;
     struct Parte {
@@ -137,8 +149,8 @@ bool FechaParcialidadValida(const std::string& entrada) {
         if (Entero(texto, p.desde, p.hasta, valor) && (valor < p.minimo || valor > p.maximo))
             return false;
     }
-    return texto[4] == u'-' && texto[7] == u'-' && texto[10] == u'T' && texto[13] == u':' &&
-           texto[16] == u':';
+    return texto[4] == U'-' && texto[7] == U'-' && texto[10] == U'T' && texto[13] == U':' &&
+           texto[16] == U':';
 }
 
 bool FechaPadreLegible(const std::string& fecha) {

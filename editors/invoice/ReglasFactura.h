@@ -18,6 +18,9 @@ std::string StripNA(const std::string& texto);
 // the country.
 std::string DireccionReceptor(const TReceptorCliente& receptor);
 
+// The first `maximo` characters of the text; `cortado` tells whether any were left out.
+std::string PrimerosCaracteres(const std::string& texto, size_t maximo, bool& cortado);
+
 // The eleven payment methods of the editor's list, and the code of each.
 const std::vector<std::string>& MetodosPago();
 // The codes of the chosen methods joined with ","; a text that is not one of the eleven (letter

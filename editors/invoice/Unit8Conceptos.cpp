@@ -10,7 +10,6 @@
 #include "IEPSG.h"
 #include "ReglasFactura.h"
 #include "Unit9.h"
-#include "bstr.h"
 
 namespace {
 
@@ -258,10 +257,11 @@ void TForm8::Edit13Change(TObject*) {
     if (Edit13->Text().empty())
         Edit14->SetEnabled(true);
     Edit14->SetText("0.00");
-    const std::u16string texto = bstr::FromUtf8(Edit13->Text());
     constexpr size_t kMaximo = 800;
-    if (texto.size() > kMaximo) {
-        Edit13->SetText(bstr::ToUtf8(texto.substr(0, kMaximo)));
+    bool cortado = false;
+    const std::string texto = ReglasFactura::PrimerosCaracteres(Edit13->Text(), kMaximo, cortado);
+    if (cortado) {
+        Edit13->SetText(texto);
         Aviso(" Facturas",
               "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kMaximo) + " caracteres!");
     }

@@ -16,6 +16,7 @@
 #include "TQuery.h"
 #include "Unit21.h"
 #include "Unit9.h"
+#include "Utf8.h"
 #include "bstr.h"
 
 namespace {
@@ -67,24 +68,24 @@ void TForm8::ConectaCampos() {
         };
     for (TEdit* nombre : {Edit5, Edit7})
         nombre->OnExit = [nombre, recalcula](TObject*) {
-            if (bstr::FromUtf8(nombre->Text()).size() <= 2)
+            if (utf8::Length(nombre->Text()) <= 2)
                 nombre->SetText("N/A");
             recalcula();
         };
     Edit20->OnExit = [this, recalcula](TObject*) {
-        const bool motivo = bstr::FromUtf8(Edit20->Text()).size() > 7;
+        const bool motivo = utf8::Length(Edit20->Text()) > 7;
         if (!motivo)
             Edit20->SetText("N/A");
         Edit21->SetEnabled(motivo);
         recalcula();
     };
     ComboBox6->OnExit = [this](TObject*) {
-        if (bstr::FromUtf8(ComboBox6->Text()).size() < 8)
+        if (utf8::Length(ComboBox6->Text()) < 8)
             ComboBox6->SetItemIndex(0);
     };
     const auto cambioTasa = [this, recalcula](TEdit* caja) {
         return [this, caja, recalcula](TObject*) {
-            if (bstr::FromUtf8(caja->Text()).size() > 3) {
+            if (utf8::Length(caja->Text()) > 3) {
                 if (Data)
                     Data->tasaIVA = Edit16->Text();
                 recalcula();
@@ -94,7 +95,7 @@ void TForm8::ConectaCampos() {
     for (TEdit* caja : {Edit16, Edit22, Edit23})
         caja->OnChange = cambioTasa(caja);
     Edit21->OnChange = [this, recalcula](TObject*) {
-        if (bstr::FromUtf8(Edit21->Text()).size() > 3)
+        if (utf8::Length(Edit21->Text()) > 3)
             recalcula();
     };
     Edit2->OnKeyPress = Handler(this, &TForm8::Edit2KeyPress);
@@ -261,7 +262,7 @@ void TForm8::CheckBox2Click(TObject*) {
         return;
     }
     const std::string clave = Data ? Data->claveEmpresa : std::string();
-    if (bstr::FromUtf8(clave).size() == 13 && bstr::FromUtf8(rfc).size() == 12 && rfc != "XAXX010101000" &&
+    if (utf8::Length(clave) == 13 && utf8::Length(rfc) == 12 && rfc != "XAXX010101000" &&
         rfc != "XEXX010101000") {
         auto* dialogo = new TIvaComponent(this);
         dialogo->SetTarget(RetainedIvaRate.get());
@@ -389,7 +390,7 @@ void TForm8::AbreClienteCaptura() {
 }
 
 void TForm8::Edit2KeyPress(TObject*, char32_t& Key) {
-    if (Key != 13 || bstr::FromUtf8(Edit2->Text()).size() <= 10 || !Data)
+    if (Key != 13 || utf8::Length(Edit2->Text()) <= 10 || !Data)
         return;
     TCliente c;
     if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(Trim(Edit2->Text()), c)) {
