@@ -132,6 +132,12 @@ TIEPSF::TIEPSF(TComponent* AOwner) : TForm(AOwner) {
     DoCreate();
 }
 
+void TIEPSF::MuestraGrupo(TGroupBox* grupo) {
+    for (TGroupBox* g : {GroupBox1, GroupBox2})
+        g->SetVisible(g == grupo);
+    grupo->BringToFront();
+}
+
 std::vector<std::string> TIEPSF::Lineas() const {
     std::vector<std::string> lineas;
     for (int i = 0; i < ListBox1->Items().Count(); ++i)

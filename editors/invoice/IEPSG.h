@@ -56,6 +56,8 @@ public:
     TSpeedButton* SpeedButton2; // calculates
 
     void SetDestino(const TDestinoIEPS& destino) { m_destino = destino; }
+    // Brings one of the two groups to the front; the other, which lies in the same place, is hidden.
+    void MuestraGrupo(TGroupBox* grupo);
     // The lines of the price file as the list holds them.
     std::vector<std::string> Lineas() const;
 

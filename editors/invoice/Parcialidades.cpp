@@ -87,6 +87,12 @@ TParcialidadesFrm::TParcialidadesFrm(TComponent* AOwner) : TForm(AOwner) {
     DoCreate();
 }
 
+void TParcialidadesFrm::MuestraGrupo(TGroupBox* grupo) {
+    for (TGroupBox* g : {GroupBox1, GroupBox2})
+        g->SetVisible(g == grupo);
+    grupo->BringToFront();
+}
+
 void TParcialidadesFrm::MuestraMonto(const std::string& total) {
     double valor = 0;
     if (TryStrToFloat(total, valor))

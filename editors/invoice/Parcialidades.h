@@ -29,6 +29,8 @@ public:
     TEdit* Edit1;   // the parent's date, yyyy-mm-ddThh:nn:ss
     TLabel* Label7; // "Fecha no válida"
 
+    // Brings one of the two groups to the front; the other, which lies in the same place, is hidden.
+    void MuestraGrupo(TGroupBox* grupo);
     // Decimals of the parent's total: 6 with the company's precision option, else 2.
     int AmountDecimals() const { return m_decimals; }
 

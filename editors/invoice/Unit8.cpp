@@ -310,10 +310,10 @@ void TForm8::CreaInferior() {
     GroupBox5->SetBounds(8, 172, 250, 70);
     CheckBox4 = Casilla(GroupBox5, "Mostrar pagaré", 8, 18, 150);
     CheckBox4->SetEnabled(false);
-    Label5 = Etiqueta(GroupBox5, "Intereses moratorios", 8, 46);
-    Edit3 = Caja(GroupBox5, 128, 42, 40, "0.0", 5);
+    Label5 = Etiqueta(GroupBox5, "Intereses moratorios", 6, 46);
+    Edit3 = Caja(GroupBox5, 136, 42, 34, "0.0", 5);
     Edit3->SetEnabled(false);
-    Label6 = Etiqueta(GroupBox5, "% mensual.", 172, 46);
+    Label6 = Etiqueta(GroupBox5, "% mensual.", 173, 46);
 
     Label40 = Etiqueta(g, "Series y Folios", 8, 254);
     ComboBox9 = Lista(g, 110, 250, 148, {});

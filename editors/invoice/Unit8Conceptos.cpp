@@ -331,8 +331,7 @@ void TForm8::ComboBox12Change(TObject*) {
 void TForm8::ConceptoquecausaIEPSGasolina1Click(TObject*) {
     if (!IEPSF)
         return;
-    IEPSF->GroupBox2->SendToBack();
-    IEPSF->GroupBox1->BringToFront();
+    IEPSF->MuestraGrupo(IEPSF->GroupBox1);
     IEPSF->VatRate = NumeroDeCaja(Edit16->Text()) / 100;
     IEPSF->SetDestino(
         {Edit13, Edit12, Edit14, Edit15, &IepsDialogConcept, &IepsDialogRate, &IepsDialogAmount});

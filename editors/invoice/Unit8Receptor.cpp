@@ -510,7 +510,7 @@ void TForm8::ComboBox6Change(TObject*) {
     if (!p)
         return;
     if (ComboBox6->ItemIndex() == 1) {
-        p->GroupBox1->BringToFront();
+        p->MuestraGrupo(p->GroupBox1);
         p->ShowModal();
         const std::string n = p->JvEdit1->Text();
         if (!n.empty() && n != "0")
@@ -518,7 +518,7 @@ void TForm8::ComboBox6Change(TObject*) {
         else
             ComboBox6->SetItemIndex(0);
     } else if (ComboBox6->ItemIndex() == 2) {
-        p->GroupBox2->BringToFront();
+        p->MuestraGrupo(p->GroupBox2);
         p->ShowModal();
         if (p->Edit2->Text().empty()) {
             ComboBox6->SetItemIndex(0);
