@@ -4,6 +4,7 @@
 
 #include "StdCtrls.h"
 
+#include <initializer_list>
 #include <string>
 
 inline TLabel* EtiquetaEn(TWinControl* padre, const std::string& texto, int x, int y) {
@@ -12,6 +13,13 @@ inline TLabel* EtiquetaEn(TWinControl* padre, const std::string& texto, int x, i
     l->SetLeft(x);
     l->SetTop(y);
     return l;
+}
+
+// Of groups that lie in the same place, `mostrado` comes to the front and the others are hidden.
+inline void MuestraSoloGrupo(TGroupBox* mostrado, std::initializer_list<TGroupBox*> grupos) {
+    for (TGroupBox* g : grupos)
+        g->SetVisible(g == mostrado);
+    mostrado->BringToFront();
 }
 
 // A box one line high; `maximo` characters at most (0: no limit).

@@ -133,9 +133,7 @@ TIEPSF::TIEPSF(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TIEPSF::MuestraGrupo(TGroupBox* grupo) {
-    for (TGroupBox* g : {GroupBox1, GroupBox2})
-        g->SetVisible(g == grupo);
-    grupo->BringToFront();
+    MuestraSoloGrupo(grupo, {GroupBox1, GroupBox2});
 }
 
 std::vector<std::string> TIEPSF::Lineas() const {

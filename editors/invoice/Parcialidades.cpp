@@ -88,9 +88,7 @@ TParcialidadesFrm::TParcialidadesFrm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TParcialidadesFrm::MuestraGrupo(TGroupBox* grupo) {
-    for (TGroupBox* g : {GroupBox1, GroupBox2})
-        g->SetVisible(g == grupo);
-    grupo->BringToFront();
+    MuestraSoloGrupo(grupo, {GroupBox1, GroupBox2});
 }
 
 void TParcialidadesFrm::MuestraMonto(const std::string& total) {

@@ -162,6 +162,9 @@ TEST_F(DialogsTest, InstallmentsFromTheEditor) {
     f->ComboBox6->SetItemIndex(1);
     f->ComboBox6Change(f->ComboBox6);
     EXPECT_EQ(f->Label32->Caption(), "Parcialidades 6");
+    // Only the group brought to the front shows; the other lies in the same place.
+    EXPECT_TRUE(ParcialidadesFrm->GroupBox1->Visible());
+    EXPECT_FALSE(ParcialidadesFrm->GroupBox2->Visible());
     dialogs.AnswerModal([](TForm&) {
         ParcialidadesFrm->Edit2->SetText(kUuid);
         ParcialidadesFrm->Edit2Exit(nullptr);
