@@ -27,6 +27,12 @@ QFont QtFont(const TFont& font) {
     return f;
 }
 
+// The font's measures on the device the canvas draws on (a printer has its own resolution), or
+// on the screen.
+QFontMetrics Metrics(const QFont& font, QPainter* painter) {
+    return painter && painter->device() ? QFontMetrics(font, painter->device()) : QFontMetrics(font);
+}
+
 QRect QtRect(const TRect& r) {
     return QRect(r.Left, r.Top, r.Width(), r.Height());
 }
@@ -52,7 +58,7 @@ template <class F> void TCanvas::Paint(F f) const {
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     Paint([&](QPainter& p) {
         p.setFont(QtFont(m_font));
-        const QFontMetrics m(p.font());
+        const QFontMetrics m = p.fontMetrics();
         const QString t = vcl::Q(text);
         const QRect box(x, y, m.horizontalAdvance(t), m.height());
         if (m_brush.Style == TBrushStyle::bsSolid)
@@ -69,18 +75,18 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text)
             p.fillRect(QtRect(rect), Colour(m_brush.Color, clWhite));
         p.setFont(QtFont(m_font));
         p.setPen(Colour(m_font.Color(), clBlack));
-        p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), vcl::Q(text));
+        p.drawText(QPoint(x, y + p.fontMetrics().ascent()), vcl::Q(text));
     });
 }
 
 int TCanvas::TextWidth(const std::string& text) const {
     vcl::EnsureQtApplication();
-    return QFontMetrics(QtFont(m_font)).horizontalAdvance(vcl::Q(text));
+    return Metrics(QtFont(m_font), m_painter).horizontalAdvance(vcl::Q(text));
 }
 
 int TCanvas::TextHeight(const std::string&) const {
     vcl::EnsureQtApplication();
-    return QFontMetrics(QtFont(m_font)).height();
+    return Metrics(QtFont(m_font), m_painter).height();
 }
 
 void TCanvas::FillRect(const TRect& rect) {

@@ -1,3 +1,4 @@
+#include "LpStandIn.h"
 #include "TempFolder.h"
 #include "TicketPort.h"
 
@@ -48,24 +49,14 @@ TEST(TicketPortTest, OpenAndWriteFailuresAreInputOutputErrors) {
     }
 }
 
-// A stand-in `lp` first on PATH records its arguments, one per line, and its input.
 class LpTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string bin = tmp.MakeFolder("bin");
-        WriteTextFile(bin + "/lp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                       tmp.File("args") + "'\ncat > '" + tmp.File("input") +
-                                       "'\nexit ${LP_EXIT:-0}\n");
-        std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
-        oldPath = std::getenv("PATH");
-        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    // The input file gets each call's bytes appended: emptied before each call here.
+    void Call(const std::string& port) {
+        WriteTextFile(lp.Input(), "");
+        WriteTicket(port, kBytes);
     }
-    void TearDown() override {
-        setenv("PATH", oldPath.c_str(), 1);
-        unsetenv("LP_EXIT");
-    }
-    TempFolder tmp;
-    std::string oldPath;
+    tickettest::LpStandIn lp;
 };
 
 TEST_F(LpTest, QueueGetsTheBytesRawAndEachNameStaysOneArgument) {
@@ -77,9 +68,9 @@ TEST_F(LpTest, QueueGetsTheBytesRawAndEachNameStaysOneArgument) {
         {"\\\\server one\\cola \"1\"", "-d\ncola \"1\"\n-o\nraw\n-h\nserver one\n"},
     };
     for (const auto& c : cases) {
-        WriteTicket(c.port, kBytes);
-        EXPECT_EQ(ReadTextFile(tmp.File("args")), c.args);
-        EXPECT_EQ(ReadTextFile(tmp.File("input")), kBytes);
+        Call(c.port);
+        EXPECT_EQ(ReadTextFile(lp.Arguments()), c.args);
+        EXPECT_EQ(ReadTextFile(lp.Input()), kBytes);
     }
 }
 
