@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* const kAgain = "Verifique que el ticket este completo y bien impreso, ¿Desea imprimirlo nuevamente?";
+const char* const kAgain =
+    "Verifique que el ticket este completo y bien impreso, ¿Desea imprimirlo nuevamente?";
 
 std::string Rule(int length) {
     return std::string(length, '=');
@@ -119,13 +120,32 @@ void TCFDPrinting::DrawTicket(const TicketContent& t, int& y) {
         CanvasLine(y, line + "\n");
     CanvasLine(y, Rule(32) + "\n");
 
-    for (const std::string& line :
-         {t.issuerName, t.issuerRfc, t.issuerAddress.line1, t.issuerAddress.line2, std::string("Expedido en:"),
-          t.issuedAt.line1, t.issuedAt.line2, Rule(33), t.receiverName, t.receiverRfc, t.receiverAddress.line1,
-          t.receiverAddress.line2, Rule(30), std::string("Folio Fiscal:"), t.uuid,
-          std::string("No. de Serie del Certificado del SAT:"), t.satCertificate,
-          std::string("Fecha y hora de la certificación:"), t.stampDate, Rule(30), t.folio, t.certificate, t.date,
-          Rule(30), std::string("Cant    Descripcion              Precio       Imp"), Rule(30)})
+    for (const std::string& line : {t.issuerName,
+                                    t.issuerRfc,
+                                    t.issuerAddress.line1,
+                                    t.issuerAddress.line2,
+                                    std::string("Expedido en:"),
+                                    t.issuedAt.line1,
+                                    t.issuedAt.line2,
+                                    Rule(33),
+                                    t.receiverName,
+                                    t.receiverRfc,
+                                    t.receiverAddress.line1,
+                                    t.receiverAddress.line2,
+                                    Rule(30),
+                                    std::string("Folio Fiscal:"),
+                                    t.uuid,
+                                    std::string("No. de Serie del Certificado del SAT:"),
+                                    t.satCertificate,
+                                    std::string("Fecha y hora de la certificación:"),
+                                    t.stampDate,
+                                    Rule(30),
+                                    t.folio,
+                                    t.certificate,
+                                    t.date,
+                                    Rule(30),
+                                    std::string("Cant    Descripcion              Precio       Imp"),
+                                    Rule(30)})
         CanvasLine(y, line);
 
     for (const auto& item : t.concepts) {
@@ -138,12 +158,27 @@ void TCFDPrinting::DrawTicket(const TicketContent& t, int& y) {
         CanvasTotalLine(y, total.label, total.value);
     CanvasTotalLine(y, t.totalLabel, t.documentTotal);
 
-    for (const std::string& line :
-         {Rule(30), t.paymentForm, Rule(30), std::string("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI"),
-          Rule(30), std::string("Sello del CFDI:"), Rule(30), t.sealCfd, Rule(30), std::string("Sello del SAT:"),
-          Rule(30), t.sealSat, Rule(30), std::string("Cadena Original del Complemento de certificación del SAT:"),
-          Rule(30), t.cadenaOriginal, Rule(30), std::string("GRACIAS POR SU COMPRA"), Rule(30),
-          std::string(30, ' '), std::string(30, ' ')})
+    for (const std::string& line : {Rule(30),
+                                    t.paymentForm,
+                                    Rule(30),
+                                    std::string("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI"),
+                                    Rule(30),
+                                    std::string("Sello del CFDI:"),
+                                    Rule(30),
+                                    t.sealCfd,
+                                    Rule(30),
+                                    std::string("Sello del SAT:"),
+                                    Rule(30),
+                                    t.sealSat,
+                                    Rule(30),
+                                    std::string("Cadena Original del Complemento de certificación del SAT:"),
+                                    Rule(30),
+                                    t.cadenaOriginal,
+                                    Rule(30),
+                                    std::string("GRACIAS POR SU COMPRA"),
+                                    Rule(30),
+                                    std::string(30, ' '),
+                                    std::string(30, ' ')})
         CanvasLine(y, line);
 }
 

@@ -25,7 +25,8 @@ class TXMLDocument;
 
 class TCFDPrinting {
 public:
-    TCFDPrinting(uint8_t mode, const std::string& port, TXMLDocument& xmlDocument, const std::string& xmlPath);
+    TCFDPrinting(uint8_t mode, const std::string& port, TXMLDocument& xmlDocument,
+                 const std::string& xmlPath);
     TCFDPrinting(const TCFDPrinting&) = delete;
     TCFDPrinting& operator=(const TCFDPrinting&) = delete;
 
@@ -44,7 +45,8 @@ public:
     void Print();
 
     // The ticket's amount in words (AmountInWords::ForTicket).
-    std::string AmountInWords(int16_t language, int16_t gender, Currency amount, const std::string& currencyWord);
+    std::string AmountInWords(int16_t language, int16_t gender, Currency amount,
+                              const std::string& currencyWord);
     // The text ticket's line builders (EscPosTicket.h), in Windows-1252 bytes.
     static std::string EscPosConceptLine(const std::string& quantity, const std::string& description,
                                          const std::string& price, const std::string& amount);

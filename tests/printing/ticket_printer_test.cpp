@@ -26,7 +26,8 @@ using namespace tickettest;
 
 namespace {
 
-const char* const kQuestion = "Verifique que el ticket este completo y bien impreso, ¿Desea imprimirlo nuevamente?";
+const char* const kQuestion =
+    "Verifique que el ticket este completo y bien impreso, ¿Desea imprimirlo nuevamente?";
 
 // The golden ticket's document, and one with a concept with customs data and a long cadena.
 Doc CustomsDocument() {
@@ -77,7 +78,8 @@ protected:
 };
 
 // Whether `expected` appear in `lines` in this order, each as a whole line.
-::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& expected) {
     size_t at = 0;
     for (const std::string& want : expected) {
         while (at < lines.size() && lines[at] != want)
@@ -210,8 +212,8 @@ TEST_F(TicketPrinterTest, DriverTicketPrintsItsLinesInOrderWithTheQrAtItsSize) {
     // nothing of it is lost (the words of its lines, blanks aside, are the cadena).
     TXMLDocument own;
     std::string cadena = TCFDReader(xml, own).CadenaOriginal;
-    const auto heading = std::find(lines.begin(), lines.end(),
-                                   "Cadena Original del Complemento de certificación del SAT:");
+    const auto heading =
+        std::find(lines.begin(), lines.end(), "Cadena Original del Complemento de certificación del SAT:");
     ASSERT_NE(heading, lines.end());
     std::string joined;
     int cadenaLines = 0;
@@ -244,8 +246,8 @@ TEST_F(TicketPrinterTest, DriverTicketPrintsItsLinesInOrderWithTheQrAtItsSize) {
     ASSERT_TRUE(images.Succeeded());
     const std::regex row("\\n\\s*1\\s+\\d+\\s+image\\s+(\\d+)\\s+(\\d+)\\s+\\w+\\s+\\d+\\s+\\d+\\s+(\\w+)");
     std::vector<std::smatch> rows;
-    for (auto it = std::sregex_iterator(images.output.begin(), images.output.end(), row); it != std::sregex_iterator();
-         ++it)
+    for (auto it = std::sregex_iterator(images.output.begin(), images.output.end(), row);
+         it != std::sregex_iterator(); ++it)
         rows.push_back(*it);
     ASSERT_EQ(rows.size(), 1u) << images.output;
     EXPECT_EQ(rows[0][1], "150");
@@ -253,7 +255,8 @@ TEST_F(TicketPrinterTest, DriverTicketPrintsItsLinesInOrderWithTheQrAtItsSize) {
     EXPECT_NE(rows[0][3], "jpeg");
     if (RunShellCommand("command -v zbarimg").Succeeded()) {
         const std::string png = home.File("page");
-        ASSERT_TRUE(RunShellCommand("pdftoppm -r 72 -H 1250 -png -singlefile '" + Pdf() + "' '" + png + "'").Succeeded());
+        ASSERT_TRUE(RunShellCommand("pdftoppm -r 72 -H 1250 -png -singlefile '" + Pdf() + "' '" + png + "'")
+                        .Succeeded());
         const ShellCommandResult qr = RunShellCommand("zbarimg -q '" + png + ".png'");
         EXPECT_NE(qr.output.find("&rr=XAXX010101000&tt=1160.00&id=6F1D2B3A-0000-4000-8000-000000000001"),
                   std::string::npos)
