@@ -10,6 +10,7 @@
 #include "ProgramFolder.h"
 #include "QBX.h"
 #include "TicketPort.h"
+#include "Utf8.h"
 #include "bstr.h"
 
 #include <filesystem>
@@ -21,17 +22,6 @@ const char* const kAgain =
 
 std::string Rule(int length) {
     return std::string(length, '=');
-}
-
-// The length in bytes of the UTF-8 character that starts with `lead`.
-size_t CharLength(unsigned char lead) {
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
 }
 
 // Runs `print` and, when it throws, drops the document begun so that nothing half drawn prints.
@@ -188,7 +178,7 @@ void TCFDPrinting::CanvasLine(int& y, const std::string& text) {
     const int pageWidth = Printer()->PageWidth();
     std::string line;
     for (size_t at = 0; at < text.size();) {
-        const size_t length = std::min(CharLength(static_cast<unsigned char>(text[at])), text.size() - at);
+        const size_t length = utf8::Decode(text, at).length;
         const std::string next = line + text.substr(at, length);
         if (!line.empty() && canvas.TextWidth(next) > pageWidth) {
             canvas.TextOut(0, y, line);
