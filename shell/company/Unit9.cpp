@@ -156,6 +156,9 @@ TData::TData(TComponent* Owner, TSession& session)
     ERPVenta_CAnual3 = memoria("ERPVenta_CAnual3", false);
     ERPVentas_IVA2 = memoria("ERPVentas_IVA2", true);
 
+    ADO_QNT = m_ado.get();
+    ADOSET_QNT = m_adoSet.get();
+
     DataModuleCreate(this);
 }
 

@@ -7,6 +7,7 @@
 // One company is open per run: "Entrar" of the company chooser creates the module and calls
 // abreEmpresa once; the module lives until the application ends.
 
+#include "ADODB.h"
 #include "Classes.h"
 #include "Controls.h"
 #include "Dialogs.h"
@@ -139,6 +140,11 @@ public:
     TTable* ERPVenta_CAnual3;
     TTable* ERPVentas_IVA2;
 
+    // The connection to the outside sales data of the bridges and the data set that shows what it
+    // gives; closed until a caller sets a connection string and opens it.
+    TADOConnection* ADO_QNT;
+    TADODataSet* ADOSET_QNT;
+
     void DataModuleCreate(TObject* Sender);
     void DataModuleDestroy(TObject* Sender);
 
@@ -169,6 +175,8 @@ private:
     std::vector<std::unique_ptr<TDataSet>> m_componentes;
     // The session that holds the in-memory chart data sets.
     std::unique_ptr<TSession> m_memoria;
+    std::unique_ptr<TADOConnection> m_ado = std::make_unique<TADOConnection>();
+    std::unique_ptr<TADODataSet> m_adoSet = std::make_unique<TADODataSet>();
 };
 
 extern TData* Data;

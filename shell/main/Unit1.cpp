@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "BridgeSettings.h"
 #include "CorreoConfiguracion.h"
 #include "DialogService.h"
 #include "ErrorCause.h"
@@ -596,8 +597,7 @@ std::string PaginaSoporte() {
 }
 
 bool PuenteSAE30(const std::string& claveEmpresa) {
-    const TIniFile ini(ProgramFolder() + "/db/" + claveEmpresa + "ODBC.ini");
-    return ini.ReadBool("SAE3.0", "conn", false);
+    return BridgeSettingsFile(ProgramFolder(), claveEmpresa).Sae30Mode();
 }
 
 int CuentaArchivos(const std::string& carpeta) {

@@ -1,0 +1,88 @@
+// ADO over unixODBC with real drivers registered in the test's own ODBC folder: the connection
+// string's translation, values as text, bound values, and the driver's errors.
+#include "ADODB.h"
+#include "OdbcFolder.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+TEST(Ado, ConnectionStringTranslation) {
+    struct Case {
+        std::string Stored, Password, Odbc;
+    };
+    const Case cases[] = {
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=ventas", "", "DSN=ventas"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=ventas;User Id=sa;Password=;Initial "
+         "Catalog=tienda",
+         "", "DSN=ventas;UID=sa;PWD=;DATABASE=tienda"},
+        {"Provider=MSDASQL.1;Persist Security Info=False;Data Source=ventas;User Id=sa;Password=;Initial "
+         "Catalog=tienda",
+         "a;b}c", "DSN=ventas;UID=sa;PWD={a;b}}c};DATABASE=tienda"},
+        {"Provider=MSDASQL.1;Data Source=ventas", "llave", "DSN=ventas;PWD=llave"},
+        // already ODBC: as it stands
+        {"DSN=ventas;UID=sa", "", "DSN=ventas;UID=sa"},
+        {"Driver={SQLite3};Database=/tmp/a.db", "", "Driver={SQLite3};Database=/tmp/a.db"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OdbcConnectionString(c.Stored, c.Password), c.Odbc) << c.Stored;
+}
+
+class AdoSqlite : public ::testing::Test {
+protected:
+    TempFolder tmp;
+    OdbcFolder odbc{tmp.MakeFolder("odbc")};
+    TADOConnection conn;
+
+    void SetUp() override {
+        odbc.AddSource("ventas", "SQLite3", {{"Database", tmp.File("ventas.sqlite")}});
+        conn.SetConnectionString("Provider=MSDASQL.1;Persist Security Info=False;Data Source=ventas");
+    }
+};
+
+TEST_F(AdoSqlite, ValuesAsText) {
+    conn.Open();
+    EXPECT_TRUE(conn.Connected());
+    conn.Execute(
+        "CREATE TABLE v (i INTEGER, r DOUBLE, d DATE, t TIMESTAMP, b BIT, s VARCHAR(40), x VARCHAR(10))");
+    conn.Execute("INSERT INTO v VALUES (?, ?, ?, ?, ?, ?, NULL)",
+                 {"-42", "1234.5", "2014-03-07", "2014-03-07 13:05:09", "1", "Peñasco \"Ñandú\" ü"});
+    TADODataSet set;
+    set.SetRecordset(conn.Execute("SELECT * FROM v"));
+    ASSERT_EQ(set.FieldCount(), 7);
+    EXPECT_EQ(set.FieldName(0), "i");
+    ASSERT_EQ(set.RecordCount(), 1);
+    set.First();
+    EXPECT_EQ(set.Value(0), "-42");
+    EXPECT_EQ(set.Value(1), "1234.5");
+    EXPECT_EQ(set.Value(2), "2014-03-07");
+    EXPECT_EQ(set.FieldByName("T"), "2014-03-07T13:05:09");
+    EXPECT_EQ(set.Value(4), "True");
+    EXPECT_EQ(set.Value(5), "Peñasco \"Ñandú\" ü");
+    EXPECT_EQ(set.Value(6), "");
+    set.Next();
+    EXPECT_TRUE(set.Eof());
+    EXPECT_THROW(set.Value(0), EADOError);
+    conn.Close();
+    EXPECT_FALSE(conn.Connected());
+}
+
+TEST_F(AdoSqlite, ErrorsCarryTheDriversDiagnostic) {
+    try {
+        conn.Execute("SELECT * FROM no_such_table");
+        FAIL() << "no error";
+    } catch (const EADOError& e) {
+        EXPECT_NE(e.Message().find("no_such_table"), std::string::npos) << e.Message();
+    }
+    TADOConnection none;
+    EXPECT_THROW(none.Open(), EADOError); // empty string
+    TADOConnection missing;
+    missing.SetConnectionString("Provider=MSDASQL.1;Data Source=nadie");
+    missing.SetPassword("s3cr3t-word");
+    try {
+        missing.Open();
+        FAIL() << "no error";
+    } catch (const EADOError& e) {
+        EXPECT_NE(e.Message().find("IM002"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message().find("s3cr3t-word"), std::string::npos);
+    }
+}
