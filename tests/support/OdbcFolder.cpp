@@ -3,9 +3,12 @@
 #include "TempFolder.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,6 +18,43 @@ const std::map<std::string, std::string> kDriverFiles = {
     {"PostgreSQL Unicode", "psqlodbcw.so"},
     {"FreeTDS", "libtdsodbc.so"},
 };
+
+// unixODBC keeps what it read of its ini files until their time stamp changes; a file rewritten
+// within the same second would keep its old content. Every write gets a time of its own.
+void WriteIni(const std::string& path, const std::string& text) {
+    static long stamp = 1000000000;
+    WriteTextFile(path, text);
+    ++stamp;
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+struct ProcessFolder {
+    TempFolder tmp;
+    std::map<std::string, std::string> drivers; // name -> section text
+    std::map<std::string, std::string> sources;
+
+    ProcessFolder() {
+        setenv("ODBCSYSINI", tmp.Path().c_str(), 1);
+        setenv("ODBCINSTINI", "odbcinst.ini", 1);
+        setenv("ODBCINI", (tmp.Path() + "/odbc.ini").c_str(), 1);
+        Write();
+    }
+    void Write() const {
+        std::string inst, ini;
+        for (const auto& [name, text] : drivers)
+            inst += text;
+        for (const auto& [name, text] : sources)
+            ini += text;
+        WriteIni(tmp.File("odbcinst.ini"), inst);
+        WriteIni(tmp.File("odbc.ini"), ini);
+    }
+};
+
+ProcessFolder& Folder() {
+    static ProcessFolder folder;
+    return folder;
+}
 
 } // namespace
 
@@ -28,13 +68,8 @@ std::string OdbcDriverLibrary(const std::string& fileName) {
     return {};
 }
 
-OdbcFolder::OdbcFolder(std::string folder) : m_folder(std::move(folder)) {
-    std::filesystem::create_directories(m_folder);
-    WriteTextFile(m_folder + "/odbcinst.ini", "");
-    WriteTextFile(m_folder + "/odbc.ini", "");
-    setenv("ODBCSYSINI", m_folder.c_str(), 1);
-    setenv("ODBCINSTINI", "odbcinst.ini", 1);
-    setenv("ODBCINI", (m_folder + "/odbc.ini").c_str(), 1);
+OdbcFolder::OdbcFolder() {
+    Folder();
 }
 
 void OdbcFolder::AddSource(const std::string& name, const std::string& driver,
@@ -44,13 +79,11 @@ void OdbcFolder::AddSource(const std::string& name, const std::string& driver,
     if (library.empty())
         throw std::runtime_error("ODBC driver not installed: " + driver +
                                  " (scripts/install-deps installs it)");
-    if (m_drivers.find("[" + driver + "]") == std::string::npos) {
-        m_drivers += "[" + driver + "]\nDriver=" + library + "\n\n";
-        WriteTextFile(m_folder + "/odbcinst.ini", m_drivers);
-    }
-    m_sources += "[" + name + "]\nDriver=" + driver + "\n";
+    ProcessFolder& f = Folder();
+    f.drivers[driver] = "[" + driver + "]\nDriver=" + library + "\n\n";
+    std::string text = "[" + name + "]\nDriver=" + driver + "\n";
     for (const auto& [key, value] : settings)
-        m_sources += key + "=" + value + "\n";
-    m_sources += "\n";
-    WriteTextFile(m_folder + "/odbc.ini", m_sources);
+        text += key + "=" + value + "\n";
+    f.sources[name] = text + "\n";
+    f.Write();
 }

@@ -15,12 +15,16 @@ namespace {
 class SqliteSource : public ::testing::Test {
 protected:
     TempFolder tmp;
-    OdbcFolder odbc{tmp.MakeFolder("odbc")};
+    OdbcFolder odbc;
     TADOConnection conn;
 
+    // a data source of each test's own: the driver keeps what it read of a source's settings
+    static inline int sources = 0;
+    const std::string dsn = "ventas" + std::to_string(++sources);
+
     void SetUp() override {
-        odbc.AddSource("ventas", "SQLite3", {{"Database", tmp.File("ventas.sqlite")}});
-        conn.SetConnectionString(AccessConnectionString("ventas"));
+        odbc.AddSource(dsn, "SQLite3", {{"Database", tmp.File("ventas.sqlite")}});
+        conn.SetConnectionString(AccessConnectionString(dsn));
         conn.Execute(kSalesTable);
         for (const auto& row : kSalesRows)
             conn.Execute(row);
@@ -50,8 +54,8 @@ TEST_F(SqliteSource, OlderFileStillConnectsOnceItsPasswordIsSealed) {
     tmp.MakeFolder("db");
     const BridgeSettingsFile file(tmp.Path(), "AAA010101AAA");
     WriteTextFile(file.FileName(),
-                  "[OBDC]\nconn=Provider=MSDASQL.1;Persist Security Info=False;Data Source=ventas;"
-                  "User Id=sa;Password=x;y}z;Initial Catalog=tienda\n");
+                  "[OBDC]\nconn=Provider=MSDASQL.1;Persist Security Info=False;Data Source=" + dsn +
+                      ";User Id=sa;Password=x;y}z;Initial Catalog=tienda\n");
     const BridgeSettingsFile again(tmp.Path(), "AAA010101AAA");
     TADOConnection later;
     later.SetConnectionString(again.Connection());

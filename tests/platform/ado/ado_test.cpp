@@ -30,12 +30,15 @@ TEST(Ado, ConnectionStringTranslation) {
 class AdoSqlite : public ::testing::Test {
 protected:
     TempFolder tmp;
-    OdbcFolder odbc{tmp.MakeFolder("odbc")};
+    OdbcFolder odbc;
     TADOConnection conn;
 
     void SetUp() override {
-        odbc.AddSource("ventas", "SQLite3", {{"Database", tmp.File("ventas.sqlite")}});
-        conn.SetConnectionString("Provider=MSDASQL.1;Persist Security Info=False;Data Source=ventas");
+        // a data source of each test's own: the driver keeps what it read of a source's settings
+        static int sources = 0;
+        const std::string dsn = "ventas" + std::to_string(++sources);
+        odbc.AddSource(dsn, "SQLite3", {{"Database", tmp.File("ventas.sqlite")}});
+        conn.SetConnectionString("Provider=MSDASQL.1;Persist Security Info=False;Data Source=" + dsn);
     }
 };
 
