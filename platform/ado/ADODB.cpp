@@ -66,15 +66,10 @@ std::string Braced(const std::string& value) {
     return out + "}";
 }
 
-std::string Two(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
-
-std::string Four(int v) {
-    char b[12];
-    std::snprintf(b, sizeof b, "%04d", v);
+// The number in `width` digits, zeros in front.
+std::string Padded(int v, int width) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%0*d", width, v);
     return b;
 }
 
@@ -115,15 +110,18 @@ std::string ColumnText(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT type, const 
         SQL_DATE_STRUCT d{};
         Check(SQLGetData(stmt, col, SQL_C_TYPE_DATE, &d, sizeof d, &indicator), SQL_HANDLE_STMT, stmt,
               "Error al leer", password);
-        return indicator == SQL_NULL_DATA ? "" : Four(d.year) + "-" + Two(d.month) + "-" + Two(d.day);
+        return indicator == SQL_NULL_DATA
+                   ? ""
+                   : Padded(d.year, 4) + "-" + Padded(d.month, 2) + "-" + Padded(d.day, 2);
     }
     case SQL_TYPE_TIMESTAMP: {
         SQL_TIMESTAMP_STRUCT t{};
         Check(SQLGetData(stmt, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator), SQL_HANDLE_STMT, stmt,
               "Error al leer", password);
-        return indicator == SQL_NULL_DATA ? ""
-                                          : Four(t.year) + "-" + Two(t.month) + "-" + Two(t.day) + "T" +
-                                                Two(t.hour) + ":" + Two(t.minute) + ":" + Two(t.second);
+        return indicator == SQL_NULL_DATA
+                   ? ""
+                   : Padded(t.year, 4) + "-" + Padded(t.month, 2) + "-" + Padded(t.day, 2) + "T" +
+                         Padded(t.hour, 2) + ":" + Padded(t.minute, 2) + ":" + Padded(t.second, 2);
     }
     default: {
         // Text (and exact decimals as the driver writes them) read as UTF-16 in parts.
