@@ -83,7 +83,12 @@ void EnsureXmlLibrary() {
     std::call_once(once, [] {
         xmlInitParser();
         xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-        xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
+        // Each copy of these routines in the process (the program, a library it loads, a library
+        // loaded again) tightens the one set of preferences libxslt holds instead of replacing it:
+        // a replaced set would be lost, as libxslt does not free it.
+        xsltSecurityPrefsPtr prefs = xsltGetDefaultSecurityPrefs();
+        if (prefs == nullptr)
+            prefs = xsltNewSecurityPrefs();
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
