@@ -2,7 +2,6 @@
 // alone replaying the same pages' drawing calls (read back from the rendered file) in the same run.
 // Goals: under 20 ms a document, at most 5 × the replay.
 
-#include "Base64.h"
 #include "CFDRender.h"
 #include "CodePage.h"
 #include "Graphics.h"
@@ -16,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -56,7 +56,11 @@ std::string Invoice() {
            "FechaTimbrado=\"2026-12-13T10:00:05\" "
            "selloCFD=\"" +
            seal + "\" noCertificadoSAT=\"20001000000300022323\" selloSAT=\"" + seal +
-           "\"/></cfdi:Complemento></cfdi:Comprobante>";
+           "\"/></cfdi:Complemento>"
+           // The company colour, as the program's own addenda carries it: the background is tinted.
+           "<cfdi:Addenda><quenthora:InfoAddons xmlns:quenthora=\"http://quenthora.mx/addenda\">"
+           "<quenthora:facturaQnt><quenthora:colorDocument red=\"0\" green=\"60\" blue=\"160\"/>"
+           "</quenthora:facturaQnt></quenthora:InfoAddons></cfdi:Addenda></cfdi:Comprobante>";
 }
 
 struct Setup {
@@ -64,7 +68,7 @@ struct Setup {
     std::unique_ptr<CurrentFolder> here;
     std::string xml;
     TXMLDocument document;
-    TPicture background;
+    std::map<std::string, TPicture> pictures; // the rendered file's images by name
     // The rendered pages as writer calls.
     std::vector<std::vector<std::function<void(TPrintPDF&)>>> pages;
 
@@ -74,9 +78,6 @@ struct Setup {
         xml = tmp.MakeFolder("xmlexped") + "/A7.xml";
         tmp.MakeFolder("pdfexped");
         WriteTextFile(xml, Invoice());
-        TXMLDocument templates;
-        templates.LoadFromFile(kBin + "templates.xml");
-        background.Bitmap().LoadFromBytes(Base64Decode(templates.DocumentElement().ChildNodes()[0].Text()));
         Render();
         Record();
     }
@@ -97,14 +98,22 @@ struct Setup {
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("qpdf failed");
         const std::string pdf = ReadTextFile(plain);
-        const std::regex number("-?[0-9.]+");
+        // The images as the file holds them (tinted), uncompressed by qpdf.
+        const std::regex image(
+            "/Height ([0-9]+)\\s+/Name /(Im[0-9]+)\\s+/Subtype /Image\\s+/Type /XObject\\s+"
+            "/Width ([0-9]+)[^>]*>>\\s*stream\n");
+        for (std::sregex_iterator it(pdf.begin(), pdf.end(), image), end; it != end; ++it) {
+            const int width = std::stoi((*it)[3]), height = std::stoi((*it)[1]);
+            pictures[(*it)[2]].Bitmap().SetRgbRows(
+                width, height, pdf.substr(size_t(it->position() + it->length()), size_t(width) * height * 3));
+        }
         for (size_t at = pdf.find("%% Contents for page"); at != std::string::npos;
              at = pdf.find("%% Contents for page", at + 1)) {
             const size_t start = pdf.find("stream\n", at) + 7;
             std::istringstream lines(pdf.substr(start, pdf.find("endstream", start) - start));
             auto& calls = pages.emplace_back();
             std::string line;
-            int x = 0, y = 0, size = 0, index = 1;
+            int x = 0, y = 0, size = 0, index = 1, px = 0, py = 0;
             uint8_t rgb[3] = {0, 0, 0};
             std::string step;
             TStringList memo;
@@ -157,8 +166,11 @@ struct Setup {
                               rh = -std::stoi(w[3]);
                     calls.push_back([=](TPrintPDF& p) { p.FillRect(rx, ry, rw, rh, 0, 0, 0); });
                 } else if (w.size() == 7 && w[6] == "cm") {
-                    const int px = std::stoi(w[4]), h = std::stoi(w[3]), py = 792 - std::stoi(w[5]) - h;
-                    calls.push_back([this, px, py](TPrintPDF& p) { p.DrawPicture(px, py, background); });
+                    px = std::stoi(w[4]);
+                    py = 792 - std::stoi(w[5]) - std::stoi(w[3]);
+                } else if (w.size() == 2 && w[1] == "Do") {
+                    const TPicture& picture = pictures.at(w[0].substr(1));
+                    calls.push_back([&picture, px, py](TPrintPDF& p) { p.DrawPicture(px, py, picture); });
                 }
             }
         }

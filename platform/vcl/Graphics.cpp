@@ -215,6 +215,18 @@ void TBitmap::SetRgbRows(int width, int height, const std::string& rows) {
     *m_image = rgb.convertToFormat(QImage::Format_RGB32);
 }
 
+void TBitmap::MapChannels(const ChannelTable& red, const ChannelTable& green, const ChannelTable& blue) {
+    if (m_image->isNull())
+        return;
+    if (m_image->format() != QImage::Format_RGB32)
+        *m_image = m_image->convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < m_image->height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(m_image->scanLine(y));
+        for (int x = 0; x < m_image->width(); ++x)
+            pixel[x] = qRgb(red[qRed(pixel[x])], green[qGreen(pixel[x])], blue[qBlue(pixel[x])]);
+    }
+}
+
 void TBitmap::SetImage(const QImage& image) {
     *m_image = image;
 }

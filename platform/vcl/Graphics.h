@@ -5,6 +5,8 @@
 
 #include "Controls.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -93,6 +95,10 @@ public:
     // Replaces the picture with `width` × `height` pixels of 24-bit rows laid out as RgbRows gives
     // them.
     void SetRgbRows(int width, int height, const std::string& rows);
+    // Every pixel's red, green and blue through their own tables (red[r], green[g], blue[b]), in
+    // place: a per-channel change of a large picture without copying it.
+    using ChannelTable = std::array<uint8_t, 256>;
+    void MapChannels(const ChannelTable& red, const ChannelTable& green, const ChannelTable& blue);
     TCanvas& Canvas() { return m_canvas; }
 
     const QImage& Image() const { return *m_image; }

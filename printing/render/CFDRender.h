@@ -24,6 +24,7 @@ struct TRgb {
     uint8_t r = 0;
     uint8_t g = 0;
     uint8_t b = 0;
+    bool operator==(const TRgb&) const = default;
 };
 
 // The document colour of the addenda, as the page header last found it. Its components outlive

@@ -4,6 +4,7 @@
 
 #include "CFDReader.h"
 #include "Format.h"
+#include "Graphics.h"
 #include "HiddenMemo.h"
 #include "Rendering.h"
 #include "tnpdf.h"
@@ -155,8 +156,8 @@ void TRendering::Run(const std::string& pdfPath) {
     pdf->FileName = pdfPath;
     pdf->BeginDoc();
 
-    const TLayoutFile layout(variant.formatFile);
-    const LayoutConfig config = layout.Config();
+    layout = std::make_unique<TLayoutFile>(variant.formatFile);
+    config = layout->Config();
     pageCount = CountPages(config);
     if (variant.rewritePaymentMethod)
         RewritePaymentMethod();
@@ -164,16 +165,16 @@ void TRendering::Run(const std::string& pdfPath) {
 
     DrawHeader();
     if (receipt) {
-        DrawReceipt(layout);
+        DrawReceipt();
     } else {
-        DrawBody(layout, config);
+        DrawBody();
     }
     pdf->EndDoc();
 }
 
-void TRendering::DrawBody(const TLayoutFile& layout, const LayoutConfig& config) {
-    const SectionResult items = DrawSection(*this, layout, BodyRules(), pageCount == 1, "########0.00");
-    DrawConceptRows(items.concepts, config);
+void TRendering::DrawBody() {
+    const SectionResult items = DrawSection(*this, BodyRules(), pageCount == 1, "########0.00");
+    DrawConceptRows(items.concepts);
     DrawDescription();
     ConsumeDescription();
     DrawFooter();
@@ -181,7 +182,7 @@ void TRendering::DrawBody(const TLayoutFile& layout, const LayoutConfig& config)
         DrawChainSheet();
 }
 
-void TRendering::DrawConceptRows(const ConceptTable& table, const LayoutConfig& config) {
+void TRendering::DrawConceptRows(const ConceptTable& table) {
     const int room = std::max(1, config.totalRow - variant.pageBreakMargin);
     int rows = 0;
     for (int i = 1; i <= reader->ConceptCount(); ++i) {
@@ -209,8 +210,8 @@ void TRendering::DrawConceptRows(const ConceptTable& table, const LayoutConfig& 
         while (true) {
             const int chunk = std::min(lines - first, room);
             const bool last = first + chunk >= lines;
-            DrawConceptChunk(table, config, i, text, first, last ? -1 : chunk,
-                             table.baseY + rows * table.rowStep, first == 0);
+            DrawConceptChunk(table, i, text, first, last ? -1 : chunk, table.baseY + rows * table.rowStep,
+                             first == 0);
             if (last) {
                 rows += chunk + 1;
                 break;
@@ -223,9 +224,8 @@ void TRendering::DrawConceptRows(const ConceptTable& table, const LayoutConfig& 
     }
 }
 
-void TRendering::DrawConceptChunk(const ConceptTable& table, const LayoutConfig& config, int index,
-                                  const std::string& descriptionText, int firstLine, int lineCount, int y,
-                                  bool withColumns) {
+void TRendering::DrawConceptChunk(const ConceptTable& table, int index, const std::string& descriptionText,
+                                  int firstLine, int lineCount, int y, bool withColumns) {
     for (const ConceptColumn& column : table.columns) {
         pdf->Font.Size = config.fontSize;
         if (column.type == "descripcion") {
@@ -301,8 +301,8 @@ void TRendering::DrawChainSheet() {
     pdf->MemoOut(15, 55, memo.Lines(), "4");
 }
 
-void TRendering::DrawReceipt(const TLayoutFile& layout) {
-    const SectionResult items = DrawSection(*this, layout, ReceiptRules(), pageCount == 1, "########0.00");
+void TRendering::DrawReceipt() {
+    const SectionResult items = DrawSection(*this, ReceiptRules(), pageCount == 1, "########0.00");
     if (items.taxes.present)
         DrawTaxLines(*this, items.taxes, true);
     DrawReceiptDescription();
@@ -318,7 +318,6 @@ void TRendering::DrawReceiptDescription() {
         pdf->Font.Size = 4;
         pdf->TextOutRGB(130, 675, "Cadena Original del complemento de certificación digital del SAT: ", 0, 0,
                         0);
-        const LayoutConfig config = TLayoutFile(variant.formatFile).Config();
         THiddenMemo memo(620, config.fontSize);
         memo.Add(context.stampChain);
         pdf->MemoOut(130, 681, memo.Lines(), "4");

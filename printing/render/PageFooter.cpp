@@ -5,10 +5,7 @@
 namespace render {
 
 void TRendering::DrawFooter() {
-    const TLayoutFile format(variant.formatFile);
-    const LayoutConfig config = format.Config();
-    const SectionResult items =
-        DrawSection(*this, format, FooterRules(), CountPages(config) == 1, variant.footerWordsPicture);
+    const SectionResult items = DrawSection(*this, FooterRules(), pageCount == 1, variant.footerWordsPicture);
     if (items.taxes.present)
         DrawTaxLines(*this, items.taxes, false);
 }

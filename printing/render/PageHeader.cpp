@@ -42,28 +42,36 @@ void TRendering::DrawHeader() {
             *components[i] = uint8_t(StrToInt(text) & 0xFF);
     }
 
-    TBitmap picture;
+    const bool tint = UpperCase(layout->RequiredRootAttribute("color")) == "TRUE";
+    const bool blur = UpperCase(layout->RequiredRootAttribute("blur")) == "TRUE";
+    const TPicture& picture =
+        Background(tint, blur, DocumentColor.present ? DocumentColor.rgb : context.defaultColor);
+    if (!picture.Empty())
+        pdf->DrawPicture(9, 9, picture);
+    DrawSection(*this, HeaderRules(), pageCount == 1, "########0.00");
+}
+
+const TPicture& TRendering::Background(bool tint, bool blur, TRgb colour) {
+    if (m_background && (!tint || colour == m_backgroundColour))
+        return *m_background;
+    TBitmap bitmap;
     try {
-        LoadTemplatePicture(picture, variant.templateFile);
+        LoadTemplatePicture(bitmap, variant.templateFile);
     } catch (const std::exception&) {
         if (!(receipt && variant.swallowReceiptBackground))
             throw;
-        picture = TBitmap(); // an empty picture: the header goes on without background
+        bitmap = TBitmap(); // an empty picture: the header goes on without background
     }
-    const TLayoutFile format(variant.formatFile);
-    const bool tint = UpperCase(format.RequiredRootAttribute("color")) == "TRUE";
-    const bool blur = UpperCase(format.RequiredRootAttribute("blur")) == "TRUE";
-    if (!picture.Empty()) {
-        if (tint)
-            TintPicture(picture, DocumentColor.present ? DocumentColor.rgb : context.defaultColor);
+    if (!bitmap.Empty()) {
+        if (tint && !(colour == TRgb{})) // black leaves every pixel as it is
+            TintPicture(bitmap, colour);
         if (blur)
-            BlurImage(picture, 6);
-        TPicture drawn;
-        drawn.Assign(picture);
-        pdf->DrawPicture(9, 9, drawn);
+            BlurImage(bitmap, 6);
     }
-    const LayoutConfig config = format.Config();
-    DrawSection(*this, format, HeaderRules(), CountPages(config) == 1, "########0.00");
+    m_background = std::make_unique<TPicture>();
+    m_background->Assign(bitmap);
+    m_backgroundColour = colour;
+    return *m_background;
 }
 
 } // namespace render

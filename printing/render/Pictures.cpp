@@ -1,4 +1,5 @@
-// The background's tint and blur. Both work on 24-bit rows, whatever depth the template's bitmap had.
+// The background's tint and blur, whatever depth the template's bitmap had: the tint maps each channel in
+// place, the blur works on 24-bit rows.
 
 #include "Graphics.h"
 #include "Rendering.h"
@@ -12,13 +13,17 @@ uint8_t TintChannel(uint8_t p, uint8_t c) {
     return uint8_t(p | (((255 - p) * c) / 256));
 }
 
-void TintRows(std::string& rows, TRgb colour) {
-    const uint8_t c[3] = {colour.r, colour.g, colour.b};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto& p = reinterpret_cast<uint8_t&>(rows[i]);
-        p = TintChannel(p, c[i % 3]);
-    }
+namespace {
+
+// The tint of each channel value, for one colour component.
+TBitmap::ChannelTable TintTable(uint8_t c) {
+    TBitmap::ChannelTable table;
+    for (int p = 0; p < 256; ++p)
+        table[p] = TintChannel(uint8_t(p), c);
+    return table;
 }
+
+} // namespace
 
 uint8_t BlurChannel(uint8_t n, uint8_t c, int k) {
     // The product is an integer, the quotient floating; nearest, a half to the even one.
@@ -47,9 +52,7 @@ void BlurRows(std::string& rows, int width, int height, int k) {
 }
 
 void TintPicture(TBitmap& picture, TRgb colour) {
-    std::string rows = picture.RgbRows();
-    TintRows(rows, colour);
-    picture.SetRgbRows(picture.Width(), picture.Height(), rows);
+    picture.MapChannels(TintTable(colour.r), TintTable(colour.g), TintTable(colour.b));
 }
 
 void BlurImage(TBitmap& picture, int k) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TCFDReader;
+class TPicture;
 class TPrintPDF;
 
 namespace render {
@@ -99,6 +100,8 @@ public:
 
     // Parts of the pass, reachable by the tests through the entry points only.
     int CountPages(const LayoutConfig& config);
+    // The format file, read once: every pass of one rendering reads the same file.
+    const TLayoutFile& Layout() const { return *layout; }
     // The value of a known keyword (upper-cased); ORIGINAL_STRING gives the chain only when
     // `chain` is true.
     std::string KeywordValue(const std::string& keyword, bool chain, const std::string& wordsPicture);
@@ -109,24 +112,30 @@ public:
     Variant variant;
     std::unique_ptr<TCFDReader> reader;
     std::unique_ptr<TPrintPDF> pdf;
+    std::unique_ptr<TLayoutFile> layout;
+    LayoutConfig config;
     bool receipt = false;           // one concept and two withholdings
     bool descriptionActive = false; // until the description is printed
-    int pageCount = 1;
+    int pageCount = 1;              // CountPages of the format file: the same for every pass
 
 private:
     friend class TSectionPass;
-    void DrawBody(const TLayoutFile& layout, const LayoutConfig& config);
-    void DrawConceptRows(const ConceptTable& table, const LayoutConfig& config);
-    void DrawConceptChunk(const ConceptTable& table, const LayoutConfig& config, int index,
-                          const std::string& descriptionText, int firstLine, int lineCount, int y,
-                          bool withColumns);
+    void DrawBody();
+    void DrawConceptRows(const ConceptTable& table);
+    void DrawConceptChunk(const ConceptTable& table, int index, const std::string& descriptionText,
+                          int firstLine, int lineCount, int y, bool withColumns);
     void DrawDescription();
     void DrawChainSheet();
-    void DrawReceipt(const TLayoutFile& layout);
+    void DrawReceipt();
     void DrawReceiptDescription();
     void RewritePaymentMethod();
-    void LoadBackground(class TBitmap& picture, const TLayoutFile& format);
+    // The template's picture, tinted and blurred, made on the first page and drawn again on the
+    // next ones while the tint colour stays the same.
+    const TPicture& Background(bool tint, bool blur, TRgb colour);
     void ConsumeDescription();
+
+    std::unique_ptr<TPicture> m_background;
+    TRgb m_backgroundColour;
 };
 
 // The items of one section, in document order, through the section's rules: fills the tables of
@@ -135,8 +144,8 @@ struct SectionResult {
     ConceptTable concepts;
     TaxTable taxes;
 };
-SectionResult DrawSection(TRendering& rendering, const TLayoutFile& layout, const SectionRules& rules,
-                          bool fitsOnePage, const std::string& wordsPicture);
+SectionResult DrawSection(TRendering& rendering, const SectionRules& rules, bool fitsOnePage,
+                          const std::string& wordsPicture);
 
 // The column of totals (footer and receipt layout).
 void DrawTaxLines(TRendering& rendering, const TaxTable& table, bool receiptLayout);
@@ -147,8 +156,7 @@ void TintPicture(class TBitmap& picture, TRgb colour);
 void BlurImage(class TBitmap& picture, int k);
 // One channel n of a neighbour that differs from its centre c: it keeps 50 / (k + 50) of the gap.
 uint8_t BlurChannel(uint8_t n, uint8_t c, int k);
-// The same steps on 24-bit rows (red, green, blue), as the tests see them.
-void TintRows(std::string& rows, TRgb colour);
+// The blur's steps on 24-bit rows (red, green, blue).
 void BlurRows(std::string& rows, int width, int height, int k);
 
 // The payment-method codes of one metodoDePago text in words.

@@ -84,9 +84,10 @@ std::string Cut(const std::string& text) {
 
 class TSectionPass {
 public:
-    TSectionPass(TRendering& rendering, const TLayoutFile& layout, const SectionRules& rules,
-                 bool fitsOnePage, const std::string& wordsPicture)
-        : r(rendering), layout(layout), rules(rules), fitsOnePage(fitsOnePage), wordsPicture(wordsPicture) {}
+    TSectionPass(TRendering& rendering, const SectionRules& rules, bool fitsOnePage,
+                 const std::string& wordsPicture)
+        : r(rendering), layout(rendering.Layout()), rules(rules), fitsOnePage(fitsOnePage),
+          wordsPicture(wordsPicture) {}
 
     SectionResult Run() {
         const TXMLNode section = layout.Section(rules.element);
@@ -259,8 +260,7 @@ private:
     }
 
     void DrawPageNumber() {
-        const LayoutConfig config = layout.Config();
-        int total = r.CountPages(config);
+        int total = r.pageCount;
         if (r.descriptionActive)
             total += ExtraDescriptionPages - 1;
         std::string label = StringReplaceAll(set.label, "%np", IntToStr(r.pdf->PageNumber()));
@@ -381,9 +381,9 @@ const SectionRules& FooterRules() {
     return rules;
 }
 
-SectionResult DrawSection(TRendering& rendering, const TLayoutFile& layout, const SectionRules& rules,
-                          bool fitsOnePage, const std::string& wordsPicture) {
-    return TSectionPass(rendering, layout, rules, fitsOnePage, wordsPicture).Run();
+SectionResult DrawSection(TRendering& rendering, const SectionRules& rules, bool fitsOnePage,
+                          const std::string& wordsPicture) {
+    return TSectionPass(rendering, rules, fitsOnePage, wordsPicture).Run();
 }
 
 } // namespace render

@@ -1,5 +1,6 @@
 // The renderer's text and picture helpers, and its small rules, as tables of cases.
 
+#include "Graphics.h"
 #include "HiddenMemo.h"
 #include "Rendering.h"
 
@@ -74,9 +75,10 @@ TEST(Pictures, TintAndBlurPixels) {
     EXPECT_EQ(TintChannel(200, 128), 219);
     EXPECT_EQ(TintChannel(77, 0), 77);
     EXPECT_EQ(TintChannel(255, 255), 255);
-    std::string rows = {char(0), char(200), char(50)};
-    TintRows(rows, {10, 128, 0});
-    EXPECT_EQ(rows, std::string({char(9), char(219), char(50)}));
+    TBitmap picture;
+    picture.SetRgbRows(2, 1, std::string({char(0), char(200), char(50), char(255), char(0), char(1)}));
+    TintPicture(picture, {10, 128, 0});
+    EXPECT_EQ(picture.RgbRows(), std::string({char(9), char(219), char(50), char(255), char(127), char(1)}));
 
     // Centre 100 pulls a neighbour of 200 to 189, 114 to 112 (112.5 to even), 115 next to 101 to 114.
     EXPECT_EQ(BlurChannel(200, 100, 6), 189);
