@@ -1,5 +1,7 @@
 #include "CorreoReglas.h"
 
+#include "CFDRender.h"
+#include "Exceptions.h"
 #include "Format.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
@@ -45,7 +47,11 @@ bool esCorreoValido(const std::string& direccion) {
 }
 
 std::string RutaPdf(const std::string& rutaXml) {
-    return StringReplaceAll(StringReplaceAll(rutaXml, "xmlexped", "pdfexped"), ".xml", ".pdf");
+    try {
+        return render::PdfPathForXml(rutaXml);
+    } catch (const Exception&) {
+        return {}; // the rule gives no path of its own: there is no PDF to attach or open
+    }
 }
 
 TConfiguracionCorreo LeeConfiguracion(TQuery& consulta) {

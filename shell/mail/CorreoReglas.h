@@ -19,7 +19,8 @@ bool esCorreoValido(const std::string& direccion);
 // A server port: a whole number from 1 to 65535, digits only.
 bool esPuertoValido(const std::string& puerto);
 
-// The document's PDF: every "xmlexped" becomes "pdfexped" and every ".xml" ".pdf", case exact.
+// The document's PDF where the renderer files it (render::PdfPathForXml); empty when the XML's path
+// gives no PDF path of its own.
 std::string RutaPdf(const std::string& rutaXml);
 
 struct TConfiguracionCorreo {

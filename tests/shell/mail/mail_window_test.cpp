@@ -49,10 +49,11 @@ TEST(CorreoReglas, SenderAddressCheck) {
     EXPECT_FALSE(Correo::caracteresCorreo("a+b"));
 }
 
-TEST(CorreoReglas, PdfPathReplacesFolderAndExtensionCaseExactly) {
+TEST(CorreoReglas, PdfPathIsWhereTheRendererFilesIt) {
     EXPECT_EQ(Correo::RutaPdf("/q/xmlexped/AAA/A1-u.xml"), "/q/pdfexped/AAA/A1-u.pdf");
-    EXPECT_EQ(Correo::RutaPdf("/q/XMLEXPED/AAA/A1-u.XML"), "/q/XMLEXPED/AAA/A1-u.XML");
-    EXPECT_EQ(Correo::RutaPdf("/q/xmlexped/a.xml.xml"), "/q/pdfexped/a.pdf.pdf");
+    EXPECT_EQ(Correo::RutaPdf("/q/xmlexped/a.xml.xml"), "/q/pdfexped/a.xml.pdf");
+    // A path that would stay the XML's own gives none: the XML is never sent as the PDF.
+    EXPECT_EQ(Correo::RutaPdf("/q/XMLEXPED/AAA/A1-u.XML"), "");
 }
 
 using MailSettings = MailFixture;
