@@ -48,6 +48,7 @@ std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string&
         "\" certificado=\"" + cert + "\" subTotal=\"" + spec.subTotal + "\" TipoCambio=\"" + spec.tipoCambio +
         "\" Moneda=\"" + spec.moneda + "\" total=\"" + spec.total +
         "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"" + spec.metodo +
+        (spec.condiciones.empty() ? "" : "\" condicionesDePago=\"" + spec.condiciones) +
         "\" LugarExpedicion=\"CUAUHTÉMOC, CIUDAD DE MÉXICO\">"
         "<cfdi:Emisor rfc=\"" +
         kIssuerRfc.substr(0, 3) + "&amp;" + kIssuerRfc.substr(4) +
@@ -79,7 +80,14 @@ std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string&
     const std::string folder = Folder().MakeFolder("xmlexped/AAA010101AAA");
     Folder().MakeFolder("pdfexped/AAA010101AAA");
     const std::string path = folder + "/" + name + ".xml";
-    WriteTextFile(path, reply.substr(6));
+    std::string stamped = reply.substr(6);
+    if (!spec.complemento.empty()) {
+        const size_t at = stamped.find("<cfdi:Complemento>");
+        if (at == std::string::npos)
+            throw std::runtime_error("no Complemento in the stamped document");
+        stamped.insert(at + 18, spec.complemento);
+    }
+    WriteTextFile(path, stamped);
     return path;
 }
 
@@ -170,4 +178,48 @@ PdfWord Find(const std::vector<PdfWord>& words, const std::string& text, int pag
 
 bool SoundPdf(const std::string& pdf) {
     return RunShellCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1").Succeeded();
+}
+
+std::vector<std::string> PageContents(const std::string& pdf) {
+    const std::string plain = pdf + ".qdf";
+    RunShellCommand("qpdf --qdf --object-streams=disable '" + pdf + "' '" + plain + "'");
+    const std::string text = ReadTextFile(plain);
+    std::vector<std::string> pages;
+    for (size_t at = text.find("%% Contents for page"); at != std::string::npos;
+         at = text.find("%% Contents for page", at + 1)) {
+        const size_t start = text.find("stream\n", at) + 7;
+        pages.push_back(text.substr(start, text.find("endstream", start) - start));
+    }
+    return pages;
+}
+
+std::string FixtureLayoutTest::Layout(const std::string& cnfg, const std::string& sections,
+                                      const std::string& root) {
+    const std::string path = Folder().File("layout.xml");
+    WriteTextFile(path, "<f " + root + ">" + cnfg + sections + "</f>");
+    return path;
+}
+
+std::string FixtureLayoutTest::Render(const std::string& xml, const std::string& layout) {
+    const std::string pdf = Folder().File("out.pdf");
+    std::filesystem::remove(pdf);
+    render::GeneratePdfFromTemplate(Context(xml), pdf, std::string(QUENTHORA_BIN_DIR) + "/templates.xml",
+                                    layout);
+    return pdf;
+}
+
+std::string FixtureLayoutTest::ProgramFolderWith(const std::string& layout) {
+    const std::string folder = Folder().MakeFolder("programa") + "/";
+    std::filesystem::copy_file(layout, folder + "invoiceFormat.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(QUENTHORA_BIN_DIR) + "/templates.xml", folder + "templates.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    return folder;
+}
+
+std::string FixtureLayoutTest::RenderAsProgramLayout(const std::string& xml, const std::string& layout) {
+    render::RenderContext context = Context(xml);
+    context.programFolder = ProgramFolderWith(layout);
+    render::GeneratePdf(context);
+    return render::PdfPathForXml(xml);
 }

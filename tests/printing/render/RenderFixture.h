@@ -33,7 +33,9 @@ struct DocumentSpec {
     std::vector<ConceptSpec> concepts = {{"Servicio de prueba"}};
     std::vector<TaxSpec> traslados = {{"IVA", "16.00", "16.00"}};
     std::vector<TaxSpec> retenciones;
-    std::string addenda; // inner XML of cfdi:Addenda
+    std::string addenda;     // inner XML of cfdi:Addenda
+    std::string condiciones; // condicionesDePago; empty: none
+    std::string complemento; // put into cfdi:Complemento after stamping (the local taxes)
 };
 
 // A word of a page as pdftotext -bbox gives it.
@@ -54,6 +56,20 @@ protected:
     TXMLDocument document;
 };
 
+// Small layouts that show one rule each, on a stamped invoice.
+class FixtureLayoutTest : public RenderTest {
+protected:
+    // A layout file of the test folder: root attributes, cnfg and sections.
+    std::string Layout(const std::string& cnfg, const std::string& sections,
+                       const std::string& root = "color=\"FALSE\" blur=\"FALSE\"");
+    // GeneratePdfFromTemplate with the layout and the program folder's templates.xml, into out.pdf.
+    std::string Render(const std::string& xml, const std::string& layout);
+    // A program folder of the test whose invoiceFormat.xml is the layout, beside templates.xml.
+    std::string ProgramFolderWith(const std::string& layout);
+    // GeneratePdf from that program folder; the PDF's path.
+    std::string RenderAsProgramLayout(const std::string& xml, const std::string& layout);
+};
+
 int PageCount(const std::string& pdf);
 std::vector<PdfWord> Words(const std::string& pdf);
 // The words of one page whose baselines lie within 2 points of each other, joined by blanks in x
@@ -63,3 +79,5 @@ std::vector<std::string> Lines(const std::string& pdf, int page);
 PdfWord Find(const std::vector<PdfWord>& words, const std::string& text, int page = 0);
 // qpdf --check passes.
 bool SoundPdf(const std::string& pdf);
+// The page operators of each page, uncompressed by qpdf.
+std::vector<std::string> PageContents(const std::string& pdf);

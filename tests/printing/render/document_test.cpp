@@ -68,6 +68,16 @@ TEST_F(RenderTest, GenericPublicRfcPrintsTaxLinesOnlyForAGlobalSale) {
     }
 }
 
+TEST_F(RenderTest, OneWithholdingKeepsTheInvoiceLayout) {
+    DocumentSpec spec;
+    spec.retenciones = {{"ISR", "", "10.00"}};
+    spec.total = "106.00";
+    const auto lines = Lines(RenderDefault(StampedFile(spec)), 1);
+    EXPECT_TRUE(HasLine(lines, "Importe con letra")) << Joined(lines); // the footer: the invoice layout
+    EXPECT_TRUE(HasLine(lines, "ISR Retenido $ 10.00")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "Total MXN $ 106.00")) << Joined(lines);
+}
+
 TEST_F(RenderTest, DollarInvoiceShowsItsAmountInPesos) {
     DocumentSpec spec;
     spec.moneda = "USD";
@@ -156,24 +166,6 @@ TEST_F(RenderTest, ConceptTallerThanAPageGoesOnOverThePagesItNeeds) {
     const std::string all = Joined(Lines(pdf, 1)) + Joined(Lines(pdf, 2)) + Joined(Lines(pdf, 3));
     EXPECT_NE(all.find("renglón120"), std::string::npos);
 }
-
-// Small layouts that show one rule each, on a stamped invoice.
-class FixtureLayoutTest : public RenderTest {
-protected:
-    std::string Layout(const std::string& cnfg, const std::string& sections,
-                       const std::string& root = "color=\"FALSE\" blur=\"FALSE\"") {
-        const std::string path = Folder().File("layout.xml");
-        WriteTextFile(path, "<f " + root + ">" + cnfg + sections + "</f>");
-        return path;
-    }
-    std::string Render(const std::string& xml, const std::string& layout) {
-        const std::string pdf = Folder().File("out.pdf");
-        std::filesystem::remove(pdf);
-        render::GeneratePdfFromTemplate(Context(xml), pdf, std::string(QUENTHORA_BIN_DIR) + "/templates.xml",
-                                        layout);
-        return pdf;
-    }
-};
 
 TEST_F(FixtureLayoutTest, CentringInheritanceAndTaxLinePositions) {
     DocumentSpec spec;
