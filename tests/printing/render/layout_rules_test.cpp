@@ -35,14 +35,15 @@ TEST_F(FixtureLayoutTest, KeywordsAsEachSectionKnowsThem) {
     const std::string uuid = Attribute(stamped, "UUID");
     ASSERT_FALSE(uuid.empty());
     // One line per keyword, the section's letter and the keyword in front.
-    const char* header[] = {"uuid", "NO_SAT", "FECHATIM", "SIGN", "LEYENDS_PAYINVOICE",
-                            "QNT2010_LEYEND_TIMELIMIT", "total", "Total", "CFDI_STRING"};
+    const char* header[] = {
+        "uuid",  "NO_SAT", "FECHATIM",   "SIGN", "LEYENDS_PAYINVOICE", "QNT2010_LEYEND_TIMELIMIT",
+        "total", "Total",  "CFDI_STRING"};
     const char* footer[] = {"CFDI_STRING", "SELLOSAT_STRING", "CERTI_DIGITAL", "UUID", "SIGN"};
     std::string items;
     int y = 20;
     for (const char* keyword : header)
-        items += "<field size=\"3\" posx=\"10\" aling=\"L\" posy=\"" + std::to_string(y += 12) + "\" label=\"H" +
-                 keyword + "=\" xmlField=\"" + keyword + "\"/>";
+        items += "<field size=\"3\" posx=\"10\" aling=\"L\" posy=\"" + std::to_string(y += 12) +
+                 "\" label=\"H" + keyword + "=\" xmlField=\"" + keyword + "\"/>";
     std::string footerItems;
     for (const char* keyword : footer)
         footerItems += "<field size=\"3\" posx=\"10\" aling=\"L\" posy=\"" + std::to_string(y += 12) +
@@ -51,8 +52,9 @@ TEST_F(FixtureLayoutTest, KeywordsAsEachSectionKnowsThem) {
         Render(xml, Layout(kCnfg, "<header>" + items + "</header><footer>" + footerItems + "</footer>"));
     ASSERT_TRUE(SoundPdf(pdf));
     const auto lines = Lines(pdf, 1);
-    const std::string stamp = "|" + Attribute(stamped, "FechaTimbrado") + "|" + Attribute(stamped, "selloCFD") +
-                              "|" + Attribute(stamped, "noCertificadoSAT") + "||";
+    const std::string stamp = "|" + Attribute(stamped, "FechaTimbrado") + "|" +
+                              Attribute(stamped, "selloCFD") + "|" + Attribute(stamped, "noCertificadoSAT") +
+                              "||";
     const std::pair<std::string, std::string> expected[] = {
         {"Huuid=", uuid}, // keywords in any letter case
         {"HNO_SAT=", Attribute(stamped, "noCertificadoSAT")},
@@ -68,7 +70,8 @@ TEST_F(FixtureLayoutTest, KeywordsAsEachSectionKnowsThem) {
     };
     // The seals run past the page's edge, where pdftotext stops reading: their first 80 characters.
     for (const auto& [label, value] : expected)
-        EXPECT_EQ(LineStarting(lines, label).substr(0, label.size() + 80), (label + value).substr(0, label.size() + 80));
+        EXPECT_EQ(LineStarting(lines, label).substr(0, label.size() + 80),
+                  (label + value).substr(0, label.size() + 80));
     // A path that finds nothing, and a keyword the section does not know (a path then): a labelled
     // field without value prints nothing.
     EXPECT_EQ(LineStarting(lines, "HTotal="), "");
@@ -170,7 +173,8 @@ TEST_F(FixtureLayoutTest, QrPictureRightAlignedOrTooLarge) {
     const std::string content = PageContents(pdf)[0];
     const std::regex cm("([0-9]+) 0 0 ([0-9]+) ([0-9]+) ([0-9]+) cm");
     for (std::sregex_iterator it(content.begin(), content.end(), cm), end; it != end; ++it)
-        placed.push_back((*it)[3].str() + "," + std::to_string(792 - std::stoi((*it)[4]) - std::stoi((*it)[2])));
+        placed.push_back((*it)[3].str() + "," +
+                         std::to_string(792 - std::stoi((*it)[4]) - std::stoi((*it)[2])));
     EXPECT_EQ(placed, (std::vector<std::string>{"9,9", "475,600"}));
 }
 
@@ -202,13 +206,14 @@ TEST_F(FixtureLayoutTest, ColumnOfTotalsLimitsAndLocalTaxWithoutAmount) {
     std::string filler;
     for (int i = 0; i < 18; ++i)
         filler += "<vacio/>";
-    const std::string entry = "posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\" posx=\"500\" aling=\"R\" size=\"8\"";
+    const std::string entry =
+        "posxlabel=\"300\" alinglabel=\"L\" sizelbl=\"8\" posx=\"500\" aling=\"R\" size=\"8\"";
     const std::string pdf = Render(
-        xml, Layout(kCnfg, "<footer><fieldtaxes posy=\"400\" espace=\"12\"><fieldtax type=\"LOCALTRASLADE_TAXES\" " +
-                               entry + "/>" + filler + "<fieldtax type=\"GRANTOTAL\" label=\"SinY\" " + entry +
-                               "/><fieldtax type=\"SUBTOTAL\" label=\"S21\" " + entry +
-                               "/><fieldtax type=\"SUBTOTAL\" label=\"S22\" " + entry +
-                               "/></fieldtaxes></footer>"));
+        xml, Layout(kCnfg,
+                    "<footer><fieldtaxes posy=\"400\" espace=\"12\"><fieldtax type=\"LOCALTRASLADE_TAXES\" " +
+                        entry + "/>" + filler + "<fieldtax type=\"GRANTOTAL\" label=\"SinY\" " + entry +
+                        "/><fieldtax type=\"SUBTOTAL\" label=\"S21\" " + entry +
+                        "/><fieldtax type=\"SUBTOTAL\" label=\"S22\" " + entry + "/></fieldtaxes></footer>"));
     const auto lines = Lines(pdf, 1);
     const auto words = Words(pdf);
     // The local tax without Importe shows its label and no amount, not the one before it.
