@@ -104,14 +104,16 @@ std::string RenderTest::RenderDefault(const std::string& xmlPath, bool globalSal
     context.globalSale = globalSale;
     render::GeneratePdf(context);
     const std::string pdf = render::PdfPathForXml(xmlPath);
-    // QUENTHORA_KEEP_PDFS names a folder that keeps a copy of each PDF, to look at them.
+    KeepCopy(pdf, globalSale ? "-global" : "");
+    return pdf;
+}
+
+void KeepCopy(const std::string& pdf, const std::string& suffix) {
     if (const char* keep = std::getenv("QUENTHORA_KEEP_PDFS")) {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::copy_file(pdf,
-                                   std::string(keep) + "/" + name + (globalSale ? "-global" : "") + ".pdf",
+        std::filesystem::copy_file(pdf, std::string(keep) + "/" + name + suffix + ".pdf",
                                    std::filesystem::copy_options::overwrite_existing);
     }
-    return pdf;
 }
 
 int PageCount(const std::string& pdf) {

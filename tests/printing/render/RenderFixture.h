@@ -70,6 +70,9 @@ protected:
     std::string RenderAsProgramLayout(const std::string& xml, const std::string& layout);
 };
 
+// QUENTHORA_KEEP_PDFS names a folder that keeps a copy of each PDF, to look at them: the test's
+// name and the suffix.
+void KeepCopy(const std::string& pdf, const std::string& suffix = "");
 int PageCount(const std::string& pdf);
 std::vector<PdfWord> Words(const std::string& pdf);
 // The words of one page whose baselines lie within 2 points of each other, joined by blanks in x

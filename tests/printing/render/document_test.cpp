@@ -135,6 +135,7 @@ TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {
         context.stampChain = "||1.0|uuid||";
         render::GeneratePdf(context);
         const std::string pdf = render::PdfPathForXml(xml);
+        KeepCopy(pdf, "-" + std::to_string(count));
         EXPECT_TRUE(consumed);
         ASSERT_EQ(PageCount(pdf), pages) << count;
         const auto first = Lines(pdf, 1);

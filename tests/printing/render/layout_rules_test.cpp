@@ -6,6 +6,7 @@
 #include "RenderFixture.h"
 #include "TempFolder.h"
 
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -225,4 +226,34 @@ TEST_F(FixtureLayoutTest, ColumnOfTotalsLimitsAndLocalTaxWithoutAmount) {
     EXPECT_TRUE(std::regex_search(PageContents(pdf)[0], std::regex("300 792 Td\\s+\\(SinY\\) Tj")));
     EXPECT_NEAR(Find(words, "S21").yMax, 448, 2);
     EXPECT_EQ(Find(words, "S22").page, 0);
+}
+
+// The program folder's background that fails to load is left out in the receipt layout only.
+TEST_F(FixtureLayoutTest, BrokenBackgroundIsLeftOutOnlyInTheReceiptLayout) {
+    DocumentSpec receipt;
+    receipt.concepts = {{"Honorarios", "1000.00"}};
+    receipt.subTotal = "1000.00";
+    receipt.traslados = {{"IVA", "16.00", "160.00"}};
+    receipt.retenciones = {{"ISR", "", "100.00"}, {"IVA", "", "106.67"}};
+    receipt.total = "953.33";
+    const std::string layout =
+        Layout(kCnfg, "<bodyArren><fieldspecial size=\"8\" posx=\"20\" posy=\"300\" width=\"400\" "
+                      "xmlField=\"SERVICES_INVOICE\"/></bodyArren>");
+    const std::string folder = ProgramFolderWith(layout);
+    WriteTextFile(folder + "templates.xml", "<plantilla><imagen>no es un mapa de bits</imagen></plantilla>");
+    for (const bool isReceipt : {true, false}) {
+        render::RenderContext context =
+            Context(StampedFile(isReceipt ? receipt : DocumentSpec{}, isReceipt ? "R1" : "F1"));
+        context.programFolder = folder;
+        const std::string pdf = render::PdfPathForXml(context.xmlPath);
+        std::filesystem::remove(pdf);
+        if (isReceipt) {
+            render::GeneratePdf(context);
+            EXPECT_EQ(LineStarting(Lines(pdf, 1), "Honorarios"), "Honorarios");
+            EXPECT_EQ(PageContents(pdf)[0].find(" cm"), std::string::npos); // no picture
+        } else {
+            EXPECT_THROW(render::GeneratePdf(context), std::exception);
+            EXPECT_FALSE(std::filesystem::exists(pdf));
+        }
+    }
 }
