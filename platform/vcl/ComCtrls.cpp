@@ -192,8 +192,19 @@ void TTabControl::SetTabIndex(int index) {
     m_setting = false;
 }
 
+void TTabControl::SetTabPosition(TTabPosition position) {
+    m_position = position;
+    m_bar->setShape(position == TTabPosition::tpBottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+    HandleResize();
+}
+
+int TTabControl::TabHeight() const {
+    return m_bar->sizeHint().height();
+}
+
 void TTabControl::HandleResize() {
-    m_bar->setGeometry(0, 0, Width(), m_bar->sizeHint().height());
+    const int height = TabHeight();
+    m_bar->setGeometry(0, m_position == TTabPosition::tpBottom ? Height() - height : 0, Width(), height);
     TWinControl::HandleResize();
 }
 

@@ -59,6 +59,8 @@ private:
 };
 
 // A row of tabs over one area; the program changes the area's contents when the tab changes.
+enum class TTabPosition : uint8_t { tpTop, tpBottom };
+
 class TTabControl : public TWinControl {
 public:
     explicit TTabControl(TWinControl* parent);
@@ -67,12 +69,18 @@ public:
     int TabIndex() const;
     // Runs no OnChange.
     void SetTabIndex(int index);
+    // The tabs along the top or the bottom edge.
+    TTabPosition TabPosition() const { return m_position; }
+    void SetTabPosition(TTabPosition position);
+    // The height the row of tabs takes.
+    int TabHeight() const;
     TNotifyEvent OnChange;
     void HandleResize() override;
 
 private:
     QTabBar* m_bar;
     std::unique_ptr<TStrings> m_tabs;
+    TTabPosition m_position = TTabPosition::tpTop;
     bool m_setting = false;
 };
 

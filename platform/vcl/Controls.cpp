@@ -247,6 +247,26 @@ void TControl::SetPopupMenu(TPopupMenu* menu) {
     m_popup = menu;
 }
 
+void TControl::SetCursor(TCursor cursor) {
+    m_cursor = cursor;
+    if (!m_widget)
+        return;
+    switch (cursor) {
+    case TCursor::crDefault:
+        m_widget->unsetCursor();
+        break;
+    case TCursor::crHourGlass:
+        m_widget->setCursor(Qt::WaitCursor);
+        break;
+    case TCursor::crArrow:
+        m_widget->setCursor(Qt::ArrowCursor);
+        break;
+    case TCursor::crHandPoint:
+        m_widget->setCursor(Qt::PointingHandCursor);
+        break;
+    }
+}
+
 void TControl::SetFocus() {
     if (!m_widget)
         return;

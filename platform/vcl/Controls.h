@@ -16,6 +16,8 @@ class QWidget;
 class QObject;
 class TWinControl;
 class TPopupMenu;
+
+enum class TCursor : int8_t { crDefault, crHourGlass, crArrow, crHandPoint };
 class ControlBridge;
 
 class TFont {
@@ -88,6 +90,9 @@ public:
 
     TPopupMenu* PopupMenu() const { return m_popup; }
     void SetPopupMenu(TPopupMenu* menu);
+    // The mouse pointer over the control.
+    TCursor Cursor() const { return m_cursor; }
+    void SetCursor(TCursor cursor);
 
     void SetFocus();
     bool Focused() const;
@@ -162,6 +167,7 @@ private:
     QWidget* m_widget = nullptr;
     ControlBridge* m_bridge = nullptr;
     TPopupMenu* m_popup = nullptr;
+    TCursor m_cursor = TCursor::crDefault;
     std::string m_hint;
     bool m_showHint = false;
     TColor m_color = clDefault;

@@ -212,8 +212,6 @@ private:
 // The one application object, reachable from everywhere.
 extern TApplication* Application;
 
-enum class TCursor : int8_t { crDefault, crHourGlass, crArrow, crHandPoint };
-
 class TScreen {
 public:
     int Width() const;

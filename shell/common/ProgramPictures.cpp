@@ -47,14 +47,81 @@ TBitmap Cross() {
     return picture;
 }
 
+// A grey square with a red bar: the document is cancelled.
+TBitmap Cancelled() {
+    TBitmap picture = Blank();
+    TCanvas& canvas = picture.Canvas();
+    canvas.Brush().Color = clSilver;
+    canvas.Pen().Color = clGray;
+    canvas.Pen().Width = 1;
+    canvas.Rectangle(3, 3, 13, 13);
+    Line(canvas, 0x0000D0, 2, 4, 8, 12, 8);
+    return picture;
+}
+
+// A white sheet with lines of the colour given.
+void Sheet(TCanvas& canvas, int x, int y, TColor lines) {
+    canvas.Brush().Color = clWhite;
+    canvas.Pen().Color = clGray;
+    canvas.Pen().Width = 1;
+    canvas.Rectangle(x, y, x + 9, y + 11);
+    for (int row = y + 3; row < y + 10; row += 2)
+        Line(canvas, lines, 1, x + 2, row, x + 7, row);
+}
+
+// Two sheets, one over the other.
+TBitmap Copy() {
+    TBitmap picture = Blank();
+    Sheet(picture.Canvas(), 2, 1, clGray);
+    Sheet(picture.Canvas(), 6, 4, clNavy);
+    return picture;
+}
+
+// A printer: grey body, white sheet on top.
+TBitmap Printer() {
+    TBitmap picture = Blank();
+    TCanvas& canvas = picture.Canvas();
+    canvas.Brush().Color = clWhite;
+    canvas.Pen().Color = clGray;
+    canvas.Pen().Width = 1;
+    canvas.Rectangle(4, 1, 12, 8);
+    canvas.Brush().Color = clSilver;
+    canvas.Rectangle(1, 7, 15, 13);
+    Line(canvas, clGreen, 1, 11, 9, 13, 9);
+    return picture;
+}
+
+// A sheet with a green grid: a spreadsheet.
+TBitmap Spreadsheet() {
+    TBitmap picture = Blank();
+    Sheet(picture.Canvas(), 3, 2, clGreen);
+    Line(picture.Canvas(), clGreen, 1, 7, 3, 7, 12);
+    return picture;
+}
+
 } // namespace
 
 void FillProgramPictures(TImageList& list) {
     list.Clear();
     list.SetWidth(kSize);
     list.SetHeight(kSize);
-    for (int index = 0; index <= kPictureDelete; ++index) {
+    for (int index = 0; index <= kPictureExport; ++index) {
         switch (index) {
+        case kPictureCancel:
+            list.Add(Cross());
+            break;
+        case kPictureCancelled:
+            list.Add(Cancelled());
+            break;
+        case kPictureCopy:
+            list.Add(Copy());
+            break;
+        case kPicturePrint:
+            list.Add(Printer());
+            break;
+        case kPictureExport:
+            list.Add(Spreadsheet());
+            break;
         case kPictureEdit:
             list.Add(Pencil());
             break;

@@ -19,6 +19,7 @@
 #include "Unit36.h"
 #include "Unit4.h"
 #include "Unit5.h"
+#include "Unit7.h"
 #include "Unit9.h"
 #include "VKTN_ZLQ.h"
 #include "WindowsToCome.h"
@@ -355,7 +356,7 @@ void TForm1::Action6Execute(TObject*) {
 
 void TForm1::Action8Execute(TObject*) {
     if (Permite(TPermiso::reportesat))
-        VentanaPorVenir::AbreForm7();
+        ShowForm7();
 }
 
 void TForm1::Action9Execute(TObject*) {

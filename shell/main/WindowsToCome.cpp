@@ -10,7 +10,6 @@ void RestauraOAbreForm13() {}
 void RestauraOAbreForm39() {}
 void CierraForm13() {}
 void DeshabilitaArbolForm2() {}
-void AbreForm7() {}
 void AbreForm24() {}
 void AbreForm25() {}
 void AbreForm29() {}

@@ -33,7 +33,6 @@ bool ExisteEditor();
 void DeshabilitaArbolForm2();
 
 // Reports and accounting.
-void AbreForm7();
 void AbreForm24();
 void AbreForm25();
 void AbreForm29();

@@ -39,7 +39,7 @@ TEST(FieldsTooShortTest, ComparesCharactersAndKeepsTheOrderOfTheRules) {
 TEST(ProgramPictures, TheGridsMarksHaveTheirPlacesAndTheRestAreBlank) {
     TImageList list(nullptr);
     FillProgramPictures(list);
-    ASSERT_EQ(list.Count(), kPictureDelete + 1);
+    ASSERT_EQ(list.Count(), kPictureExport + 1);
     auto inked = [&](int index) {
         TBitmap picture;
         EXPECT_TRUE(list.GetBitmap(index, picture));
@@ -51,8 +51,9 @@ TEST(ProgramPictures, TheGridsMarksHaveTheirPlacesAndTheRestAreBlank) {
     };
     for (int index = 0; index < list.Count(); ++index) {
         SCOPED_TRACE(index);
-        const bool mark = index == kPictureEdit || index == kPictureStatus || index == kPictureDeleteRow ||
-                          index == kPictureDelete;
+        const bool mark = index == kPictureCancel || index == kPictureEdit || index == kPictureCancelled ||
+                          index == kPictureStatus || index == kPictureDeleteRow || index == kPictureDelete ||
+                          index == kPictureCopy || index == kPicturePrint || index == kPictureExport;
         EXPECT_EQ(inked(index), mark);
     }
 }

@@ -1,0 +1,38 @@
+#pragma once
+// Where an issued document's stamped XML and its PDF lie, from its serie and folio: the UUID comes
+// from the company's report table (CFD_Reports). A stamped document is filed under
+// xmlexped/<issuer RFC>/ as "<UUID>-<serie><folio>.xml" or "<serie><folio>-<UUID>.xml"; a
+// document without a UUID as xmlexped/CFD<company key><serie><folio>.xml. The PDFs follow the same
+// names under pdfexped.
+
+#include <optional>
+#include <string>
+
+class TSession;
+
+namespace StoredDocumentPath {
+
+struct TDocumentKey {
+    std::string companyKey;
+    std::string issuerRfc;
+    std::string serie;
+    std::string folio;
+};
+
+// The UUID the report table holds for the serie and folio; empty when it holds none.
+std::string Uuid(TSession& session, const TDocumentKey& key);
+
+// The XML path: with a UUID the UUID-first name when that file exists, otherwise the
+// serie-folio-UUID name (whether or not it exists); without a UUID the CFD + company key name.
+std::string Xml(TSession& session, const TDocumentKey& key);
+
+// The first existing PDF: serie-folio-UUID, then UUID-first (or the CFD + company key name
+// without a UUID); nothing when none exists.
+std::optional<std::string> Pdf(TSession& session, const TDocumentKey& key);
+
+// The PDF that belongs to an XML path: "xml" turned into "pdf" in the part below the program
+// folder (xmlexped into pdfexped, .xml into .pdf), so a program folder whose own path holds
+// "xml" is left as it is.
+std::string PdfBesideXml(const std::string& xmlPath);
+
+} // namespace StoredDocumentPath
