@@ -61,10 +61,12 @@ std::string Build(const TMonthDocuments& documents, TMonth month) {
     const std::set<std::pair<std::string, int>> creditNotes = CreditNotes(documents);
     const std::string t = QuoteIdent(documents.TableName(month));
 
+    const std::string c = QuoteIdent("dbclientes");
     TQuery q(documents.Session());
     q.SQL.Add("select rfc_fac, serie, folio, fecha, total, imp, state, ivaex, tipo, ivaret, isrret, locret, "
-              "loctra, pagada, credito, dbclientes.razon, ltrana, lretna, idfact from " +
-              t + " left outer join dbclientes on dbclientes.rfc = " + t + ".rfc_fac order by serie, folio");
+              "loctra, pagada, credito, " +
+              c + ".razon, ltrana, lretna, idfact from " + t + " left outer join " + c + " on " + c +
+              ".rfc = " + t + ".rfc_fac order by serie, folio");
     OpenGuard open(q);
 
     std::string text = kHeader;

@@ -284,8 +284,6 @@ void TForm7::TabControl2Change(TObject*) {
 }
 
 void TForm7::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
-    if (StringGrid1->RowHeights(ARow) != 20)
-        StringGrid1->SetRowHeights(ARow, 20);
     TCanvas& canvas = StringGrid1->Canvas();
     const int width = Rect.Width();
     const auto picture = [&](int index) {
