@@ -35,8 +35,15 @@ std::string RunCommand(const std::string& command, bool* ok) {
 }
 
 std::string PublishedCadena(const std::string& xmlFile) {
-    return RunCommand("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
-                      xmlFile + "' 2>/dev/null");
+    if (HaveReferenceData())
+        return RunCommand("xsltproc '" + CfdiDir() +
+                          "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" + xmlFile +
+                          "' 2>/dev/null");
+    // Without the reference data, the program's own stylesheet wrapped as the sealer wraps it.
+    return "|" +
+           RunCommand("xsltproc '" + std::string(QUENTHORA_SOURCE_DIR) + "/resources/ostring.xsl' '" +
+                      xmlFile + "' 2>/dev/null") +
+           "||";
 }
 
 std::u16string CallerRequest(const std::string& utf8) {

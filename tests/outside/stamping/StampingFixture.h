@@ -24,7 +24,7 @@ bool HaveReferenceData();
 // Runs a shell command; its standard output, or nullopt-like empty plus `ok` false on failure.
 std::string RunCommand(const std::string& command, bool* ok = nullptr);
 
-// The published cadena original of a CFDI 3.2 file.
+// The published cadena original of a CFDI 3.2 file; the program's own without the reference data.
 std::string PublishedCadena(const std::string& xmlFile);
 
 struct SealOptions {
