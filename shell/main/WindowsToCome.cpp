@@ -1,5 +1,7 @@
 #include "WindowsToCome.h"
 
+#include "Unit22.h"
+
 namespace VentanaPorVenir {
 
 void AbreForm2() {}
@@ -29,6 +31,9 @@ std::string CarpetaBridgeTXT() {
 }
 void SetCarpetaBridgeTXT(const std::string&) {}
 
-std::function<TForm*(TComponent*, const std::string&)> CreaForm22;
+std::function<TForm*(TComponent*, const std::string&)> CreaForm22 = [](TComponent* owner,
+                                                                       const std::string& pdfPath) -> TForm* {
+    return TForm22::CreateForFile(owner, pdfPath);
+};
 
 } // namespace VentanaPorVenir

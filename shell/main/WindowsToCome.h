@@ -54,7 +54,7 @@ void SetCarpetaBridgeTXT(const std::string& carpeta);
 // Clears the pending list and the memo, lists the pending TXT files and runs the cycle.
 void ProcesaPendientesTXT();
 
-// The PDF preview TForm22 for a PDF file, owned by `owner`; nullptr while its class is missing.
+// The PDF preview TForm22 for a PDF file, owned by `owner`; tests put a window of their own here.
 extern std::function<TForm*(TComponent* owner, const std::string& pdfPath)> CreaForm22;
 
 } // namespace VentanaPorVenir
