@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class TPrintPDF;
 class TXMLDocument;
 
 namespace render {
@@ -52,6 +53,9 @@ struct RenderContext {
     std::function<void()> descriptionConsumed;
     std::string programFolder; // with its trailing separator
     TRgb defaultColor;         // the chain sheet's band when the document gives no colour
+    // Runs when a page is complete, before the next one opens (lastPage false) or the file is
+    // saved (lastPage true): what a caller adds to every page goes here.
+    std::function<void(TPrintPDF& pdf, bool lastPage)> pageEnd;
 };
 
 // The PDF of a stored XML: the folder xmlexped becomes pdfexped and the extension .xml becomes

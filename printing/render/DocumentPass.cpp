@@ -169,7 +169,15 @@ void TRendering::Run(const std::string& pdfPath) {
     } else {
         DrawBody();
     }
+    if (context.pageEnd)
+        context.pageEnd(*pdf, true);
     pdf->EndDoc();
+}
+
+void TRendering::NextPage() {
+    if (context.pageEnd)
+        context.pageEnd(*pdf, false);
+    pdf->NewPage();
 }
 
 void TRendering::DrawBody() {
@@ -200,7 +208,7 @@ void TRendering::DrawConceptRows(const ConceptTable& table) {
                                                  : description + " " + customs);
         const int lines = measure.Count();
         if (rows > 0 && rows + lines > room) {
-            pdf->NewPage();
+            NextPage();
             DrawHeader();
             rows = 0;
         }
@@ -217,7 +225,7 @@ void TRendering::DrawConceptRows(const ConceptTable& table) {
                 break;
             }
             first += chunk;
-            pdf->NewPage();
+            NextPage();
             DrawHeader();
             rows = 0;
         }
@@ -261,7 +269,7 @@ void TRendering::DrawDescription() {
     const auto& lines = context.descriptionLines;
     for (size_t k = 1; k <= lines.size(); ++k) {
         if (k > 26 && (k - 27) % 26 == 0) {
-            pdf->NewPage();
+            NextPage();
             DrawHeader();
             pdf->Font.Index = 1;
             pdf->Font.Size = variant.laterDescriptionSize;
@@ -274,7 +282,7 @@ void TRendering::DrawDescription() {
 }
 
 void TRendering::DrawChainSheet() {
-    pdf->NewPage();
+    NextPage();
     pdf->Font.Index = 1;
     pdf->Font.Size = 6;
     TCFDReader& r = *reader;
@@ -325,7 +333,7 @@ void TRendering::DrawReceiptDescription() {
     const std::string title =
         "Descripción adicional - Folio: " + r.AttributeByPath("serie") + r.AttributeByPath("folio");
     const auto newPage = [&] {
-        pdf->NewPage(); // the description pages carry no header
+        NextPage(); // the description pages carry no header
         pdf->Font.Size = 10;
         pdf->TextOutRGB(225, 40, title, 0, 0, 0);
         pdf->Font.Size = 8;

@@ -107,6 +107,8 @@ public:
     std::string KeywordValue(const std::string& keyword, bool chain, const std::string& wordsPicture);
     void DrawHeader();
     void DrawFooter();
+    // Ends the page (the caller's page end runs first) and opens the next one.
+    void NextPage();
 
     const RenderContext& context;
     Variant variant;

@@ -46,8 +46,8 @@ std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string&
     const std::string tail =
         "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + issuer.certificateNumber +
         "\" certificado=\"" + cert + "\" subTotal=\"" + spec.subTotal + "\" TipoCambio=\"" + spec.tipoCambio +
-        "\" Moneda=\"" + spec.moneda + "\" total=\"" + spec.total +
-        "\" tipoDeComprobante=\"ingreso\" metodoDePago=\"" + spec.metodo +
+        "\" Moneda=\"" + spec.moneda + "\" total=\"" + spec.total + "\" tipoDeComprobante=\"" + spec.tipo +
+        "\" metodoDePago=\"" + spec.metodo +
         (spec.condiciones.empty() ? "" : "\" condicionesDePago=\"" + spec.condiciones) +
         "\" LugarExpedicion=\"CUAUHTÉMOC, CIUDAD DE MÉXICO\">"
         "<cfdi:Emisor rfc=\"" +

@@ -30,6 +30,7 @@ struct DocumentSpec {
     std::string subTotal = "100.00";
     std::string total = "116.00";
     std::string metodo = "01";
+    std::string tipo = "ingreso"; // tipoDeComprobante
     std::vector<ConceptSpec> concepts = {{"Servicio de prueba"}};
     std::vector<TaxSpec> traslados = {{"IVA", "16.00", "16.00"}};
     std::vector<TaxSpec> retenciones;
