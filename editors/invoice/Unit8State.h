@@ -37,12 +37,24 @@ extern double Total;
 extern std::string IvaRateText;
 extern std::string InitialIvaText;
 
-// Unattended running (the TXT bridge) and the text import; all start off.
+// Unattended running: the TXT bridge switches SilentMode and ImportFromFile on before each file
+// and off after its last one; all start off.
+// - SilentMode: the issuing road's logged messages go to LogException (ExceptionLog.h) and it
+//   shows no success box or low-memory warning.
+// - ImportFromFile: "Importar Factura" reads ImportFilePath instead of asking for a file, and
+//   writes its messages to the exception log.
+// - CurrentFileName: the file being processed; it names the exception log and keeps the last
+//   name after the bridge's cycle.
+// - GenerationResult, over one file: "Importar Factura" sets it first and clears it on any import
+//   error; "Generar Factura" clears it first and sets it once the stamped document is filed. So
+//   after "Generar Factura" it is set exactly when the document was issued.
 extern bool SilentMode;
 extern bool ImportFromFile;
 extern std::string ImportFilePath;
 extern std::string CurrentFileName;
 extern bool GenerationResult;
+// Set around each concept that the text import adds: the add button then asks nothing and keeps
+// the customs data the import stored in the row.
 extern bool BatchConceptAdd;
 
 // Empty for "N/A" and for an empty text.
