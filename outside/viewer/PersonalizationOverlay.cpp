@@ -53,7 +53,8 @@ Rgb ColourOf(const std::string& text) {
     if (tnpdf::CountDelimitedFields(text, ',') != 3)
         return {};
     for (int i = 0; i < 3; ++i)
-        if (!TryStrToInt(tnpdf::NthDelimitedField(text, ',', i + 1), parts[i]) || parts[i] < 0 || parts[i] > 255)
+        if (!TryStrToInt(tnpdf::NthDelimitedField(text, ',', i + 1), parts[i]) || parts[i] < 0 ||
+            parts[i] > 255)
             return {};
     return {uint8_t(parts[0]), uint8_t(parts[1]), uint8_t(parts[2])};
 }
@@ -203,7 +204,8 @@ void TPersonalizationOverlay::Draw(TPrintPDF& pdf, const Personalizacion::TEleme
         element);
     const std::string value = valueOr(kind, text, "valor");
     if (!value.empty())
-        DrawText(pdf, text, value, text.y + (text.size > 0 ? text.size : kDefaultSize), UpperCase(text.alineacion));
+        DrawText(pdf, text, value, text.y + (text.size > 0 ? text.size : kDefaultSize),
+                 UpperCase(text.alineacion));
 }
 
 } // namespace viewer

@@ -55,7 +55,9 @@ private:
 // The renderer's waybill title while one document prints, as it was afterwards.
 class CartaPorteFor {
 public:
-    explicit CartaPorteFor(bool waybill) : m_before(render::CartaPorteMode) { render::CartaPorteMode = waybill; }
+    explicit CartaPorteFor(bool waybill) : m_before(render::CartaPorteMode) {
+        render::CartaPorteMode = waybill;
+    }
     ~CartaPorteFor() { render::CartaPorteMode = m_before; }
     CartaPorteFor(const CartaPorteFor&) = delete;
     CartaPorteFor& operator=(const CartaPorteFor&) = delete;
@@ -113,8 +115,8 @@ void GeneraPdf(const std::string& programFolder, const std::string& xmlPath, con
 extern "C" void generaPDF(const char16_t* programFolder, const char16_t* xmlPath, const char16_t* pdfPath,
                           const char16_t* option, const char16_t* companyKey) {
     try {
-        viewer::GeneraPdf(bstr::Text(programFolder), bstr::Text(xmlPath), bstr::Text(pdfPath), bstr::Text(option),
-                          bstr::Text(companyKey));
+        viewer::GeneraPdf(bstr::Text(programFolder), bstr::Text(xmlPath), bstr::Text(pdfPath),
+                          bstr::Text(option), bstr::Text(companyKey));
     } catch (...) {
         // The callers look for the PDF only; a failure leaves it unwritten.
     }

@@ -37,16 +37,17 @@ bool Integer(const std::pair<std::string, std::string>& attribute, const char* n
 
 TImagen& TImagen::LoadFromNode(const TXMLNode& node) {
     for (const auto& a : Of(node))
-        Integer(a, "width", width) || Integer(a, "height", height) || Text(a, "id", id) || Integer(a, "x", x) ||
-            Integer(a, "y", y) || Integer(a, "proportional", proportional);
+        Integer(a, "width", width) || Integer(a, "height", height) || Text(a, "id", id) ||
+            Integer(a, "x", x) || Integer(a, "y", y) || Integer(a, "proportional", proportional);
     return *this;
 }
 
 template <class Extra> void TElementoTexto::LoadShared(const TXMLNode& node, Extra extra) {
     for (const auto& a : Of(node))
-        extra(a) || Text(a, "id", id) || Integer(a, "x", x) || Integer(a, "y", y) || Text(a, "color", color) ||
-            Text(a, "fuente", fuente) || Integer(a, "size", size) || Text(a, "alineacion", alineacion) ||
-            Text(a, "default", default_) || Text(a, "tipoFuente", tipoFuente) || Integer(a, "width", width);
+        extra(a) || Text(a, "id", id) || Integer(a, "x", x) || Integer(a, "y", y) ||
+            Text(a, "color", color) || Text(a, "fuente", fuente) || Integer(a, "size", size) ||
+            Text(a, "alineacion", alineacion) || Text(a, "default", default_) ||
+            Text(a, "tipoFuente", tipoFuente) || Integer(a, "width", width);
 }
 
 void TElementoTexto::LoadShared(const TXMLNode& node) {

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using GeneraPdf = void (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+using GeneraPdf = void (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*,
+                           const char16_t*);
 
 const char* const kClave = "AAA010101AAA";
 
@@ -74,7 +75,8 @@ TEST_F(ViewerLibraryTest, ReceiptGetsTheReceiptLayoutWithLogoQrAndStampChain) {
     Generate(xml, pdf, "");
     ASSERT_TRUE(SoundPdf(pdf));
     const size_t withoutLogo = pictures();
-    WriteTextFile(Program() + "db/" + kClave + "dimage.bmp", Bmp24(120, 60, std::string(120 * 60 * 3, '\x33')));
+    WriteTextFile(Program() + "db/" + kClave + "dimage.bmp",
+                  Bmp24(120, 60, std::string(120 * 60 * 3, '\x33')));
     Generate(xml, pdf, "");
     ASSERT_TRUE(SoundPdf(pdf));
     KeepCopy(pdf);
