@@ -79,52 +79,49 @@ std::string DoubleText(double v) {
     return std::string(b, r.ptr);
 }
 
+// A fixed-size value of one column of the current row, read as the C type `cType`, given to
+// `text`; a null value is empty.
+template <class T, class Text>
+std::string TypedText(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, const std::string& password,
+                      Text text) {
+    T value{};
+    SQLLEN indicator = 0;
+    Check(SQLGetData(stmt, col, cType, &value, sizeof value, &indicator), SQL_HANDLE_STMT, stmt,
+          "Error al leer", password);
+    return indicator == SQL_NULL_DATA ? "" : text(value);
+}
+
+std::string DateText(const SQL_DATE_STRUCT& d) {
+    return Padded(d.year, 4) + "-" + Padded(d.month, 2) + "-" + Padded(d.day, 2);
+}
+
 // One column's value of the current row, as text.
 std::string ColumnText(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT type, const std::string& password) {
-    SQLLEN indicator = 0;
     switch (type) {
-    case SQL_BIT: {
-        unsigned char v = 0;
-        Check(SQLGetData(stmt, col, SQL_C_BIT, &v, 0, &indicator), SQL_HANDLE_STMT, stmt, "Error al leer",
-              password);
-        return indicator == SQL_NULL_DATA ? "" : v ? "True" : "False";
-    }
+    case SQL_BIT:
+        return TypedText<unsigned char>(stmt, col, SQL_C_BIT, password,
+                                        [](unsigned char v) { return std::string(v ? "True" : "False"); });
     case SQL_TINYINT:
     case SQL_SMALLINT:
     case SQL_INTEGER:
-    case SQL_BIGINT: {
-        SQLBIGINT v = 0;
-        Check(SQLGetData(stmt, col, SQL_C_SBIGINT, &v, 0, &indicator), SQL_HANDLE_STMT, stmt, "Error al leer",
-              password);
-        return indicator == SQL_NULL_DATA ? "" : std::to_string(v);
-    }
+    case SQL_BIGINT:
+        return TypedText<SQLBIGINT>(stmt, col, SQL_C_SBIGINT, password,
+                                    [](SQLBIGINT v) { return std::to_string(v); });
     case SQL_REAL:
     case SQL_FLOAT:
-    case SQL_DOUBLE: {
-        double v = 0;
-        Check(SQLGetData(stmt, col, SQL_C_DOUBLE, &v, 0, &indicator), SQL_HANDLE_STMT, stmt, "Error al leer",
-              password);
-        return indicator == SQL_NULL_DATA ? "" : DoubleText(v);
-    }
-    case SQL_TYPE_DATE: {
-        SQL_DATE_STRUCT d{};
-        Check(SQLGetData(stmt, col, SQL_C_TYPE_DATE, &d, sizeof d, &indicator), SQL_HANDLE_STMT, stmt,
-              "Error al leer", password);
-        return indicator == SQL_NULL_DATA
-                   ? ""
-                   : Padded(d.year, 4) + "-" + Padded(d.month, 2) + "-" + Padded(d.day, 2);
-    }
-    case SQL_TYPE_TIMESTAMP: {
-        SQL_TIMESTAMP_STRUCT t{};
-        Check(SQLGetData(stmt, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator), SQL_HANDLE_STMT, stmt,
-              "Error al leer", password);
-        return indicator == SQL_NULL_DATA
-                   ? ""
-                   : Padded(t.year, 4) + "-" + Padded(t.month, 2) + "-" + Padded(t.day, 2) + "T" +
-                         Padded(t.hour, 2) + ":" + Padded(t.minute, 2) + ":" + Padded(t.second, 2);
-    }
+    case SQL_DOUBLE:
+        return TypedText<double>(stmt, col, SQL_C_DOUBLE, password, DoubleText);
+    case SQL_TYPE_DATE:
+        return TypedText<SQL_DATE_STRUCT>(stmt, col, SQL_C_TYPE_DATE, password, DateText);
+    case SQL_TYPE_TIMESTAMP:
+        return TypedText<SQL_TIMESTAMP_STRUCT>(
+            stmt, col, SQL_C_TYPE_TIMESTAMP, password, [](const SQL_TIMESTAMP_STRUCT& t) {
+                return DateText({t.year, t.month, t.day}) + "T" + Padded(t.hour, 2) + ":" +
+                       Padded(t.minute, 2) + ":" + Padded(t.second, 2);
+            });
     default: {
         // Text (and exact decimals as the driver writes them) read as UTF-16 in parts.
+        SQLLEN indicator = 0;
         std::u16string text;
         char16_t part[2048];
         for (;;) {
