@@ -6,6 +6,7 @@
 
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTabBar>
@@ -414,6 +415,17 @@ int TSpinEdit::Increment() const {
 }
 void TSpinEdit::SetIncrement(int value) {
     static_cast<QSpinBox*>(Widget())->setSingleStep(value);
+}
+
+bool TSpinEdit::HandleKeyPress(char32_t& key) {
+    TWinControl::HandleKeyPress(key);
+    // The limit applies to typing only: a value set by the arrows or in code may be longer, as in
+    // the edit box of the original control.
+    const QLineEdit* edit = Widget()->findChild<QLineEdit*>();
+    if (m_maxLength > 0 && key >= 0x20 && edit &&
+        edit->text().size() - edit->selectedText().size() >= m_maxLength)
+        key = 0;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

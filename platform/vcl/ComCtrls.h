@@ -168,11 +168,18 @@ public:
     void SetMaxValue(int value);
     int Increment() const;
     void SetIncrement(int value);
+    // Characters the user may type into the box; 0 is no limit. The arrows and code still set
+    // values with more digits.
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int length) { m_maxLength = length; }
     // Runs on every change of the value, also one made in code.
     TNotifyEvent OnChange;
 
+    bool HandleKeyPress(char32_t& key) override;
+
 private:
     bool m_setting = false;
+    int m_maxLength = 0;
 };
 
 class TTreeView;

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -196,6 +198,54 @@ TEST_F(VclTest, MaxLengthLimitsTypingButKeepsTextSetInCode) {
     QTest::keyClick(edit->Widget(), Qt::Key_X);
     EXPECT_EQ(edit->Text(), "COMERCIA");
     EXPECT_EQ(edit->MaxLength(), 5);
+}
+
+TEST_F(VclTest, SpinEditMaxLengthLimitsTypingButNotTheArrows) {
+    auto* spin = new TSpinEdit(form);
+    spin->SetMinValue(1);
+    spin->SetMaxValue(40);
+    spin->SetValue(1);
+    spin->SetMaxLength(1);
+    Activate();
+    spin->SetFocus();
+    QTest::keyClick(spin->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin->Widget(), "38");
+    EXPECT_EQ(spin->Value(), 3);
+    spin->SetValue(39);
+    QTest::keyClick(spin->Widget(), Qt::Key_Up);
+    EXPECT_EQ(spin->Value(), 40);
+    QTest::keyClick(spin->Widget(), Qt::Key_Up);
+    EXPECT_EQ(spin->Value(), 40);
+}
+
+// A disabled sheet still turns to the front and shows its controls, which take no keys or clicks.
+TEST_F(VclTest, DisabledTabSheetShowsItsControlsButTheyDoNotRespond) {
+    auto* pages = new TPageControl(form);
+    pages->SetBounds(0, 0, 300, 200);
+    auto* first = new TTabSheet(pages);
+    first->SetCaption("Uno");
+    auto* second = new TTabSheet(pages);
+    second->SetCaption("Dos");
+    auto* edit = new TEdit(second);
+    edit->SetBounds(10, 10, 100, 22);
+    auto* button = new TButton(second);
+    button->SetBounds(10, 40, 100, 25);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    second->SetEnabled(false);
+    Activate();
+    auto* tabs = qobject_cast<QTabWidget*>(pages->Widget());
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    EXPECT_EQ(pages->ActivePage(), second);
+    EXPECT_TRUE(edit->Widget()->isVisible());
+    VclTesting::Click(button);
+    VclTesting::Type(edit, "abc");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(edit->Text(), "");
+    second->SetEnabled(true);
+    VclTesting::Click(button);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(VclTest, KeyUpReportsFunctionKeysAndEnterAndEscReachDefaultAndCancelButtons) {
