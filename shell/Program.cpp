@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include "Autenticacion.h"
 #include "DescAdi.h"
 #include "DialogosPequenos.h"
 #include "Dialogs.h"
@@ -36,6 +37,7 @@ const std::vector<std::function<void()>>& StartupWindows() {
             TDescAdiF* descripcion = nullptr;
             Application->CreateForm(descripcion);
         },
+        [] { Application->CreateForm(AutenticacionF); },
         [] { Application->CreateForm(RegimenFiscalFrm); },
         [] { Application->CreateForm(ParcialidadesFrm); },
         [] { Application->CreateForm(MotivoDescuentoFrm); },

@@ -17,7 +17,6 @@ void AbreForm25() {}
 void AbreForm29() {}
 void AbreForm31() {}
 void AbreForm23() {}
-void AbreQNTBridge() {}
 void RestauraOAbreBridge() {}
 void RestauraOAbreFacturacionQNT() {}
 void CreaPendientesBridgeTXT() {}

@@ -1,3 +1,4 @@
+#include "Autenticacion.h"
 #include "BalloonTip.h"
 #include "Program.h"
 #include "RegimenFiscal.h"
@@ -160,6 +161,11 @@ TEST_F(CompanyTest, ProgramBlockCreatesTheChooserSecondAndTheRegimeDialog) {
     };
     EXPECT_LT(at("Form6"), at("Form18"));
     EXPECT_LT(at("Form18"), at("RegimenFiscalFrm"));
+    // the bridge wizard's credentials dialog, made hidden before the tax regime dialog
+    ASSERT_NE(AutenticacionF, nullptr);
+    EXPECT_LT(at("AutenticacionF"), at("RegimenFiscalFrm"));
+    EXPECT_EQ(AutenticacionF->Caption(), "Autenticación");
+    EXPECT_FALSE(AutenticacionF->Visible());
     EXPECT_EQ(Form18->Caption(), "Empresas");
     EXPECT_EQ(RegimenFiscalFrm->Caption(), "Régimen Fiscal");
     EXPECT_FALSE(RegimenFiscalFrm->Visible());
