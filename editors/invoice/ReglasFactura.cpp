@@ -22,9 +22,10 @@ std::string Presente(const std::string& texto) {
 
 } // namespace
 
-std::string DireccionReceptor(const TReceptorCliente& r) {
-    const std::string interior = Presente(r.noi).empty() ? "" : " " + r.noi;
-    const std::string codigo = Presente(r.cp).empty() ? "" : " " + r.cp;
+std::string DireccionReceptor(const TReceptorCliente& r, BlancoDireccion blanco) {
+    const std::string delante = blanco == BlancoDireccion::Extra ? " " : "";
+    const std::string interior = Presente(r.noi).empty() ? "" : delante + r.noi;
+    const std::string codigo = Presente(r.cp).empty() ? "" : delante + r.cp;
     const std::string linea1 = StripNA(r.direccion) + " " + StripNA(r.noe) + " " + interior + " " +
                                StripNA(r.colonia) + " " + codigo;
     const std::string linea2 =

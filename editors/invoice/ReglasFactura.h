@@ -13,10 +13,15 @@ namespace ReglasFactura {
 
 // Empty for "N/A" (letter case counts) and for an empty text; any other text as it is.
 std::string StripNA(const std::string& texto);
+// How the first line of an address separates the interior number and the postal code: the invoice
+// and waybill editors put one more blank in front of each of them when present, the receipt
+// editor does not.
+enum class BlancoDireccion : unsigned char { Extra, Sencillo };
 // The receptor's address in two lines joined by CR LF: street, numbers, colonia and postal code;
-// locality, municipality, state and country. Parts that are "N/A" or empty are left out, except
-// the country.
-std::string DireccionReceptor(const TReceptorCliente& receptor);
+// locality, municipality, state and country. Parts are joined by single blanks and a part that is
+// "N/A" or empty is empty, keeping its blanks; the country is shown as it is. The whole text is
+// trimmed.
+std::string DireccionReceptor(const TReceptorCliente& receptor, BlancoDireccion blanco);
 
 // The first `maximo` characters of the text; `cortado` tells whether any were left out.
 std::string PrimerosCaracteres(const std::string& texto, size_t maximo, bool& cortado);

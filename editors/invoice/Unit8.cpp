@@ -586,7 +586,8 @@ void TForm8::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGrid
 void TForm8::ShowReceptorAddress() {
     if (CheckBox1->CanFocus())
         CheckBox1->SetFocus();
-    StaticText1->SetCaption(ReglasFactura::DireccionReceptor(Receptor));
+    StaticText1->SetCaption(
+        ReglasFactura::DireccionReceptor(Receptor, ReglasFactura::BlancoDireccion::Extra));
 }
 
 std::string TForm8::PatronImporte() const {

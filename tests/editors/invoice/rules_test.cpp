@@ -12,15 +12,40 @@ TEST(Reglas, StripNaAndTheReceptorAddress) {
     EXPECT_EQ(StripNA("N/A"), "");
     EXPECT_EQ(StripNA("n/a"), "n/a");
     EXPECT_EQ(StripNA(""), "");
-    TReceptorCliente r{"JUAREZ", "10", "N/A", "CENTRO", "", "N/A", "PUEBLA", "PUEBLA", "N/A", "x@y"};
-    // Parts are joined by one blank each, empty parts too; only the whole text is trimmed.
-    EXPECT_EQ(DireccionReceptor(r), "JUAREZ 10  CENTRO \r\nPUEBLA PUEBLA N/A");
-    r.noi = "4";
-    r.cp = "72000";
-    r.loc = "CHOLULA";
-    r.pais = "MEXICO";
-    EXPECT_EQ(DireccionReceptor(r), "JUAREZ 10  4 CENTRO  72000\r\nCHOLULA PUEBLA PUEBLA MEXICO");
-    EXPECT_EQ(DireccionReceptor(TReceptorCliente{}), "");
+    // Parts are joined by one blank each, empty parts too; only the whole text is trimmed. The
+    // invoice and waybill form puts one more blank before the interior number and the postal code.
+    const TReceptorCliente calle10{"CALLE", "10",        "N/A",        "CENTRO", "06000",
+                                   "N/A",   "MONTERREY", "NUEVO LEON", "MEXICO", "a@b.mx"};
+    TReceptorCliente interiorB = calle10;
+    interiorB.noi = "B";
+    TReceptorCliente soloPais;
+    soloPais.pais = "MEXICO";
+    TReceptorCliente paisNA = calle10;
+    paisNA.pais = "N/A";
+    const TReceptorCliente puebla{"JUAREZ", "10",     "N/A",    "CENTRO", "",
+                                  "N/A",    "PUEBLA", "PUEBLA", "N/A",    "x@y"};
+    const struct {
+        const char* nombre;
+        TReceptorCliente receptor;
+        const char* extra;
+        const char* sencillo;
+    } casos[] = {
+        {"CALLE 10 without interior", calle10, "CALLE 10  CENTRO  06000\r\nMONTERREY NUEVO LEON MEXICO",
+         "CALLE 10  CENTRO 06000\r\nMONTERREY NUEVO LEON MEXICO"},
+        {"CALLE 10 interior B", interiorB, "CALLE 10  B CENTRO  06000\r\nMONTERREY NUEVO LEON MEXICO",
+         "CALLE 10 B CENTRO 06000\r\nMONTERREY NUEVO LEON MEXICO"},
+        {"country only", soloPais, "MEXICO", "MEXICO"},
+        {"N/A country shows", paisNA, "CALLE 10  CENTRO  06000\r\nMONTERREY NUEVO LEON N/A",
+         "CALLE 10  CENTRO 06000\r\nMONTERREY NUEVO LEON N/A"},
+        {"no postal code", puebla, "JUAREZ 10  CENTRO \r\nPUEBLA PUEBLA N/A",
+         "JUAREZ 10  CENTRO \r\nPUEBLA PUEBLA N/A"},
+        {"nothing", TReceptorCliente{}, "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(DireccionReceptor(c.receptor, BlancoDireccion::Extra), c.extra);
+        EXPECT_EQ(DireccionReceptor(c.receptor, BlancoDireccion::Sencillo), c.sencillo);
+    }
 }
 
 TEST(Reglas, PaymentMethodCodes) {
