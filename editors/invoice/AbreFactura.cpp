@@ -1,5 +1,6 @@
 // The main window's hold on the invoice editor: "Crear Factura" restores the one editor or makes
-// it, the quit sequence closes it, and the advanced settings wait while an editor exists.
+// it and the quit sequence closes it. Whether any editor exists is asked of the receipt and
+// waybill editors' folder, which knows all of them.
 
 #include "ChildWindows.h"
 #include "Unit8.h"
@@ -16,10 +17,6 @@ void RestauraOAbreForm8() {
 void CierraForm8() {
     if (Form8)
         Form8->Close();
-}
-
-bool ExisteEditor() {
-    return Form8 != nullptr;
 }
 
 } // namespace VentanaPorVenir

@@ -193,3 +193,32 @@ void TParcialidadesFrm::FormClose(TObject*, TCloseAction&) {
     Edit1->SetText("2012-02-02T12:00:00");
     ShowMessage("Fecha no válida");
 }
+
+void EligeFormaPago(TComboBox* forma, TLabel* detalle, TLabel* folio, TLabel* fecha) {
+    detalle->SetCaption("");
+    folio->SetCaption("");
+    fecha->SetCaption("");
+    TParcialidadesFrm* p = ParcialidadesFrm;
+    if (!p)
+        return;
+    if (forma->ItemIndex() == 1) {
+        p->MuestraGrupo(p->GroupBox1);
+        p->ShowModal();
+        const std::string n = p->JvEdit1->Text();
+        if (!n.empty() && n != "0")
+            detalle->SetCaption("Parcialidades " + n);
+        else
+            forma->SetItemIndex(0);
+    } else if (forma->ItemIndex() == 2) {
+        p->MuestraGrupo(p->GroupBox2);
+        p->ShowModal();
+        if (p->Edit2->Text().empty()) {
+            forma->SetItemIndex(0);
+        } else if (!p->JvEdit2->Text().empty() && !p->JvEdit3->Text().empty()) {
+            detalle->SetCaption("Parcialidad " + p->JvEdit2->Text() + " de " + p->JvEdit3->Text() +
+                                "     Monto Orig: " + p->JvEdit4->Text());
+            folio->SetCaption("Folio Orig: " + p->Edit2->Text());
+            fecha->SetCaption("Fecha Orig: " + StringReplaceAll(p->Edit1->Text(), " ", "T"));
+        }
+    }
+}

@@ -50,3 +50,10 @@ private:
 };
 
 extern TParcialidadesFrm* ParcialidadesFrm;
+
+// A document editor's payment form `forma` was chosen: its three installment labels are emptied;
+// "PARCIALIDADES" and "PARCIALIDAD X DE Y" show the dialog with their group in front and the labels
+// then tell what it holds, or the form goes back to "PAGO EN UNA SOLA EXHIBICION" when the dialog
+// was left without the number of installments or the parent's UUID. The values stay in the
+// dialog for the issuing road.
+void EligeFormaPago(TComboBox* forma, TLabel* detalle, TLabel* folio, TLabel* fecha);

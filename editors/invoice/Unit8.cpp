@@ -37,20 +37,11 @@ TEdit* Caja(TWinControl* padre, int x, int y, int ancho, const std::string& text
 
 TComboBox* Lista(TWinControl* padre, int x, int y, int ancho, std::initializer_list<const char*> items,
                  bool soloLista = true) {
-    auto* c = new TComboBox(padre);
-    c->SetBounds(x, y, ancho, 22);
-    if (soloLista)
-        c->SetStyle(TComboBoxStyle::csDropDownList);
-    for (const char* item : items)
-        c->Items().Add(item);
-    return c;
+    return ListaEn(padre, x, y, ancho, items, soloLista);
 }
 
 TCheckBox* Casilla(TWinControl* padre, const std::string& texto, int x, int y, int ancho) {
-    auto* c = new TCheckBox(padre);
-    c->SetCaption(texto);
-    c->SetBounds(x, y, ancho, 20);
-    return c;
+    return CasillaEn(padre, texto, x, y, ancho);
 }
 
 // An amount of the totals panel: bold, 12 points, right-aligned.

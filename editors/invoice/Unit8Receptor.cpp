@@ -11,9 +11,7 @@
 #include "Format.h"
 #include "KeyFilter.h"
 #include "Parcialidades.h"
-#include "QuoteIdent.h"
 #include "ReglasFactura.h"
-#include "TQuery.h"
 #include "Unit21.h"
 #include "Unit9.h"
 #include "Utf8.h"
@@ -503,32 +501,7 @@ void TForm8::ComboBox2Change(TObject*) {
 // Payment form and methods
 
 void TForm8::ComboBox6Change(TObject*) {
-    Label32->SetCaption("");
-    Label43->SetCaption("");
-    Label44->SetCaption("");
-    TParcialidadesFrm* p = ParcialidadesFrm;
-    if (!p)
-        return;
-    if (ComboBox6->ItemIndex() == 1) {
-        p->MuestraGrupo(p->GroupBox1);
-        p->ShowModal();
-        const std::string n = p->JvEdit1->Text();
-        if (!n.empty() && n != "0")
-            Label32->SetCaption("Parcialidades " + n);
-        else
-            ComboBox6->SetItemIndex(0);
-    } else if (ComboBox6->ItemIndex() == 2) {
-        p->MuestraGrupo(p->GroupBox2);
-        p->ShowModal();
-        if (p->Edit2->Text().empty()) {
-            ComboBox6->SetItemIndex(0);
-        } else if (!p->JvEdit2->Text().empty() && !p->JvEdit3->Text().empty()) {
-            Label32->SetCaption("Parcialidad " + p->JvEdit2->Text() + " de " + p->JvEdit3->Text() +
-                                "     Monto Orig: " + p->JvEdit4->Text());
-            Label43->SetCaption("Folio Orig: " + p->Edit2->Text());
-            Label44->SetCaption("Fecha Orig: " + StringReplaceAll(p->Edit1->Text(), " ", "T"));
-        }
-    }
+    EligeFormaPago(ComboBox6, Label32, Label43, Label44);
 }
 
 void TForm8::SpeedButton2Click(TObject*) {
@@ -600,20 +573,10 @@ void TForm8::CargaSeries(int tipo) {
     ComboBox9->Clear();
     if (!Data)
         return;
-    TQuery& q = *Data->QSeries;
-    q.Close();
-    q.SQL.Clear();
-    q.SQL.Add("select serie, folio from " + QuoteIdent(CompanyTableName("dbseries", Data->claveEmpresa)) +
-              " where sucname = :sucursal and tipo = :tipo");
-    q.ParamByName("sucursal").SetAsString(ComboBox4->Text());
-    q.ParamByName("tipo").SetAsInteger(tipo);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next())
-        ComboBox9->Items().Add(q.FieldByName("serie").AsString() + "->" +
-                               std::to_string(q.FieldByName("folio").AsInteger()));
+    for (const std::string& serie : BranchSeries(*Data->QNTDB, Data->claveEmpresa, ComboBox4->Text(), tipo))
+        ComboBox9->Items().Add(serie);
     if (ComboBox9->Items().Count() > 0)
         ComboBox9->SetItemIndex(0);
-    q.Close();
 }
 
 void TForm8::LoadSeries() {

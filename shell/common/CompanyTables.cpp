@@ -31,3 +31,18 @@ std::vector<std::string> BranchAliases(TSession& session, const std::string& com
     q.SQL.Add("select sucalias from " + QuoteIdent(CompanyTableName("dbsucursales", companyKey)));
     return FirstColumnTexts(q);
 }
+
+std::vector<std::string> BranchSeries(TSession& session, const std::string& companyKey,
+                                      const std::string& branch, int tipo) {
+    TQuery q(session);
+    q.SQL.Add("select serie, folio from " + QuoteIdent(CompanyTableName("dbseries", companyKey)) +
+              " where sucname = :sucursal and tipo = :tipo");
+    q.ParamByName("sucursal").SetAsString(branch);
+    q.ParamByName("tipo").SetAsInteger(tipo);
+    OpenGuard abierta(q);
+    std::vector<std::string> out;
+    for (q.First(); !q.Eof(); q.Next())
+        out.push_back(q.FieldByName("serie").AsString() + "->" +
+                      std::to_string(q.FieldByName("folio").AsInteger()));
+    return out;
+}

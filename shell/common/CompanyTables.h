@@ -21,3 +21,7 @@ void OpenFilteredIgnoringCase(TTable& table, const std::string& condition, std::
 
 // The aliases of the company's main office and branches (dbsucursales), in table order.
 std::vector<std::string> BranchAliases(TSession& session, const std::string& companyKey);
+// The series of one branch and document type as the editors list them, "serie->folio" (the next
+// folio as a whole number), in table order.
+std::vector<std::string> BranchSeries(TSession& session, const std::string& companyKey,
+                                      const std::string& branch, int tipo);

@@ -8,9 +8,7 @@ void AbreForm2() {}
 void AbreForm12() {}
 void AbreForm16() {}
 void AbreForm37() {}
-void RestauraOAbreForm13() {}
 void RestauraOAbreForm39() {}
-void CierraForm13() {}
 void DeshabilitaArbolForm2() {}
 void AbreForm24() {}
 void AbreForm25() {}

@@ -27,7 +27,7 @@ void RestauraOAbreForm39();
 void CierraForm8();
 void CierraForm13();
 // True while the invoice, receipt or waybill editor exists. The invoice editor's folder gives the
-// bodies of the Form8 routines and of this one.
+// bodies of the Form8 routines, the receipt and waybill editors' folder those of Form13 and this one.
 bool ExisteEditor();
 // Disables the explorer's tree when the explorer exists.
 void DeshabilitaArbolForm2();

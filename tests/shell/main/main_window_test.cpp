@@ -5,6 +5,7 @@
 #include "IniFiles.h"
 #include "MainFixture.h"
 #include "Unit10.h"
+#include "Unit13.h"
 #include "Unit17.h"
 #include "Unit19.h"
 #include "Unit21.h"
@@ -111,6 +112,7 @@ protected:
         FreeAndNil(Form35);
         FreeAndNil(CorreoConfiguracion);
         FreeAndNil(Form8);
+        FreeAndNil(Form13);
     }
     // The window a command opens into its global, for the commands whose window exists.
     struct Ventana {
@@ -132,6 +134,7 @@ protected:
             {"Action35", [] { return static_cast<TForm*>(Form26); }},
             {"Action2", [] { return static_cast<TForm*>(Form5); }},
             {"Action33", [] { return static_cast<TForm*>(Form35); }},
+            {"Action4", [] { return static_cast<TForm*>(Form13); }},
         };
     }
     // The menu bar as the user meets it: every item of the bar and of its menus in order, with the

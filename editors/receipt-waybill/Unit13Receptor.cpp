@@ -1,0 +1,172 @@
+// The receipt editor's look-ups: clients by name and RFC through the client catalogue, the
+// concept text through the concept catalogue, the sale types with their generic receptors, and
+// the client window in its capture and register modes. Typed text reaches the database only as
+// bound values.
+
+#include "Unit13.h"
+
+#include "CatalogoClientes.h"
+#include "CatalogoConceptos.h"
+#include "ControlesEditor.h"
+#include "DialogService.h"
+#include "Format.h"
+#include "Unit21.h"
+#include "Unit9.h"
+#include "Utf8.h"
+
+void TForm13::Edit1KeyUp(TObject*, uint16_t& Key, TShiftState) {
+    if ((Key != VK_F1 && Key != VK_F5) || !Data)
+        return;
+    ListBox2->SetVisible(false);
+    ListBox3->SetVisible(false);
+    LlenaListaBusqueda(ListBox1, TCatalogoClientes(*Data->QNTDB).BuscaNombres(Edit1->Text()));
+}
+
+void TForm13::Edit2KeyUp(TObject*, uint16_t& Key, TShiftState) {
+    if ((Key != VK_F1 && Key != VK_F5) || !Data)
+        return;
+    ListBox1->SetVisible(false);
+    ListBox3->SetVisible(false);
+    LlenaListaBusqueda(ListBox2, TCatalogoClientes(*Data->QNTDB).BuscaRfcs(Edit2->Text()));
+}
+
+void TForm13::Memo1KeyUp(TObject*, uint16_t& Key, TShiftState) {
+    if ((Key != VK_F1 && Key != VK_F10) || !Data)
+        return;
+    ListBox2->SetVisible(false);
+    ListBox1->SetVisible(false);
+    LlenaListaBusqueda(ListBox3, TCatalogoConceptos(*Data->QNTDB).Busca(Memo1->Text()));
+}
+
+void TForm13::Edit1DblClick(TObject*) {
+    AbreListaBusqueda(ListBox1);
+}
+
+void TForm13::Edit2DblClick(TObject*) {
+    AbreListaBusqueda(ListBox2);
+}
+
+void TForm13::MuestraCliente(bool conCorreo, const TCliente& c) {
+    Edit1->SetText(c.razon);
+    Edit2->SetText(c.rfc);
+    Receptor.direccion = c.direccion;
+    Receptor.noe = c.noe;
+    Receptor.noi = c.noi;
+    Receptor.colonia = c.colonia;
+    Receptor.cp = c.cp;
+    Receptor.loc = c.loc;
+    Receptor.mun = c.mun;
+    Receptor.edo = c.edo;
+    Receptor.pais = c.pais;
+    ShowReceptorAddress();
+    if (conCorreo)
+        Receptor.mail = c.mail;
+}
+
+void TForm13::ListBox1DblClick(TObject*) {
+    ListBox1->SetVisible(false);
+    const int i = ListBox1->ItemIndex();
+    if (i < 0 || !Data)
+        return;
+    const std::string nombre = ListBox1->Items()[i];
+    Edit1->SetText(nombre);
+    TCliente c;
+    if (TCatalogoClientes(*Data->QNTDB).CargaPorNombre(nombre, c))
+        MuestraCliente(true, c);
+}
+
+void TForm13::ListBox2DblClick(TObject*) {
+    ListBox2->SetVisible(false);
+    const int i = ListBox2->ItemIndex();
+    if (i < 0 || !Data)
+        return;
+    const std::string rfc = ListBox2->Items()[i];
+    Edit2->SetText(rfc);
+    TCliente c;
+    if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(rfc, c))
+        MuestraCliente(true, c);
+    if (Edit1->Text() == "N/A")
+        Edit1->Clear();
+}
+
+void TForm13::ListBox3DblClick(TObject*) {
+    ListBox3->SetVisible(false);
+    const int i = ListBox3->ItemIndex();
+    if (i < 0)
+        return;
+    Memo1->SetText(ListBox3->Items()[i]);
+    if (Memo1->CanFocus())
+        Memo1->SetFocus();
+}
+
+void TForm13::ApplicationEvents1ShortCut(TObject*, uint16_t& Key, TShiftState) {
+    if (Key == VK_ESCAPE) {
+        ListBox1->SetVisible(false);
+        ListBox2->SetVisible(false);
+        ListBox3->SetVisible(false);
+    }
+}
+
+void TForm13::AbreClienteRegistro() {
+    FreeAndNil(ClientWindow);
+    ClientWindow = TForm21::CreateForRegister(this, this);
+    ClientWindow->ShowModal();
+}
+
+void TForm13::AbreClienteCaptura() {
+    FreeAndNil(ClientWindow);
+    ClientWindow = TForm21::CreateForCapture(this, "Cliente Extranjero", this);
+    ClientWindow->ShowModal();
+}
+
+void TForm13::Edit2KeyPress(TObject*, char32_t& Key) {
+    if (Key != 13)
+        return;
+    // Enter never reaches the box: it looks a complete RFC up.
+    Key = 0;
+    if (utf8::Length(Edit2->Text()) <= 10 || !Data)
+        return;
+    TCliente c;
+    if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(Trim(Edit2->Text()), c)) {
+        MuestraCliente(false, c);
+        return;
+    }
+    // Without the clients right the gate asks for the access key; the user presses Enter again.
+    if (Dialogs().MessageBox("Clientes", "Cliente Inexistente ¿Desea agregarlo ahora?", MsgIcon::Question,
+                             MsgButtons::YesNo) == ModalResult::Yes &&
+        Data->verificaAcceso(TPermiso::clientes))
+        AbreClienteRegistro();
+}
+
+void TForm13::SpeedButton1Click(TObject*) {
+    if (Data && Data->verificaAcceso(TPermiso::clientes))
+        AbreClienteRegistro();
+}
+
+void TForm13::ComboBox2Change(TObject*) {
+    ResetReceptor();
+    Edit1->Clear();
+    switch (ComboBox2->ItemIndex()) {
+    case 1:
+        Edit2->SetText("XAXX010101000");
+        Edit2->SetEnabled(false);
+        Edit1->SetText("VENTA AL PUBLICO EN GENERAL");
+        Receptor.pais = Data ? Data->emisorDomicilio.pais : std::string();
+        Receptor.noi.clear();
+        Receptor.loc.clear();
+        RecalculateTotals();
+        break;
+    case 2:
+        Edit2->SetText("XEXX010101000");
+        Edit2->SetEnabled(false);
+        RecalculateTotals();
+        AbreClienteCaptura();
+        break;
+    default:
+        Edit2->Clear();
+        Edit2->SetEnabled(true);
+        RecalculateTotals();
+        break;
+    }
+    ShowReceptorAddress();
+}
