@@ -57,8 +57,8 @@ TTotalesRecibo Calcula(const TEntradaRecibo& e) {
 TEtiquetasRecibo Etiquetas(const TTotalesRecibo& t, bool seisDecimales) {
     const char* ancho = PatronMonto(seisDecimales);
     const char* dos = PatronMonto(false);
-    return {ConSigno(ancho, t.discount),      ConSigno(ancho, t.subtotal),    ConSigno(ancho, t.iva),
-            ConSigno(dos, t.localTransferred), ConSigno(dos, t.ivaRetained),  ConSigno(dos, t.isrRetained),
+    return {ConSigno(ancho, t.discount),       ConSigno(ancho, t.subtotal),  ConSigno(ancho, t.iva),
+            ConSigno(dos, t.localTransferred), ConSigno(dos, t.ivaRetained), ConSigno(dos, t.isrRetained),
             ConSigno(dos, t.localRetained),    ConSigno(ancho, t.total)};
 }
 

@@ -119,8 +119,9 @@ void TForm13::CreaReceptor() {
 
     Label8 = EtiquetaEn(g, "Forma de recibo", 10, 160);
     ComboBox7 = ListaEn(g, 140, 156, 210, {"Honorario", "Arrendamiento de Inmueble"});
-    ComboBox7->SetHint("Seleccione el tipo de Recibo:\r\na) Honorario o Donativo en Efectivo\r\nb) Arrendamiento de "
-                       "Inmuebles");
+    ComboBox7->SetHint(
+        "Seleccione el tipo de Recibo:\r\na) Honorario o Donativo en Efectivo\r\nb) Arrendamiento de "
+        "Inmuebles");
     ComboBox7->SetShowHint(true);
     Label7 = EtiquetaEn(g, "Fecha Limite de pago", 370, 160);
     DateTimePicker1 = new TDateTimePicker(g);
@@ -128,12 +129,12 @@ void TForm13::CreaReceptor() {
     DateTimePicker1->SetEnabled(false);
 
     Label9 = EtiquetaEn(g, "Forma de pago", 10, 190);
-    ComboBox6 = ListaEn(g, 140, 186, 250, {"PAGO EN UNA SOLA EXHIBICION", "PARCIALIDADES", "PARCIALIDAD X DE Y"},
-                        false);
+    ComboBox6 = ListaEn(g, 140, 186, 250,
+                        {"PAGO EN UNA SOLA EXHIBICION", "PARCIALIDADES", "PARCIALIDAD X DE Y"}, false);
     Label10 = EtiquetaEn(g, "Método de pago", 400, 190);
     ComboBox5 = ListaEn(g, 510, 186, 168,
-                        {"CHEQUE", "DEPOSITO EN CUENTA", "EFECTIVO", "TARJETA DE CREDITO", "TARJETA DE DEBITO",
-                         "DONATIVO EN ESPECIE", "NO IDENTIFICADO"},
+                        {"CHEQUE", "DEPOSITO EN CUENTA", "EFECTIVO", "TARJETA DE CREDITO",
+                         "TARJETA DE DEBITO", "DONATIVO EN ESPECIE", "NO IDENTIFICADO"},
                         false);
     Label11 = EtiquetaEn(g, "", 10, 216);
     Label29 = EtiquetaEn(g, "", 250, 216);
@@ -160,10 +161,12 @@ void TForm13::CreaConcepto() {
     TGroupBox* g = GroupBox2;
 
     Label13 = EtiquetaEn(g, "Unidad", 10, 20);
-    ComboBox8 = ListaEn(g, 10, 36, 170,
-                        {"No Aplica", "KILO", "GRAMO", "METRO LINEAL", "METRO CUADRADO", "METRO CUBICO", "PIEZA",
-                         "CABEZA", "LITRO", "PAR", "KILOWATT", "MILLAR", "JUEGO", "KILOWATT/HORA", "TONELADA",
-                         "BARRIL", "GRAMO NETO", "DECENAS", "CIENTOS", "DOCENAS", "CAJA", "BOTELLA"});
+    ComboBox8 =
+        ListaEn(g, 10, 36, 170,
+                {"No Aplica", "KILO",          "GRAMO",    "METRO LINEAL", "METRO CUADRADO", "METRO CUBICO",
+                 "PIEZA",     "CABEZA",        "LITRO",    "PAR",          "KILOWATT",       "MILLAR",
+                 "JUEGO",     "KILOWATT/HORA", "TONELADA", "BARRIL",       "GRAMO NETO",     "DECENAS",
+                 "CIENTOS",   "DOCENAS",       "CAJA",     "BOTELLA"});
     Label14 = EtiquetaEn(g, "Motivo de descuento", 190, 20);
     Edit20 = CajaEn(g, 190, 36, 200, "N/A", 50);
 
@@ -311,8 +314,8 @@ void TForm13::FormCreate(TObject*) {
              {"Impuesto Local Retenido", "Coloque aqui el Impuesto Local Retenido ejemplo\r\nISN: Impuesto "
                                          "Sobre Nomina\r\nICED: Impuesto Cedular"}},
             {Edit15,
-             {"Impuesto Local Trasladado",
-              "Coloque aqui el Impuesto Local Trasladado ejemplo\r\nISSH: Impuesto Sobre Servicio de Hospedaje"}},
+             {"Impuesto Local Trasladado", "Coloque aqui el Impuesto Local Trasladado ejemplo\r\nISSH: "
+                                           "Impuesto Sobre Servicio de Hospedaje"}},
         };
         for (const auto& [control, globo] : globos)
             Data->muestraGlobo(control, 1, globo.first, globo.second, fondo, 0);
@@ -376,7 +379,8 @@ void TForm13::FormClose(TObject*, TCloseAction& Action) {
 void TForm13::ShowReceptorAddress() {
     if (CheckBox1->CanFocus())
         CheckBox1->SetFocus();
-    StaticText1->SetCaption(ReglasFactura::DireccionReceptor(Receptor, ReglasFactura::BlancoDireccion::Sencillo));
+    StaticText1->SetCaption(
+        ReglasFactura::DireccionReceptor(Receptor, ReglasFactura::BlancoDireccion::Sencillo));
 }
 
 void TForm13::LoadSeries() {

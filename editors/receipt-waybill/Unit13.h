@@ -67,7 +67,7 @@ public:
     TMemo* Memo1; // concept
     TListBox* ListBox3;
     TLabel* Label18;
-    TEdit* Edit3; // cuenta predial
+    TEdit* Edit3;         // cuenta predial
     TGroupBox* GroupBox4; // "Pagare"
     TCheckBox* CheckBox2; // "Mostrar Pagaré"
     TLabel* Label19;

@@ -23,7 +23,8 @@ const KeyRule kRfc = KeyRule::Upper(kLetras + KeyChars::Backspace + U"&");
 const KeyRule kConcepto =
     KeyRule::Upper(kLetras + KeyChars::Space + KeyChars::Backspace + U"(@$&),.%'\"+\\-/!=?*_;{}:#");
 const KeyRule kPredial = KeyRule::Upper(kAZ + KeyChars::Digits + KeyChars::Backspace);
-const KeyRule kNombreImpuesto = KeyRule::Upper(kAZ + KeyChars::Digits + KeyChars::Space + KeyChars::Backspace);
+const KeyRule kNombreImpuesto =
+    KeyRule::Upper(kAZ + KeyChars::Digits + KeyChars::Space + KeyChars::Backspace);
 const KeyRule kMotivo = KeyRule::Upper(kAZ + KeyChars::Digits + KeyChars::Space + KeyChars::Backspace + U"%");
 // Amounts and percentages: digits and one decimal point.
 const KeyRule kNumero = KeyRule(LetterCase::Keep, KeyChars::Digits + U"." + KeyChars::Backspace).OneDot();
@@ -270,7 +271,8 @@ void TForm13::CheckBox4Click(TObject*) {
     RadioButton1->SetEnabled(true);
     const std::string rfc = Edit2->Text();
     if (rfc.empty()) {
-        Dialogs().MessageBox(TituloEditor(" Recibos"), "RFC Receptor No Valido", MsgIcon::Warning, MsgButtons::Ok);
+        Dialogs().MessageBox(TituloEditor(" Recibos"), "RFC Receptor No Valido", MsgIcon::Warning,
+                             MsgButtons::Ok);
         CheckBox4->SetChecked(false);
         return;
     }

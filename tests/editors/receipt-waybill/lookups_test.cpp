@@ -4,8 +4,8 @@
 
 #include "ReceiptFixture.h"
 
-#include "UserSession.h"
 #include "Unit21.h"
+#include "UserSession.h"
 
 #include <gtest/gtest.h>
 

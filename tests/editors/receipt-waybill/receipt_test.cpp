@@ -43,12 +43,14 @@ TEST_F(ReceiptTest, WindowControlsAndTheirFirstState) {
     EXPECT_EQ(f->ClientWidth(), 706);
     EXPECT_EQ(f->ClientHeight(), 690);
     EXPECT_EQ(f->GroupBox1->Caption(), "Datos Fiscales de Receptor");
-    EXPECT_EQ(Items(f->ComboBox2->Items()),
-              (std::vector<std::string>{"Venta Normal", "Venta a publico general", "Venta a extranjeros sin RFC"}));
+    EXPECT_EQ(
+        Items(f->ComboBox2->Items()),
+        (std::vector<std::string>{"Venta Normal", "Venta a publico general", "Venta a extranjeros sin RFC"}));
     EXPECT_EQ(Items(f->ComboBox10->Items()),
               (std::vector<std::string>{"IVA Tasa 0%", "Excento de IVA", "IVA Normal"}));
     EXPECT_EQ(f->ComboBox10->ItemIndex(), 2);
-    EXPECT_EQ(Items(f->ComboBox7->Items()), (std::vector<std::string>{"Honorario", "Arrendamiento de Inmueble"}));
+    EXPECT_EQ(Items(f->ComboBox7->Items()),
+              (std::vector<std::string>{"Honorario", "Arrendamiento de Inmueble"}));
     EXPECT_EQ(f->ComboBox5->Text(), "EFECTIVO");
     EXPECT_EQ(f->ComboBox5->Items().Count(), 7);
     EXPECT_EQ(f->ComboBox6->Text(), "PAGO EN UNA SOLA EXHIBICION");
@@ -66,10 +68,10 @@ TEST_F(ReceiptTest, WindowControlsAndTheirFirstState) {
         bool habilitada;
         int largo;
     } cajas[] = {
-        {f->Edit2, "", true, 13},     {f->Edit20, "N/A", true, 50}, {f->Edit3, "", false, 100},
-        {f->Edit4, "0.0", false, 5},  {f->Edit13, "0.00", true, 13}, {f->Edit21, "0", false, 5},
-        {f->Edit16, "16", true, 5},   {f->Edit15, "N/A", true, 4},  {f->Edit22, "0", false, 5},
-        {f->Edit14, "0", false, 7},   {f->Edit24, "N/A", true, 4},  {f->Edit23, "0", false, 5},
+        {f->Edit2, "", true, 13},    {f->Edit20, "N/A", true, 50},  {f->Edit3, "", false, 100},
+        {f->Edit4, "0.0", false, 5}, {f->Edit13, "0.00", true, 13}, {f->Edit21, "0", false, 5},
+        {f->Edit16, "16", true, 5},  {f->Edit15, "N/A", true, 4},   {f->Edit22, "0", false, 5},
+        {f->Edit14, "0", false, 7},  {f->Edit24, "N/A", true, 4},   {f->Edit23, "0", false, 5},
         {f->Edit12, "0", false, 0},
     };
     for (const auto& c : cajas) {
@@ -80,7 +82,7 @@ TEST_F(ReceiptTest, WindowControlsAndTheirFirstState) {
     }
     EXPECT_EQ(f->Memo1->MaxLength(), 650);
     for (TControl* c : std::initializer_list<TControl*>{f->CheckBox4, f->CheckBox5, f->RadioButton1,
-                                                         f->RadioButton2, f->CheckBox2})
+                                                        f->RadioButton2, f->CheckBox2})
         EXPECT_FALSE(c->Enabled()) << c->Name();
     for (TListBox* l : {f->ListBox1, f->ListBox2, f->ListBox3})
         EXPECT_FALSE(l->Visible());
@@ -96,8 +98,8 @@ TEST_F(ReceiptTest, WindowControlsAndTheirFirstState) {
     // The thirteen balloon hints.
     int globos = 0;
     for (TControl* c : std::initializer_list<TControl*>{
-             f->ComboBox6, f->Edit20, f->StaticText1, f->CheckBox1, f->DateTimePicker1, f->ComboBox10, f->ComboBox2,
-             f->ComboBox5, f->ComboBox9, f->Edit2, f->Edit1, f->Edit24, f->Edit15})
+             f->ComboBox6, f->Edit20, f->StaticText1, f->CheckBox1, f->DateTimePicker1, f->ComboBox10,
+             f->ComboBox2, f->ComboBox5, f->ComboBox9, f->Edit2, f->Edit1, f->Edit24, f->Edit15})
         globos += c->ShowHint() && !c->Hint().empty();
     EXPECT_EQ(globos, 13);
     EXPECT_NE(f->Edit24->Hint().find("ICED: Impuesto Cedular"), std::string::npos);

@@ -27,7 +27,7 @@ TEST_F(RulesTest, LeavingABoxShowsItsNumberAndShortValuesDoNotRecalculate) {
     const struct {
         const char* nombre;
         bool seis;
-        TEdit* TForm13::* caja;
+        TEdit* TForm13::*caja;
         const char* escrito;
         const char* queda;
     } casos[] = {
@@ -86,7 +86,7 @@ TEST_F(RulesTest, ChangesOfMoreThanThreeCharactersRecalculate) {
 TEST_F(RulesTest, KeySetsOfTheBoxesAndTheBalloonForARefusedKey) {
     const struct {
         const char* nombre;
-        TWinControl* TForm13::* caja;
+        TWinControl* TForm13::*caja;
         const char* escrito;
         const char* queda;
         bool globo;
@@ -100,10 +100,12 @@ TEST_F(RulesTest, KeySetsOfTheBoxesAndTheBalloonForARefusedKey) {
          "asesoría (50%) #1", "ASESORA (50%) #1", true},
         {"local transferred name", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit15), "issá",
          "ISS", true},
-        {"local retained name", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit24), "ñ1", "1", true},
+        {"local retained name", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit24), "ñ1", "1",
+         true},
         {"discount reason", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit20), "pronto pagó 5%",
          "PRONTO PAG 5%", true},
-        {"cuenta predial", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit3), "ab-12", "AB12", true},
+        {"cuenta predial", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit3), "ab-12", "AB12",
+         true},
         {"second dot dropped", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit21), "1.5.7", "1.57",
          true},
         {"amount", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit13), "12a.5", "12.5", true},
@@ -271,8 +273,8 @@ TEST_F(RulesTest, PaymentFormAsksTheInstallmentsDialog) {
 
 TEST_F(RulesTest, LocalTaxNamesAndDiscountReasonEnableTheirRates) {
     TForm13* f = AbreActiva();
-    for (const auto& [nombre, tasa] : {std::pair{&TForm13::Edit15, &TForm13::Edit22},
-                                       std::pair{&TForm13::Edit24, &TForm13::Edit23}}) {
+    for (const auto& [nombre, tasa] :
+         {std::pair{&TForm13::Edit15, &TForm13::Edit22}, std::pair{&TForm13::Edit24, &TForm13::Edit23}}) {
         TEdit* n = f->*nombre;
         EscribeYSale(f, n, "IS");
         EXPECT_EQ(n->Text(), "N/A");
