@@ -1,5 +1,6 @@
 #include "Unit13State.h"
 
+#include "CfdiText.h"
 #include "Unit8State.h"
 
 namespace Unit13 {
@@ -30,6 +31,10 @@ void AssignTotals(const TTotalesRecibo& t) {
 
 std::string StripNA(const std::string& text) {
     return Unit8::StripNA(text);
+}
+
+std::string EscapeCfdiText(const std::string& text) {
+    return Unit8::EscapeCfdiText(text);
 }
 
 } // namespace Unit13

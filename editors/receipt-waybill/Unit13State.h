@@ -26,5 +26,8 @@ void AssignTotals(const TTotalesRecibo& totales);
 
 // Empty for "N/A" and for an empty text.
 std::string StripNA(const std::string& text);
+// A value made ready for a CFDI fragment: the XML entities of "&", the double quote, "'", ">" and
+// "<".
+std::string EscapeCfdiText(const std::string& text);
 
 } // namespace Unit13

@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 #include "TotalesRecibo.h"
+#include "Unit13State.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,12 @@ TEST(TotalesRecibo, ABoxThatIsNoNumberRaises) {
         e.localTrasladado = malo;
         EXPECT_THROW(TotalesRecibo::Calcula(e), EConvertError);
     }
+}
+
+TEST(Unit13Text, StripNaAndEscapingAreTheInvoiceEditors) {
+    EXPECT_EQ(Unit13::StripNA("N/A"), "");
+    EXPECT_EQ(Unit13::StripNA("n/a"), "n/a");
+    EXPECT_EQ(Unit13::StripNA(""), "");
+    EXPECT_EQ(Unit13::EscapeCfdiText("A&B<C> \"O'HARA\" Ñ"), "A&amp;B&lt;C&gt; &quot;O&apos;HARA&quot; Ñ");
+    EXPECT_EQ(Unit13::EscapeCfdiText("&amp;"), "&amp;amp;");
 }
