@@ -10,18 +10,18 @@ TAutenticacionF::TAutenticacionF(TComponent* Owner) : TForm(Owner) {
     SetCaption("Autenticación");
     SetBorderStyle(TFormBorderStyle::bsToolWindow);
     SetPosition(TPosition::poMainFormCenter);
-    SetClientWidth(360);
+    SetClientWidth(400);
     SetClientHeight(252);
 
     GroupBox1 = new TGroupBox(this);
     GroupBox1->SetCaption("Bridge SQL Server");
-    GroupBox1->SetBounds(8, 8, 344, 236);
+    GroupBox1->SetBounds(8, 8, 384, 236);
     const auto box = [this](TLabel*& label, TEdit*& edit, const char* caption, int top) {
         label = new TLabel(GroupBox1);
         label->SetCaption(caption);
-        label->SetBounds(12, top + 4, 150, 15);
+        label->SetBounds(12, top + 4, 180, 15);
         edit = new TEdit(GroupBox1);
-        edit->SetBounds(172, top, 160, 22);
+        edit->SetBounds(200, top, 172, 22);
         edit->OnChange = Handler(this, &TAutenticacionF::JvEditChange);
     };
     box(Label1, JvEdit1, "Nombre de Usuario", 24);
@@ -32,7 +32,7 @@ TAutenticacionF::TAutenticacionF(TComponent* Owner) : TForm(Owner) {
     Label4->SetCaption("Provider");
     Label4->SetBounds(12, 116, 150, 15);
     Memo1 = new TMemo(GroupBox1);
-    Memo1->SetBounds(12, 134, 320, 90);
+    Memo1->SetBounds(12, 134, 360, 90);
     Memo1->SetReadOnly(true);
     Memo1->SetWordWrap(true);
 

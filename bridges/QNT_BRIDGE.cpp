@@ -384,9 +384,10 @@ void TQNTBridge::ShowQueryResult(TADODataSet& dataSet) {
             const std::string& value = dataSet.Value(c);
             // Widened for a value longer than the one above it and than the title; never narrowed.
             const size_t length = Utf8Length(value);
+            const int width = int(length) * 10;
             if (length > Utf8Length(StringGrid1->Cells(c, row - 1)) &&
-                length > Utf8Length(StringGrid1->Cells(c, 0)))
-                StringGrid1->SetColWidths(c, int(length) * 10);
+                length > Utf8Length(StringGrid1->Cells(c, 0)) && width > StringGrid1->ColWidths(c))
+                StringGrid1->SetColWidths(c, width);
             StringGrid1->SetCells(c, row, value);
         }
 }

@@ -359,6 +359,24 @@ TEST_F(WizardWindowTest, QueryTestMessagesAndTheStepsGoingBack) {
     EXPECT_EQ(w->StringGrid1->ColWidths(1), 10 * int(std::string("Tornillo de acero inoxidable").size()));
 }
 
+TEST_F(WizardWindowTest, ResultGridTitlesValuesAndColumnsWidenedOnly) {
+    Open();
+    EXPECT_EQ(w->StringGrid1->ColWidths(0), 77);
+    const int standard = w->StringGrid1->ColWidths(1);
+    TADODataSet set;
+    set.SetRecordset(
+        {{"id", "descripcion", "n"}, {{"V-1", "Tornillo", "1"}, {"V-2", "Tuerca hexagonal ñ", "12"}}});
+    w->ShowQueryResult(set);
+    ASSERT_EQ(w->StringGrid1->ColCount(), 3);
+    ASSERT_EQ(w->StringGrid1->RowCount(), 3);
+    EXPECT_EQ(w->StringGrid1->Cells(1, 0), "descripcion");
+    EXPECT_EQ(w->StringGrid1->Cells(1, 2), "Tuerca hexagonal ñ");
+    EXPECT_EQ(w->StringGrid1->Cells(2, 2), "12");
+    EXPECT_EQ(w->StringGrid1->ColWidths(0), 77);       // "V-1" would make it narrower
+    EXPECT_EQ(w->StringGrid1->ColWidths(1), 18 * 10);  // characters, not bytes
+    EXPECT_EQ(w->StringGrid1->ColWidths(2), standard); // "12" longer than "1", but narrower
+}
+
 TEST_F(WizardWindowTest, SaePathSavesTheGeneratedQueries) {
     Open();
     ChooseType(Type::kSae30);
