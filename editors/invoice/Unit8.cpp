@@ -21,9 +21,6 @@
 TForm8* Form8 = nullptr;
 
 std::function<void(TForm8&)> TForm8::OnGenerarFactura;
-std::function<void(TForm8&)> TForm8::OnImportarFactura;
-std::function<void(TForm8&)> TForm8::OnGuardarFactura;
-std::function<void(TForm8&)> TForm8::OnAbrirFactura;
 
 namespace {
 
@@ -85,6 +82,7 @@ TForm8::TForm8(TComponent* AOwner) : TForm(AOwner) {
     CreaReceptor();
     CreaConcepto();
     CreaInferior();
+    CreaDialogosArchivo();
     ConectaCampos();
 
     OnCreate = Handler(this, &TForm8::FormCreate);

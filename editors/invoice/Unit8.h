@@ -10,6 +10,7 @@
 #include "AdvancedSettings.h"
 #include "ClienteDestino.h"
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Grids.h"
 #include "Menus.h"
@@ -19,6 +20,7 @@
 #include "StringList.h"
 #include "Unit8State.h"
 #include "ValidateEdit.h"
+#include "XMLDocument.h"
 
 #include <array>
 #include <functional>
@@ -198,11 +200,17 @@ public:
     bool AdditionalFieldsShown = false;
     bool ServicesEnabled = false;
 
-    // The commands that the issuing road, the text import and the drafts carry out.
+    // The command that the issuing road carries out.
     static std::function<void(TForm8&)> OnGenerarFactura;
-    static std::function<void(TForm8&)> OnImportarFactura;
-    static std::function<void(TForm8&)> OnGuardarFactura;
-    static std::function<void(TForm8&)> OnAbrirFactura;
+
+    // The text import (ImportaFactura.cpp) and the drafts (BorradoresFactura.cpp).
+    TOpenDialog* OpenDialog1;
+    TSaveDialog* SaveDialog1;
+    TOpenDialog* OpenDialog2;
+    TXMLDocument SAVEINVOICE2;
+    void ImportarFactura1Click(TObject* Sender);
+    void GuardarFactura1Click(TObject* Sender);
+    void AbrirFactura1Click(TObject* Sender);
 
     // TDestinoCliente
     TEdit* CajaNombreReceptor() override { return Edit1; }
@@ -284,6 +292,12 @@ public:
     bool Precision() const { return ViewConfig.precision; }
 
 private:
+    void CreaDialogosArchivo();
+    void ImportaReceptor(const std::string& linea);
+    void ImportaEncabezado(const std::string& linea);
+    void ImportaCamposAdicionales(const std::string& linea);
+    void ImportaConcepto(const std::string& linea, int numero);
+    void LeeBorrador(const std::string& ruta);
     void CreaReceptor();
     void CreaConcepto();
     void CreaInferior();

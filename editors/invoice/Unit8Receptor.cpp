@@ -185,18 +185,9 @@ void TForm8::ConectaCampos() {
     InformacinAdicional1->OnClick = Handler(this, &TForm8::InformacinAdicional1Click);
     BitBtn3->OnClick = Handler(this, &TForm8::BitBtn3Click);
     BitBtn2->OnClick = Handler(this, &TForm8::BitBtn2Click);
-    ImportarFactura1->OnClick = [this](TObject*) {
-        if (OnImportarFactura)
-            OnImportarFactura(*this);
-    };
-    GuardarFactura1->OnClick = [this](TObject*) {
-        if (OnGuardarFactura)
-            OnGuardarFactura(*this);
-    };
-    AbrirFactura1->OnClick = [this](TObject*) {
-        if (OnAbrirFactura)
-            OnAbrirFactura(*this);
-    };
+    ImportarFactura1->OnClick = Handler(this, &TForm8::ImportarFactura1Click);
+    GuardarFactura1->OnClick = Handler(this, &TForm8::GuardarFactura1Click);
+    AbrirFactura1->OnClick = Handler(this, &TForm8::AbrirFactura1Click);
 }
 
 // Taxes

@@ -3,6 +3,7 @@
 #include "CfdiText.h"
 #include "ExceptionLog.h"
 #include "Exceptions.h"
+#include "FileContents.h"
 #include "TempFolder.h"
 #include "Unit8State.h"
 
@@ -11,15 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ReadFileContents(path).value_or("");
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The invoice text import ("Importar Factura"): one invoice in a Windows-1252 text file of
+// ";"-separated fields. Line 0 the receiver (14 fields), line 1 the header (21), line 2 the six
+// additional fields as label/value pairs (12), every further line one concept (13). The handler is
+// TForm8::ImportarFactura1Click; these are its routines.
+
+#include <string>
+
+class TComboBox;
+
+namespace Unit8 {
+
+// Field n (from 1) of the line; a line with fewer fields gives its last one.
+std::string NthField(const std::string& line, const std::string& separator, int n);
+// 0 for an empty line, else the separators plus one.
+int CountFields(const std::string& line, const std::string& separator);
+// A company RFC of 12 characters (3 letters, 6 digits, homoclave) or a person's of 13 (4 letters);
+// the homoclave is not checked. Letters here are anything that is not a digit or ".".
+bool IsRfcFormat(const std::string& text);
+// The text reads as a date "d/m/yyyy".
+bool IsDate(const std::string& text);
+
+// The last item equal to the upper-cased text; none selected (and false) when there is none.
+bool SelectComboItem(TComboBox* combo, const std::string& text);
+// The first item of the series box ("serie->folio") of that serie, upper-cased; false when none.
+bool SelectSeries(TComboBox* combo, const std::string& serie);
+// The last item equal to the text; the first item (and false) when there is none.
+bool SelectComboText(TComboBox* combo, const std::string& text);
+// As SelectComboText, a missing text being added first; always true.
+bool SelectOrAddComboItem(TComboBox* combo, const std::string& text);
+
+// Stores the receiver of an import's line 0 in the client catalogue (new RFC added, known RFC
+// updated, every text upper-cased), or reports what is missing and clears GenerationResult.
+void RegisterImportedClient(const std::string& line, const std::string& separator);
+
+} // namespace Unit8
