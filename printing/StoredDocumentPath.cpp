@@ -8,8 +8,20 @@
 #include "TQuery.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+std::string SerieFolioText(const std::string& serie, int folio) {
+    return serie + "->" + IntToStr(folio);
+}
+
+void SplitSerieFolio(const std::string& text, std::string& serie, std::string& folio) {
+    const size_t arrow = text.find("->");
+    serie = arrow == std::string::npos ? text : text.substr(0, arrow);
+    const size_t gt = text.find('>');
+    folio = gt == std::string::npos ? std::string() : text.substr(gt + 1);
+}
 
 namespace StoredDocumentPath {
 
@@ -27,6 +39,30 @@ std::string Folder(const char* kind, const std::string& issuerRfc) {
 std::string WithoutUuid(const char* kind, const char* extension, const TDocumentKey& key) {
     return (fs::path(ProgramFolder()) / kind / ("CFD" + key.companyKey + key.serie + key.folio + extension))
         .string();
+}
+
+// The path with the folder `from` nearest the file (letter case ignored) named `to`, looked for
+// only below the program folder when the path lies there; the extension `.xml` (any case) becomes
+// `extension` when that is given.
+std::string RewriteFolder(const std::string& path, const char* from, const char* to, const char* extension) {
+    const std::string program = (fs::path(ProgramFolder()) / "").string();
+    const bool below = path.compare(0, program.size(), program) == 0;
+    const fs::path relative = below ? fs::path(path.substr(program.size())) : fs::path(path);
+    std::vector<std::string> parts;
+    for (const fs::path& part : relative.parent_path())
+        parts.push_back(part.string());
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        if (LowerCase(*it) == LowerCase(from)) {
+            *it = to;
+            break;
+        }
+    fs::path out = below ? fs::path(program) : fs::path();
+    for (const std::string& part : parts)
+        out /= part;
+    fs::path file = relative.filename();
+    if (extension && LowerCase(file.extension().string()) == ".xml")
+        file.replace_extension(extension);
+    return (out / file).string();
 }
 
 } // namespace
@@ -71,6 +107,26 @@ std::string PdfBesideXml(const std::string& xmlPath) {
     const bool below = xmlPath.compare(0, program.size(), program) == 0;
     const size_t from = below ? program.size() : 0;
     return xmlPath.substr(0, from) + StringReplaceAll(xmlPath.substr(from), "xml", "pdf");
+}
+
+std::string PrintCopyOfXml(const std::string& xmlPath) {
+    return RewriteFolder(xmlPath, "xmlexped", "xmlImpresion", nullptr);
+}
+
+std::string PdfOfPrintCopy(const std::string& printCopyPath) {
+    return RewriteFolder(printCopyPath, "xmlImpresion", "pdfexped", ".pdf");
+}
+
+std::optional<std::string> CopyInto(const std::string& source, const fs::path& folder) {
+    const fs::path target = folder / fs::path(source).filename();
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec))
+        return fs::path(source).filename().string() + ": no se encontró el archivo.";
+    if (fs::exists(target, ec))
+        return target.filename().string() + ": ya existe en la carpeta elegida; no se reemplazó.";
+    if (!fs::copy_file(source, target, fs::copy_options::none, ec) || ec)
+        return target.filename().string() + ": " + ec.message();
+    return std::nullopt;
 }
 
 } // namespace StoredDocumentPath

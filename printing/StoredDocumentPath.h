@@ -5,10 +5,17 @@
 // document without a UUID as xmlexped/CFD<company key><serie><folio>.xml. The PDFs follow the same
 // names under pdfexped.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 class TSession;
+
+// "serie->folio", as the month view, the explorer and the PDF re-creation window list a document,
+// and its reading back: the serie is the text before the first "->", the folio the text after the
+// first ">".
+std::string SerieFolioText(const std::string& serie, int folio);
+void SplitSerieFolio(const std::string& text, std::string& serie, std::string& folio);
 
 namespace StoredDocumentPath {
 
@@ -34,5 +41,16 @@ std::optional<std::string> Pdf(TSession& session, const TDocumentKey& key);
 // folder (xmlexped into pdfexped, .xml into .pdf), so a program folder whose own path holds
 // "xml" is left as it is.
 std::string PdfBesideXml(const std::string& xmlPath);
+
+// The print copy of a stored XML (the XML with the bridge's addenda): the folder xmlexped nearest
+// the file, in any letter case, becomes xmlImpresion.
+std::string PrintCopyOfXml(const std::string& xmlPath);
+// The PDF of a print copy: its folder xmlImpresion becomes pdfexped and the extension .xml (any
+// letter case) becomes .pdf.
+std::string PdfOfPrintCopy(const std::string& printCopyPath);
+
+// Copies the file into the folder under its own name, never over a file there; the reason it was
+// not copied (no such file, the name taken, the copy's error), or nothing.
+std::optional<std::string> CopyInto(const std::string& source, const std::filesystem::path& folder);
 
 } // namespace StoredDocumentPath

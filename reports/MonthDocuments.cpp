@@ -54,14 +54,3 @@ bool TMonthDocuments::HasMainOffice() const {
     OpenGuard open(q);
     return !q.Eof();
 }
-
-std::string SerieFolioText(const std::string& serie, int folio) {
-    return serie + "->" + IntToStr(folio);
-}
-
-void SplitSerieFolio(const std::string& text, std::string& serie, std::string& folio) {
-    const size_t arrow = text.find("->");
-    serie = arrow == std::string::npos ? text : text.substr(0, arrow);
-    const size_t gt = text.find('>');
-    folio = gt == std::string::npos ? std::string() : text.substr(gt + 1);
-}

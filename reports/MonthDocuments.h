@@ -3,6 +3,8 @@
 // + month + year) holds them: the rows of the month view, the month's table names, and the checks
 // the month's commands share. No window here: the month view shows what this reads.
 
+#include "StoredDocumentPath.h" // SerieFolioText, SplitSerieFolio
+
 #include <string>
 #include <vector>
 
@@ -49,8 +51,3 @@ private:
     TSession& m_session;
     std::string m_key;
 };
-
-// "Serie->Folio" of the month view's fifth column, and its reading back: the serie is the text
-// before the first "->", the folio the text after the first ">".
-std::string SerieFolioText(const std::string& serie, int folio);
-void SplitSerieFolio(const std::string& text, std::string& serie, std::string& folio);

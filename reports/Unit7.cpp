@@ -15,6 +15,7 @@
 #include "ProgramFolder.h"
 #include "ProgramPictures.h"
 #include "StoredDocumentPath.h"
+#include "Unit1.h"
 #include "Unit9.h"
 
 #include <filesystem>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 TForm7* Form7 = nullptr;
 
-const char* const kTaxPortal = "https://portalcfdi.facturaelectronica.sat.gob.mx/";
+const char* const kTaxPortal = Unit1::kPortalCFDI;
 
 namespace {
 
@@ -54,20 +55,6 @@ int CurrentYear() {
     int year = 0, month = 0, day = 0;
     DecodeDate(Date(), year, month, day);
     return year;
-}
-
-// Copies the file into the folder under its own name, never over a file there; the reason it
-// was not copied, or nothing.
-std::optional<std::string> CopyInto(const std::string& source, const fs::path& folder) {
-    const fs::path target = folder / fs::path(source).filename();
-    std::error_code ec;
-    if (!fs::is_regular_file(source, ec))
-        return fs::path(source).filename().string() + ": no se encontró el archivo.";
-    if (fs::exists(target, ec))
-        return target.filename().string() + ": ya existe en la carpeta elegida; no se reemplazó.";
-    if (!fs::copy_file(source, target, fs::copy_options::none, ec) || ec)
-        return target.filename().string() + ": " + ec.message();
-    return std::nullopt;
 }
 
 } // namespace
@@ -361,7 +348,7 @@ void TForm7::CopyDocument(int row) {
     const std::string xml = StoredDocumentPath::Xml(*Data->QNTDB, key);
     std::string failures;
     for (const std::string& source : {xml, StoredDocumentPath::PdfBesideXml(xml)})
-        if (const auto failure = CopyInto(source, folder))
+        if (const auto failure = StoredDocumentPath::CopyInto(source, folder))
             failures += *failure + "\n";
     if (!failures.empty())
         Dialogs().MessageBox(ProductCaption(" Copiar factura"),
@@ -398,7 +385,7 @@ void TForm7::CancelInvoice(const std::string& idfact) {
 }
 
 void TForm7::OpenTaxPortal() {
-    Dialogs().ShellOpen(kTaxPortal);
+    Dialogs().ShellOpen(Unit1::PortalCFDI());
 }
 
 void TForm7::BitBtn2Click(TObject*) {

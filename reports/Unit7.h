@@ -78,7 +78,8 @@ private:
 
 extern TForm7* Form7;
 
-// The address the cancellation opens for an invoice sold on credit.
+// The portal's address when Quenthora.ini sets none; the cancellation opens the portal for an
+// invoice sold on credit.
 extern const char* const kTaxPortal;
 
 // "Reporte Mensual" of the main window: creates the window on first use and shows it.

@@ -597,6 +597,12 @@ std::string PaginaSoporte() {
     return sitio + "/web/?p=soporte";
 }
 
+std::string PortalCFDI() {
+    const TIniFile ini(ProgramFolder() + "/Quenthora.ini");
+    const std::string portal = ini.ReadString("Soporte", "portalcfdi", kPortalCFDI);
+    return portal.empty() ? kPortalCFDI : portal;
+}
+
 bool PuenteSAE30(const std::string& claveEmpresa) {
     return BridgeSettingsFile(ProgramFolder(), claveEmpresa).Sae30Mode();
 }

@@ -160,6 +160,10 @@ namespace Unit1 {
 // Quenthora.ini [Soporte] sitio in the program folder, with this default.
 inline constexpr const char* kSitioFabricante = "http://www.quenthora.com.mx";
 std::string PaginaSoporte();
+// The tax authority's CFDI portal, which the explorer and the cancellations open: Quenthora.ini
+// [Soporte] portalcfdi in the program folder, with this default.
+inline constexpr const char* kPortalCFDI = "https://portalcfdi.facturaelectronica.sat.gob.mx/";
+std::string PortalCFDI();
 // The bridge settings of the company: <program folder>db/<company key>ODBC.ini, [SAE3.0] conn.
 bool PuenteSAE30(const std::string& claveEmpresa);
 // Files of a folder that are not folders, hidden and system files included.

@@ -13,7 +13,11 @@
 using namespace stamptest;
 
 std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string& name) {
-    const IssuerIdentity& issuer = Issuer();
+    return StampedCfdi(*this, spec, name);
+}
+
+std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spec, const std::string& name) {
+    const IssuerIdentity& issuer = StampingFixture::Issuer();
     const std::string cert = X509Certificate::FromFile(issuer.certificateFile).Base64();
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -69,16 +73,16 @@ std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string&
         "</cfdi:Impuestos>" +
         (spec.addenda.empty() ? "" : "<cfdi:Addenda>" + spec.addenda + "</cfdi:Addenda>") +
         "</cfdi:Comprobante>\n";
-    const std::string unsealed = Folder().File("unsealed.xml");
+    const std::string unsealed = stamping.Folder().File("unsealed.xml");
     WriteTextFile(unsealed, head + tail);
     const std::string cadena = PublishedCadena(unsealed);
     const std::string seal = RsaPrivateKey::FromEncryptedPkcs8File(issuer.keyFile, issuer.password)
                                  .SignBase64(cadena, DigestAlgorithm::Sha1);
-    const std::string reply = Stamp(CallerRequest(head + seal + tail));
+    const std::string reply = stamping.Stamp(CallerRequest(head + seal + tail));
     if (reply.substr(0, 3) != "101")
         throw std::runtime_error("not stamped: " + reply);
-    const std::string folder = Folder().MakeFolder("xmlexped/AAA010101AAA");
-    Folder().MakeFolder("pdfexped/AAA010101AAA");
+    const std::string folder = stamping.Folder().MakeFolder("xmlexped/AAA010101AAA");
+    stamping.Folder().MakeFolder("pdfexped/AAA010101AAA");
     const std::string path = folder + "/" + name + ".xml";
     std::string stamped = reply.substr(6);
     if (!spec.complemento.empty()) {

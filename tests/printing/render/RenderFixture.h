@@ -57,6 +57,11 @@ protected:
     TXMLDocument document;
 };
 
+// A stamped document made with the stamping fixture, filed at
+// <its folder>/xmlexped/AAA010101AAA/<name>.xml; for fixtures that are no RenderTest.
+std::string StampedCfdi(const stamptest::StampingFixture& stamping, const DocumentSpec& spec,
+                        const std::string& name = "A1");
+
 // Small layouts that show one rule each, on a stamped invoice.
 class FixtureLayoutTest : public RenderTest {
 protected:
