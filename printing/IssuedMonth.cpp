@@ -21,7 +21,8 @@ bool Exists(TSession& session, const std::string& companyKey, int month, int yea
     return session.TableExists(MonthTable(companyKey, month, year));
 }
 
-std::vector<TBranchDocuments> ByBranch(TSession& session, const std::string& companyKey, int month, int year) {
+std::vector<TBranchDocuments> ByBranch(TSession& session, const std::string& companyKey, int month,
+                                       int year) {
     TQuery branches(session);
     branches.SQL.Add("select sucname from " + QuoteIdent(CompanyTableName("dbsucursales", companyKey)));
     std::vector<TBranchDocuments> out;
@@ -36,7 +37,8 @@ std::vector<TBranchDocuments> ByBranch(TSession& session, const std::string& com
         documents.ParamByName("branch").SetAsString(branch.branch);
         documents.Open();
         for (; !documents.Eof(); documents.Next())
-            branch.documents.push_back(SerieFolioText(documents.Fields[0].AsString(), documents.Fields[1].AsInteger()));
+            branch.documents.push_back(
+                SerieFolioText(documents.Fields[0].AsString(), documents.Fields[1].AsInteger()));
         documents.Close();
     }
     return out;

@@ -6,5 +6,5 @@
 
 // generaPDF(program folder with its trailing separator, XML path, PDF path, option, company key).
 // The library throws nothing and returns nothing; the PDF at pdfPath is its only result.
-void GeneraPdfExterno(const std::string& programFolder, const std::string& xmlPath, const std::string& pdfPath,
-                      const std::string& option, const std::string& companyKey);
+void GeneraPdfExterno(const std::string& programFolder, const std::string& xmlPath,
+                      const std::string& pdfPath, const std::string& option, const std::string& companyKey);

@@ -225,7 +225,8 @@ void TForm12::BitBtn1Click(TObject*) {
     TBitmap picture;
     picture.LoadFromFile(chosen);
     if (picture.Width() > kLogoMaxWidth || picture.Height() > kLogoMaxHeight) {
-        Dialogs().MessageBox(ProductCaption(" Logo"), "La imagen de logo debe tener una medida máxima de 200 x 90 pixeles",
+        Dialogs().MessageBox(ProductCaption(" Logo"),
+                             "La imagen de logo debe tener una medida máxima de 200 x 90 pixeles",
                              MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
@@ -246,11 +247,11 @@ void TForm12::BitBtn2Click(TObject*) {
         return;
     fs::remove(LogoFile(), ec);
     if (ec)
-        Dialogs().MessageBox(ProductCaption(" Logo"), "No se pudo eliminar el logo: " + ec.message(), MsgIcon::Error,
-                             MsgButtons::Ok);
+        Dialogs().MessageBox(ProductCaption(" Logo"), "No se pudo eliminar el logo: " + ec.message(),
+                             MsgIcon::Error, MsgButtons::Ok);
     else
-        Dialogs().MessageBox(ProductCaption(" Logo"), "Se ha eliminado el logo correctamente", MsgIcon::Information,
-                             MsgButtons::Ok);
+        Dialogs().MessageBox(ProductCaption(" Logo"), "Se ha eliminado el logo correctamente",
+                             MsgIcon::Information, MsgButtons::Ok);
 }
 
 void TForm12::BitBtn3Click(TObject*) {
@@ -333,7 +334,8 @@ void TForm12::Button2Click(TObject*) {
             ClearIdLists();
         }
         if (!problems.empty())
-            Dialogs().MessageBox(ProductCaption(" Personalización"), problems, MsgIcon::Warning, MsgButtons::Ok);
+            Dialogs().MessageBox(ProductCaption(" Personalización"), problems, MsgIcon::Warning,
+                                 MsgButtons::Ok);
     }
     ActualizaPersonalizaciones();
 }

@@ -26,12 +26,12 @@ public:
     TGroupBox* GroupBox2;
     TActionList* ActionManager1;
     TToolBar* ActionToolBar1;
-    TAction* Action1; // "Guardar Logo"
-    TAction* Action2; // "Guardar Color" (no visible item)
-    TAction* Action3; // "Limpiar"
-    TBitBtn* BitBtn1; // "Cargar Logotipo" (hidden)
-    TBitBtn* BitBtn2; // "Limpiar" (hidden)
-    TBitBtn* BitBtn3; // "Cambiar Color" (hidden)
+    TAction* Action1;     // "Guardar Logo"
+    TAction* Action2;     // "Guardar Color" (no visible item)
+    TAction* Action3;     // "Limpiar"
+    TBitBtn* BitBtn1;     // "Cargar Logotipo" (hidden)
+    TBitBtn* BitBtn2;     // "Limpiar" (hidden)
+    TBitBtn* BitBtn3;     // "Cambiar Color" (hidden)
     TGroupBox* GroupBox3; // "Cambiar Color", disabled
     TCheckBox* CheckBox1;
     TLabel* Label3; // "Seleccionar Color"

@@ -63,8 +63,8 @@ TForm16::TForm16(TComponent* Owner) : TForm(Owner) {
 
     StaticText1 = new TStaticText(this);
     StaticText1->SetAlignment(TAlignment::taCenter);
-    StaticText1->SetCaption(
-        "Si este validador difiere al resultado del validador del SAT, este ultimo sera el unico tomado como oficial.");
+    StaticText1->SetCaption("Si este validador difiere al resultado del validador del SAT, este ultimo sera "
+                            "el unico tomado como oficial.");
     StaticText1->SetBounds(4, 124, 432, 20);
 
     OpenDialog1 = new TOpenDialog(this);

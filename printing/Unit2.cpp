@@ -158,8 +158,8 @@ void TForm2::verPDF1Click(TObject*) {
     if (const auto pdf = StoredDocumentPath::Pdf(*Data->QNTDB, KeyOf(serie, folio)))
         Dialogs().ShellOpen(*pdf);
     else
-        Dialogs().MessageBox(kCaption, "El CFD que intena ver no tiene un archivo en formato PDF", MsgIcon::Error,
-                             MsgButtons::Ok);
+        Dialogs().MessageBox(kCaption, "El CFD que intena ver no tiene un archivo en formato PDF",
+                             MsgIcon::Error, MsgButtons::Ok);
 }
 
 void TForm2::verXML1Click(TObject*) {

@@ -27,11 +27,13 @@ TForm37* Form37 = nullptr;
 namespace {
 
 const char* const kSuccess = "El PDF se ha generado de manera correcta.";
-const char* const kFormatError = "Error de formato, verifique que el formato de los archivos \"Formato, Template y "
-                                 "CFD\" esten correctos.";
+const char* const kFormatError =
+    "Error de formato, verifique que el formato de los archivos \"Formato, Template y "
+    "CFD\" esten correctos.";
 const char* const kThreeFiles = "Favor de indicar CFD a convertir, asi como Template y Formato a usar.";
-const char* const kNotWritten = "No se generó el PDF del comprobante; revise que su XML y su copia de impresión "
-                                "existan y estén completos.";
+const char* const kNotWritten =
+    "No se generó el PDF del comprobante; revise que su XML y su copia de impresión "
+    "existan y estén completos.";
 constexpr size_t kShortestFileName = 5;
 
 std::string FacturasCaption() {
@@ -111,7 +113,8 @@ TForm37::TForm37(TComponent* Owner) : TForm(Owner) {
     ComboBox1 = new TComboBox(GroupBox2);
     ComboBox1->SetStyle(TComboBoxStyle::csDropDownList);
     ComboBox1->SetBounds(220, 22, 248, 22);
-    const auto fileRow = [this, &label](const char* caption, int top, TLabel*& l, TEdit*& edit, TButton*& button) {
+    const auto fileRow = [this, &label](const char* caption, int top, TLabel*& l, TEdit*& edit,
+                                        TButton*& button) {
         l = label(caption, 12, top + 4);
         edit = new TEdit(GroupBox2);
         edit->SetEnabled(false);
@@ -283,7 +286,8 @@ void TForm37::Action2Execute(TObject*) {
         MakeStoredPdf(document);
         written = mark.WrittenSince();
     } catch (const std::exception& e) {
-        Dialogs().MessageBox(FacturasCaption(), std::string(kNotWritten) + "\n" + e.what(), MsgIcon::Error, MsgButtons::Ok);
+        Dialogs().MessageBox(FacturasCaption(), std::string(kNotWritten) + "\n" + e.what(), MsgIcon::Error,
+                             MsgButtons::Ok);
         return;
     }
     if (written)
@@ -293,8 +297,11 @@ void TForm37::Action2Execute(TObject*) {
 }
 
 void TForm37::FreeRoad() {
-    const auto fail = [] { Dialogs().MessageBox(FacturasCaption(), kFormatError, MsgIcon::Warning, MsgButtons::Ok); };
-    if (OpenDialog1->FileName.size() < kShortestFileName || OpenDialog2->FileName.size() < kShortestFileName ||
+    const auto fail = [] {
+        Dialogs().MessageBox(FacturasCaption(), kFormatError, MsgIcon::Warning, MsgButtons::Ok);
+    };
+    if (OpenDialog1->FileName.size() < kShortestFileName ||
+        OpenDialog2->FileName.size() < kShortestFileName ||
         OpenDialog3->FileName.size() < kShortestFileName) {
         Dialogs().MessageBox(FacturasCaption(), kThreeFiles, MsgIcon::Warning, MsgButtons::Ok);
         fail();

@@ -30,7 +30,8 @@ protected:
              " (sucname, sucalias, tipo, muni, edo, pais, cadu, seriecer, sello, certi, pass)"
              " values ('MATRIZ', 'MATRIZ', '1', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X')");
         Issue({.idfact = "M1", .serie = "A", .folio = 7}, kMay);
-        Exec("update " + QuoteIdent(Table("CFD_Reports")) + " set uuid = '" + kUuid + "' where idfact = 'M1'");
+        Exec("update " + QuoteIdent(Table("CFD_Reports")) + " set uuid = '" + kUuid +
+             "' where idfact = 'M1'");
         Issue({.idfact = "M2", .serie = "B", .folio = 1}, kMay);
         xml = home.File(std::string("xmlexped/") + kClave + "/" + kUuid + "-A7.xml");
         fs::create_directories(fs::path(xml).parent_path());
@@ -50,7 +51,9 @@ protected:
         w.ComboBox1->SetItemIndex(w.ComboBox1->Items().IndexOf(entry));
         ASSERT_EQ(w.ComboBox1->Text(), entry);
     }
-    std::string PdfOfStored() const { return home.File(std::string("pdfexped/") + kClave + "/" + kUuid + "-A7.pdf"); }
+    std::string PdfOfStored() const {
+        return home.File(std::string("pdfexped/") + kClave + "/" + kUuid + "-A7.pdf");
+    }
     std::string PrintCopy() const {
         return home.File(std::string("xmlImpresion/") + kClave + "/" + kUuid + "-A7.xml");
     }
@@ -64,7 +67,8 @@ protected:
     void ExpectLastMessage(const std::string& text, MsgIcon icon) {
         ASSERT_FALSE(dialogs.Messages().empty());
         EXPECT_EQ(dialogs.Messages().back().caption, "Quenthora Facturas");
-        EXPECT_EQ(dialogs.Messages().back().text.substr(0, text.size()), text) << dialogs.Messages().back().text;
+        EXPECT_EQ(dialogs.Messages().back().text.substr(0, text.size()), text)
+            << dialogs.Messages().back().text;
         EXPECT_EQ(dialogs.Messages().back().icon, icon);
     }
 
@@ -179,7 +183,8 @@ TEST_F(CreatorTest, FreeRoadNeedsThreeFilesAndASaveNameAndWritesThePdf) {
     EXPECT_EQ(w.Edit2->Text(), "a.xm");
     w.Action2Execute(nullptr);
     ASSERT_EQ(dialogs.Messages().size(), 2u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "Favor de indicar CFD a convertir, asi como Template y Formato a usar.");
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "Favor de indicar CFD a convertir, asi como Template y Formato a usar.");
     EXPECT_EQ(dialogs.Messages()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(dialogs.Messages()[1].text, kFormat);
 

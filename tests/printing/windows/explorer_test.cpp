@@ -31,7 +31,8 @@ protected:
         Issue({.idfact = "M1", .serie = "B", .folio = 1}, kMay);
         Issue({.idfact = "M2", .serie = "A", .folio = 12}, kMay);
         Issue({.idfact = "M3", .serie = "A", .folio = 7}, kMay);
-        Exec("update " + QuoteIdent(Table("CFD_Reports")) + " set uuid = '" + kUuid + "' where idfact = 'M3'");
+        Exec("update " + QuoteIdent(Table("CFD_Reports")) + " set uuid = '" + kUuid +
+             "' where idfact = 'M3'");
         Issue({.idfact = "M4", .serie = "C", .folio = 3}, kMay);
         Exec("update " + QuoteIdent(Table("cfd", kMay)) + " set sucname = 'O''HIGGINS' where idfact = 'M4'");
         Issue({.idfact = "R1", .serie = "Z", .folio = 9}); // March
@@ -90,8 +91,8 @@ TEST_F(ExplorerTest, MonthOfOpeningWithEveryBranchAndItsDocumentsBySerieAndFolio
     EXPECT_TRUE(w.Visible());
     EXPECT_EQ(w.SaveDialog1->Title, "Quenthora");
     EXPECT_EQ(w.DateTimePicker1->Date(), EncodeDate(2026, 5, 20));
-    const std::vector<std::string> expected = {kClave,         "  MATRIZ",     "    A->7",   "    A->12",
-                                               "    B->1",     "  O'HIGGINS",  "    C->3",   "  NORTE"};
+    const std::vector<std::string> expected = {kClave,     "  MATRIZ",    "    A->7", "    A->12",
+                                               "    B->1", "  O'HIGGINS", "    C->3", "  NORTE"};
     EXPECT_EQ(Tree(w), expected);
     ASSERT_EQ(w.PopupMenu1->Items()->Count(), 5);
     std::vector<std::string> captions;
@@ -113,7 +114,8 @@ TEST_F(ExplorerTest, PopupOffersTheDocumentCommandsOnDocumentNodesOnly) {
         const char* node;
         bool enabled;
     };
-    for (const Case& c : {Case{kClave, false}, Case{"A->12", true}, Case{"NORTE", false}, Case{"C->3", true}}) {
+    for (const Case& c :
+         {Case{kClave, false}, Case{"A->12", true}, Case{"NORTE", false}, Case{"C->3", true}}) {
         w.TreeView1->SetSelected(Node(w, c.node));
         w.PopupMenu1Popup(nullptr);
         EXPECT_EQ(w.verPDF1->Enabled(), c.enabled) << c.node;

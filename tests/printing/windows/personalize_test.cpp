@@ -63,7 +63,8 @@ TEST_F(PersonalizeTest, LogoUpTo200By90IsSavedPixelForPixelAndALargerOneRefused)
     w.BitBtn1Click(nullptr);
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].caption, "Quenthora Logo");
-    EXPECT_EQ(dialogs.Messages()[0].text, "La imagen de logo debe tener una medida máxima de 200 x 90 pixeles");
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "La imagen de logo debe tener una medida máxima de 200 x 90 pixeles");
     EXPECT_EQ(dialogs.Messages()[0].icon, MsgIcon::Warning);
     EXPECT_FALSE(fs::exists(Logo()));
 
@@ -124,11 +125,12 @@ TEST_F(PersonalizeTest, ColourGoesToColorsIniAndHidesTheWindow) {
 TEST_F(PersonalizeTest, AddingAPersonalisationCopiesItsFilesAndListsItsIds) {
     TForm12& w = *Form12;
     const std::string source = home.MakeFolder("fuera/Norte");
-    WriteTextFile(source + "/Norte.xml",
-                  "<p><allPages><campoAdicional id=\"pedido\" x=\"1\" y=\"2\"/><otro id=\"no\"/>"
-                  "<image id=\"sello\" width=\"10\"/><etiqueta id=\"e1\"/></allPages>"
-                  "<lastPage><campoAdicional id=\"total\"/><leyenda id=\"l1\"/><firma id=\"f1\" campo=\"cargo\"/>"
-                  "</lastPage></p>");
+    WriteTextFile(
+        source + "/Norte.xml",
+        "<p><allPages><campoAdicional id=\"pedido\" x=\"1\" y=\"2\"/><otro id=\"no\"/>"
+        "<image id=\"sello\" width=\"10\"/><etiqueta id=\"e1\"/></allPages>"
+        "<lastPage><campoAdicional id=\"total\"/><leyenda id=\"l1\"/><firma id=\"f1\" campo=\"cargo\"/>"
+        "</lastPage></p>");
     WriteTextFile(source + "/firma.bmp", "bmp");
     WriteTextFile(source + "/.oculto", "no");
     fs::create_directories(source + "/sub");
@@ -184,13 +186,14 @@ TEST(PersonalizationReaders, AttributesByExactNameAndStrictIntegers) {
         std::vector<std::string> texts;
     };
     TXMLDocument document;
-    document.LoadFromXML("<r>"
-                         "<image id=\"i\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" proportional=\"1\" extra=\"q\"/>"
-                         "<campoAdicional ID=\"mayus\" id=\"c\" x=\" 5 \" y=\"6\" size=\"7\" width=\"8\" "
-                         "color=\"1,2,3\" fuente=\"Times\" alineacion=\"R\" default=\"d\" tipoFuente=\"B\"/>"
-                         "<etiqueta ID=\"solo-mayus\"/>"
-                         "<firma id=\"f\" campo=\"cargo\" height=\"30\" width=\"150\"/>"
-                         "</r>");
+    document.LoadFromXML(
+        "<r>"
+        "<image id=\"i\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" proportional=\"1\" extra=\"q\"/>"
+        "<campoAdicional ID=\"mayus\" id=\"c\" x=\" 5 \" y=\"6\" size=\"7\" width=\"8\" "
+        "color=\"1,2,3\" fuente=\"Times\" alineacion=\"R\" default=\"d\" tipoFuente=\"B\"/>"
+        "<etiqueta ID=\"solo-mayus\"/>"
+        "<firma id=\"f\" campo=\"cargo\" height=\"30\" width=\"150\"/>"
+        "</r>");
     const TXMLNode root = document.DocumentElement();
     const TImagen image = TImagen().LoadFromNode(root.ChildNodes()[0]);
     EXPECT_EQ(image.Id(), "i");
@@ -199,7 +202,8 @@ TEST(PersonalizationReaders, AttributesByExactNameAndStrictIntegers) {
     const TCampoAdicional campo = TCampoAdicional().LoadFromNode(root.ChildNodes()[1]);
     EXPECT_EQ(campo.Id(), "c");
     EXPECT_EQ((std::vector<int>{campo.x, campo.y, campo.size, campo.width}), (std::vector<int>{5, 6, 7, 8}));
-    EXPECT_EQ((std::vector<std::string>{campo.color, campo.fuente, campo.alineacion, campo.default_, campo.tipoFuente}),
+    EXPECT_EQ((std::vector<std::string>{campo.color, campo.fuente, campo.alineacion, campo.default_,
+                                        campo.tipoFuente}),
               (std::vector<std::string>{"1,2,3", "Times", "R", "d", "B"}));
     EXPECT_EQ(TEtiqueta().LoadFromNode(root.ChildNodes()[2]).Id(), ""); // "ID" is not "id"
     const TFirma firma = TFirma().LoadFromNode(root.ChildNodes()[3]);

@@ -22,9 +22,7 @@ protected:
         VentanaPorVenir::AbreForm16();
         ASSERT_NE(Form16, nullptr);
     }
-    void TearDown() override {
-        FreeAndNil(Form16);
-    }
+    void TearDown() override { FreeAndNil(Form16); }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = stamping.Folder().File(name);
         WriteTextFile(path, text);
@@ -63,7 +61,8 @@ TEST_F(ValidatorTest, DocumentWithItsCertificateIsCheckedAtOnce) {
     EXPECT_FALSE(w.BitBtn2->Enabled());
 
     // The same document with another total.
-    Check(Write("alterado.xml", std::regex_replace(sealed, std::regex("total=\"1160.00\""), "total=\"1161.00\"")));
+    Check(Write("alterado.xml",
+                std::regex_replace(sealed, std::regex("total=\"1160.00\""), "total=\"1161.00\"")));
     EXPECT_EQ(Values()[3], "No Valido");
     EXPECT_TRUE(dialogs.Messages().empty());
 }
