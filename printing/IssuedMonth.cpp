@@ -1,6 +1,7 @@
 #include "IssuedMonth.h"
 
 #include "CompanyTables.h"
+#include "DateTime.h"
 #include "QuoteIdent.h"
 #include "StoredDocumentPath.h"
 #include "TQuery.h"
@@ -19,6 +20,15 @@ std::string MonthTable(const std::string& companyKey, int month, int year) {
 
 bool Exists(TSession& session, const std::string& companyKey, int month, int year) {
     return session.TableExists(MonthTable(companyKey, month, year));
+}
+
+std::optional<TMonthYear> MonthWithTable(TSession& session, const std::string& companyKey,
+                                         double pickedDate) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(pickedDate, year, month, day);
+    if (!Exists(session, companyKey, month, year))
+        return std::nullopt;
+    return TMonthYear{month, year};
 }
 
 std::vector<TBranchDocuments> ByBranch(TSession& session, const std::string& companyKey, int month,

@@ -187,6 +187,11 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
     DoCreate();
 }
 
+TForm12::~TForm12() {
+    if (Form12 == this)
+        Form12 = nullptr;
+}
+
 std::string TForm12::LogoFile() const {
     return (fs::path(ProgramFolder()) / "db" / (Data->claveEmpresa + "dimage.bmp")).string();
 }

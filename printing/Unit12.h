@@ -16,6 +16,7 @@
 class TForm12 : public TForm {
 public:
     explicit TForm12(TComponent* Owner);
+    ~TForm12() override;
 
     TScrollBox* ScrollBox1; // the client area with its scroll bars
     TGroupBox* GroupBox1;   // "Agregar Logo"

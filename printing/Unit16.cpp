@@ -79,6 +79,11 @@ TForm16::TForm16(TComponent* Owner) : TForm(Owner) {
     DoCreate();
 }
 
+TForm16::~TForm16() {
+    if (Form16 == this)
+        Form16 = nullptr;
+}
+
 void TForm16::FormCreate(TObject*) {
     OpenDialog1->Title = std::string("Seleccione el CFD a validar ") + ProductName;
     OpenDialog2->Title = std::string("Seleccione el Certificado de Sello de Facturación ") + ProductName;
@@ -109,6 +114,28 @@ void TForm16::ReportFailure(const std::exception& e) {
                          MsgButtons::Ok);
 }
 
+void TForm16::ShowCheck(TSigner& signer, const std::string& sello, bool certificateText) {
+    signer.SetXmlFile(Edit1->Text());
+    signer.SetSealToVerify(sello);
+    std::string number, expiry, result;
+    int32_t verified = SignerOk;
+    if (certificateText) {
+        signer.GetCertificateNumberFromText(number);
+        signer.GetCertificateExpiryFromText(expiry);
+        verified = signer.VerifyWithCertificateText(result);
+    } else {
+        signer.GetCertificateNumber(number);
+        signer.GetCertificateExpiry(expiry);
+        verified = signer.VerifyWithCertificateFile(result);
+    }
+    // A document the signer cannot read is a failure, not an empty result.
+    if (verified != SignerOk)
+        throw Exception("No se pudo leer el documento para verificar su sello");
+    Label4->SetCaption(number);
+    Label6->SetCaption(expiry);
+    Label10->SetCaption(result);
+}
+
 void TForm16::BitBtn1Click(TObject*) {
     if (!OpenDialog1->Execute())
         return;
@@ -122,16 +149,7 @@ void TForm16::BitBtn1Click(TObject*) {
         } else {
             TSigner signer;
             signer.SetCertificateText(sealed.certificado);
-            signer.SetXmlFile(Edit1->Text());
-            signer.SetSealToVerify(sealed.sello);
-            std::string number, expiry, result;
-            signer.GetCertificateNumberFromText(number);
-            signer.GetCertificateExpiryFromText(expiry);
-            if (signer.VerifyWithCertificateText(result) != SignerOk)
-                throw Exception("No se pudo leer el documento para verificar su sello");
-            Label4->SetCaption(number);
-            Label6->SetCaption(expiry);
-            Label10->SetCaption(result);
+            ShowCheck(signer, sealed.sello, true);
         }
         Label8->SetCaption(sealed.fecha);
     } catch (const std::exception& e) {
@@ -148,16 +166,7 @@ void TForm16::BitBtn2Click(TObject*) {
         const TSealed sealed = ReadDocument(Edit1->Text());
         TSigner signer;
         signer.SetCertificateFile(Edit2->Text());
-        signer.SetXmlFile(Edit1->Text());
-        signer.SetSealToVerify(sealed.sello);
-        std::string number, expiry, result;
-        signer.GetCertificateNumber(number);
-        signer.GetCertificateExpiry(expiry);
-        if (signer.VerifyWithCertificateFile(result) != SignerOk)
-            throw Exception("No se pudo leer el documento para verificar su sello");
-        Label4->SetCaption(number);
-        Label6->SetCaption(expiry);
-        Label10->SetCaption(result);
+        ShowCheck(signer, sealed.sello, false);
         BitBtn2->SetEnabled(false);
         Label8->SetCaption(sealed.fecha);
     } catch (const std::exception& e) {

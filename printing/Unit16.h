@@ -12,6 +12,7 @@
 class TForm16 : public TForm {
 public:
     explicit TForm16(TComponent* Owner);
+    ~TForm16() override;
 
     TGroupBox* GroupBox1;
     TLabel* Label1; // "Certificado"
@@ -46,6 +47,9 @@ private:
     };
     TSealed ReadDocument(const std::string& path);
     void ClearValues();
+    // Gives the signer (its certificate already set) the document and its seal, and shows the
+    // certificate's number, its end of validity and the verification.
+    void ShowCheck(class TSigner& signer, const std::string& sello, bool certificateText);
     void ReportFailure(const std::exception& e);
 };
 

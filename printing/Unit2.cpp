@@ -88,6 +88,11 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner) {
     DoCreate();
 }
 
+TForm2::~TForm2() {
+    if (Form2 == this)
+        Form2 = nullptr;
+}
+
 void TForm2::BuildTree(int month, int year) {
     TreeView1->Items().Clear();
     TTreeNode* root = TreeView1->Items().Add(nullptr, Data->emisorRFC);
@@ -121,13 +126,12 @@ void TForm2::Actualizar1Click(TObject*) {
 }
 
 void TForm2::DateTimePicker1Change(TObject*) {
-    int year = 0, month = 0, day = 0;
-    DecodeDate(DateTimePicker1->Date(), year, month, day);
-    if (!IssuedMonth::Exists(*Data->QNTDB, Data->claveEmpresa, month, year)) {
+    // A month without its table puts the picker back to today and changes nothing else.
+    if (const auto picked =
+            IssuedMonth::MonthWithTable(*Data->QNTDB, Data->claveEmpresa, DateTimePicker1->Date()))
+        BuildTree(picked->month, picked->year);
+    else
         DateTimePicker1->SetDate(Date());
-        return;
-    }
-    BuildTree(month, year);
 }
 
 void TForm2::DateTimePicker1CloseUp(TObject* Sender) {

@@ -13,6 +13,7 @@
 class TForm2 : public TForm {
 public:
     explicit TForm2(TComponent* Owner);
+    ~TForm2() override;
 
     TDateTimePicker* DateTimePicker1;
     TScrollBox* ScrollBox1;

@@ -170,6 +170,11 @@ TForm37::TForm37(TComponent* Owner) : TForm(Owner) {
     DoCreate();
 }
 
+TForm37::~TForm37() {
+    if (Form37 == this)
+        Form37 = nullptr;
+}
+
 void TForm37::FormCreate(TObject*) {
     DateTimePicker1->SetDate(Date());
     FillDocuments(Data->mesActual.Month, Data->mesActual.Year);
@@ -192,13 +197,12 @@ void TForm37::FillDocuments(int month, int year) {
 }
 
 void TForm37::DateTimePicker1Change(TObject*) {
-    int year = 0, month = 0, day = 0;
-    DecodeDate(DateTimePicker1->Date(), year, month, day);
-    if (!IssuedMonth::Exists(*Data->QNTDB, Data->claveEmpresa, month, year)) {
+    // A month without its table puts the picker back to today and changes nothing else.
+    if (const auto picked =
+            IssuedMonth::MonthWithTable(*Data->QNTDB, Data->claveEmpresa, DateTimePicker1->Date()))
+        FillDocuments(picked->month, picked->year);
+    else
         DateTimePicker1->SetDate(Date());
-        return;
-    }
-    FillDocuments(month, year);
 }
 
 void TForm37::DateTimePicker1CloseUp(TObject* Sender) {

@@ -16,6 +16,7 @@
 class TForm37 : public TForm {
 public:
     explicit TForm37(TComponent* Owner);
+    ~TForm37() override;
 
     TGroupBox* GroupBox2; // "Comprobante Fiscal Digital (CFD) a Crear en PDF"
     TLabel* Label1;       // "Fecha:"
