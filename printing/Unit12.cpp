@@ -66,17 +66,17 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
     GroupBox1->SetBounds(4, 2, 300, 92);
     Label1 = new TLabel(GroupBox1);
     Label1->SetCaption("Seleccionar Archivo");
-    Label1->SetBounds(8, 18, 150, 16);
+    Label1->SetBounds(8, 2, 150, 16);
     Edit1 = new TEdit(GroupBox1);
     Edit1->SetReadOnly(true);
     Edit1->SetEnabled(false);
-    Edit1->SetBounds(8, 36, 250, 22);
+    Edit1->SetBounds(8, 18, 250, 22);
     Button1 = new TButton(GroupBox1);
     Button1->SetCaption("?");
-    Button1->SetBounds(262, 36, 28, 22);
+    Button1->SetBounds(262, 18, 28, 22);
     Label2 = new TLabel(GroupBox1);
     Label2->SetCaption("Imagen en formato bmp de maximo\n200 x 90 pixels");
-    Label2->SetBounds(8, 60, 280, 30);
+    Label2->SetBounds(8, 42, 280, 30);
 
     GroupBox2 = new TGroupBox(ScrollBox1);
     GroupBox2->SetBounds(308, 2, 106, 92);

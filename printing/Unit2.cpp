@@ -102,6 +102,7 @@ void TForm2::BuildTree(int month, int year) {
         for (const std::string& document : branch.documents)
             TreeView1->Items().AddChild(node, document);
     }
+    root->Expand(true); // every document in view at once
 }
 
 void TForm2::FormCreate(TObject*) {
@@ -117,7 +118,7 @@ void TForm2::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void TForm2::Actualizar1Click(TObject*) {
-    const int top = Application->MainForm() ? Application->MainForm()->Height() : 0;
+    const int top = Form1 ? Form1->Height() : 0;
     SetBounds(0, top, Width(), Height());
     DateTimePicker1->SetDate(Date());
     BuildTree(Data->mesActual.Month, Data->mesActual.Year);
