@@ -20,7 +20,6 @@
 
 TForm8* Form8 = nullptr;
 
-std::function<void(TForm8&)> TForm8::OnGenerarFactura;
 
 namespace {
 
@@ -519,11 +518,6 @@ void TForm8::BitBtn3Click(TObject*) {
         Unit8::ClearConcepts();
     }
     bloqueaIEPSta();
-}
-
-void TForm8::BitBtn2Click(TObject*) {
-    if (OnGenerarFactura)
-        OnGenerarFactura(*this);
 }
 
 void TForm8::ApplicationEvents1ShortCut(TObject*, uint16_t& Key, TShiftState) {

@@ -11,8 +11,10 @@
 #include "ClienteDestino.h"
 #include "ComCtrls.h"
 #include "Dialogs.h"
+#include "Currency.h"
 #include "Forms.h"
 #include "Grids.h"
+#include "IssueSnapshot.h"
 #include "Menus.h"
 #include "PrinterSettings.h"
 #include "RegistrosEditor.h"
@@ -200,9 +202,6 @@ public:
     bool AdditionalFieldsShown = false;
     bool ServicesEnabled = false;
 
-    // The command that the issuing road carries out.
-    static std::function<void(TForm8&)> OnGenerarFactura;
-
     // The text import (ImportaFactura.cpp) and the drafts (BorradoresFactura.cpp).
     TOpenDialog* OpenDialog1;
     TSaveDialog* SaveDialog1;
@@ -284,6 +283,23 @@ public:
     void ComboBox4Change(TObject* Sender);
     void InformacinAdicional1Click(TObject* Sender);
     void Descripcinadicional1Click(TObject* Sender);
+
+    // The issuing road (road/): "Generar Factura" runs on a snapshot of the window; a click while
+    // it runs starts nothing.
+    bool Issuing = false;
+    TIssueSnapshot Snapshot() const;
+    // Postings of the open company's books (the ledger of the month of opening).
+    void PostAccountingEntry(const std::string& account, const std::string& description, Currency amount,
+                             const std::string& side);
+    void UpdateAccountBalance(const std::string& account, const std::string& side, Currency amount);
+    void PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,
+                        TDateTime dueDate, const std::string& serie, int folio,
+                        const std::string& receptorRfc, Currency amount);
+    // Sends the sealed file to be stamped and rewrites it stamped, with the addenda; the client's
+    // refusal, or empty when stamped.
+    std::string StampDocument(const std::string& sealedPath, const std::string& addenda);
+    // The stamp complement's original string of a stamped document into the data module.
+    void CadenaOriginalTimbrado(const std::string& stampedText);
 
     void LoadSeries();
     std::string PaymentMethodCodes() const;

@@ -27,7 +27,8 @@ std::string Name(const char* baseName, const std::string& key, int month, int ye
 
 TBooks::TBooks(TSession& session, const std::string& companyKey, int ledgerMonth, int ledgerYear)
     : m_session(session), m_journal(Name("LD", companyKey, 1, 2000)),
-      m_ledger(Name(Catalogue::kLedgerTable, companyKey, ledgerMonth, ledgerYear)) {}
+      m_ledger(Name(Catalogue::kLedgerTable, companyKey, ledgerMonth, ledgerYear)),
+      m_receivables(Name("cxc", companyKey, 1, 2000)) {}
 
 void TBooks::PostAccountingEntry(const std::string& account, const std::string& description, Currency amount,
                                  const std::string& side, TDateTime day) {
@@ -81,6 +82,28 @@ void TBooks::Post(const TPosting& posting, const std::string& description, Curre
     PostAccountingEntry(posting.secondAccount, description, amount, posting.secondSide, day);
     UpdateAccountBalance(posting.firstAccount, posting.firstSide, amount);
     UpdateAccountBalance(posting.secondAccount, posting.secondSide, amount);
+}
+
+void TBooks::PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,
+                            TDateTime dueDate, const std::string& serie, int folio,
+                            const std::string& receptorRfc, Currency amount) {
+    TQuery q(m_session);
+    q.SQL.Add(
+        "insert into " + QuoteIdent(m_receivables) +
+        " (fecha, idfact, serie, folio, rfc, deuda, pagos, saldo, flpago, fpago, pagada, cxnc, cancelada,"
+        " sucname) values (:fecha, :idfact, :serie, :folio, :rfc, :deuda, 0, :saldo, :flpago, :fpago, 0,"
+        " 0, 0, :sucname)");
+    q.ParamByName("fecha").SetAsDate(issueTime);
+    q.ParamByName("idfact").SetAsString(idfact);
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("rfc").SetAsString(receptorRfc);
+    q.ParamByName("deuda").SetAsCurrency(amount);
+    q.ParamByName("saldo").SetAsCurrency(amount);
+    q.ParamByName("flpago").SetAsDate(dueDate);
+    q.ParamByName("fpago").SetAsDate(issueTime);
+    q.ParamByName("sucname").SetAsString(branch);
+    q.ExecSQL();
 }
 
 } // namespace Postings

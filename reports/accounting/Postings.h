@@ -1,10 +1,10 @@
 #pragma once
 // The postings to the company's fixed chart of accounts. Every document issued, cancelled or
 // settled is posted as one pair: a journal line for each of two accounts on opposite sides, then
-// the balance of each account in the ledger of the month. The journal (company key + "LD") holds
-// every month; the ledger written is that of the month the company was opened, whatever the
-// document's date. Nothing here starts a transaction: callers write a posting together with the
-// rows it belongs to inside their own.
+// the balance of each account in the ledger of the month; a sale on credit also opens a receivable. The
+// journal (company key + "LD") holds every month; the ledger written is that of the month the company was
+// opened, whatever the document's date. Nothing here starts a transaction: callers write a posting together
+// with the rows it belongs to inside their own.
 
 #include "Currency.h"
 #include "DateTime.h"
@@ -62,10 +62,17 @@ public:
     void Post(const TPosting& posting, const std::string& description, Currency amount,
               TDateTime day = Date());
 
+    // One open receivable of a sale on credit: the whole amount owed, nothing paid, dated (fecha
+    // and fpago) at the issue time and due at `dueDate`.
+    void PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,
+                        TDateTime dueDate, const std::string& serie, int folio,
+                        const std::string& receptorRfc, Currency amount);
+
 private:
     TSession& m_session;
     std::string m_journal;
     std::string m_ledger;
+    std::string m_receivables;
 };
 
 } // namespace Postings

@@ -44,6 +44,8 @@ std::string CarpetaBridgeTXT() {
 }
 void SetCarpetaBridgeTXT(const std::string&) {}
 
+std::function<InterruptoresBridgeTXT()> InterruptoresTXT = [] { return InterruptoresBridgeTXT{}; };
+
 std::function<TForm*(TComponent*, const std::string&)> CreaForm22 = [](TComponent* owner,
                                                                        const std::string& pdfPath) -> TForm* {
     return TForm22::CreateForFile(owner, pdfPath);

@@ -54,6 +54,20 @@ void SetCarpetaBridgeTXT(const std::string& carpeta);
 // Clears the pending list and the memo, lists the pending TXT files and runs the cycle.
 void ProcesaPendientesTXT();
 
+// What the TXT bridge's settings window tells the issuing roads after each issued document: the
+// export box "Activar exportación automática de información a archivo TXT", the detail box
+// "Activar detalle de información", the separator box (empty: "|"), and its alerts of a new
+// invoice (the issue question) and of its printing (the preview question) in unattended mode.
+struct InterruptoresBridgeTXT {
+    bool exportaTXT = false;
+    bool detalleTXT = false;
+    std::string separador;
+    bool alertaGeneracion = false;
+    bool alertaImpresion = false;
+};
+// All off and empty while the bridge's window is missing.
+extern std::function<InterruptoresBridgeTXT()> InterruptoresTXT;
+
 // The PDF preview TForm22 for a PDF file, owned by `owner`; tests put a window of their own here.
 extern std::function<TForm*(TComponent* owner, const std::string& pdfPath)> CreaForm22;
 

@@ -1,0 +1,386 @@
+#include "IssueFiling.h"
+
+#include "CodePage.h"
+#include "CompanyTables.h"
+#include "Exceptions.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "OpenGuard.h"
+#include "Pelvora.h"
+#include "Postings.h"
+#include "QuoteIdent.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TableCatalogue.h"
+#include "TableCreation.h"
+#include "TransactionGuard.h"
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace IssueFiling {
+
+namespace {
+
+bool Hex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string Table(const char* base, const std::string& key) {
+    return QuoteIdent(CompanyTableName(base, key));
+}
+
+int Part(const char* pattern, TDateTime t) {
+    return StrToInt(FormatDateTime(pattern, t));
+}
+
+// The amounts the records and postings take: in national currency.
+struct TNationalAmounts {
+    double total, iva, retainedIva, isn, issh;
+};
+
+TNationalAmounts National(const TIssueTotals& t, const TIssueRun& run) {
+    const double r = run.SaleRate();
+    return {t.total * r, t.iva * r, t.retainedIva * r, t.isn * r, t.issh * r};
+}
+
+std::string Money(double v) {
+    return FormatFloat("########0.00", v);
+}
+
+} // namespace
+
+bool ValidUuid(const std::string& uuid) {
+    static const int groups[] = {8, 4, 4, 4, 12};
+    size_t i = 0;
+    for (size_t g = 0; g < 5; ++g) {
+        if (g > 0 && (i >= uuid.size() || uuid[i++] != '-'))
+            return false;
+        for (int k = 0; k < groups[g]; ++k, ++i)
+            if (i >= uuid.size() || !Hex(uuid[i]))
+                return false;
+    }
+    return i == uuid.size();
+}
+
+bool ValidSerie(const std::string& serie) {
+    for (size_t i = 0; i < serie.size(); ++i) {
+        const char c = serie[i];
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            continue;
+        if (serie.compare(i, 2, "\xC3\x91") == 0) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string UuidOf(const std::string& stampedText) {
+    const std::string key = "UUID=\"";
+    const size_t at = stampedText.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size();
+    const size_t end = stampedText.find('"', start);
+    return end == std::string::npos ? std::string() : stampedText.substr(start, end - start);
+}
+
+std::string SealedPath(const TIssueCompany& company, const std::string& serie, int folio) {
+    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
+            ("CFD" + company.issuerRfc + serie + std::to_string(folio) + ".xml"))
+        .string();
+}
+
+std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio, const std::string& uuid) {
+    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
+            (serie + std::to_string(folio) + "-" + uuid + ".xml"))
+        .string();
+}
+
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    // A hard link fails when the name is taken, so no file is ever replaced.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+int AssignFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+                const std::string& serie) {
+    int folio = 0;
+    {
+        TQuery q(session);
+        q.SQL.Add("select folio from " + Table("dbseries", companyKey) +
+                  " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by rowid limit 1");
+        q.ParamByName("sucname").SetAsString(Trim(branch));
+        q.ParamByName("serie").SetAsString(Trim(serie));
+        OpenGuard open(q);
+        if (!q.Eof())
+            folio = q.Fields[0].AsInteger();
+    }
+    TQuery q(session);
+    q.SQL.Add("select folio from " + Table("ctr_folios", companyKey) +
+              " where serie = :serie order by folio desc limit 1");
+    q.ParamByName("serie").SetAsString(serie);
+    OpenGuard open(q);
+    if (!q.Eof())
+        folio = q.Fields[0].AsInteger() + 1;
+    return folio;
+}
+
+void ConsumeFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+                  const std::string& serie, int folio) {
+    TransactionGuard transaction(session);
+    TQuery control(session);
+    control.SQL.Add("insert into " + Table("ctr_folios", companyKey) + " (folio, serie) values (:folio, :serie)");
+    control.ParamByName("folio").SetAsInteger(folio);
+    control.ParamByName("serie").SetAsString(serie);
+    control.ExecSQL();
+    const std::string series = Table("dbseries", companyKey);
+    TQuery advance(session);
+    advance.SQL.Add("update " + series + " set folio = folio + 1, exped = exped + 1 where rowid = (select rowid from " +
+                    series + " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by "
+                             "rowid limit 1)");
+    advance.ParamByName("sucname").SetAsString(Trim(branch));
+    advance.ParamByName("serie").SetAsString(Trim(serie));
+    advance.ExecSQL();
+    transaction.Commit();
+}
+
+void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company) {
+    const bstr::Owned rfc(company.companyKey);
+    const bstr::Owned folder(company.companyFolder);
+    if (run.parent) {
+        SysFreeString(run.parent->uuid);
+        run.parent->uuid = bstr::Alloc(run.uuid);
+        saveComprobantePadre(rfc.Get(), folder.Get(), run.parent.get());
+        run.parent.reset();
+    } else if (run.installment) {
+        SysFreeString(run.installment->uuidComprobanteParcialidad);
+        run.installment->uuidComprobanteParcialidad = bstr::Alloc(run.uuid);
+        saveComprobanteParcialidad(rfc.Get(), folder.Get(), run.installment.get());
+        run.installment.reset();
+    }
+}
+
+std::string DrawIdFact(TDateTime issueTime) {
+    static std::mt19937 digits{std::random_device{}()};
+    std::string id = FormatDateTime("yyyymmddhhnnss", issueTime);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 8; ++i)
+        id += char('0' + digit(digits));
+    return id;
+}
+
+std::string ConceptText(const TIssueRun& run, const std::string& receptorRfc) {
+    return "Documento " + run.serie + std::to_string(run.folio) + " Expedido a " + receptorRfc;
+}
+
+void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
+                          const TCustomsLists& customs) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    const std::string branch = Trim(snap.branchText);
+    const TNationalAmounts n = National(snap.totals, run);
+    const TDateTime now = Now();
+    const int day = Part("d", run.issueTime);
+    const int month = Part("m", run.issueTime);
+    const int year = Part("yyyy", run.issueTime);
+    const bool credit = snap.credit;
+
+    TransactionGuard transaction(session);
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("IVAComprobante", key) + " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
+        q.ParamByName("id").SetAsString(run.idfact);
+        q.ParamByName("uuid").SetAsString(run.uuid);
+        q.ParamByName("tipo").SetAsString(snap.initialIvaText);
+        q.ExecSQL();
+    }
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("CFD_Reports", key) +
+                  " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
+                  " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
+                  " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
+                  " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("idfact").SetAsString(run.idfact);
+        q.ParamByName("dia").SetAsInteger(day);
+        q.ParamByName("serie").SetAsString(run.serie);
+        q.ParamByName("folio").SetAsString(std::to_string(run.folio));
+        q.ParamByName("fecha").SetAsString(run.displayDateText);
+        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
+        q.ParamByName("total").SetAsCurrency(StrToCurr(Money(n.total)));
+        q.ParamByName("imp").SetAsCurrency(StrToCurr(Money(n.iva)));
+        q.ParamByName("femision").SetAsDate(now);
+        q.ParamByName("uuid").SetAsString(run.uuid);
+        q.ParamByName("nc").SetAsBoolean(snap.creditNote);
+        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(run.SaleRate()));
+        q.ParamByName("moneda").SetAsString(run.currencyKind == CurrencyKind::USD   ? "USD"
+                                            : run.currencyKind == CurrencyKind::EUR ? "EUR"
+                                                                                    : "MXN");
+        q.ParamByName("mes").SetAsInteger(month);
+        q.ParamByName("ano").SetAsInteger(year);
+        q.ParamByName("fpago").SetAsDate(now);
+        q.ParamByName("tipo").SetAsInteger(snap.creditNote ? 2 : 1);
+        q.ParamByName("cxc").SetAsBoolean(credit);
+        q.ParamByName("pagada").SetAsBoolean(!credit);
+        q.ParamByName("ivaex").SetAsInteger(snap.ivaExempt ? 0 : 1);
+        q.ExecSQL();
+    }
+    {
+        // The issue month's table, which exists only when the company was opened in that month.
+        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
+        CreateCatalogueTable(session, cfd, key, month, year);
+        TQuery q(session);
+        q.SQL.Add("insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
+                  " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
+                  " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, :serie,"
+                  " :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, -1, :locret, '', :loctra, '', :ivaex,"
+                  " :pagada, :credito)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("idfact").SetAsString(run.idfact);
+        q.ParamByName("dia").SetAsInteger(day);
+        q.ParamByName("serie").SetAsString(run.serie);
+        q.ParamByName("folio").SetAsInteger(run.folio);
+        q.ParamByName("fecha").SetAsString(run.displayDateText);
+        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
+        q.ParamByName("total").SetAsString(Money(n.total));
+        q.ParamByName("imp").SetAsString(Money(n.iva));
+        q.ParamByName("tipo").SetAsInteger(snap.creditNote ? 2 : 1);
+        q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(snap.retainIva ? n.retainedIva : -1));
+        const double locret = snap.totals.localRetainedTotal;
+        const double loctra = snap.totals.localTransferredTotal;
+        q.ParamByName("locret").SetAsCurrency(Currency::FromDouble(locret != 0 ? locret : -1));
+        q.ParamByName("loctra").SetAsCurrency(Currency::FromDouble(loctra != 0 ? loctra : -1));
+        q.ParamByName("ivaex").SetAsInteger(snap.ivaExempt ? 0 : 1);
+        q.ParamByName("pagada").SetAsInteger(credit ? 0 : 1);
+        q.ParamByName("credito").SetAsInteger(credit ? 1 : 0);
+        q.ExecSQL();
+    }
+    if (customs[0].Count() > 0) {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("Aduanas", key) +
+                  " (idfact, nombre, pedimento, fechap) values (:idfact, :nombre, :pedimento, :fechap)");
+        q.ParamByName("idfact").SetAsString(run.idfact);
+        q.ParamByName("nombre").SetAsString(StringReplaceAll(customs[0].DelimitedText(), "\"", ""));
+        q.ParamByName("pedimento").SetAsString(customs[1].DelimitedText());
+        q.ParamByName("fechap").SetAsString(customs[2].DelimitedText());
+        q.ExecSQL();
+    }
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("dbdivisas", key) +
+                  " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
+                  " :monedab, :monedao)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("serie").SetAsString(run.serie);
+        q.ParamByName("folio").SetAsInteger(run.folio);
+        const bool national = run.currencyKind == CurrencyKind::MXN;
+        q.ParamByName("tcambio").SetAsCurrency(
+            Currency::FromDouble(national ? std::round(10000 / run.options.usdPurchase) / 10000 : run.SaleRate()));
+        q.ParamByName("monedab").SetAsInteger(run.currencyKind == CurrencyKind::USD   ? 2
+                                              : run.currencyKind == CurrencyKind::EUR ? 3
+                                                                                      : 1);
+        q.ParamByName("monedao").SetAsInteger(national ? 2 : 1);
+        q.ExecSQL();
+    }
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " +
+                  QuoteIdent(Catalogue::TableName(*Catalogue::FindTable("movtos"), key, company.openingMonth,
+                                                  company.openingYear)) +
+                  " (sucname, fecha, tipo, concep, monto, cancel) values (:sucname, :fecha, :tipo, :concep, :monto, 0)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("fecha").SetAsDate(run.issueTime);
+        q.ParamByName("tipo").SetAsString(std::string(snap.creditNote ? "NC" : "V") + (credit ? "C" : ""));
+        q.ParamByName("concep").SetAsString(ConceptText(run, snap.receptorRfc));
+        q.ParamByName("monto").SetAsCurrency(Currency::FromDouble(n.total));
+        q.ExecSQL();
+    }
+    PostSaleAccounting(snap, run, company, n.total);
+    transaction.Commit();
+}
+
+void PostSaleAccounting(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
+                        double nationalTotal) {
+    using namespace Postings;
+    TBooks books(*company.session, company.companyKey, company.openingMonth, company.openingYear);
+    const Currency total = Currency::FromDouble(nationalTotal);
+    const std::string description = ConceptText(run, snap.receptorRfc);
+    const std::string branch = Trim(snap.branchText);
+    const TPosting& posting = snap.creditNote ? (snap.credit ? kCreditCreditNote : kCashCreditNote)
+                                              : (snap.credit ? kCreditInvoice : kCashInvoice);
+    books.Post(posting, description, total);
+    if (!snap.creditNote && snap.credit)
+        books.PostReceivable(branch, run.idfact, run.issueTime, snap.dueDate, run.serie, run.folio, snap.receptorRfc,
+                             total);
+    if (snap.creditNote) {
+        TQuery q(*company.session);
+        q.SQL.Add("insert into " + Table("dbnotac", company.companyKey) +
+                  " (sucname, serie, folio) values (:sucname, :serie, :folio)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("serie").SetAsString(run.serie);
+        q.ParamByName("folio").SetAsInteger(run.folio);
+        q.ExecSQL();
+    }
+}
+
+void ExportTxt(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
+               const TTxtExport& txt) {
+    const size_t blank = snap.iepsCaption.find(' ');
+    const std::string ieps = blank == std::string::npos ? snap.iepsCaption : snap.iepsCaption.substr(blank + 1);
+    const std::string sep = txt.separator.empty() ? "|" : txt.separator;
+    const TNationalAmounts n = National(snap.totals, run);
+    double iepsNumber = 0;
+    TryStrToFloat(Trim(StringReplaceAll(StringReplaceAll(ieps, "$", ""), ",", "")), iepsNumber);
+    const std::string sum = FloatToStr(iepsNumber + n.iva + n.isn + n.retainedIva);
+    const auto join = [&sep](std::initializer_list<std::string> fields) {
+        std::string line;
+        bool first = true;
+        for (const std::string& f : fields) {
+            line += (first ? "" : sep) + f;
+            first = false;
+        }
+        return line;
+    };
+    const fs::path folder = fs::path(company.programFolder) / "txtexped";
+    const std::string name = company.issuerRfc + run.serie + std::to_string(run.folio) + ".txt";
+    const auto write = [](const fs::path& path, const std::string& text) {
+        if (!ReplaceFileContents(path.string(), Utf8ToAnsiCp1252(text, '?')))
+            throw Exception("No se pudo escribir " + path.string());
+    };
+    if (txt.summary || txt.detail)
+        fs::create_directories(folder);
+    if (txt.summary) {
+        const std::string line1 = join({run.displayDateText, run.serie, std::to_string(run.folio), "Activa", "Factura",
+                                        run.cadena, run.seal, company.companyKey});
+        const std::string line2 =
+            join({snap.subtotalCaption, sum, "Tasa IVA = " + snap.ivaRate, snap.ivaCaption,
+                  "IVARET=" + FloatToStr(n.retainedIva), "IEPS=" + ieps, "ISN=" + FloatToStr(n.isn)});
+        write(folder / ("CFD" + name), line1 + "\r\n" + line2 + "\r\n");
+    }
+    if (txt.detail) {
+        std::string lines;
+        for (const TIssueConcept& c : snap.concepts) {
+            lines += join({c.grid[0] + " " + c.grid[1], sum, "Tasa IVA = " + snap.ivaRate, snap.ivaCaption, c.grid[3]}) +
+                     "\r\n";
+            write(folder / ("DetalleCFD" + name), lines);
+        }
+    }
+}
+
+} // namespace IssueFiling

@@ -1,0 +1,72 @@
+#pragma once
+// Filing and recording of a stamped invoice: the file under its UUID name, the folio consumed, the
+// installment record of the store library, the company's tables and the postings, and the TXT
+// export of the sale.
+//
+// Once a document is stamped nothing may be lost and no folio used twice, so each step stands on
+// its own: the stamped file replaces the sealed one and is then renamed (never over another file),
+// the folio is consumed in its own transaction whatever the file gave, and the records and
+// postings are written together in one transaction.
+
+#include "CfdiAssembly.h"
+#include "IssueRun.h"
+#include "IssueSnapshot.h"
+
+#include <string>
+
+namespace IssueFiling {
+
+// 8-4-4-4-12 hexadecimal digits.
+bool ValidUuid(const std::string& uuid);
+// Letters A to Z, Ñ and digits (empty: no serie): a serie names files.
+bool ValidSerie(const std::string& serie);
+// The value of the first UUID attribute of a stamped document; empty when there is none.
+std::string UuidOf(const std::string& stampedText);
+
+// <program folder>/xmlexped/<issuer RFC>/CFD<issuer RFC><serie><folio>.xml
+std::string SealedPath(const TIssueCompany& company, const std::string& serie, int folio);
+// <program folder>/xmlexped/<issuer RFC>/<serie><folio>-<UUID>.xml
+std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio, const std::string& uuid);
+
+// Moves `from` to `to` unless `to` exists; false (errno set) when it was not moved.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to);
+
+// The next folio of a serie: the highest of the folio control table plus one, or the series row's
+// folio when the control table holds none of that serie.
+int AssignFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+                const std::string& serie);
+// The folio control row and the series row advanced, in one transaction of their own.
+void ConsumeFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+                  const std::string& serie, int folio);
+
+// The parent or installment record of an installment document, under its UUID.
+void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company);
+
+// The document key of the records: the issue time and eight random digits.
+std::string DrawIdFact(TDateTime issueTime);
+// "Documento " serie folio " Expedido a " receptor RFC.
+std::string ConceptText(const TIssueRun& run, const std::string& receptorRfc);
+
+// Every table row of the issued document and its postings, in one transaction: IVAComprobante,
+// the report table, the issue month's document table (created when missing), customs, exchange
+// rate, the movement of the month of opening, the postings and the credit note row. The amounts
+// of a foreign-currency document are taken in national currency.
+void RecordIssuedDocument(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
+                          const TCustomsLists& customs);
+// The postings of the sale (four kinds), the receivable of a credit invoice and the credit note
+// row; inside the caller's transaction.
+void PostSaleAccounting(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
+                        double nationalTotal);
+
+// The TXT export's switches.
+struct TTxtExport {
+    bool summary = false;
+    bool detail = false;
+    std::string separator; // empty: "|"
+};
+// txtexped/CFD<RFC><serie><folio>.txt (two lines) and DetalleCFD<RFC><serie><folio>.txt (a line
+// per concept), as the switches ask.
+void ExportTxt(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
+               const TTxtExport& txt);
+
+} // namespace IssueFiling

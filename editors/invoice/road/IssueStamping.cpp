@@ -1,0 +1,116 @@
+#include "IssueStamping.h"
+
+#include "CodePage.h"
+#include "Exceptions.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "IssueRun.h"
+#include "StampBalance.h"
+#include "StampChain.h"
+#include "TimbradoZLQ.h"
+#include "Unit9.h"
+#include "bstr.h"
+
+#include <filesystem>
+
+namespace IssueStamping {
+
+namespace {
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    return StringReplaceAll(text, from, to);
+}
+
+// The root's end tag goes (letter case ignored): the addenda brings it back.
+std::string WithoutRootEnd(const std::string& text) {
+    const std::string tag = "</cfdi:comprobante>";
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (i + tag.size() <= text.size() && AnsiSameText(text.substr(i, tag.size()), tag)) {
+            i += tag.size();
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+} // namespace
+
+StampCall Call = ClientCall;
+
+std::u16string ClientCall(bool test, const std::string& accountId, const std::string& accountWord,
+                          const std::string& rfc, const std::string& serie, const std::u16string& request) {
+    const bstr::Owned id(accountId);
+    const bstr::Owned word(accountWord);
+    const bstr::Owned issuer(rfc);
+    const bstr::Owned series(serie);
+    BSTR text = SysAllocStringLen(request.data(), uint32_t(request.size()));
+    bstr::Owned reply;
+    (test ? pruebaCFDIs : consumeTimbres)(reply.Out(), id.Get(), word.Get(), issuer.Get(), series.Get(), text);
+    SysFreeString(text);
+    const BSTR r = reply.Get();
+    return r ? std::u16string(r, SysStringLen(r)) : std::u16string();
+}
+
+std::string RequestBytes(const std::string& fileBytes) {
+    std::string t = fileBytes;
+    t = ReplaceAll(t, "\xC3\x91", "\xD1");
+    t = ReplaceAll(t, "\xC3\x3F", "\xD1");
+    t = ReplaceAll(t, "\xC3\xA1", "\xE1");
+    t = ReplaceAll(t, "\xC3\xA9", "\xE9");
+    t = ReplaceAll(t, "\xC3\xB3", "\xF3");
+    t = ReplaceAll(t, "\xC2\xAA", "\xAA");
+    t = ReplaceAll(t, "\xEF\xBF\xBD", "\xD1");
+    t = ReplaceAll(t, "\xC3\xAF\xC2\xBF\xC2\xBD", "\xD1");
+    return t;
+}
+
+std::u16string RequestText(const std::string& requestBytes) {
+    return bstr::FromUtf8(AnsiToUtf8Cp1252(requestBytes));
+}
+
+std::string RefusalMessage(const std::string& error) {
+    if (error.find("no es un usuario válido") != std::string::npos)
+        return "No fue posible timbrar, pongase en contacto con su distribuidor autorizado o actualice la "
+               "aplicación.";
+    if (error.find("75 horas desde su generación") != std::string::npos)
+        return "No fue posible timbrar, han pasado más de 72 horas desde la generación del CFDI";
+    if (error.find("no está codificado en UTF-8") != std::string::npos)
+        return "No fue posible timbrar, el CFDI no está codificado en UTF-8";
+    return error;
+}
+
+void CadenaOriginalTimbrado(const std::string& stampedText) {
+    if (Data)
+        Data->CadenaOriginalTimbre = StampChainOf(stampedText);
+}
+
+TStampOutcome StampDocument(const TIssueCompany& company, const std::string& serie,
+                            const std::string& sealedPath, const std::string& addenda) {
+    const std::optional<std::string> file = ReadFileContents(sealedPath);
+    if (!file)
+        throw Exception("No se pudo leer el documento sellado " + sealedPath);
+    const std::string request = RequestBytes(*file);
+    const std::string rfc = StringReplaceAll(company.companyKey, "_", "-");
+    const bool test = std::filesystem::exists(std::filesystem::path(company.programFolder) / "ConfiTest.ini");
+    if (test && !ReplaceFileContents((std::filesystem::path(company.programFolder) / "test.xml").string(), request))
+        throw Exception("No se pudo escribir test.xml");
+    const CuentaTimbrado account = LeeCuentaTimbrado();
+    const std::string reply =
+        bstr::ToUtf8(Call(test, account.id, account.palabra, rfc, serie, RequestText(request)));
+
+    TStampOutcome out;
+    // Only a reply that carries a stamped document counts as a stamp.
+    if (reply.compare(0, 3, "101") != 0 || reply.find("TimbreFiscalDigital") == std::string::npos) {
+        out.error = reply.empty() ? "El servicio de timbrado no respondió." : reply;
+        return out;
+    }
+    std::string stamped = WithoutRootEnd(reply.size() > 6 ? reply.substr(6) : std::string());
+    CadenaOriginalTimbrado(stamped);
+    out.stamped = stamped + addenda;
+    return out;
+}
+
+} // namespace IssueStamping

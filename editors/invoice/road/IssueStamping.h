@@ -1,0 +1,42 @@
+#pragma once
+// Stamping of a sealed invoice through the stamping client (Lib/libTimbradoZLQ.so): the request
+// text, the call (the test service when ConfiTest.ini lies in the program folder), and the stamped
+// document with the program's addenda appended.
+
+#include <functional>
+#include <string>
+
+struct TIssueCompany;
+
+namespace IssueStamping {
+
+// The client's stamping call: pruebaCFDIs when `test`, else consumeTimbres. Tests replace it.
+using StampCall = std::function<std::u16string(bool test, const std::string& accountId,
+                                               const std::string& accountWord, const std::string& rfc,
+                                               const std::string& serie, const std::u16string& request)>;
+extern StampCall Call;
+std::u16string ClientCall(bool test, const std::string& accountId, const std::string& accountWord,
+                          const std::string& rfc, const std::string& serie, const std::u16string& request);
+
+// The sealed file's bytes with the common Spanish letters repaired to their single Windows-1252
+// byte, as the stamping client expects them; and that text as the client's UTF-16 string (each
+// byte one character).
+std::string RequestBytes(const std::string& fileBytes);
+std::u16string RequestText(const std::string& requestBytes);
+
+// The text the road shows for a stamping client's refusal.
+std::string RefusalMessage(const std::string& error);
+
+// Sets the stamp complement's original string of the data module from a stamped document.
+void CadenaOriginalTimbrado(const std::string& stampedText);
+
+struct TStampOutcome {
+    std::string error;   // empty when stamped
+    std::string stamped; // the stamped document followed by the addenda
+};
+
+// Sends the sealed file at `sealedPath`. Nothing is written here: the caller files the result.
+TStampOutcome StampDocument(const TIssueCompany& company, const std::string& serie,
+                            const std::string& sealedPath, const std::string& addenda);
+
+} // namespace IssueStamping
