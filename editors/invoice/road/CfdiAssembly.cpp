@@ -12,8 +12,9 @@ namespace {
 constexpr const char* kGenericRfc = "XAXX010101000";
 constexpr const char* kDonatPair =
     "http://www.sat.gob.mx/donat http://www.sat.gob.mx/sitio_internet/cfd/donat/donat11.xsd";
-constexpr const char* kLeyendasPair = "http://www.sat.gob.mx/leyendasFiscales "
-                                      "http://www.sat.gob.mx/sitio_internet/cfd/leyendasFiscales/leyendasFisc.xsd";
+constexpr const char* kLeyendasPair =
+    "http://www.sat.gob.mx/leyendasFiscales "
+    "http://www.sat.gob.mx/sitio_internet/cfd/leyendasFiscales/leyendasFisc.xsd";
 
 // The UTF-16 array of values a builder of the fragment library reads.
 class Slots {
@@ -96,18 +97,23 @@ std::string Legend(const THeadSlots& s, bool showPagare) {
     if (showPagare)
         return ":Debo(emos) y pagare(mos) incondicionalmente, a la vista y a la orden de " + s[21] +
                " la cantidad anotada en esta factura, en la ciudad de " + s[22] +
-               ", si no fuere pagado satisfactoriamente este pagare me(nos) obligo(amos) a pagar durante todo "
+               ", si no fuere pagado satisfactoriamente este pagare me(nos) obligo(amos) a pagar durante "
+               "todo "
                "el tiempo que permaneciera total o parcialmente insoluto, intereses moratorios a razon del " +
                s[23] +
-               "% mensual sin que por esto considere prorrogado el plazo fijado para cumplir esta obligacion. "
+               "% mensual sin que por esto considere prorrogado el plazo fijado para cumplir esta "
+               "obligacion. "
                "LA FIRMA DE ESTE COMPROBANTE DARA COMO ACEPTADO ESTE PAGARE";
-    return ":Esta factura debera ser pagada en una sola exhibicion y sera valida si muestra la cantidad impresa "
+    return ":Esta factura debera ser pagada en una sola exhibicion y sera valida si muestra la cantidad "
+           "impresa "
            "por maquina registradora o sello y firma del cajero o bien,comprobante de pago, o de deposito o "
            "transferencia SPEI bancaria con cuenta destino asignada por " +
            s[21] +
            " para este proposito. El pago de esta factura no libera al cliente de adeudos anteriores o de "
-           "consumos no incluidos en la misma. Los titulos de credito dados en pago por el suscriptor, en los "
-           "casos autorizados, sera recibidos bajo la condicion salvo buen cobro. Con base en el Articulo de la "
+           "consumos no incluidos en la misma. Los titulos de credito dados en pago por el suscriptor, en "
+           "los "
+           "casos autorizados, sera recibidos bajo la condicion salvo buen cobro. Con base en el Articulo de "
+           "la "
            "Ley General de Titulos de Operaciones de Credito, " +
            s[21] + " cobra el 20% de indemnizacion por concepto de Cheques Devueltos.";
 }
@@ -170,7 +176,8 @@ std::string BuildImpuestosFragment(const THeadSlots& slots,
         out += Call(getImpuestoTrasladadoAbrir);
         out += Call(getTraslado, std::array<std::string, 3>{"IVA", slots[3], slots[2]});
         for (const auto& [rate, amount] : iepsByRate)
-            out += Call(getTraslado, std::array<std::string, 3>{"IEPS", rate, StringReplaceAll(amount, ",", "")});
+            out += Call(getTraslado,
+                        std::array<std::string, 3>{"IEPS", rate, StringReplaceAll(amount, ",", "")});
         out += Call(getImpuestoTrasladadoCerrar);
     }
     if (!totals[0].empty() || !totals[1].empty())
@@ -212,13 +219,14 @@ std::string BuildAddenda(const THeadSlots& s, const TAddendaExtras& extras) {
     const auto open = [&](const char* literal) { return "<" + p + literal; };
     const auto close = [&](const char* literal) { return "</" + p + literal; };
     std::string out = "<cfdi:Addenda xmlns:" + p + "=\"" + kAddendaNamespace + "\" xmlns:qwj=\"" +
-                      kAddendaNamespace + "\" xsi:schemaLocation=\"" + kAddendaNamespace + " " + kAddendaSchema +
-                      "\">";
+                      kAddendaNamespace + "\" xsi:schemaLocation=\"" + kAddendaNamespace + " " +
+                      kAddendaSchema + "\">";
     out += open(":InfoAddons>") + crlf + open(":facturaQnt>") + crlf;
-    out += open(":colorDocument red=") + "\"" + s[3] + "\"  green=\"" + s[4] + "\" blue=\"" + s[5] + "\"/>" + crlf;
-    out += open(":moneda>") + EscapeCfdiText(s[1]) + close(":moneda>") + crlf;
-    out += (extras.showCurrencies ? open(":viewCoins>TRUE</") : open(":viewCoins>FALSE</")) + p + ":viewCoins>" +
+    out += open(":colorDocument red=") + "\"" + s[3] + "\"  green=\"" + s[4] + "\" blue=\"" + s[5] + "\"/>" +
            crlf;
+    out += open(":moneda>") + EscapeCfdiText(s[1]) + close(":moneda>") + crlf;
+    out += (extras.showCurrencies ? open(":viewCoins>TRUE</") : open(":viewCoins>FALSE</")) + p +
+           ":viewCoins>" + crlf;
     out += open(":tCambio>") + s[8] + close(":tCambio>") + crlf;
     out += open(":pImpCedular>0</") + p + ":pImpCedular>" + crlf;
     out += open(":impCedular>0.00</") + p + ":impCedular>" + crlf;
@@ -316,12 +324,29 @@ TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TI
 
     // 3. Emisor.
     const TDomicilioEmisor& a = company.address;
-    const std::string emisor[] = {company.issuerRfc, company.issuerName, company.regime, Trim(a.calle),
-                                  a.noExterior,      a.noInterior,       a.colonia,      a.localidad,
-                                  "",                a.municipio,        a.estado,       a.pais,
-                                  a.cp,              b.direccion,        b.noe,          b.noi,
-                                  b.colonia,         b.local,            "",             b.muni,
-                                  b.edo,             b.pais,             b.cp};
+    const std::string emisor[] = {company.issuerRfc,
+                                  company.issuerName,
+                                  company.regime,
+                                  Trim(a.calle),
+                                  a.noExterior,
+                                  a.noInterior,
+                                  a.colonia,
+                                  a.localidad,
+                                  "",
+                                  a.municipio,
+                                  a.estado,
+                                  a.pais,
+                                  a.cp,
+                                  b.direccion,
+                                  b.noe,
+                                  b.noi,
+                                  b.colonia,
+                                  b.local,
+                                  "",
+                                  b.muni,
+                                  b.edo,
+                                  b.pais,
+                                  b.cp};
     for (size_t i = 0; i < std::size(emisor); ++i)
         s[i] = Unit8::EscapeCfdiText(emisor[i]);
     doc += Unit8::BuildEmisorFragment(s);
@@ -329,18 +354,10 @@ TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TI
     // 4. Receptor.
     const TReceptorCliente& r = snap.receptor;
     const bool generic = snap.receptorRfc == kGenericRfc;
-    const std::string receptor[] = {snap.receptorRfc,
-                                    snap.receptorName,
-                                    generic ? "" : r.direccion,
-                                    generic ? "" : r.noe,
-                                    generic ? "" : r.noi,
-                                    generic ? "" : r.colonia,
-                                    generic ? "" : r.loc,
-                                    "",
-                                    generic ? "" : r.mun,
-                                    generic ? "" : r.edo,
-                                    generic ? "MEXICO" : r.pais,
-                                    generic ? "" : r.cp};
+    const std::string receptor[] = {
+        snap.receptorRfc,     snap.receptorName,        generic ? "" : r.direccion,  generic ? "" : r.noe,
+        generic ? "" : r.noi, generic ? "" : r.colonia, generic ? "" : r.loc,        "",
+        generic ? "" : r.mun, generic ? "" : r.edo,     generic ? "MEXICO" : r.pais, generic ? "" : r.cp};
     for (size_t i = 0; i < std::size(receptor); ++i)
         s[i] = Unit8::EscapeCfdiText(receptor[i]);
     doc += Unit8::BuildReceptorFragment(s);
@@ -398,7 +415,9 @@ TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TI
     // 8. Schema locations of the complements used.
     const bool local = !s[6].empty() || !s[3].empty() || !s[17].empty() || !s[21].empty();
     if (!s[11].empty() || local || run.options.donataria || snap.retainIva) {
-        const auto add = [&doc](const std::string& pair) { doc = ReplaceIgnoringCase(doc, "|c|", pair + " |c|"); };
+        const auto add = [&doc](const std::string& pair) {
+            doc = ReplaceIgnoringCase(doc, "|c|", pair + " |c|");
+        };
         if (!s[11].empty())
             add(Call(getDetallistaNameSpace));
         if (local)

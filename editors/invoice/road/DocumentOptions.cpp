@@ -19,7 +19,8 @@ TDocumentOptions ReadDocumentOptions(const std::string& programFolder, const std
     TDocumentOptions o;
     o.hasAdvanced = AdvancedSettings::FileExists(programFolder, companyKey);
     if (o.hasAdvanced) {
-        o.advanced = AdvancedSettings::Read(programFolder, companyKey, AdvancedSettings::NoAuthorizationDate());
+        o.advanced =
+            AdvancedSettings::Read(programFolder, companyKey, AdvancedSettings::NoAuthorizationDate());
         o.donataria = o.advanced.IsDonee();
     }
     const std::string colors =

@@ -98,7 +98,8 @@ std::string SealedPath(const TIssueCompany& company, const std::string& serie, i
         .string();
 }
 
-std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio, const std::string& uuid) {
+std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio,
+                     const std::string& uuid) {
     return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
             (serie + std::to_string(folio) + "-" + uuid + ".xml"))
         .string();
@@ -123,7 +124,8 @@ int AssignFolio(TSession& session, const std::string& companyKey, const std::str
     {
         TQuery q(session);
         q.SQL.Add("select folio from " + Table("dbseries", companyKey) +
-                  " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by rowid limit 1");
+                  " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by rowid "
+                  "limit 1");
         q.ParamByName("sucname").SetAsString(Trim(branch));
         q.ParamByName("serie").SetAsString(Trim(serie));
         OpenGuard open(q);
@@ -144,15 +146,17 @@ void ConsumeFolio(TSession& session, const std::string& companyKey, const std::s
                   const std::string& serie, int folio) {
     TransactionGuard transaction(session);
     TQuery control(session);
-    control.SQL.Add("insert into " + Table("ctr_folios", companyKey) + " (folio, serie) values (:folio, :serie)");
+    control.SQL.Add("insert into " + Table("ctr_folios", companyKey) +
+                    " (folio, serie) values (:folio, :serie)");
     control.ParamByName("folio").SetAsInteger(folio);
     control.ParamByName("serie").SetAsString(serie);
     control.ExecSQL();
     const std::string series = Table("dbseries", companyKey);
     TQuery advance(session);
-    advance.SQL.Add("update " + series + " set folio = folio + 1, exped = exped + 1 where rowid = (select rowid from " +
-                    series + " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by "
-                             "rowid limit 1)");
+    advance.SQL.Add("update " + series +
+                    " set folio = folio + 1, exped = exped + 1 where rowid = (select rowid from " + series +
+                    " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by "
+                    "rowid limit 1)");
     advance.ParamByName("sucname").SetAsString(Trim(branch));
     advance.ParamByName("serie").SetAsString(Trim(serie));
     advance.ExecSQL();
@@ -203,7 +207,8 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
     TransactionGuard transaction(session);
     {
         TQuery q(session);
-        q.SQL.Add("insert into " + Table("IVAComprobante", key) + " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
+        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
+                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
         q.ParamByName("id").SetAsString(run.idfact);
         q.ParamByName("uuid").SetAsString(run.uuid);
         q.ParamByName("tipo").SetAsString(snap.initialIvaText);
@@ -211,11 +216,12 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
     }
     {
         TQuery q(session);
-        q.SQL.Add("insert into " + Table("CFD_Reports", key) +
-                  " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
-                  " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
-                  " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
-                  " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
+        q.SQL.Add(
+            "insert into " + Table("CFD_Reports", key) +
+            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
+            " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
+            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
+            " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
         q.ParamByName("sucname").SetAsString(branch);
         q.ParamByName("idfact").SetAsString(run.idfact);
         q.ParamByName("dia").SetAsInteger(day);
@@ -246,11 +252,13 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
         const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
         CreateCatalogueTable(session, cfd, key, month, year);
         TQuery q(session);
-        q.SQL.Add("insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
-                  " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
-                  " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, :serie,"
-                  " :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, -1, :locret, '', :loctra, '', :ivaex,"
-                  " :pagada, :credito)");
+        q.SQL.Add(
+            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
+            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
+            " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, "
+            ":serie,"
+            " :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, -1, :locret, '', :loctra, '', :ivaex,"
+            " :pagada, :credito)");
         q.ParamByName("sucname").SetAsString(branch);
         q.ParamByName("idfact").SetAsString(run.idfact);
         q.ParamByName("dia").SetAsInteger(day);
@@ -283,15 +291,16 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
     }
     {
         TQuery q(session);
-        q.SQL.Add("insert into " + Table("dbdivisas", key) +
-                  " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
-                  " :monedab, :monedao)");
+        q.SQL.Add(
+            "insert into " + Table("dbdivisas", key) +
+            " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
+            " :monedab, :monedao)");
         q.ParamByName("sucname").SetAsString(branch);
         q.ParamByName("serie").SetAsString(run.serie);
         q.ParamByName("folio").SetAsInteger(run.folio);
         const bool national = run.currencyKind == CurrencyKind::MXN;
-        q.ParamByName("tcambio").SetAsCurrency(
-            Currency::FromDouble(national ? std::round(10000 / run.options.usdPurchase) / 10000 : run.SaleRate()));
+        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(
+            national ? std::round(10000 / run.options.usdPurchase) / 10000 : run.SaleRate()));
         q.ParamByName("monedab").SetAsInteger(run.currencyKind == CurrencyKind::USD   ? 2
                                               : run.currencyKind == CurrencyKind::EUR ? 3
                                                                                       : 1);
@@ -303,7 +312,8 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
         q.SQL.Add("insert into " +
                   QuoteIdent(Catalogue::TableName(*Catalogue::FindTable("movtos"), key, company.openingMonth,
                                                   company.openingYear)) +
-                  " (sucname, fecha, tipo, concep, monto, cancel) values (:sucname, :fecha, :tipo, :concep, :monto, 0)");
+                  " (sucname, fecha, tipo, concep, monto, cancel) values (:sucname, :fecha, :tipo, :concep, "
+                  ":monto, 0)");
         q.ParamByName("sucname").SetAsString(branch);
         q.ParamByName("fecha").SetAsDate(run.issueTime);
         q.ParamByName("tipo").SetAsString(std::string(snap.creditNote ? "NC" : "V") + (credit ? "C" : ""));
@@ -326,8 +336,8 @@ void PostSaleAccounting(const TIssueSnapshot& snap, const TIssueRun& run, const 
                                               : (snap.credit ? kCreditInvoice : kCashInvoice);
     books.Post(posting, description, total);
     if (!snap.creditNote && snap.credit)
-        books.PostReceivable(branch, run.idfact, run.issueTime, snap.dueDate, run.serie, run.folio, snap.receptorRfc,
-                             total);
+        books.PostReceivable(branch, run.idfact, run.issueTime, snap.dueDate, run.serie, run.folio,
+                             snap.receptorRfc, total);
     if (snap.creditNote) {
         TQuery q(*company.session);
         q.SQL.Add("insert into " + Table("dbnotac", company.companyKey) +
@@ -342,7 +352,8 @@ void PostSaleAccounting(const TIssueSnapshot& snap, const TIssueRun& run, const 
 void ExportTxt(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
                const TTxtExport& txt) {
     const size_t blank = snap.iepsCaption.find(' ');
-    const std::string ieps = blank == std::string::npos ? snap.iepsCaption : snap.iepsCaption.substr(blank + 1);
+    const std::string ieps =
+        blank == std::string::npos ? snap.iepsCaption : snap.iepsCaption.substr(blank + 1);
     const std::string sep = txt.separator.empty() ? "|" : txt.separator;
     const TNationalAmounts n = National(snap.totals, run);
     double iepsNumber = 0;
@@ -366,8 +377,8 @@ void ExportTxt(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCom
     if (txt.summary || txt.detail)
         fs::create_directories(folder);
     if (txt.summary) {
-        const std::string line1 = join({run.displayDateText, run.serie, std::to_string(run.folio), "Activa", "Factura",
-                                        run.cadena, run.seal, company.companyKey});
+        const std::string line1 = join({run.displayDateText, run.serie, std::to_string(run.folio), "Activa",
+                                        "Factura", run.cadena, run.seal, company.companyKey});
         const std::string line2 =
             join({snap.subtotalCaption, sum, "Tasa IVA = " + snap.ivaRate, snap.ivaCaption,
                   "IVARET=" + FloatToStr(n.retainedIva), "IEPS=" + ieps, "ISN=" + FloatToStr(n.isn)});
@@ -376,7 +387,8 @@ void ExportTxt(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCom
     if (txt.detail) {
         std::string lines;
         for (const TIssueConcept& c : snap.concepts) {
-            lines += join({c.grid[0] + " " + c.grid[1], sum, "Tasa IVA = " + snap.ivaRate, snap.ivaCaption, c.grid[3]}) +
+            lines += join({c.grid[0] + " " + c.grid[1], sum, "Tasa IVA = " + snap.ivaRate, snap.ivaCaption,
+                           c.grid[3]}) +
                      "\r\n";
             write(folder / ("DetalleCFD" + name), lines);
         }

@@ -26,7 +26,8 @@ std::string UuidOf(const std::string& stampedText);
 // <program folder>/xmlexped/<issuer RFC>/CFD<issuer RFC><serie><folio>.xml
 std::string SealedPath(const TIssueCompany& company, const std::string& serie, int folio);
 // <program folder>/xmlexped/<issuer RFC>/<serie><folio>-<UUID>.xml
-std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio, const std::string& uuid);
+std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio,
+                     const std::string& uuid);
 
 // Moves `from` to `to` unless `to` exists; false (errno set) when it was not moved.
 bool MoveWithoutReplacing(const std::string& from, const std::string& to);

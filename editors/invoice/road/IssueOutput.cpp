@@ -41,7 +41,8 @@ void PrintTicket(const TIssueSnapshot& snap, const TIssueRun& run, const Printer
     ticket.Print();
 }
 
-void RenderPdf(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company, TIssueHost& host) {
+void RenderPdf(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
+               TIssueHost& host) {
     TXMLDocument document;
     document.LoadFromFile(run.xmlPath);
     const AdvancedSettings& view = run.options.advanced;
@@ -66,7 +67,8 @@ void RenderPdf(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCom
 void PrintOrSend(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
                  const TIssueSettings& settings, TIssueHost& host) {
     if (!settings.silent)
-        Dialogs().MessageBox(TituloEditor(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
+        Dialogs().MessageBox(TituloEditor(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning,
+                             MsgButtons::Ok);
     if (settings.printer && settings.printer->always) {
         if (settings.output)
             PrintTicket(snap, run, *settings.printer);
@@ -78,10 +80,11 @@ void PrintOrSend(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueC
         host.Minimize();
         host.ShowMail(snap.receptor.mail, snap.receptorName, run.xmlPath);
     } else if (settings.printAlert || !settings.silent) {
-        if (Dialogs().MessageBox(TituloEditor(" Imprimiendo"),
-                                 "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla "
-                                 "ahora?",
-                                 MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes) {
+        if (Dialogs().MessageBox(
+                TituloEditor(" Imprimiendo"),
+                "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla "
+                "ahora?",
+                MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes) {
             host.Minimize();
             host.ShowPreview(run.pdfPath);
         }

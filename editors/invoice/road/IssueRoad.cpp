@@ -1,9 +1,10 @@
 #include "IssueRoad.h"
 
 #include "CFDRender.h"
+#include "CompanyTables.h"
 #include "DialogosPequenos.h"
-#include "Exceptions.h"
 #include "ExceptionLog.h"
+#include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueOutput.h"
@@ -13,7 +14,6 @@
 #include "QrBitmap.h"
 #include "QuoteIdent.h"
 #include "ReglasFactura.h"
-#include "CompanyTables.h"
 #include "SelloSucursal.h"
 #include "Signer.h"
 #include "TQuery.h"
@@ -81,17 +81,19 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
     m_host.LabelsBlack();
     // A serie names the document's files.
     if (!IssueFiling::ValidSerie(run.serie)) {
-        Say(" Facturación", "La serie \"" + run.serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.",
+        Say(" Facturación",
+            "La serie \"" + run.serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.",
             MsgIcon::Warning, Kind::Logged);
         return IssueOutcome::NotStarted;
     }
     if (!m_settings.silent) {
         const int64_t free = m_host.FreeMemoryMB();
         if (free > 0 && free < 128)
-            Dialogs().MessageBox(TituloEditor("Memoria RAM Inapropiada"),
-                                 "Su equipo posee menos de 128 MB de memoria libres, puede presentar dificultades "
-                                 "al firmar",
-                                 MsgIcon::Warning, MsgButtons::Ok);
+            Dialogs().MessageBox(
+                TituloEditor("Memoria RAM Inapropiada"),
+                "Su equipo posee menos de 128 MB de memoria libres, puede presentar dificultades "
+                "al firmar",
+                MsgIcon::Warning, MsgButtons::Ok);
     }
     run.issueTime = Now();
     run.issueDateText = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", run.issueTime);
@@ -118,8 +120,8 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 if (m_settings.silent)
                     Unit8::LogException("¡Llene los campos correctamente!");
                 else
-                    Dialogs().MessageBox(ProductName, "¡Llene los campos correctamente!", MsgIcon::Information,
-                                         MsgButtons::Ok);
+                    Dialogs().MessageBox(ProductName, "¡Llene los campos correctamente!",
+                                         MsgIcon::Information, MsgButtons::Ok);
             }
             // Currency of the document.
             if (snap.currency == 1) {
@@ -139,10 +141,9 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
             if (valid && goOn) {
                 const TAssembledCfdi assembled = AssembleCfdi(
                     snap, run, m_company,
-                    run.options.donataria
-                        ? ReglasFactura::NodoDonatarias(run.options.advanced.nautorizacion,
-                                                        run.options.advanced.fautorizacion)
-                        : std::string());
+                    run.options.donataria ? ReglasFactura::NodoDonatarias(run.options.advanced.nautorizacion,
+                                                                          run.options.advanced.fautorizacion)
+                                          : std::string());
                 run.document = assembled.document;
                 run.addenda = assembled.addenda;
                 run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
@@ -150,8 +151,9 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                     const IssueStamping::TStampOutcome stamp =
                         IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
                     if (!stamp.error.empty()) {
-                        Dialogs().MessageBox(TituloEditor(" Firmado"), IssueStamping::RefusalMessage(stamp.error),
-                                             MsgIcon::Warning, MsgButtons::Ok);
+                        Dialogs().MessageBox(TituloEditor(" Firmado"),
+                                             IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning,
+                                             MsgButtons::Ok);
                     } else {
                         issued = true;
                         FileStamped(snap, assembled, stamp.stamped);
@@ -175,8 +177,8 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
 bool TIssueRoad::Validate(const TIssueSnapshot& snap) {
     bool valid = true;
     if (snap.ivaExempt && snap.retainIva) {
-        Say(" Facturación", "No le pueden reter IVA si no es causante del mismo, verifique.", MsgIcon::Warning,
-            Kind::Logged);
+        Say(" Facturación", "No le pueden reter IVA si no es causante del mismo, verifique.",
+            MsgIcon::Warning, Kind::Logged);
         valid = false;
     }
     if (Utf8Length(snap.receptorRfc) < 12) {
@@ -360,7 +362,8 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
     run.pdfPath = render::PdfPathForXml(run.xmlPath);
 
     step("no se pudo consumir el folio", [&] {
-        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, run.serie, run.folio);
+        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, run.serie,
+                                  run.folio);
     });
     step("no se pudo guardar el registro de parcialidades",
          [&] { IssueFiling::SaveInstallmentRecords(run, m_company); });
@@ -370,10 +373,11 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
     if (written)
         step("no se pudo escribir el código QR", [&] {
             std::string uuid;
-            BuildQrBitmap(run.xmlPath,
-                          (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
-                              .string(),
-                          uuid);
+            BuildQrBitmap(
+                run.xmlPath,
+                (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
+                    .string(),
+                uuid);
         });
     step("no se pudo exportar el archivo TXT",
          [&] { IssueFiling::ExportTxt(snap, run, m_company, m_settings.txt); });
@@ -384,8 +388,8 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
     if (m_problems.empty())
         return;
     std::string text = "La factura " + run.serie + std::to_string(run.folio) + " fue timbrada con UUID " +
-                       (run.uuid.empty() ? std::string("(sin UUID)") : run.uuid) + " y guardada en " + run.xmlPath +
-                       ", pero:";
+                       (run.uuid.empty() ? std::string("(sin UUID)") : run.uuid) + " y guardada en " +
+                       run.xmlPath + ", pero:";
     for (const std::string& p : m_problems)
         text += "\n- " + p;
     if (m_settings.silent)

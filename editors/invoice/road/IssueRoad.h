@@ -10,10 +10,10 @@
 // in interactive mode; once a document is stamped it is issued whatever the filing gives after it:
 // a later failure is reported with the UUID and the file's path and undoes nothing.
 
+#include "DialogService.h"
 #include "IssueFiling.h"
 #include "IssueRun.h"
 #include "IssueSnapshot.h"
-#include "DialogService.h"
 #include "PrinterSettings.h"
 
 #include <cstdint>

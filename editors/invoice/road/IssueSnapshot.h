@@ -93,10 +93,10 @@ struct TIssueSnapshot {
     std::string isnRate;    // Edit22
     int localTax = -1;      // ComboBox8: 0 ISSH, 1 RSF, -1 none
     std::string localTaxRate;
-    std::string localTransferredName; // Edit5, "N/A" when none
-    std::string localTransferredRate; // Edit6
-    std::string localRetainedName;    // Edit7
-    std::string localRetainedRate;    // Edit8
+    std::string localTransferredName;                            // Edit5, "N/A" when none
+    std::string localTransferredRate;                            // Edit6
+    std::string localRetainedName;                               // Edit7
+    std::string localRetainedRate;                               // Edit8
     std::vector<std::pair<std::string, std::string>> iepsByRate; // rate, amount as shown
 
     // Concepts and totals.

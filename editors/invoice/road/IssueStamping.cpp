@@ -48,7 +48,8 @@ std::u16string ClientCall(bool test, const std::string& accountId, const std::st
     const bstr::Owned series(serie);
     BSTR text = SysAllocStringLen(request.data(), uint32_t(request.size()));
     bstr::Owned reply;
-    (test ? pruebaCFDIs : consumeTimbres)(reply.Out(), id.Get(), word.Get(), issuer.Get(), series.Get(), text);
+    (test ? pruebaCFDIs : consumeTimbres)(reply.Out(), id.Get(), word.Get(), issuer.Get(), series.Get(),
+                                          text);
     SysFreeString(text);
     const BSTR r = reply.Get();
     return r ? std::u16string(r, SysStringLen(r)) : std::u16string();
@@ -95,7 +96,8 @@ TStampOutcome StampDocument(const TIssueCompany& company, const std::string& ser
     const std::string request = RequestBytes(*file);
     const std::string rfc = StringReplaceAll(company.companyKey, "_", "-");
     const bool test = std::filesystem::exists(std::filesystem::path(company.programFolder) / "ConfiTest.ini");
-    if (test && !ReplaceFileContents((std::filesystem::path(company.programFolder) / "test.xml").string(), request))
+    if (test &&
+        !ReplaceFileContents((std::filesystem::path(company.programFolder) / "test.xml").string(), request))
         throw Exception("No se pudo escribir test.xml");
     const CuentaTimbrado account = LeeCuentaTimbrado();
     const std::string reply =

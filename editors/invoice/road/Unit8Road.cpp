@@ -226,8 +226,8 @@ void TForm8::UpdateAccountBalance(const std::string& account, const std::string&
 }
 
 void TForm8::PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,
-                            TDateTime dueDate, const std::string& serie, int folio, const std::string& receptorRfc,
-                            Currency amount) {
+                            TDateTime dueDate, const std::string& serie, int folio,
+                            const std::string& receptorRfc, Currency amount) {
     Books().PostReceivable(branch, idfact, issueTime, dueDate, serie, folio, receptorRfc, amount);
 }
 
@@ -242,9 +242,10 @@ std::string TForm8::StampDocument(const std::string& sealedPath, const std::stri
     if (!ReplaceFileContents(sealedPath, out.stamped))
         throw Exception("No se pudo escribir el documento timbrado " + sealedPath);
     std::string uuid;
-    BuildQrBitmap(sealedPath,
-                  (std::filesystem::path(ProgramFolder()) / "certikey" / ("CFD" + Data->emisorRFC + ".bmp")).string(),
-                  uuid);
+    BuildQrBitmap(
+        sealedPath,
+        (std::filesystem::path(ProgramFolder()) / "certikey" / ("CFD" + Data->emisorRFC + ".bmp")).string(),
+        uuid);
     return {};
 }
 

@@ -146,14 +146,15 @@ void RoadFixture::SetUp() {
     Data->emisorRFC = kClave;
     Data->emisorNombre = "EMPRESA DE PRUEBA SA DE CV";
     Data->regimenFiscal = "REGIMEN GENERAL DE LEY PERSONAS MORALES";
-    Data->emisorDomicilio = {"AV. REFORMA", "", "100", "JUAREZ", "06600", "", "CUAUHTEMOC", "DISTRITO FEDERAL",
-                             "MEXICO"};
+    Data->emisorDomicilio = {"AV. REFORMA",      "",      "100", "JUAREZ", "06600", "", "CUAUHTEMOC",
+                             "DISTRITO FEDERAL", "MEXICO"};
     Data->mesActual = {1, 2026};
     Unit8::CurrentFileName = "prueba.txt";
     Unit8::GenerationResult = false;
 
     ExecSql("update " + Table("dbsucursales") +
-            " set certi = 'issuer.cer', sello = 'issuer.key', seriecer = '" + std::string(roadtest::kCertificateNumber) +
+            " set certi = 'issuer.cer', sello = 'issuer.key', seriecer = '" +
+            std::string(roadtest::kCertificateNumber) +
             "', local = 'CUAUHTEMOC', muni = 'CUAUHTEMOC', edo = 'DISTRITO FEDERAL', pais = 'MEXICO',"
             " tel = '5555555555', mail = 'matriz@example.mx' where sucname = 'MATRIZ'");
     TQuery pass(session);
@@ -161,9 +162,10 @@ void RoadFixture::SetUp() {
     pass.ParamByName("pass").SetAsString(
         SelloSucursal::SellaPassword(roadtest::Issuer().password, kClave, "MATRIZ"));
     pass.ExecSQL();
-    ExecSql("insert into " + Table("dbdirsuc") +
-            " (sucname, direccion, noe, noi, colonia, cp) values ('MATRIZ', 'AV. REFORMA', '100', '', 'JUAREZ',"
-            " '06600')");
+    ExecSql(
+        "insert into " + Table("dbdirsuc") +
+        " (sucname, direccion, noe, noi, colonia, cp) values ('MATRIZ', 'AV. REFORMA', '100', '', 'JUAREZ',"
+        " '06600')");
     Serie("MATRIZ", "A", 1, 1);
     road = std::make_unique<TIssueRoad>(Company(), host, Quiet());
 }

@@ -5,12 +5,17 @@
 #include "RoadFixture.h"
 
 #include "AdvancedSettings.h"
+#include "CodePage.h"
 #include "ExchangeRates.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "Pelvora.h"
+#include "SelloSucursal.h"
 #include "ShellCommand.h"
 #include "StampChain.h"
+#include "TQuery.h"
+#include "bstr.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +99,8 @@ const GoldenCase kCases[] = {
     {"credit_note", [](TIssueSnapshot& s, const std::string&) { s.creditNote = true; }},
     {"usd",
      [](TIssueSnapshot& s, const std::string& home) {
-         std::ofstream(home + "/divisas.ini") << "[DivisasVenta]\nUSD=13.5\nEUR=15.2\n[DivisasCompra]\nUSD=12.5\n";
+         std::ofstream(home + "/divisas.ini")
+             << "[DivisasVenta]\nUSD=13.5\nEUR=15.2\n[DivisasCompra]\nUSD=12.5\n";
          s.currency = 1;
          s.concepts[0].precio = "43.105";
          s.concepts[0].importe = "86.21";
@@ -110,8 +116,8 @@ const GoldenCase kCases[] = {
      [](TIssueSnapshot& s, const std::string&) {
          s.paymentForm = 2;
          s.paymentFormText = "PARCIALIDAD X DE Y";
-         s.installments = {"0", "2", "5", "6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "2026-11-02T10:15:00",
-                           "$ 1,160.00"};
+         s.installments = {
+             "0", "2", "5", "6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "2026-11-02T10:15:00", "$ 1,160.00"};
      }},
     {"issh",
      [](TIssueSnapshot& s, const std::string&) {
@@ -203,30 +209,511 @@ TEST_P(GoldenTest, AssembledStampedFiledAndVerified) {
     WriteText(stampedFile, stamped);
     bool valid = false;
     const std::string report =
-        Shell("xmllint --noout --schema '" + CfdiDir() + "/cfdi32-validation.xsd' '" + stampedFile + "' 2>&1", &valid);
+        Shell("xmllint --noout --schema '" + CfdiDir() + "/cfdi32-validation.xsd' '" + stampedFile + "' 2>&1",
+              &valid);
     EXPECT_TRUE(valid) << report;
 
     // The issuer's seal over the published cadena of the document as assembled.
     const std::string unsealed = home.File("unsealed.xml");
     WriteText(unsealed, run.document);
-    const std::string cadena = Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
-                                     unsealed + "' 2>/dev/null");
+    const std::string cadena =
+        Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
+              unsealed + "' 2>/dev/null");
     EXPECT_EQ(cadena, run.cadena);
     EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "sello"), run.seal);
     EXPECT_TRUE(OpensslVerifies(home.Path(), roadtest::Issuer().certificateFile, cadena, run.seal));
 
     // The service's seal over the published chain of the stamp.
-    std::string tfd = Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + stampedFile + "'");
+    std::string tfd =
+        Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + stampedFile + "'");
     if (tfd.find("xmlns:xsi=") == std::string::npos)
         tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
     WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
-    const std::string chain = Shell("xsltproc '" + CfdiDir() +
-                                    "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" + home.File("tfd.xml") +
-                                    "' 2>/dev/null");
+    const std::string chain =
+        Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
+              home.File("tfd.xml") + "' 2>/dev/null");
     EXPECT_EQ(Data->CadenaOriginalTimbre, chain);
     EXPECT_TRUE(OpensslVerifies(home.Path(), home.File("Lib/TimbradoZLQ-sat.cer"), chain,
                                 Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Invoices, GoldenTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+class RoadTest : public RoadFixture {
+protected:
+    // A two-decimal text of a column of the first row matching the condition.
+    std::string Money(const std::string& column, const std::string& table, const std::string& where = "1") {
+        return Sql("select printf('%.2f', " + column + ") from " + table + " where " + where +
+                   " order by rowid");
+    }
+    std::string Row(const std::string& columns, const std::string& table, const std::string& where = "1") {
+        return Sql("select " + columns + " from " + table + " where " + where + " order by rowid");
+    }
+    std::string Ledger(const std::string& account) {
+        return Row("printf('%.2f/%.2f/%.2f', debe, haber, saldos)", Table("LM", 1, 2026),
+                   "cuentas = '" + account + "'");
+    }
+    std::vector<std::string> Journal() {
+        std::vector<std::string> out;
+        TQuery q(session);
+        q.SQL.Add("select cuenta || ' ' || printf('%.2f', debe) || ' ' || printf('%.2f', haber) || ' ' || "
+                  "fecha from " +
+                  Table("LD") + " order by nomovto");
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            out.push_back(q.Fields[0].AsString());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(RoadTest, RowsOfEveryTableForForeignNationalAndCreditNoteDocuments) {
+    std::ofstream(home.File("divisas.ini"))
+        << "[DivisasVenta]\nUSD=13.5\nEUR=15.2\n[DivisasCompra]\nUSD=12.5\n";
+
+    // A USD credit invoice of 100.00 at 13.5 with a customs concept, issued in December while the
+    // company was opened in January.
+    TIssueSnapshot usd = CashSnapshot();
+    usd.currency = 1;
+    usd.credit = true;
+    usd.concepts[0].importe = "86.21";
+    usd.concepts[0].pedimento = "10  47  3807  8003832";
+    usd.concepts[0].fechaPedimento = "2026-11-30";
+    usd.concepts[0].aduana = "VERACRUZ, VER.";
+    Totals(usd, 86.21, 13.79, 100);
+    ASSERT_EQ(Run(usd), IssueOutcome::Issued);
+    const std::string idfact = road->LastRun().idfact;
+    const std::string uuid = road->LastRun().uuid;
+    EXPECT_EQ(idfact.size(), 22u);
+    EXPECT_EQ(idfact.substr(0, 14), "20261213120000");
+
+    EXPECT_EQ(Row("idfac || ' ' || UUID || ' ' || tipoIVA", Table("IVAComprobante")),
+              idfact + " " + uuid + " 16");
+    EXPECT_EQ(
+        Row("sucname || ' ' || dia || ' ' || serie || folio || ' ' || fecha || ' ' || rfc_fac || ' ' || "
+            "printf('%.2f %.2f', total, imp) || ' ' || state || ' ' || nc || ' ' || printf('%.4f', tcambio) "
+            "|| "
+            "' ' || moneda || ' ' || mes || '/' || ano || ' ' || tipo || ' ' || cxc || pagada || ivaex || ' "
+            "' "
+            "|| femision || ' ' || fpago || ' ' || uuid",
+            Table("CFD_Reports")),
+        "MATRIZ 13 A1 13/12/2026 12:00:00 BBB010101BB1 1350.00 186.16 1 0 13.5000 USD 12/2026 1 101 "
+        "2026-12-13 2026-12-13 " +
+            uuid);
+    EXPECT_EQ(
+        Row("ivaret is null and isrret is null and locret is null and hora is null", Table("CFD_Reports")),
+        "1");
+    EXPECT_EQ(
+        Row("idfact || ' ' || total || ' ' || imp || ' ' || tipo || ' ' || "
+            "printf('%g %g %g %g', ivaret, isrret, locret, loctra) || ' ' || ivaex || pagada || credito",
+            Table("cfd", 12, 2026)),
+        idfact + " 1350.00 186.16 1 -1 -1 -1 -1 101");
+    EXPECT_EQ(Row("idfact || '|' || nombre || '|' || pedimento || '|' || fechap", Table("Aduanas")),
+              idfact + "|VERACRUZ, VER.|\"10  47  3807  8003832\"|2026-11-30");
+    EXPECT_EQ(Row("serie || folio || ' ' || printf('%.4f', tcambio) || ' ' || monedab || monedao",
+                  Table("dbdivisas")),
+              "A1 13.5000 21");
+    EXPECT_EQ(Row("sucname || ' ' || fecha || ' ' || tipo || ' ' || concep || ' ' || printf('%.2f', monto) "
+                  "|| cancel",
+                  Table("movtos", 1, 2026)),
+              "MATRIZ 2026-12-13 VC Documento A1 Expedido a BBB010101BB1 1350.000");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"2000000002 0.00 1350.00 2026-12-13",
+                                                   "4000000001 1350.00 0.00 2026-12-13"}));
+    EXPECT_EQ(Ledger("2000000002"), "0.00/1350.00/-1350.00");
+    EXPECT_EQ(Ledger("4000000001"), "1350.00/0.00/1350.00");
+    EXPECT_EQ(Row("fecha || ' ' || fpago || ' ' || flpago || ' ' || idfact || ' ' || serie || folio || ' ' "
+                  "|| rfc || "
+                  "' ' || printf('%.2f %.2f %.2f', deuda, pagos, saldo) || ' ' || pagada || cxnc || "
+                  "cancelada || ' ' "
+                  "|| sucname",
+                  Table("cxc")),
+              "2026-12-13 2026-12-13 2027-01-12 " + idfact +
+                  " A1 BBB010101BB1 1350.00 0.00 1350.00 000 MATRIZ");
+    EXPECT_EQ(Sql("select count(*) from sqlite_master where name = 'AAA010101AAAmovtos122026'"), "0")
+        << "no movement table of December";
+
+    // A national-currency cash invoice with a purchase rate of 12.5.
+    ASSERT_EQ(Run(CashSnapshot()), IssueOutcome::Issued);
+    EXPECT_EQ(Row("printf('%.4f', tcambio) || ' ' || monedab || monedao", Table("dbdivisas"), "folio = 2"),
+              "0.0800 12");
+    EXPECT_EQ(Row("printf('%.4f', tcambio) || ' ' || moneda || ' ' || cxc || pagada", Table("CFD_Reports"),
+                  "folio = '2'"),
+              "1.0000 MXN 01");
+    EXPECT_EQ(Row("tipo", Table("movtos", 1, 2026), "nmov = 2"), "V");
+
+    // A credit note on credit: the reverse of a credit invoice, no receivable, a credit note row.
+    TIssueSnapshot note = CashSnapshot();
+    note.creditNote = true;
+    note.credit = true;
+    ASSERT_EQ(Run(note), IssueOutcome::Issued);
+    EXPECT_EQ(Row("tipo", Table("movtos", 1, 2026), "nmov = 3"), "NCC");
+    EXPECT_EQ(Row("sucname || serie || folio", Table("dbnotac")), "MATRIZA3");
+    EXPECT_EQ(Row("tipo || nc", Table("CFD_Reports"), "folio = '3'"), "21");
+    EXPECT_EQ(Sql("select count(*) from " + Table("cxc")), "1");
+    const std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 6u);
+    EXPECT_EQ(journal[4], "2000000002 116.00 0.00 2026-12-13");
+    EXPECT_EQ(journal[5], "4000000001 0.00 116.00 2026-12-13");
+
+    // Each folio once: the control rows and the series advanced by three.
+    EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1,A2,A3");
+    EXPECT_EQ(Row("folio || '/' || exped", Table("dbseries")), "4/4");
+}
+
+namespace {
+
+// The road through the editor window: what the user sees and what stays on screen.
+class EditorRoadTest : public RoadTest {
+public:
+    using RoadFixture::ExecSql;
+    using RoadFixture::Table;
+
+    TForm8* Captured() {
+        TForm8* f = Abre();
+        f->Edit2->SetText(roadtest::kReceptorRfc);
+        f->Edit1->SetText("CLIENTE DE PRUEBA SA DE CV");
+        f->Receptor = CashSnapshot().receptor;
+        Agrega(f, "TORNILLO", "2", "50");
+        return f;
+    }
+    // Still on screen: the concept, the receptor and the buttons.
+    void ExpectOnScreen(TForm8* f, const std::string& rfc = roadtest::kReceptorRfc) {
+        EXPECT_EQ(Unit8::RowCount, 1);
+        EXPECT_EQ(f->Edit2->Text(), rfc);
+        EXPECT_TRUE(f->BitBtn2->Enabled());
+        EXPECT_TRUE(f->BitBtn3->Enabled());
+        EXPECT_TRUE(f->Edit2->Enabled());
+        EXPECT_FALSE(Unit8::GenerationResult);
+    }
+    void Generate(TForm8* f, bool confirm = true) {
+        if (confirm)
+            dialogs.AnswerMessage(ModalResult::Yes);
+        f->BitBtn2Click(f->BitBtn2);
+    }
+    std::string Question() const {
+        return "Está apunto de facturar con fecha " + FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) +
+               ",¿Desea generar la factura?";
+    }
+    void Refuse(const std::string& reply) {
+        IssueStamping::Call = [reply](bool, const std::string&, const std::string&, const std::string&,
+                                      const std::string&,
+                                      const std::u16string&) { return bstr::FromUtf8(reply); };
+    }
+};
+
+} // namespace
+
+TEST_F(EditorRoadTest, EndingsBeforeTheConfirmationChangeNothing) {
+    TForm8* f = Captured();
+    f->ComboBox9->SetItemIndex(-1);
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ExpectOnScreen(f);
+
+    f->ComboBox9->SetItemIndex(0);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(Textos(), std::vector<std::string>{Question()});
+    ExpectOnScreen(f);
+
+    dialogs.ClearCalls();
+    f->ComboBox4->Items().Clear();
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Seleccione una matriz/sucursal para poder facturar"});
+    ExpectOnScreen(f);
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+}
+
+TEST_F(EditorRoadTest, EachFailureKeepsTheDocumentOnScreen) {
+    struct Case {
+        const char* what;
+        std::function<void(EditorRoadTest&, TForm8*)> arrange;
+        std::vector<std::string> messages; // after the issue question
+        bool rfcRed = false;
+    };
+    const std::string summary = "¡Llene los campos correctamente!";
+    const std::string shortSeal = "No se pudo firmar, espere unos minutos y vuelva intentar, si continua el "
+                                  "problema cierre la aplicación";
+    const Case cases[] = {
+        {"account number of three",
+         [](EditorRoadTest&, TForm8* f) { f->Edit10->SetText("123"); },
+         {"El número de cuenta de pago debe ser mayor de 3 caracteres.", summary}},
+        {"short RFC", [](EditorRoadTest&, TForm8* f) { f->Edit2->SetText("BBB010101BB"); }, {summary}, true},
+        {"expired certificate",
+         [](EditorRoadTest&, TForm8*) { SetClockForTesting([] { return EncodeDate(2028, 1, 10) + 0.5; }); },
+         {"Su certificado ya ha caducado, ¡Use alguno válido!"}},
+        {"key that does not open",
+         [](EditorRoadTest& t, TForm8*) {
+             t.ExecSql("update " + t.Table("dbsucursales") + " set pass = 'otra' where sucname = 'MATRIZ'");
+         },
+         {"", shortSeal}},
+        {"bad account",
+         [](EditorRoadTest& t, TForm8*) {
+             t.Refuse("Error 203: el usuario no es un usuario válido del servicio");
+         },
+         {"No fue posible timbrar, pongase en contacto con su distribuidor autorizado o actualice la "
+          "aplicación."}},
+        {"too old",
+         [](EditorRoadTest& t, TForm8*) {
+             t.Refuse("Error 401: no se timbran CFDI con 75 horas desde su generación; no está codificado en "
+                      "UTF-8");
+         },
+         {"No fue posible timbrar, han pasado más de 72 horas desde la generación del CFDI"}},
+        {"not UTF-8",
+         [](EditorRoadTest& t, TForm8*) { t.Refuse("Error 301: el CFDI no está codificado en UTF-8"); },
+         {"No fue posible timbrar, el CFDI no está codificado en UTF-8"}},
+        {"other refusal",
+         [](EditorRoadTest& t, TForm8*) { t.Refuse("Error 501: no quedan timbres para la serie"); },
+         {"Error 501: no quedan timbres para la serie"}},
+        {"empty reply",
+         [](EditorRoadTest& t, TForm8*) { t.Refuse(""); },
+         {"El servicio de timbrado no respondió."}},
+        {"success without a document", [](EditorRoadTest& t, TForm8*) { t.Refuse("101 - "); }, {"101 - "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm8* f = Captured();
+        c.arrange(*this, f);
+        dialogs.ClearCalls();
+        Generate(f);
+        std::vector<std::string> expected{Question()};
+        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        std::vector<std::string> shown = Textos();
+        // The sealer's own message about the key is its own text.
+        if (!c.messages.empty() && c.messages[0].empty() && shown.size() == expected.size())
+            shown[1].clear();
+        EXPECT_EQ(shown, expected);
+        if (c.rfcRed)
+            EXPECT_EQ(f->Label2->Font().Color(), clRed);
+        ExpectOnScreen(f, c.rfcRed ? "BBB010101BB" : roadtest::kReceptorRfc);
+        EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+        EXPECT_TRUE(dialogs.AllAnswered());
+        // Back to a working set-up for the next case.
+        SetClockForTesting([] { return EncodeDate(2026, 12, 13) + 0.5; });
+        IssueStamping::Call = [c = client.get()](bool test, const std::string& id, const std::string& word,
+                                                 const std::string& rfc, const std::string& serie,
+                                                 const std::u16string& request) {
+            return c->Call(test, id, word, rfc, serie, request);
+        };
+        TQuery pass(session);
+        pass.SQL.Add("update " + Table("dbsucursales") + " set pass = :pass where sucname = 'MATRIZ'");
+        pass.ParamByName("pass").SetAsString(
+            SelloSucursal::SellaPassword(roadtest::Issuer().password, kClave, "MATRIZ"));
+        pass.ExecSQL();
+        f->Close();
+        Procesa();
+    }
+}
+
+TEST_F(RoadTest, ExemptVatWithRetainedVatGivesBothMessagesAndKeepsTheDocument) {
+    TIssueSnapshot s = CashSnapshot();
+    s.ivaExempt = true;
+    s.retainIva = true;
+    TIssueSettings interactive = Quiet();
+    interactive.silent = false;
+    EXPECT_EQ(Run(s, interactive), IssueOutcome::Failed);
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{
+                  "Está apunto de facturar con fecha 13/12/2026 12:00:00,¿Desea generar la factura?",
+                  "No le pueden reter IVA si no es causante del mismo, verifique.",
+                  "¡Llene los campos correctamente!"}));
+    EXPECT_EQ(host.cleared, 0);
+    EXPECT_EQ(host.busyOn, 1);
+    EXPECT_EQ(host.busyOff, 1);
+}
+
+TEST_F(EditorRoadTest, ALibraryThatRaisesLeavesTheDocumentAndTheButtons) {
+    TForm8* f = Captured();
+    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                             const std::string&,
+                             const std::u16string&) -> std::u16string { throw Exception("sin conexión"); };
+    dialogs.AnswerMessage(ModalResult::Yes);
+    EXPECT_THROW(f->BitBtn2Click(f->BitBtn2), Exception);
+    ExpectOnScreen(f);
+}
+
+TEST_F(EditorRoadTest, AnIssuedInvoiceClearsTheEditorAndTheNextTakesTheNextFolio) {
+    TForm8* f = Captured();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No); // the preview question
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(Textos(),
+              (std::vector<std::string>{Question(), "Timbrado exitoso.",
+                                        "La factura fue generada, la puede consultar en reporte mensual, "
+                                        "¿Desea imprimirla ahora?"}));
+    EXPECT_TRUE(Unit8::GenerationResult);
+    EXPECT_EQ(Unit8::RowCount, 0);
+    EXPECT_EQ(f->Edit2->Text(), "");
+    EXPECT_TRUE(f->BitBtn2->Enabled());
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
+}
+
+TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
+    // The UUID name is taken by the time the document comes back.
+    IssueStamping::Call = [this](bool test, const std::string& id, const std::string& word,
+                                 const std::string& rfc, const std::string& serie,
+                                 const std::u16string& request) {
+        const std::u16string reply = client->Call(test, id, word, rfc, serie, request);
+        const std::string uuid = IssueFiling::UuidOf(bstr::ToUtf8(reply));
+        WriteText(home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml"), "otro documento");
+        return reply;
+    };
+    TForm8* f = Captured();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    ASSERT_EQ(dialogs.Messages().size(), 4u);
+    const std::string sealed = home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml");
+    const std::string message = dialogs.Messages()[3].text;
+    const std::string uuid = IssueFiling::UuidOf(ReadText(sealed));
+    ASSERT_TRUE(IssueFiling::ValidUuid(uuid));
+    EXPECT_NE(message.find(uuid), std::string::npos) << message;
+    EXPECT_NE(message.find(sealed), std::string::npos) << message;
+    EXPECT_EQ(ReadText(home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml")), "otro documento");
+    EXPECT_TRUE(Unit8::GenerationResult);
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1");
+    EXPECT_EQ(Row("uuid", Table("CFD_Reports")), uuid);
+    EXPECT_EQ(Unit8::RowCount, 0);
+    EXPECT_TRUE(f->BitBtn2->Enabled());
+
+    // A table that refuses the write: the records and postings are left out together, the folio is
+    // still consumed, the file keeps its UUID name and the next invoice takes the next folio.
+    IssueStamping::Call = [c = client.get()](bool test, const std::string& id, const std::string& word,
+                                             const std::string& rfc, const std::string& serie,
+                                             const std::u16string& request) {
+        return c->Call(test, id, word, rfc, serie, request);
+    };
+    ExecSql("drop table " + Table("IVAComprobante"));
+    dialogs.ClearCalls();
+    f->Edit2->SetText(roadtest::kReceptorRfc);
+    f->Receptor = CashSnapshot().receptor;
+    Agrega(f, "TORNILLO", "2", "50");
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    ASSERT_EQ(dialogs.Messages().size(), 4u);
+    const std::string second = dialogs.Messages()[3].text;
+    EXPECT_NE(second.find("no se pudieron escribir los registros ni las pólizas"), std::string::npos)
+        << second;
+    EXPECT_NE(second.find("A2-"), std::string::npos) << second;
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1,2");
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "1");
+    EXPECT_EQ(Sql("select count(*) from " + Table("LD")), "2");
+    EXPECT_TRUE(f->BitBtn2->Enabled());
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->3");
+}
+
+TEST_F(EditorRoadTest, UnattendedIssueShowsNoBoxAndLogsABadDocument) {
+    Unit8::SilentMode = true;
+    Unit8::CurrentFileName = "GENERAR1.txt";
+    TForm8* f = Captured();
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_TRUE(Unit8::GenerationResult);
+    EXPECT_EQ(Unit8::RowCount, 0);
+
+    // A document without concepts: log lines only, and the editor cleared for the next file.
+    Unit8::CurrentFileName = "GENERAR2.txt";
+    f->Edit2->SetText("BBB0101");
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_TRUE(dialogs.Messages().empty());
+    EXPECT_FALSE(Unit8::GenerationResult);
+    EXPECT_EQ(ReadText(home.File("excepciones/excepcion-GENERAR2.txt")),
+              "¡Llene los campos correctamente!\n");
+
+    // A stamping refusal is still a box.
+    Unit8::CurrentFileName = "GENERAR3.txt";
+    f->Edit2->SetText(roadtest::kReceptorRfc);
+    f->Receptor = CashSnapshot().receptor;
+    Agrega(f, "TORNILLO", "2", "50");
+    Refuse("Error 501: no quedan timbres para la serie");
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Error 501: no quedan timbres para la serie"});
+    EXPECT_FALSE(Unit8::GenerationResult);
+    EXPECT_EQ(Unit8::RowCount, 0);
+}
+
+TEST_F(RoadTest, TestStampingKeepsTheRequestAndTheTxtExportWritesEachConcept) {
+    std::ofstream(home.File("ConfiTest.ini")) << "";
+    bool tested = false;
+    IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word,
+                              const std::string& rfc, const std::string& serie,
+                              const std::u16string& request) {
+        tested = test;
+        return client->Call(test, id, word, rfc, serie, request);
+    };
+    TIssueSnapshot s = CashSnapshot();
+    s.receptorName = "MUÑOZ Y ASOCIADOS";
+    for (const char* d : {"TUERCA", "RONDANA"}) {
+        TIssueConcept c = s.concepts[0];
+        c.descripcion = d;
+        c.grid[1] = d;
+        s.concepts.push_back(c);
+    }
+    TIssueSettings settings = Quiet();
+    settings.txt = {true, true, ""};
+    ASSERT_EQ(Run(s, settings), IssueOutcome::Issued);
+    EXPECT_TRUE(tested);
+    const std::string request = ReadText(home.File("test.xml"));
+    EXPECT_NE(request.find("MU\xD1OZ"), std::string::npos) << "Ñ travels as its Windows-1252 byte";
+    EXPECT_NE(request.find("sello=\"" + road->LastRun().seal + "\""), std::string::npos);
+
+    const TIssueRun& run = road->LastRun();
+    const std::string summary = ReadText(home.File("txtexped/CFDAAA010101AAAA1.txt"));
+    EXPECT_EQ(summary,
+              Utf8ToAnsiCp1252(
+                  "13/12/2026 12:00:00|A|1|Activa|Factura|" + run.cadena + "|" + run.seal +
+                      "|AAA010101AAA\r\n$  100.00|16|Tasa IVA = 16|$  16.00|IVARET=0|IEPS= 0.00|ISN=0\r\n",
+                  '?'));
+    const std::string detail = ReadText(home.File("txtexped/DetalleCFDAAA010101AAAA1.txt"));
+    EXPECT_EQ(detail,
+              "PZA TORNILLO|16|Tasa IVA = 16|$  16.00|50.00\r\nPZA TUERCA|16|Tasa IVA = 16|$  16.00|50.00\r\n"
+              "PZA RONDANA|16|Tasa IVA = 16|$  16.00|50.00\r\n");
+
+    // Without the test file no copy is written; a chosen separator joins the fields.
+    fs::remove(home.File("ConfiTest.ini"));
+    fs::remove(home.File("test.xml"));
+    settings.txt = {true, false, ";"};
+    ASSERT_EQ(Run(CashSnapshot(), settings), IssueOutcome::Issued);
+    EXPECT_FALSE(tested);
+    EXPECT_FALSE(fs::exists(home.File("test.xml")));
+    EXPECT_EQ(ReadText(home.File("txtexped/CFDAAA010101AAAA2.txt")).substr(0, 30),
+              "13/12/2026 12:00:00;A;2;Activa");
+    EXPECT_FALSE(fs::exists(home.File("txtexped/DetalleCFDAAA010101AAAA2.txt")));
+}
+
+TEST_F(RoadTest, InstallmentDocumentsAreSavedUnderTheirUuid) {
+    const bstr::Owned rfc(kClave);
+    const bstr::Owned folder(home.Path());
+    createTableComprobantePadre(rfc.Get(), folder.Get());
+    createTableComprobanteParcialidad(rfc.Get(), folder.Get());
+
+    TIssueSnapshot parent = CashSnapshot();
+    parent.paymentForm = 1;
+    parent.installments.count = "5";
+    ASSERT_EQ(Run(parent), IssueOutcome::Issued);
+    const std::string parentUuid = road->LastRun().uuid;
+    const bstr::Owned key(parentUuid);
+    std::unique_ptr<TComprobantePadre> saved(getComprobantePadreByUUID(rfc.Get(), folder.Get(), key.Get()));
+    EXPECT_EQ(bstr::Text(saved->nParcialidad) + " " + bstr::Text(saved->total) + " " +
+                  bstr::Text(saved->serie) + bstr::Text(saved->folio) + " " + bstr::Text(saved->fecha),
+              "5 116.00 A1 2026-12-13T12:00:00");
+
+    TIssueSnapshot second = CashSnapshot();
+    second.paymentForm = 2;
+    second.installments = {"0", "2", "5", parentUuid, "2026-12-13T12:00:00", "$ 116.00"};
+    ASSERT_EQ(Run(second), IssueOutcome::Issued);
+    const bstr::Owned secondUuid(road->LastRun().uuid);
+    std::unique_ptr<TComprobanteParcialidad> part(
+        getComprobanteParcialidadByUUID(rfc.Get(), folder.Get(), secondUuid.Get()));
+    EXPECT_EQ(bstr::Text(part->uuidComprobantePadre) + " " + bstr::Text(part->serieParcialidad) +
+                  bstr::Text(part->folioParcialidad) + " " + bstr::Text(part->xParcialidad) + " " +
+                  bstr::Text(part->totalParcialidad),
+              parentUuid + " A2 2 116.00");
+}
