@@ -60,27 +60,18 @@ std::string Six(double v) {
     return FormatFloat("########0.000000", v);
 }
 
-bool EqualsIgnoringCase(const std::string& text, size_t pos, const std::string& what) {
-    if (pos + what.size() > text.size())
-        return false;
-    for (size_t i = 0; i < what.size(); ++i)
-        if (std::tolower((unsigned char)text[pos + i]) != std::tolower((unsigned char)what[i]))
-            return false;
-    return true;
-}
-
-// Every occurrence, letter case of ASCII ignored.
+// Every occurrence, ASCII letter case ignored.
 std::string ReplaceIgnoringCase(const std::string& text, const std::string& from, const std::string& to) {
+    const std::string lower = LowerCase(text);
+    const std::string key = LowerCase(from);
     std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (EqualsIgnoringCase(text, i, from)) {
-            out += to;
-            i += from.size();
-        } else {
-            out += text[i++];
-        }
+    size_t start = 0;
+    for (size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, start)) {
+        out.append(text, start, at - start);
+        out += to;
+        start = at + key.size();
     }
+    out.append(text, start, std::string::npos);
     return out;
 }
 

@@ -21,18 +21,18 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return StringReplaceAll(text, from, to);
 }
 
-// The root's end tag goes (letter case ignored): the addenda brings it back.
+// The root's end tag goes (ASCII letter case ignored): the addenda brings it back.
 std::string WithoutRootEnd(const std::string& text) {
     const std::string tag = "</cfdi:comprobante>";
+    const std::string lower = LowerCase(text);
     std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (i + tag.size() <= text.size() && AnsiSameText(text.substr(i, tag.size()), tag)) {
-            i += tag.size();
-            continue;
-        }
-        out += text[i++];
+    out.reserve(text.size());
+    size_t from = 0;
+    for (size_t at = lower.find(tag); at != std::string::npos; at = lower.find(tag, from)) {
+        out.append(text, from, at - from);
+        from = at + tag.size();
     }
+    out.append(text, from, std::string::npos);
     return out;
 }
 

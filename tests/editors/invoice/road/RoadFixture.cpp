@@ -17,121 +17,6 @@
 
 namespace fs = std::filesystem;
 
-namespace roadtest {
-
-namespace {
-
-std::time_t LocalTime(int y, int m, int d) {
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = m - 1;
-    tm.tm_mday = d;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-} // namespace
-
-TIssueSnapshot CashSnapshot() {
-    TIssueSnapshot s;
-    s.receptorRfc = kReceptorRfc;
-    s.receptorName = "CLIENTE DE PRUEBA SA DE CV";
-    s.receptor.direccion = "AV. JUAREZ";
-    s.receptor.noe = "10";
-    s.receptor.noi = "N/A";
-    s.receptor.colonia = "CENTRO";
-    s.receptor.loc = "PUEBLA";
-    s.receptor.mun = "PUEBLA";
-    s.receptor.edo = "PUEBLA";
-    s.receptor.pais = "MEXICO";
-    s.receptor.cp = "72000";
-    s.receptor.mail = "cliente@example.mx";
-    s.serieChosen = true;
-    s.serieItem = "A->1";
-    s.branchListEmpty = false;
-    s.branchText = "MATRIZ";
-    s.paymentForm = 0;
-    s.paymentFormText = "PAGO EN UNA SOLA EXHIBICION";
-    s.dueDate = EncodeDate(2027, 1, 12);
-    s.interest = "0.0";
-    s.discountReason = "N/A";
-    s.paymentMethodCodes = "01";
-    s.ivaRate = "16";
-    s.initialIvaText = "16";
-    s.localTransferredName = s.localRetainedName = "N/A";
-    s.localTransferredRate = s.localRetainedRate = "0";
-    s.isnRate = s.localTaxRate = "0";
-    TIssueConcept c;
-    c.cantidad = "2";
-    c.unidad = "PZA";
-    c.descripcion = "TORNILLO";
-    c.precio = "50.00";
-    c.importe = "100.00";
-    c.grid = {"PZA", "TORNILLO", "2", "50.00", "100.00"};
-    s.concepts.push_back(c);
-    s.totals.subtotal = 100;
-    s.totals.iva = 16;
-    s.totals.total = 116;
-    s.subtotalCaption = "$  100.00";
-    s.ivaCaption = "$  16.00";
-    s.iepsCaption = "$  0.00";
-    return s;
-}
-
-StampingClient::StampingClient(const std::string& libFolder) {
-    m_library = dlopen((libFolder + "/libTimbradoZLQ.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_library)
-        throw std::runtime_error(dlerror());
-    m_consume = reinterpret_cast<StampFn>(dlsym(m_library, "consumeTimbres"));
-    m_test = reinterpret_cast<StampFn>(dlsym(m_library, "pruebaCFDIs"));
-}
-
-StampingClient::~StampingClient() {
-    if (m_library)
-        dlclose(m_library);
-}
-
-std::u16string StampingClient::Call(bool test, const std::string& id, const std::string& word,
-                                    const std::string& rfc, const std::string& serie,
-                                    const std::u16string& request) const {
-    const bstr::Owned i(id), w(word), r(rfc), s(serie);
-    BSTR text = SysAllocStringLen(request.data(), uint32_t(request.size()));
-    bstr::Owned reply;
-    (test ? m_test : m_consume)(reply.Out(), i.Get(), w.Get(), r.Get(), s.Get(), text);
-    SysFreeString(text);
-    return reply.Get() ? std::u16string(reply.Get(), SysStringLen(reply.Get())) : std::u16string();
-}
-
-const IssuerIdentity& Issuer() {
-    static TempFolder folder;
-    static const IssuerIdentity identity = [] {
-        IssuerOptions o;
-        o.rfc = "AAA010101AAA";
-        o.certificateNumber = kCertificateNumber;
-        o.notBefore = LocalTime(2026, 1, 1);
-        o.notAfter = LocalTime(2027, 12, 31);
-        return MakeIssuerIdentity(folder.Path(), o);
-    }();
-    return identity;
-}
-
-void PrepareProgramFolder(const std::string& folder) {
-    const fs::path home(folder);
-    for (const char* sub : {"db", "certikey", "Lib", "xmlexped/AAA010101AAA", "pdfexped/AAA010101AAA"})
-        fs::create_directories(home / sub);
-    for (const char* file : {"ostring.xsl", "templates.xml", "invoiceFormat.xml"})
-        fs::copy_file(fs::path(QUENTHORA_BIN_DIR) / file, home / file, fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(QUENTHORA_BIN_DIR) / "Lib/libTimbradoZLQ.so", home / "Lib/libTimbradoZLQ.so",
-                  fs::copy_options::overwrite_existing);
-    std::ofstream(home / "Lib/TimbradoZLQ.ini") << "[Series]\nA=1000000\nB=1000000\nSinSerie=1000000\n"
-                                                << "[Prueba]\nReloj=2026-12-13T12:00:30\n";
-    const IssuerIdentity& id = Issuer();
-    fs::copy_file(id.certificateFile, home / "certikey/issuer.cer", fs::copy_options::overwrite_existing);
-    fs::copy_file(id.keyFile, home / "certikey/issuer.key", fs::copy_options::overwrite_existing);
-}
-
-} // namespace roadtest
-
 void RoadFixture::SetUp() {
     EditorFixture::SetUp();
     roadtest::PrepareProgramFolder(home.Path());
@@ -152,21 +37,7 @@ void RoadFixture::SetUp() {
     Unit8::CurrentFileName = "prueba.txt";
     Unit8::GenerationResult = false;
 
-    ExecSql("update " + Table("dbsucursales") +
-            " set certi = 'issuer.cer', sello = 'issuer.key', seriecer = '" +
-            std::string(roadtest::kCertificateNumber) +
-            "', local = 'CUAUHTEMOC', muni = 'CUAUHTEMOC', edo = 'DISTRITO FEDERAL', pais = 'MEXICO',"
-            " tel = '5555555555', mail = 'matriz@example.mx' where sucname = 'MATRIZ'");
-    TQuery pass(session);
-    pass.SQL.Add("update " + Table("dbsucursales") + " set pass = :pass where sucname = 'MATRIZ'");
-    pass.ParamByName("pass").SetAsString(
-        SelloSucursal::SellaPassword(roadtest::Issuer().password, kClave, "MATRIZ"));
-    pass.ExecSQL();
-    ExecSql(
-        "insert into " + Table("dbdirsuc") +
-        " (sucname, direccion, noe, noi, colonia, cp) values ('MATRIZ', 'AV. REFORMA', '100', '', 'JUAREZ',"
-        " '06600')");
-    Serie("MATRIZ", "A", 1, 1);
+    roadtest::PrepareCompany(session, kClave);
     road = std::make_unique<TIssueRoad>(Company(), host, Quiet());
 }
 
@@ -180,18 +51,7 @@ void RoadFixture::TearDown() {
 }
 
 TIssueCompany RoadFixture::Company() const {
-    TIssueCompany c;
-    c.session = const_cast<TSession*>(&session);
-    c.programFolder = home.Path();
-    c.companyKey = kClave;
-    c.companyFolder = home.Path();
-    c.issuerRfc = Data->emisorRFC;
-    c.issuerName = Data->emisorNombre;
-    c.regime = Data->regimenFiscal;
-    c.address = Data->emisorDomicilio;
-    c.openingMonth = 1;
-    c.openingYear = 2026;
-    return c;
+    return roadtest::CompanyOf(const_cast<TSession&>(session), home.Path(), kClave);
 }
 
 IssueOutcome RoadFixture::Run(const TIssueSnapshot& snapshot, TIssueSettings settings) {

@@ -9,45 +9,10 @@
 #include "IssueRoad.h"
 #include "IssueSnapshot.h"
 #include "IssueStamping.h"
-#include "IssuerIdentity.h"
+#include "RoadSupport.h"
 
 #include <memory>
 #include <string>
-
-namespace roadtest {
-
-inline constexpr const char* kReceptorRfc = "BBB010101BB1";
-// The issuer's certificate number.
-inline constexpr const char* kCertificateNumber = "20001000000300022815";
-
-// A cash invoice of one concept, 2 x 50.00 with 16% VAT, as the editor would hand it over.
-TIssueSnapshot CashSnapshot();
-
-// The stamping client copy of a program folder, called as the road calls the client.
-class StampingClient {
-public:
-    explicit StampingClient(const std::string& libFolder);
-    ~StampingClient();
-    StampingClient(const StampingClient&) = delete;
-    StampingClient& operator=(const StampingClient&) = delete;
-    std::u16string Call(bool test, const std::string& id, const std::string& word, const std::string& rfc,
-                        const std::string& serie, const std::u16string& request) const;
-
-private:
-    using StampFn = void (*)(BSTR*, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                             const char16_t*);
-    void* m_library = nullptr;
-    StampFn m_consume = nullptr;
-    StampFn m_test = nullptr;
-};
-
-// The issuer identity of the company (made once per process): valid through 2026 and 2027.
-const IssuerIdentity& Issuer();
-
-// Prepares a program folder for the road (used by the fixture and the benchmark).
-void PrepareProgramFolder(const std::string& folder);
-
-} // namespace roadtest
 
 // Records what the road asks of its window.
 class RecordingHost : public TIssueHost {

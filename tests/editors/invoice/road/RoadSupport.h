@@ -1,0 +1,54 @@
+#pragma once
+// What the issuing road's tests and benchmark share: a program folder with the stamping client's
+// copy, the issuer's certificate and key, a company with its main office and series, and a plain
+// cash invoice.
+
+#include "IssueRun.h"
+#include "IssueSnapshot.h"
+#include "IssuerIdentity.h"
+#include "bstr.h"
+
+#include <string>
+
+class TSession;
+
+namespace roadtest {
+
+inline constexpr const char* kReceptorRfc = "BBB010101BB1";
+// The issuer's certificate number.
+inline constexpr const char* kCertificateNumber = "20001000000300022815";
+
+// A cash invoice of one concept, 2 x 50.00 with 16% VAT, as the editor would hand it over.
+TIssueSnapshot CashSnapshot();
+
+// The stamping client copy of a program folder, called as the road calls the client.
+class StampingClient {
+public:
+    explicit StampingClient(const std::string& libFolder);
+    ~StampingClient();
+    StampingClient(const StampingClient&) = delete;
+    StampingClient& operator=(const StampingClient&) = delete;
+    std::u16string Call(bool test, const std::string& id, const std::string& word, const std::string& rfc,
+                        const std::string& serie, const std::u16string& request) const;
+
+private:
+    using StampFn = void (*)(BSTR*, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
+                             const char16_t*);
+    void* m_library = nullptr;
+    StampFn m_consume = nullptr;
+    StampFn m_test = nullptr;
+};
+
+// The issuer identity of the company (made once per process): valid through 2026 and 2027.
+const IssuerIdentity& Issuer();
+
+// Prepares a program folder for the road: the folders, the cadena stylesheet and the layout files,
+// the stamping client's copy with plenty of stamps (its clock at `serviceClock` when given), the
+// issuer's certificate and key.
+void PrepareProgramFolder(const std::string& folder, const std::string& serviceClock = "2026-12-13T12:00:30");
+// The company's main office with its seal material and address, and its series A from folio 1.
+void PrepareCompany(TSession& session, const std::string& companyKey);
+// The company of the folder as the road takes it: opened in January 2026.
+TIssueCompany CompanyOf(TSession& session, const std::string& folder, const std::string& companyKey);
+
+} // namespace roadtest
