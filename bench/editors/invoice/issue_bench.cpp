@@ -91,7 +91,8 @@ void BM_SealAndStamp(benchmark::State& state) {
             state.SkipWithError("the document does not seal");
             return;
         }
-        const IssueStamping::TStampOutcome stamp = IssueStamping::StampDocument(company, "A", sealed, run.addenda);
+        const IssueStamping::TStampOutcome stamp =
+            IssueStamping::StampDocument(company, "A", sealed, run.addenda);
         if (!stamp.error.empty()) {
             state.SkipWithError(stamp.error.c_str());
             return;

@@ -144,6 +144,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                     run.options.donataria ? ReglasFactura::NodoDonatarias(run.options.advanced.nautorizacion,
                                                                           run.options.advanced.fautorizacion)
                                           : std::string());
+                m_host.CustomsListed(assembled.customs);
                 run.document = assembled.document;
                 run.addenda = assembled.addenda;
                 run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);

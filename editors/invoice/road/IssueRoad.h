@@ -29,6 +29,8 @@ public:
     virtual ~TIssueHost() = default;
     // The options read for the document become the window's.
     virtual void ApplyOptions(const TDocumentOptions&) {}
+    // The customs data of the document's rows, as the assembly listed them.
+    virtual void CustomsListed(const TCustomsLists&) {}
     // The RFC and address labels: all black again, or one of them red.
     virtual void LabelsBlack() {}
     virtual void MarkRfcLabel() {}

@@ -52,6 +52,10 @@ public:
         f.ViewConfig.templateFile = o.advanced.templateFile;
         f.ViewConfig.invoiceFormat = o.advanced.invoiceFormat;
     }
+    void CustomsListed(const TCustomsLists& customs) override {
+        for (size_t i = 0; i < customs.size(); ++i)
+            f.CustomsLists[i] = customs[i];
+    }
     void LabelsBlack() override {
         for (TLabel* l : {f.Label1, f.Label2, f.Label3})
             l->Font().SetColor(clBlack);

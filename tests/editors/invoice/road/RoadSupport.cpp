@@ -147,20 +147,23 @@ std::string CompanyTable(const char* base, const std::string& key) {
 
 void PrepareCompany(TSession& session, const std::string& key) {
     TQuery branch(session);
-    branch.SQL.Add("insert into " + CompanyTable("dbsucursales", key) +
-                   " (sucname, sucalias, tipo, local, muni, edo, pais, cadu, seriecer, sello, certi, pass, tel, mail)"
-                   " values ('MATRIZ', 'MATRIZ', '1', 'CUAUHTEMOC', 'CUAUHTEMOC', 'DISTRITO FEDERAL', 'MEXICO', 'X',"
-                   " :numero, 'issuer.key', 'issuer.cer', :pass, '5555555555', 'matriz@example.mx')");
+    branch.SQL.Add(
+        "insert into " + CompanyTable("dbsucursales", key) +
+        " (sucname, sucalias, tipo, local, muni, edo, pais, cadu, seriecer, sello, certi, pass, tel, mail)"
+        " values ('MATRIZ', 'MATRIZ', '1', 'CUAUHTEMOC', 'CUAUHTEMOC', 'DISTRITO FEDERAL', 'MEXICO', 'X',"
+        " :numero, 'issuer.key', 'issuer.cer', :pass, '5555555555', 'matriz@example.mx')");
     branch.ParamByName("numero").SetAsString(kCertificateNumber);
     branch.ParamByName("pass").SetAsString(SelloSucursal::SellaPassword(Issuer().password, key, "MATRIZ"));
     Exec(session, "delete from " + CompanyTable("dbsucursales", key) + " where sucname = 'MATRIZ'");
     branch.ExecSQL();
-    Exec(session, "insert into " + CompanyTable("dbdirsuc", key) +
-                      " (sucname, direccion, noe, noi, colonia, cp) values ('MATRIZ', 'AV. REFORMA', '100', '',"
-                      " 'JUAREZ', '06600')");
-    Exec(session, "insert into " + CompanyTable("dbseries", key) +
-                      " (sucname, serie, fini, fdin, folio, cant, exped, tipo) values ('MATRIZ', 'A', 1, 1, 1, 1, 1,"
-                      " 1)");
+    Exec(session,
+         "insert into " + CompanyTable("dbdirsuc", key) +
+             " (sucname, direccion, noe, noi, colonia, cp) values ('MATRIZ', 'AV. REFORMA', '100', '',"
+             " 'JUAREZ', '06600')");
+    Exec(session,
+         "insert into " + CompanyTable("dbseries", key) +
+             " (sucname, serie, fini, fdin, folio, cant, exped, tipo) values ('MATRIZ', 'A', 1, 1, 1, 1, 1,"
+             " 1)");
 }
 
 TIssueCompany CompanyOf(TSession& session, const std::string& folder, const std::string& key) {

@@ -489,8 +489,9 @@ TEST_F(EditorRoadTest, EachFailureKeepsTheDocumentOnScreen) {
         if (!c.messages.empty() && c.messages[0].empty() && shown.size() == expected.size())
             shown[1].clear();
         EXPECT_EQ(shown, expected);
-        if (c.rfcRed)
+        if (c.rfcRed) {
             EXPECT_EQ(f->Label2->Font().Color(), clRed);
+        }
         ExpectOnScreen(f, c.rfcRed ? "BBB010101BB" : roadtest::kReceptorRfc);
         EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
         EXPECT_TRUE(dialogs.AllAnswered());
@@ -716,4 +717,48 @@ TEST_F(RoadTest, InstallmentDocumentsAreSavedUnderTheirUuid) {
                   bstr::Text(part->folioParcialidad) + " " + bstr::Text(part->xParcialidad) + " " +
                   bstr::Text(part->totalParcialidad),
               parentUuid + " A2 2 116.00");
+}
+
+TEST_F(RoadTest, PrintedFormPdfPreviewMailTicketAndALayoutThatFails) {
+    TIssueSettings settings = Quiet();
+    settings.silent = false;
+    settings.output = true;
+
+    // The PDF beside the filed document, then the preview on Yes.
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    ASSERT_EQ(Run(CashSnapshot(), settings), IssueOutcome::Issued);
+    const TIssueRun& run = road->LastRun();
+    EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
+    EXPECT_EQ(run.pdfPath, home.File("pdfexped/AAA010101AAA/A1-" + run.uuid + ".pdf"));
+    EXPECT_EQ(ReadText(run.pdfPath).substr(0, 5), "%PDF-");
+    EXPECT_EQ(host.previewed, run.pdfPath);
+    EXPECT_EQ(
+        Textos(),
+        (std::vector<std::string>{
+            "Está apunto de facturar con fecha 13/12/2026 12:00:00,¿Desea generar la factura?",
+            "Timbrado exitoso.",
+            "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?"}));
+
+    // An imported invoice to be mailed: the mail window instead of the question.
+    TIssueSnapshot mailed = CashSnapshot();
+    mailed.sendByMail = true;
+    dialogs.ClearCalls();
+    ASSERT_EQ(Run(mailed, settings), IssueOutcome::Issued);
+    EXPECT_EQ(host.mailed, "cliente@example.mx " + road->LastRun().xmlPath);
+    EXPECT_EQ(dialogs.Messages().size(), 2u);
+
+    // The company's own layout pair that does not render: the format message, also unattended.
+    std::ofstream(home.File("mal.xml")) << "<no";
+    AdvancedSettings a;
+    a.uses = true;
+    a.templateFile = home.File("mal.xml");
+    a.invoiceFormat = home.File("mal.xml");
+    a.Write(home.Path(), kClave);
+    settings.silent = true;
+    dialogs.ClearCalls();
+    ASSERT_EQ(Run(CashSnapshot(), settings), IssueOutcome::Issued);
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Error de formato, verifique que el formato de los archivos "
+                                                 "\"Formato, Template\" esten correctos."});
+    EXPECT_TRUE(road->FilingProblems().empty());
 }
