@@ -20,7 +20,6 @@
 
 TForm8* Form8 = nullptr;
 
-
 namespace {
 
 TLabel* Etiqueta(TWinControl* padre, const std::string& texto, int x, int y) {
