@@ -137,6 +137,13 @@ TColor Pixel(const TBitmap& picture, int x, int y) {
     return vcl::FromQColor(QColor(picture.Image().pixel(x, y)));
 }
 
+TBitmap Snapshot(const TControl* control) {
+    QCoreApplication::processEvents();
+    TBitmap picture;
+    picture.SetImage(control->Widget()->grab().toImage());
+    return picture;
+}
+
 std::vector<std::string> UnreadableParts(const TWinControl* group) {
     QCoreApplication::processEvents();
     std::vector<std::string> faults;

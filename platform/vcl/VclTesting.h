@@ -48,6 +48,9 @@ TRect PreferredSize(const TControl* control);
 // The colour of one pixel of a picture.
 TColor Pixel(const TBitmap& picture, int x, int y);
 
+// What the control shows now, drawn into a picture of its size (its owner drawing included).
+TBitmap Snapshot(const TControl* control);
+
 // What a user cannot read whole among the visible controls of a group: a caption cut short or lying
 // under another control, a box too narrow for its text, a control outside the group. One line each;
 // empty when everything is readable.

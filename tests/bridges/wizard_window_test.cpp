@@ -375,6 +375,29 @@ TEST_F(WizardWindowTest, ResultGridTitlesValuesAndColumnsWidenedOnly) {
     EXPECT_EQ(w->StringGrid1->ColWidths(0), 77);       // "V-1" would make it narrower
     EXPECT_EQ(w->StringGrid1->ColWidths(1), 18 * 10);  // characters, not bytes
     EXPECT_EQ(w->StringGrid1->ColWidths(2), standard); // "12" longer than "1", but narrower
+
+    // The title row black with its white text centred 2 pixels below the top; rows 20 pixels high,
+    // each cell framed.
+    const TBitmap shot = VclTesting::Snapshot(w->StringGrid1);
+    const TRect title = w->StringGrid1->CellRect(1, 0);
+    const TRect cell = w->StringGrid1->CellRect(1, 2);
+    for (int row = 0; row < w->StringGrid1->RowCount(); ++row)
+        EXPECT_EQ(w->StringGrid1->RowHeights(row), 20);
+    EXPECT_EQ(VclTesting::Pixel(shot, title.Left + 4, title.Top + 10), clBlack);
+    EXPECT_EQ(VclTesting::Pixel(shot, cell.Left + 4, cell.Top + 10), clWhite);
+    EXPECT_EQ(VclTesting::Pixel(shot, cell.Left, cell.Top + 10), clGray);
+    int left = title.Right, right = title.Left, top = title.Bottom;
+    for (int y = title.Top + 1; y < title.Bottom - 1; ++y)
+        for (int x = title.Left + 1; x < title.Right - 1; ++x)
+            if (VclTesting::Pixel(shot, x, y) != clBlack) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+            }
+    ASSERT_LT(left, right) << "no text in the title";
+    EXPECT_NEAR((left + right) / 2, (title.Left + title.Right) / 2, 3);
+    EXPECT_GE(top, title.Top + 2);
+    EXPECT_LE(top, title.Top + 8);
 }
 
 TEST_F(WizardWindowTest, SaePathSavesTheGeneratedQueries) {
