@@ -215,3 +215,13 @@ TForm15::TForm15(TComponent* AOwner) : TForm(AOwner) {
     ProgressBar1->SetBounds(10, 34, 280, 18);
     DoCreate();
 }
+
+void MuestraInformacionAdicional(TComponent* editor, bool activa, TAditionalInfo& info) {
+    if (!activa) {
+        Dialogs().MessageBox(TituloEditor(" Facturas"), "Opción inactiva.", MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    auto* dialogo = new TAditionalData(editor);
+    dialogo->LoadInfo(&info);
+    dialogo->ShowModal();
+}

@@ -117,5 +117,9 @@ extern TInfoAduanera* InfoAduanera;
 extern TMotivoDescuentoFrm* MotivoDescuentoFrm;
 extern TForm15* Form15;
 
+// "Información Adicional" of a document editor: the optional fields dialog over `info`, shown
+// modally, when the company shows them; otherwise "Opción inactiva.".
+void MuestraInformacionAdicional(TComponent* editor, bool activa, TAditionalInfo& info);
+
 // The caption of the editors' message boxes: the product name and a context word.
 std::string TituloEditor(const std::string& contexto);

@@ -591,13 +591,7 @@ std::string TForm8::BuildDonatariasFragment() const {
 // Document extras
 
 void TForm8::InformacinAdicional1Click(TObject*) {
-    if (!AdditionalFieldsShown) {
-        Dialogs().MessageBox(TituloEditor(" Facturas"), "Opción inactiva.", MsgIcon::Warning, MsgButtons::Ok);
-        return;
-    }
-    auto* dialogo = new TAditionalData(this);
-    dialogo->LoadInfo(AdditionalInfo.get());
-    dialogo->ShowModal();
+    MuestraInformacionAdicional(this, AdditionalFieldsShown, *AdditionalInfo);
 }
 
 void TForm8::Descripcinadicional1Click(TObject*) {

@@ -111,11 +111,11 @@ void TForm13::CreaReceptor() {
     ComboBox10 = ListaEn(g, 470, 96, 208, {"IVA Tasa 0%", "Excento de IVA", "IVA Normal"});
 
     CheckBox6 = CasillaEn(g, "Mostrar Divisas", 10, 128, 130);
-    Label6 = EtiquetaEn(g, "Moneda", 145, 130);
+    Label6 = EtiquetaEn(g, "Moneda", 140, 130);
     ComboBox1 =
-        ListaEn(g, 205, 126, 250,
+        ListaEn(g, 195, 126, 275,
                 {"MXN Moneda Nacional (Peso Mexicano)", "USD Dolar Estadounidense", "EUR Moneda Europea"});
-    CheckBox1 = CasillaEn(g, "Factura a Credito", 470, 128, 150);
+    CheckBox1 = CasillaEn(g, "Factura a Credito", 480, 128, 150);
 
     Label8 = EtiquetaEn(g, "Forma de recibo", 10, 160);
     ComboBox7 = ListaEn(g, 140, 156, 210, {"Honorario", "Arrendamiento de Inmueble"});
@@ -132,7 +132,7 @@ void TForm13::CreaReceptor() {
     ComboBox6 = ListaEn(g, 140, 186, 250,
                         {"PAGO EN UNA SOLA EXHIBICION", "PARCIALIDADES", "PARCIALIDAD X DE Y"}, false);
     Label10 = EtiquetaEn(g, "Método de pago", 400, 190);
-    ComboBox5 = ListaEn(g, 510, 186, 168,
+    ComboBox5 = ListaEn(g, 520, 186, 158,
                         {"CHEQUE", "DEPOSITO EN CUENTA", "EFECTIVO", "TARJETA DE CREDITO",
                          "TARJETA DE DEBITO", "DONATIVO EN ESPECIE", "NO IDENTIFICADO"},
                         false);
@@ -140,7 +140,7 @@ void TForm13::CreaReceptor() {
     Label29 = EtiquetaEn(g, "", 250, 216);
     Label41 = EtiquetaEn(g, "", 470, 216);
     Label12 = EtiquetaEn(g, "Num Cta Pago", 400, 218);
-    Edit5 = CajaEn(g, 510, 214, 168);
+    Edit5 = CajaEn(g, 520, 214, 158);
     for (TLabel* l : {Label11, Label29, Label41})
         l->Font().SetStyle({});
 

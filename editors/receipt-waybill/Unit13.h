@@ -204,7 +204,6 @@ private:
     void ConectaCampos();
     void LeeTasaIva();
     void LeeAjustes();
-    void MuestraCliente(bool conCorreo, const struct TCliente& cliente);
     void AbreClienteRegistro();
     void AbreClienteCaptura();
 };

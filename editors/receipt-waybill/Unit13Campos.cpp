@@ -344,11 +344,5 @@ void TForm13::ComboBox6Change(TObject*) {
 // Extras
 
 void TForm13::InformacinAdicional1Click(TObject*) {
-    if (!ShowAdditionalFields) {
-        Dialogs().MessageBox(TituloEditor(" Facturas"), "Opción inactiva.", MsgIcon::Warning, MsgButtons::Ok);
-        return;
-    }
-    auto* dialogo = new TAditionalData(this);
-    dialogo->LoadInfo(&AdditionalInfo);
-    dialogo->ShowModal();
+    MuestraInformacionAdicional(this, ShowAdditionalFields, AdditionalInfo);
 }

@@ -46,23 +46,6 @@ void TForm13::Edit2DblClick(TObject*) {
     AbreListaBusqueda(ListBox2);
 }
 
-void TForm13::MuestraCliente(bool conCorreo, const TCliente& c) {
-    Edit1->SetText(c.razon);
-    Edit2->SetText(c.rfc);
-    Receptor.direccion = c.direccion;
-    Receptor.noe = c.noe;
-    Receptor.noi = c.noi;
-    Receptor.colonia = c.colonia;
-    Receptor.cp = c.cp;
-    Receptor.loc = c.loc;
-    Receptor.mun = c.mun;
-    Receptor.edo = c.edo;
-    Receptor.pais = c.pais;
-    ShowReceptorAddress();
-    if (conCorreo)
-        Receptor.mail = c.mail;
-}
-
 void TForm13::ListBox1DblClick(TObject*) {
     ListBox1->SetVisible(false);
     const int i = ListBox1->ItemIndex();
@@ -72,7 +55,7 @@ void TForm13::ListBox1DblClick(TObject*) {
     Edit1->SetText(nombre);
     TCliente c;
     if (TCatalogoClientes(*Data->QNTDB).CargaPorNombre(nombre, c))
-        MuestraCliente(true, c);
+        EntregaCliente(*this, c, true, true);
 }
 
 void TForm13::ListBox2DblClick(TObject*) {
@@ -84,7 +67,7 @@ void TForm13::ListBox2DblClick(TObject*) {
     Edit2->SetText(rfc);
     TCliente c;
     if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(rfc, c))
-        MuestraCliente(true, c);
+        EntregaCliente(*this, c, true, true);
     if (Edit1->Text() == "N/A")
         Edit1->Clear();
 }
@@ -128,7 +111,7 @@ void TForm13::Edit2KeyPress(TObject*, char32_t& Key) {
         return;
     TCliente c;
     if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(Trim(Edit2->Text()), c)) {
-        MuestraCliente(false, c);
+        EntregaCliente(*this, c, true, false);
         return;
     }
     // Without the clients right the gate asks for the access key; the user presses Enter again.

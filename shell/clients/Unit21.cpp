@@ -319,13 +319,15 @@ void TForm21::Action3Execute(TObject*) {
 }
 
 void TForm21::EntregaADestino(const TCliente& c, bool conRfc) {
-    TDestinoCliente* destino = Destino();
-    if (!destino)
-        return;
-    destino->CajaNombreReceptor()->SetText(c.razon);
+    if (TDestinoCliente* destino = Destino())
+        EntregaCliente(*destino, c, conRfc, true);
+}
+
+void EntregaCliente(TDestinoCliente& destino, const TCliente& c, bool conRfc, bool conCorreo) {
+    destino.CajaNombreReceptor()->SetText(c.razon);
     if (conRfc)
-        destino->CajaRfcReceptor()->SetText(c.rfc);
-    TReceptorCliente& r = destino->ReceptorCliente();
+        destino.CajaRfcReceptor()->SetText(c.rfc);
+    TReceptorCliente& r = destino.ReceptorCliente();
     r.direccion = c.direccion;
     r.noe = c.noe;
     r.noi = c.noi;
@@ -335,8 +337,9 @@ void TForm21::EntregaADestino(const TCliente& c, bool conRfc) {
     r.mun = c.mun;
     r.edo = c.edo;
     r.pais = c.pais;
-    r.mail = c.mail;
-    destino->ShowReceptorAddress();
+    if (conCorreo)
+        r.mail = c.mail;
+    destino.ShowReceptorAddress();
 }
 
 void TForm21::CargarAFactura() {

@@ -106,5 +106,9 @@ private:
 
 extern TForm21* Form21;
 
+// A client copied into a document editor: the name, the RFC when `conRfc`, the nine address texts,
+// the mail when `conCorreo`; then the editor shows the address.
+void EntregaCliente(TDestinoCliente& destino, const TCliente& c, bool conRfc, bool conCorreo);
+
 // "Clientes" of the main window: creates the catalogue on first use and shows it.
 void ShowForm21();

@@ -3,7 +3,9 @@
 
 #include "ReceiptFixture.h"
 
+#include "DialogosPequenos.h"
 #include "Parcialidades.h"
+#include "Unit21.h"
 
 #include <gtest/gtest.h>
 
@@ -296,4 +298,32 @@ TEST_F(RulesTest, LocalTaxNamesAndDiscountReasonEnableTheirRates) {
     EXPECT_FALSE(f->Edit21->Enabled());
     EscribeYSale(f, f->Edit20, "PRONTO PAGO");
     EXPECT_TRUE(f->Edit21->Enabled());
+}
+
+TEST_F(RulesTest, OptionalFieldsAndTheClientButton) {
+    TForm13* f = AbreRecibo();
+    f->InformacinAdicional1->Click();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, "Opción inactiva.");
+    f->ShowAdditionalFields = true;
+    f->AdditionalInfo.Labels[1] = "Pedido";
+    f->AdditionalInfo.Enabled[1] = true;
+    dialogs.AnswerModal([](TForm& dialogo) {
+        auto& d = static_cast<TAditionalData&>(dialogo);
+        EXPECT_EQ(d.Labels[1]->Caption(), "Campo Opcional \"Pedido\"");
+        d.Edits[1]->SetText("P-15");
+        d.Close();
+        return ModalResult::Ok;
+    });
+    f->InformacinAdicional1->Click();
+    Procesa();
+    EXPECT_EQ(f->AdditionalInfo.Values[1], "P-15");
+    // With no users the client button opens the client window in register mode for this window.
+    dialogs.AnswerModal([f](TForm& ventana) {
+        EXPECT_EQ(static_cast<TForm21&>(ventana).ventanaDestino, f);
+        return ModalResult::Cancel;
+    });
+    f->SpeedButton1->Click();
+    EXPECT_NE(f->ClientWindow, nullptr);
+    EXPECT_TRUE(dialogs.AllAnswered());
 }
