@@ -5,6 +5,7 @@
 #include "ControlesEditor.h"
 #include "Format.h"
 #include "Productos.h"
+#include "Program.h"
 #include "ProgramFolder.h"
 #include "ReglasFactura.h"
 #include "Unit21.h"
@@ -58,6 +59,7 @@ TForm13::TForm13(TComponent* AOwner) : TForm(AOwner) {
     CreaReceptor();
     CreaConcepto();
     CreaTotales();
+    CreaDialogosArchivo();
     SetPopupMenu(PopupMenu1);
     ConectaCampos();
 
@@ -289,6 +291,8 @@ void TForm13::FormCreate(TObject*) {
     UseOwnLayout = false;
     LayoutTemplate.clear();
     LayoutInvoiceFormat.clear();
+    SaveDialog1->Title = ProductName;
+    OpenDialog1->Title = ProductName;
     AdditionalInfo = TAditionalInfo();
     // 5
     if (Data) {

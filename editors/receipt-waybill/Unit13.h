@@ -9,10 +9,12 @@
 
 #include "ComCtrls.h"
 #include "DatosRecibo.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "Unit13State.h"
+#include "XMLDocument.h"
 
 #include <functional>
 #include <string>
@@ -120,6 +122,11 @@ public:
     TMenuItem* AbrirFactura1;
     TMenuItem* InformacinAdicional1;
 
+    // Drafts: the file dialogs and the document a save fills.
+    TSaveDialog* SaveDialog1;
+    TOpenDialog* OpenDialog1;
+    TXMLDocument XMLDocument1;
+
     // The client window the editor created last in capture or register mode.
     TForm21* ClientWindow = nullptr;
 
@@ -201,6 +208,7 @@ private:
     void CreaReceptor();
     void CreaConcepto();
     void CreaTotales();
+    void CreaDialogosArchivo();
     void ConectaCampos();
     void LeeTasaIva();
     void LeeAjustes();

@@ -112,6 +112,8 @@ void TForm13::ConectaCampos() {
     };
 
     // Side controls.
+    GuardarFactura1->OnClick = Handler(this, &TForm13::GuardarFactura1Click);
+    AbrirFactura1->OnClick = Handler(this, &TForm13::AbrirFactura1Click);
     InformacinAdicional1->OnClick = Handler(this, &TForm13::InformacinAdicional1Click);
     SpeedButton1->OnClick = Handler(this, &TForm13::SpeedButton1Click);
     BitBtn3->OnClick = Handler(this, &TForm13::BitBtn3Click);

@@ -1,0 +1,206 @@
+// "Guardar Recibo" and "Abrir Recibo": the receipt on screen saved as a draft file (".isf", HEAD
+// Tipo 2) and read back later, through the invoice editor's draft binding. The concept is stored
+// as typed. An open reads and converts every value of the file before it changes the window, so a
+// draft that cannot be read leaves the window as it was.
+
+#include "Unit13.h"
+
+#include "CatalogoClientes.h"
+#include "Currency.h"
+#include "DialogService.h"
+#include "DialogosPequenos.h"
+#include "Format.h"
+#include "QNT_SAVEINVOICE.h"
+#include "Unit9.h"
+
+#include <array>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kFiltro = "Invoice Open Format|*.isf";
+constexpr int kTipoRecibo = 2;
+
+void Aviso(const std::string& texto) {
+    Dialogs().MessageBox(TituloEditor(" Facturas"), texto, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+// A number box as its leave rule reads it: empty or "." count 0 (the ISR and off-screen boxes are
+// emptied by their change rules when they hold 0).
+double NumeroDeCaja(const std::string& texto) {
+    return texto.empty() || texto == "." ? 0 : StrToFloat(texto);
+}
+
+// What a draft holds for the receipt, read and converted whole before the window changes.
+struct TBorradorRecibo {
+    std::string rfc;
+    int moneda = 0;
+    int tipoIva = 0;
+    int metodoPago = 0;
+    int forma = 0;
+    std::string motivo; // HEAD Descuento, empty when absent
+    double descuento = 0;
+    double iva = 0;
+    double tretIva = 0;
+    double tretIsr = 0;
+    std::string rlocalName;
+    double tasaIsn = 0;
+    std::string localName;
+    double tasaLocal = 0;
+    std::string concepto;
+    std::string predial;
+    double monto = 0;
+    std::array<std::string, 6> opciones;
+};
+
+TBorradorRecibo Lee(const TXMLQNT_SAVEINVOICE& draft) {
+    TBorradorRecibo b;
+    const TXMLHEAD head = draft.Get_HEAD();
+    b.rfc = head.Get_rfc();
+    b.moneda = head.Get_moneda();
+    b.tipoIva = head.Get_TipoIva();
+    b.metodoPago = head.Get_MetodoPago();
+    b.motivo = head.Get_Descuento();
+    b.forma = head.Get_forma();
+    const TXMLTAXES taxes = draft.Get_TAXES();
+    if (!b.motivo.empty() && b.motivo != "N/A")
+        b.descuento = taxes.Get_descuento();
+    b.iva = taxes.Get_iva();
+    b.tretIva = taxes.Get_tret_iva();
+    b.tretIsr = taxes.Get_tret_isr();
+    b.rlocalName = taxes.Get_rlocal_name();
+    b.tasaIsn = taxes.Get_tasa_isn();
+    b.localName = taxes.Get_local_name();
+    b.tasaLocal = taxes.Get_tasa_local();
+    const TXMLRDETAILS detalle = draft.Get_RDETAILS();
+    b.concepto = detalle.Get_Concepto();
+    b.predial = detalle.Get_NPredial();
+    b.monto = detalle.Get_Monto();
+    const TXMLADITIONAL adicional = draft.Get_ADITIONAL();
+    for (int k = 0; k < 6; ++k)
+        b.opciones[size_t(k)] = adicional.Get_OPC(k + 1).Get_VALUE();
+    return b;
+}
+
+} // namespace
+
+void TForm13::CreaDialogosArchivo() {
+    SaveDialog1 = new TSaveDialog(this);
+    OpenDialog1 = new TOpenDialog(this);
+    for (TOpenDialog* d : {static_cast<TOpenDialog*>(SaveDialog1), OpenDialog1}) {
+        d->Filter = kFiltro;
+        d->DefaultExt = "isf";
+    }
+}
+
+void TForm13::GuardarFactura1Click(TObject*) {
+    SaveDialog1->FileName.clear();
+    if (!SaveDialog1->Execute())
+        return;
+    std::string ruta = SaveDialog1->FileName;
+    if (std::filesystem::path(ruta).extension().empty())
+        ruta += ".isf";
+    try {
+        // Every save starts from an empty document and holds only what it writes.
+        XMLDocument1.SetActive(false);
+        XMLDocument1.SetXML("");
+        XMLDocument1.SetFileName("");
+        const TXMLQNT_SAVEINVOICE draft = GetQNT_SAVEINVOICE(XMLDocument1);
+        const bool motivo = Edit20->Text() != "N/A";
+        const TXMLHEAD head = draft.Get_HEAD();
+        head.Set_rfc(Edit2->Text());
+        head.Set_Tipo(kTipoRecibo);
+        head.Set_moneda(ComboBox1->ItemIndex());
+        head.Set_TipoIva(ComboBox10->ItemIndex());
+        head.Set_MetodoPago(ComboBox6->ItemIndex());
+        if (motivo)
+            head.Set_Descuento(Edit20->Text());
+        head.Set_forma(ComboBox7->ItemIndex());
+        const TXMLTAXES taxes = draft.Get_TAXES();
+        if (motivo)
+            taxes.Set_descuento(StrToFloat(Edit21->Text()));
+        taxes.Set_iva(StrToFloat(Edit16->Text()));
+        taxes.Set_tret_iva(NumeroDeCaja(Edit12->Text()));
+        taxes.Set_tret_isr(NumeroDeCaja(Edit14->Text()));
+        taxes.Set_isn(false);
+        taxes.Set_rlocal_name(Edit24->Text());
+        taxes.Set_tasa_isn(StrToFloat(Edit23->Text()));
+        taxes.Set_local(false);
+        taxes.Set_local_name(Edit15->Text());
+        taxes.Set_tasa_local(StrToFloat(Edit22->Text()));
+        const TXMLRDETAILS detalle = draft.Get_RDETAILS();
+        detalle.Set_Concepto(Memo1->Text());
+        detalle.Set_NPredial(Edit3->Text());
+        detalle.Set_Monto(StrToFloat(Edit13->Text()));
+        const TXMLADITIONAL adicional = draft.Get_ADITIONAL();
+        for (int k = 0; k < 6; ++k)
+            adicional.Get_OPC(k + 1).Set_VALUE(AdditionalInfo.Values[size_t(k)]);
+        XMLDocument1.SaveToFile(ruta);
+    } catch (const std::exception&) {
+        Aviso("Error inesperado, no se pudo guardar el documento");
+    }
+}
+
+void TForm13::AbrirFactura1Click(TObject*) {
+    OpenDialog1->FileName.clear();
+    if (!OpenDialog1->Execute())
+        return;
+    TBorradorRecibo b;
+    TCliente cliente;
+    bool conCliente = false;
+    try {
+        const TXMLQNT_SAVEINVOICE draft = LoadQNT_SAVEINVOICE(OpenDialog1->FileName);
+        // 1
+        if (draft.Get_HEAD().Get_Tipo() != kTipoRecibo) {
+            Aviso("Error de formato, este formato no es para este documento.");
+            return;
+        }
+        b = Lee(draft);
+        // 2
+        if (Data)
+            conCliente = TCatalogoClientes(*Data->QNTDB).CargaPorRfc(b.rfc, cliente);
+    } catch (const std::exception&) {
+        Aviso("Error de formato");
+        return;
+    }
+
+    if (conCliente) {
+        Edit1->SetText(cliente.razon);
+        Edit2->SetText(cliente.rfc);
+        Receptor.direccion = cliente.direccion;
+        Receptor.noe = cliente.noe;
+        Receptor.noi = cliente.noi;
+        Receptor.colonia = cliente.colonia;
+        Receptor.cp = cliente.cp;
+        Receptor.loc = cliente.loc;
+        Receptor.mun = cliente.mun;
+        Receptor.edo = cliente.edo;
+        Receptor.pais = cliente.pais;
+        ShowReceptorAddress();
+    }
+    // 3: set directly, so their change rules (and the installments dialog) do not run.
+    ComboBox1->SetItemIndex(b.moneda);
+    ComboBox10->SetItemIndex(b.tipoIva);
+    ComboBox6->SetItemIndex(b.metodoPago);
+    ComboBox7->SetItemIndex(b.forma);
+    // 4, 5: the boxes' own change rules run as their texts change.
+    if (!b.motivo.empty())
+        Edit20->SetText(b.motivo);
+    const char* patron = SixDecimals ? "#######0.000000" : "#######0.00";
+    if (!b.motivo.empty() && b.motivo != "N/A")
+        Edit21->SetText(FormatFloat(patron, b.descuento));
+    Edit16->SetText(FormatFloat(patron, Currency::FromDouble(b.iva).ToDouble()));
+    Edit12->SetText(FormatFloat(patron, b.tretIva));
+    Edit14->SetText(FormatFloat(patron, b.tretIsr));
+    Edit24->SetText(b.rlocalName);
+    Edit23->SetText(FormatFloat(patron, b.tasaIsn));
+    Edit15->SetText(b.localName);
+    Edit22->SetText(FormatFloat(patron, b.tasaLocal));
+    Memo1->SetText(b.concepto);
+    Edit3->SetText(b.predial);
+    Edit13->SetText(FormatFloat(patron, b.monto));
+    // 6
+    AdditionalInfo.Values = b.opciones;
+    // 7
+    RecalculateTotals();
+}
