@@ -4,7 +4,9 @@
 #include "LayoutFile.h"
 #include "RenderFixture.h"
 #include "TempFolder.h"
+#include <algorithm>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -144,6 +146,15 @@ TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {
         EXPECT_TRUE(HasLine(first, "Cadena Original del complemento de certificación digital del SAT:"))
             << Joined(first);
         const auto words = Words(pdf);
+        // The unit value and the amount start where their headings start.
+        std::vector<double> amounts;
+        for (const PdfWord& w : words)
+            if (w.page == 1 && w.text == "1000.00")
+                amounts.push_back(w.xMin);
+        std::sort(amounts.begin(), amounts.end());
+        ASSERT_EQ(amounts.size(), 2u);
+        EXPECT_NEAR(amounts[0], Find(words, "Valor", 1).xMin, 1);
+        EXPECT_NEAR(amounts[1], Find(words, "Importe", 1).xMin, 1);
         EXPECT_NEAR(Find(words, "51", 2).yMax, 754, 3);
         EXPECT_EQ(Find(words, "52", 3).page == 3, lastOnSecond) << count;
         if (lastOnSecond) {
