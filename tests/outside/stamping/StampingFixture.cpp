@@ -121,26 +121,36 @@ void StampingFixture::WriteSettings(const std::string& text) const {
     WriteTextFile(LibFolder() + "/TimbradoZLQ.ini", text);
 }
 
+std::string CfdiHeadUpToSeal(std::time_t when) {
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    char fecha[32];
+    std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &tm);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 "
+           "http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd\" "
+           "version=\"3.2\" serie=\"A\" folio=\"1\" fecha=\"" +
+           std::string(fecha) + "\" sello=\"";
+}
+
+std::string SealCfdi(const std::string& head, const std::string& tail, const IssuerIdentity& issuer,
+                     const std::string& scratchFile) {
+    WriteTextFile(scratchFile, head + tail);
+    const std::string cadena = PublishedCadena(scratchFile);
+    const RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8File(issuer.keyFile, issuer.password);
+    return head + key.SignBase64(cadena, DigestAlgorithm::Sha1) + tail;
+}
+
 std::string StampingFixture::SealedDocument(const SealOptions& options) const {
     const IssuerIdentity& issuer = options.issuer ? *options.issuer : Issuer();
     const std::string noCertificado =
         options.noCertificado.empty() ? issuer.certificateNumber : options.noCertificado;
     const X509Certificate cert = X509Certificate::FromFile(issuer.certificateFile);
-    const std::time_t when = options.fecha ? options.fecha : std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&when, &tm);
-    char fecha[32];
-    std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &tm);
-
     std::string rfcXml = kIssuerRfc;
     rfcXml.replace(rfcXml.find('&'), 1, "&amp;");
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
-                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                             "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 "
-                             "http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd\" "
-                             "version=\"3.2\" serie=\"A\" folio=\"1\" fecha=\"" +
-                             std::string(fecha) + "\" sello=\"";
+    const std::string head = CfdiHeadUpToSeal(options.fecha ? options.fecha : std::time(nullptr));
     const std::string tail =
         "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + noCertificado +
         "\" certificado=\"" + cert.Base64() +
@@ -168,11 +178,7 @@ std::string StampingFixture::SealedDocument(const SealOptions& options) const {
         "  </cfdi:Impuestos>\n"
         "</cfdi:Comprobante>\n";
 
-    const std::string unsealedFile = m_folder.File("unsealed.xml");
-    WriteTextFile(unsealedFile, head + tail);
-    const std::string cadena = PublishedCadena(unsealedFile);
-    const RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8File(issuer.keyFile, issuer.password);
-    return head + key.SignBase64(cadena, DigestAlgorithm::Sha1) + tail;
+    return SealCfdi(head, tail, issuer, m_folder.File("unsealed.xml"));
 }
 
 namespace {

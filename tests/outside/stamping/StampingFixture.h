@@ -27,6 +27,15 @@ std::string RunCommand(const std::string& command, bool* ok = nullptr);
 // The published cadena original of a CFDI 3.2 file; the program's own without the reference data.
 std::string PublishedCadena(const std::string& xmlFile);
 
+// The opening of a CFDI 3.2 root element up to and including ` sello="`: namespaces, version, serie
+// A, folio 1 and `when` as the local date and time.
+std::string CfdiHeadUpToSeal(std::time_t when);
+
+// `head` + the seal + `tail`, sealed by `issuer` over the published cadena of head + tail (written to
+// `scratchFile` for the stylesheet).
+std::string SealCfdi(const std::string& head, const std::string& tail, const IssuerIdentity& issuer,
+                     const std::string& scratchFile);
+
 struct SealOptions {
     std::time_t fecha = 0; // 0: now
     std::string total = "1160.00";

@@ -19,11 +19,6 @@ std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string&
 std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spec, const std::string& name) {
     const IssuerIdentity& issuer = StampingFixture::Issuer();
     const std::string cert = X509Certificate::FromFile(issuer.certificateFile).Base64();
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char fecha[32];
-    std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &tm);
     std::string concepts, traslados, retenciones;
     for (const ConceptSpec& c : spec.concepts)
         concepts += "<cfdi:Concepto cantidad=\"" + c.cantidad + "\" unidad=\"SERVICIO\" descripcion=\"" +
@@ -40,13 +35,7 @@ std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spe
     }
     char sums[128];
     std::snprintf(sums, sizeof sums, "%.2f\" totalImpuestosRetenidos=\"%.2f", trasladado, retenido);
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
-                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                             "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/3 "
-                             "http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd\" "
-                             "version=\"3.2\" serie=\"A\" folio=\"1\" fecha=\"" +
-                             std::string(fecha) + "\" sello=\"";
+    const std::string head = CfdiHeadUpToSeal(std::time(nullptr));
     const std::string tail =
         "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + issuer.certificateNumber +
         "\" certificado=\"" + cert + "\" subTotal=\"" + spec.subTotal + "\" TipoCambio=\"" + spec.tipoCambio +
@@ -73,12 +62,8 @@ std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spe
         "</cfdi:Impuestos>" +
         (spec.addenda.empty() ? "" : "<cfdi:Addenda>" + spec.addenda + "</cfdi:Addenda>") +
         "</cfdi:Comprobante>\n";
-    const std::string unsealed = stamping.Folder().File("unsealed.xml");
-    WriteTextFile(unsealed, head + tail);
-    const std::string cadena = PublishedCadena(unsealed);
-    const std::string seal = RsaPrivateKey::FromEncryptedPkcs8File(issuer.keyFile, issuer.password)
-                                 .SignBase64(cadena, DigestAlgorithm::Sha1);
-    const std::string reply = stamping.Stamp(CallerRequest(head + seal + tail));
+    const std::string sealed = SealCfdi(head, tail, issuer, stamping.Folder().File("unsealed.xml"));
+    const std::string reply = stamping.Stamp(CallerRequest(sealed));
     if (reply.substr(0, 3) != "101")
         throw std::runtime_error("not stamped: " + reply);
     const std::string folder = stamping.Folder().MakeFolder("xmlexped/AAA010101AAA");
