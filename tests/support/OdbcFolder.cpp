@@ -80,7 +80,9 @@ void OdbcFolder::AddSource(const std::string& name, const std::string& driver,
         throw std::runtime_error("ODBC driver not installed: " + driver +
                                  " (scripts/install-deps installs it)");
     ProcessFolder& f = Folder();
-    f.drivers[driver] = "[" + driver + "]\nDriver=" + library + "\n\n";
+    // A driver stays loaded until the process ends, as it does under a long-running program: the
+    // sanitizer run then reports the driver's own leaks against its library's name.
+    f.drivers[driver] = "[" + driver + "]\nDriver=" + library + "\nDontDLClose=1\n\n";
     std::string text = "[" + name + "]\nDriver=" + driver + "\n";
     for (const auto& [key, value] : settings)
         text += key + "=" + value + "\n";
