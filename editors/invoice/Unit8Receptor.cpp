@@ -367,15 +367,11 @@ bool TForm8::PasaCompuerta() {
 }
 
 void TForm8::AbreClienteRegistro() {
-    FreeAndNil(ClientWindow);
-    ClientWindow = TForm21::CreateForRegister(this, this);
-    ClientWindow->ShowModal();
+    AbreClienteDeEditor(this, ClientWindow, false);
 }
 
 void TForm8::AbreClienteCaptura() {
-    FreeAndNil(ClientWindow);
-    ClientWindow = TForm21::CreateForCapture(this, "Cliente Extranjero", this);
-    ClientWindow->ShowModal();
+    AbreClienteDeEditor(this, ClientWindow, true);
 }
 
 void TForm8::Edit2KeyPress(TObject*, char32_t& Key) {

@@ -115,9 +115,9 @@ void TForm13::CreaReceptor() {
     CheckBox6 = CasillaEn(g, "Mostrar Divisas", 10, 128, 130);
     Label6 = EtiquetaEn(g, "Moneda", 140, 130);
     ComboBox1 =
-        ListaEn(g, 195, 126, 275,
+        ListaEn(g, 195, 126, 285,
                 {"MXN Moneda Nacional (Peso Mexicano)", "USD Dolar Estadounidense", "EUR Moneda Europea"});
-    CheckBox1 = CasillaEn(g, "Factura a Credito", 480, 128, 150);
+    CheckBox1 = CasillaEn(g, "Factura a Credito", 490, 128, 150);
 
     Label8 = EtiquetaEn(g, "Forma de recibo", 10, 160);
     ComboBox7 = ListaEn(g, 140, 156, 210, {"Honorario", "Arrendamiento de Inmueble"});

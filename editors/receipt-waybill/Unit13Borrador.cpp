@@ -11,6 +11,7 @@
 #include "DialogosPequenos.h"
 #include "Format.h"
 #include "QNT_SAVEINVOICE.h"
+#include "Unit21.h"
 #include "Unit9.h"
 
 #include <array>
@@ -164,20 +165,8 @@ void TForm13::AbrirFactura1Click(TObject*) {
         return;
     }
 
-    if (conCliente) {
-        Edit1->SetText(cliente.razon);
-        Edit2->SetText(cliente.rfc);
-        Receptor.direccion = cliente.direccion;
-        Receptor.noe = cliente.noe;
-        Receptor.noi = cliente.noi;
-        Receptor.colonia = cliente.colonia;
-        Receptor.cp = cliente.cp;
-        Receptor.loc = cliente.loc;
-        Receptor.mun = cliente.mun;
-        Receptor.edo = cliente.edo;
-        Receptor.pais = cliente.pais;
-        ShowReceptorAddress();
-    }
+    if (conCliente)
+        EntregaCliente(*this, cliente, true, false);
     // 3: set directly, so their change rules (and the installments dialog) do not run.
     ComboBox1->SetItemIndex(b.moneda);
     ComboBox10->SetItemIndex(b.tipoIva);

@@ -91,15 +91,11 @@ void TForm13::ApplicationEvents1ShortCut(TObject*, uint16_t& Key, TShiftState) {
 }
 
 void TForm13::AbreClienteRegistro() {
-    FreeAndNil(ClientWindow);
-    ClientWindow = TForm21::CreateForRegister(this, this);
-    ClientWindow->ShowModal();
+    AbreClienteDeEditor(this, ClientWindow, false);
 }
 
 void TForm13::AbreClienteCaptura() {
-    FreeAndNil(ClientWindow);
-    ClientWindow = TForm21::CreateForCapture(this, "Cliente Extranjero", this);
-    ClientWindow->ShowModal();
+    AbreClienteDeEditor(this, ClientWindow, true);
 }
 
 void TForm13::Edit2KeyPress(TObject*, char32_t& Key) {

@@ -456,3 +456,10 @@ void ShowForm21() {
     ShowSingleWindow(Form21);
     Form21->BringToFront();
 }
+
+void AbreClienteDeEditor(TForm* editor, TForm21*& guardada, bool captura) {
+    FreeAndNil(guardada);
+    guardada = captura ? TForm21::CreateForCapture(editor, "Cliente Extranjero", editor)
+                       : TForm21::CreateForRegister(editor, editor);
+    guardada->ShowModal();
+}

@@ -106,6 +106,10 @@ private:
 
 extern TForm21* Form21;
 
+// A document editor's client window: the one it kept is freed, and a new one for it, in register
+// mode or in capture mode captioned "Cliente Extranjero", is kept and shown modally.
+void AbreClienteDeEditor(TForm* editor, TForm21*& guardada, bool captura);
+
 // A client copied into a document editor: the name, the RFC when `conRfc`, the nine address texts,
 // the mail when `conCorreo`; then the editor shows the address.
 void EntregaCliente(TDestinoCliente& destino, const TCliente& c, bool conRfc, bool conCorreo);
