@@ -22,11 +22,7 @@ void RoadFixture::SetUp() {
     roadtest::PrepareProgramFolder(home.Path());
     here = std::make_unique<CurrentFolder>(home.Path());
     client = std::make_unique<roadtest::StampingClient>(home.File("Lib"));
-    IssueStamping::Call = [c = client.get()](bool test, const std::string& id, const std::string& word,
-                                             const std::string& rfc, const std::string& serie,
-                                             const std::u16string& request) {
-        return c->Call(test, id, word, rfc, serie, request);
-    };
+    IssueStamping::Call = client->AsCall();
     IssueRoadOutput = false;
     Data->emisorRFC = kClave;
     Data->emisorNombre = "EMPRESA DE PRUEBA SA DE CV";

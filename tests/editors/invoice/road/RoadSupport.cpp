@@ -90,6 +90,12 @@ StampingClient::~StampingClient() {
         dlclose(m_library);
 }
 
+IssueStamping::StampCall StampingClient::AsCall() const {
+    return [this](bool test, const std::string& id, const std::string& word, const std::string& rfc,
+                  const std::string& serie,
+                  const std::u16string& request) { return Call(test, id, word, rfc, serie, request); };
+}
+
 std::u16string StampingClient::Call(bool test, const std::string& id, const std::string& word,
                                     const std::string& rfc, const std::string& serie,
                                     const std::u16string& request) const {

@@ -5,6 +5,7 @@
 
 #include "IssueRun.h"
 #include "IssueSnapshot.h"
+#include "IssueStamping.h"
 #include "IssuerIdentity.h"
 #include "bstr.h"
 
@@ -28,6 +29,8 @@ public:
     ~StampingClient();
     StampingClient(const StampingClient&) = delete;
     StampingClient& operator=(const StampingClient&) = delete;
+    // The road's stamping call, answered by this copy.
+    IssueStamping::StampCall AsCall() const;
     std::u16string Call(bool test, const std::string& id, const std::string& word, const std::string& rfc,
                         const std::string& serie, const std::u16string& request) const;
 

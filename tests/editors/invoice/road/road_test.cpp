@@ -497,11 +497,7 @@ TEST_F(EditorRoadTest, EachFailureKeepsTheDocumentOnScreen) {
         EXPECT_TRUE(dialogs.AllAnswered());
         // Back to a working set-up for the next case.
         SetClockForTesting([] { return EncodeDate(2026, 12, 13) + 0.5; });
-        IssueStamping::Call = [c = client.get()](bool test, const std::string& id, const std::string& word,
-                                                 const std::string& rfc, const std::string& serie,
-                                                 const std::u16string& request) {
-            return c->Call(test, id, word, rfc, serie, request);
-        };
+        IssueStamping::Call = client->AsCall();
         TQuery pass(session);
         pass.SQL.Add("update " + Table("dbsucursales") + " set pass = :pass where sucname = 'MATRIZ'");
         pass.ParamByName("pass").SetAsString(
@@ -585,11 +581,7 @@ TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
 
     // A table that refuses the write: the records and postings are left out together, the folio is
     // still consumed, the file keeps its UUID name and the next invoice takes the next folio.
-    IssueStamping::Call = [c = client.get()](bool test, const std::string& id, const std::string& word,
-                                             const std::string& rfc, const std::string& serie,
-                                             const std::u16string& request) {
-        return c->Call(test, id, word, rfc, serie, request);
-    };
+    IssueStamping::Call = client->AsCall();
     ExecSql("drop table " + Table("IVAComprobante"));
     dialogs.ClearCalls();
     f->Edit2->SetText(roadtest::kReceptorRfc);
