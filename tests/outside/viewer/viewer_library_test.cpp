@@ -4,6 +4,7 @@
 
 #include "BmpFile.h"
 #include "RenderFixture.h"
+#include "TempFolder.h"
 #include "bstr.h"
 
 #include <dlfcn.h>
@@ -13,6 +14,20 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// TMPDIR pointed at a folder of its own while the object lives.
+struct ScopedTmpDir {
+    TempFolder folder;
+    const char* saved = std::getenv("TMPDIR");
+    std::string savedValue = saved ? saved : "";
+    ScopedTmpDir() { setenv("TMPDIR", folder.Path().c_str(), 1); }
+    ~ScopedTmpDir() {
+        if (saved)
+            setenv("TMPDIR", savedValue.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+};
 
 using GeneraPdf = void (*)(const char16_t*, const char16_t*, const char16_t*, const char16_t*,
                            const char16_t*);
@@ -64,6 +79,8 @@ TEST_F(ViewerLibraryTest, ReceiptGetsTheReceiptLayoutWithLogoQrAndStampChain) {
     const std::string xml = StampedFile(spec, "R1");
     fs::create_directories(Program() + "db");
     const std::string pdf = PdfFor("R1");
+    // A temporary folder of this test alone, so that other programs' files do not count below.
+    const ScopedTmpDir tmp;
     // Pictures drawn on the first page: the template's and the QR code; with a logo, one more.
     const auto pictures = [&pdf] {
         const std::string page = PageContents(pdf).at(0);
@@ -94,8 +111,7 @@ TEST_F(ViewerLibraryTest, ReceiptGetsTheReceiptLayoutWithLogoQrAndStampChain) {
     EXPECT_NE(joined.find("||1.0|" + uuid), std::string::npos);
     EXPECT_EQ(pictures(), withoutLogo + 1);
     // The QR code's private file is gone.
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-        EXPECT_EQ(entry.path().filename().string().rfind("quenthora-viewer-", 0), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(tmp.folder.Path()));
 }
 
 TEST_F(ViewerLibraryTest, WaybillIsTitledCartaPorteWhateverTheCurrencyOption) {
