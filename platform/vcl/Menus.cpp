@@ -36,8 +36,10 @@ TMenuItem::~TMenuItem() {
 
 void TMenuItem::SetCaption(const std::string& caption) {
     m_caption = caption;
-    m_qaction->setSeparator(caption == "-");
-    m_qaction->setText(vcl::Q(caption));
+    // A separator keeps no text: styles that draw section headers would print the "-" beside the line.
+    const bool separator = caption == "-";
+    m_qaction->setSeparator(separator);
+    m_qaction->setText(separator ? QString() : vcl::Q(caption));
 }
 
 void TMenuItem::SetChecked(bool checked) {

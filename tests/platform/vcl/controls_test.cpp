@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
@@ -337,6 +338,22 @@ TEST_F(VclTest, MenuItemsFollowTheirActionAndRunIt) {
     EXPECT_EQ(archivo->Count(), 2);
     archivo->Delete(1);
     EXPECT_EQ(archivo->Count(), 1);
+}
+
+TEST_F(VclTest, PopupSeparatorIsALineWithoutText) {
+    auto* popup = new TPopupMenu(form);
+    for (const char* caption : {"ver PDF", "-", "Copiar a..."}) {
+        auto* item = new TMenuItem(form);
+        item->SetCaption(caption);
+        popup->Items()->Add(item);
+    }
+    const QList<QAction*> actions = popup->Menu()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_TRUE(actions[1]->text().isEmpty());
+    EXPECT_EQ(popup->Items()->Items(1)->Caption(), "-");
+    EXPECT_FALSE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[2]->text().toStdString(), "Copiar a...");
 }
 
 TEST_F(VclTest, ItemsOfListsAcceptTheProgramsStringLists) {
