@@ -83,15 +83,9 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
     ActionManager1 = new TActionList(this);
     if (Data)
         ActionManager1->SetImages(Data->ImageList1);
-    const auto action = [this](const char* name, const char* caption) {
-        auto* a = new TAction(ActionManager1);
-        a->SetName(name);
-        a->SetCaption(caption);
-        return a;
-    };
-    Action1 = action("Action1", "Guardar Logo");
-    Action2 = action("Action2", "Guardar Color");
-    Action3 = action("Action3", "Limpiar");
+    Action1 = ActionManager1->Add("Action1", "Guardar Logo");
+    Action2 = ActionManager1->Add("Action2", "Guardar Color");
+    Action3 = ActionManager1->Add("Action3", "Limpiar");
     ActionToolBar1 = new TToolBar(GroupBox2);
     ActionToolBar1->SetAlign(TAlign::alLeft);
     ActionToolBar1->SetShowCaptions(true);

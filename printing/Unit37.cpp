@@ -132,15 +132,9 @@ TForm37::TForm37(TComponent* Owner) : TForm(Owner) {
     ActionManager1 = new TActionList(this);
     if (Data)
         ActionManager1->SetImages(Data->ImageList1);
-    const auto action = [this](const char* name, const char* caption) {
-        auto* a = new TAction(ActionManager1);
-        a->SetName(name);
-        a->SetCaption(caption);
-        return a;
-    };
-    Action1 = action("Action1", "Enviar");
-    Action2 = action("Action2", "Crear PDF");
-    Action3 = action("Action3", "Cancelar");
+    Action1 = ActionManager1->Add("Action1", "Enviar");
+    Action2 = ActionManager1->Add("Action2", "Crear PDF");
+    Action3 = ActionManager1->Add("Action3", "Cancelar");
     ActionToolBar1 = new TToolBar(GroupBox3);
     ActionToolBar1->SetAlign(TAlign::alLeft);
     ActionToolBar1->SetShowCaptions(true);

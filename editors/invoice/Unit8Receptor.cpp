@@ -10,6 +10,7 @@
 #include "DialogosPequenos.h"
 #include "Format.h"
 #include "KeyFilter.h"
+#include "ListaClientes.h"
 #include "Parcialidades.h"
 #include "ReglasFactura.h"
 #include "Unit21.h"
@@ -339,27 +340,21 @@ void TForm8::MuestraCliente(bool conCorreo, const TCliente& c) {
 }
 
 void TForm8::ListBox1DblClick(TObject*) {
-    ListBox1->SetVisible(false);
-    const int i = ListBox1->ItemIndex();
-    if (i < 0 || !Data)
+    const auto elegido = ClienteElegido(ListBox1, ClaveCliente::Nombre);
+    if (!elegido)
         return;
-    const std::string nombre = ListBox1->Items()[i];
-    Edit1->SetText(nombre == "N/A" ? std::string() : nombre);
-    TCliente c;
-    if (TCatalogoClientes(*Data->QNTDB).CargaPorNombre(nombre, c))
-        MuestraCliente(true, c);
+    Edit1->SetText(elegido->entrada == "N/A" ? std::string() : elegido->entrada);
+    if (elegido->hallado)
+        MuestraCliente(true, elegido->cliente);
 }
 
 void TForm8::ListBox2DblClick(TObject*) {
-    ListBox2->SetVisible(false);
-    const int i = ListBox2->ItemIndex();
-    if (i < 0 || !Data)
+    const auto elegido = ClienteElegido(ListBox2, ClaveCliente::Rfc);
+    if (!elegido)
         return;
-    const std::string rfc = ListBox2->Items()[i];
-    Edit2->SetText(rfc);
-    TCliente c;
-    if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(rfc, c))
-        MuestraCliente(true, c);
+    Edit2->SetText(elegido->entrada);
+    if (elegido->hallado)
+        MuestraCliente(true, elegido->cliente);
 }
 
 bool TForm8::PasaCompuerta() {

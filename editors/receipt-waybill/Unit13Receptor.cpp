@@ -10,6 +10,7 @@
 #include "ControlesEditor.h"
 #include "DialogService.h"
 #include "Format.h"
+#include "ListaClientes.h"
 #include "Unit21.h"
 #include "Unit9.h"
 #include "Utf8.h"
@@ -47,27 +48,21 @@ void TForm13::Edit2DblClick(TObject*) {
 }
 
 void TForm13::ListBox1DblClick(TObject*) {
-    ListBox1->SetVisible(false);
-    const int i = ListBox1->ItemIndex();
-    if (i < 0 || !Data)
+    const auto elegido = ClienteElegido(ListBox1, ClaveCliente::Nombre);
+    if (!elegido)
         return;
-    const std::string nombre = ListBox1->Items()[i];
-    Edit1->SetText(nombre);
-    TCliente c;
-    if (TCatalogoClientes(*Data->QNTDB).CargaPorNombre(nombre, c))
-        EntregaCliente(*this, c, true, true);
+    Edit1->SetText(elegido->entrada);
+    if (elegido->hallado)
+        EntregaCliente(*this, elegido->cliente, true, true);
 }
 
 void TForm13::ListBox2DblClick(TObject*) {
-    ListBox2->SetVisible(false);
-    const int i = ListBox2->ItemIndex();
-    if (i < 0 || !Data)
+    const auto elegido = ClienteElegido(ListBox2, ClaveCliente::Rfc);
+    if (!elegido)
         return;
-    const std::string rfc = ListBox2->Items()[i];
-    Edit2->SetText(rfc);
-    TCliente c;
-    if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(rfc, c))
-        EntregaCliente(*this, c, true, true);
+    Edit2->SetText(elegido->entrada);
+    if (elegido->hallado)
+        EntregaCliente(*this, elegido->cliente, true, true);
     if (Edit1->Text() == "N/A")
         Edit1->Clear();
 }

@@ -101,6 +101,13 @@ void TAction::RemoveClient(TMenuItem* item) {
 
 TActionList::TActionList(TComponent* owner) : TComponent(owner) {}
 
+TAction* TActionList::Add(const std::string& name, const std::string& caption) {
+    auto* action = new TAction(this);
+    action->SetName(name);
+    action->SetCaption(caption);
+    return action;
+}
+
 // The actions are owned by the list and freed by the component base after this body, when the
 // list's own members are already gone: they must not reach back into the list then.
 TActionList::~TActionList() {

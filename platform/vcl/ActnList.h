@@ -67,6 +67,8 @@ public:
     void SetImages(TImageList* images);
     int ActionCount() const { return int(m_actions.size()); }
     TAction* Actions(int index) const { return m_actions.at(size_t(index)); }
+    // A new action of the list with its component name and caption.
+    TAction* Add(const std::string& name, const std::string& caption);
 
 private:
     friend class TAction;
