@@ -11,7 +11,8 @@ std::optional<ClienteDeLista> ClienteElegido(TListBox* lista, ClaveCliente clave
     ClienteDeLista elegido;
     elegido.entrada = lista->Items()[i];
     TCatalogoClientes catalogo(*Data->QNTDB);
-    elegido.hallado = clave == ClaveCliente::Nombre ? catalogo.CargaPorNombre(elegido.entrada, elegido.cliente)
-                                                    : catalogo.CargaPorRfc(elegido.entrada, elegido.cliente);
+    elegido.hallado = clave == ClaveCliente::Nombre
+                          ? catalogo.CargaPorNombre(elegido.entrada, elegido.cliente)
+                          : catalogo.CargaPorRfc(elegido.entrada, elegido.cliente);
     return elegido;
 }
