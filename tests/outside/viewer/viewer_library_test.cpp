@@ -70,13 +70,13 @@ protected:
 };
 
 TEST_F(ViewerLibraryTest, ReceiptGetsTheReceiptLayoutWithLogoQrAndStampChain) {
-    DocumentSpec spec;
-    spec.concepts = {{"Honorarios por asesoría", "1000.00"}};
-    spec.subTotal = "1000.00";
-    spec.traslados = {{"IVA", "16.00", "160.00"}};
-    spec.retenciones = {{"ISR", "", "100.00"}, {"IVA", "", "106.67"}};
-    spec.total = "953.33";
-    const std::string xml = StampedFile(spec, "R1");
+    TestDocument doc;
+    doc.concepts = {{"Honorarios por asesoría", "1000.00"}};
+    doc.subTotal = "1000.00";
+    doc.traslados = {{"IVA", "16.00", "160.00"}};
+    doc.retenciones = {{"ISR", "", "100.00"}, {"IVA", "", "106.67"}};
+    doc.total = "953.33";
+    const std::string xml = StampedFile(doc, "R1");
     fs::create_directories(Program() + "db");
     const std::string pdf = PdfFor("R1");
     // A temporary folder of this test alone, so that other programs' files do not count below.
@@ -115,9 +115,9 @@ TEST_F(ViewerLibraryTest, ReceiptGetsTheReceiptLayoutWithLogoQrAndStampChain) {
 }
 
 TEST_F(ViewerLibraryTest, WaybillIsTitledCartaPorteWhateverTheCurrencyOption) {
-    DocumentSpec spec;
-    spec.tipo = "traslado";
-    const std::string xml = StampedFile(spec, "T1");
+    TestDocument doc;
+    doc.tipo = "traslado";
+    const std::string xml = StampedFile(doc, "T1");
     const std::string pdf = PdfFor("T1");
     Generate(xml, pdf, "USD Dolar Estadounidense");
     ASSERT_TRUE(SoundPdf(pdf));
@@ -132,19 +132,19 @@ TEST_F(ViewerLibraryTest, WaybillIsTitledCartaPorteWhateverTheCurrencyOption) {
 }
 
 TEST_F(ViewerLibraryTest, PersonalisationPlacesAddendaValuesOnEveryPageAndTheLastOne) {
-    DocumentSpec spec;
-    spec.concepts.clear();
+    TestDocument doc;
+    doc.concepts.clear();
     for (int i = 1; i <= 40; ++i)
-        spec.concepts.push_back({"Artículo " + std::to_string(i), "2.50"});
-    spec.traslados = {{"IVA", "16.00", "16.00"}};
-    spec.addenda = "<addenda:Addenda xmlns:addenda=\"http://www.quenthora.mx/cfd/addenda\">"
-                   "<addenda:CamposAdicionales><addenda:CampoAdicional titulo=\"Pedido\" valor=\"PED-4471\" "
-                   "id=\"pedido\"/></addenda:CamposAdicionales>"
-                   "<addenda:Leyendas><addenda:Leyenda valor=\"Gracias por su compra\" id=\"gracias\"/>"
-                   "</addenda:Leyendas>"
-                   "<addenda:Firmas><addenda:Firma nombre=\"JUAN PEREZ\" id=\"f1\" titulo=\"Autorizo\" "
-                   "cargo=\"Gerente\" area=\"Ventas\"/></addenda:Firmas></addenda:Addenda>";
-    const std::string copy = StampedFile(spec, "P1");
+        doc.concepts.push_back({"Artículo " + std::to_string(i), "2.50"});
+    doc.traslados = {{"IVA", "16.00", "16.00"}};
+    doc.addenda = "<addenda:Addenda xmlns:addenda=\"http://www.quenthora.mx/cfd/addenda\">"
+                  "<addenda:CamposAdicionales><addenda:CampoAdicional titulo=\"Pedido\" valor=\"PED-4471\" "
+                  "id=\"pedido\"/></addenda:CamposAdicionales>"
+                  "<addenda:Leyendas><addenda:Leyenda valor=\"Gracias por su compra\" id=\"gracias\"/>"
+                  "</addenda:Leyendas>"
+                  "<addenda:Firmas><addenda:Firma nombre=\"JUAN PEREZ\" id=\"f1\" titulo=\"Autorizo\" "
+                  "cargo=\"Gerente\" area=\"Ventas\"/></addenda:Firmas></addenda:Addenda>";
+    const std::string copy = StampedFile(doc, "P1");
     fs::create_directories(Program() + "Personalizaciones/Sucursal");
     WriteTextFile(Program() + "Personalizaciones/Sucursal/Sucursal.xml",
                   "<personalizacion><allPages>"

@@ -12,24 +12,24 @@
 
 using namespace stamptest;
 
-std::string RenderTest::StampedFile(const DocumentSpec& spec, const std::string& name) {
-    return StampedCfdi(*this, spec, name);
+std::string RenderTest::StampedFile(const TestDocument& doc, const std::string& name) {
+    return StampedCfdi(*this, doc, name);
 }
 
-std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spec, const std::string& name) {
+std::string StampedCfdi(const StampingFixture& stamping, const TestDocument& doc, const std::string& name) {
     const IssuerIdentity& issuer = StampingFixture::Issuer();
     const std::string cert = X509Certificate::FromFile(issuer.certificateFile).Base64();
     std::string concepts, traslados, retenciones;
-    for (const ConceptSpec& c : spec.concepts)
+    for (const TestConcept& c : doc.concepts)
         concepts += "<cfdi:Concepto cantidad=\"" + c.cantidad + "\" unidad=\"SERVICIO\" descripcion=\"" +
                     c.descripcion + "\" valorUnitario=\"" + c.importe + "\" importe=\"" + c.importe + "\"/>";
     double trasladado = 0, retenido = 0;
-    for (const TaxSpec& t : spec.traslados) {
+    for (const TestTax& t : doc.traslados) {
         traslados += "<cfdi:Traslado impuesto=\"" + t.impuesto + "\" tasa=\"" + t.tasa + "\" importe=\"" +
                      t.importe + "\"/>";
         trasladado += std::stod(t.importe);
     }
-    for (const TaxSpec& t : spec.retenciones) {
+    for (const TestTax& t : doc.retenciones) {
         retenciones += "<cfdi:Retencion impuesto=\"" + t.impuesto + "\" importe=\"" + t.importe + "\"/>";
         retenido += std::stod(t.importe);
     }
@@ -38,10 +38,10 @@ std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spe
     const std::string head = CfdiHeadUpToSeal(std::time(nullptr));
     const std::string tail =
         "\" formaDePago=\"PAGO EN UNA SOLA EXHIBICION\" noCertificado=\"" + issuer.certificateNumber +
-        "\" certificado=\"" + cert + "\" subTotal=\"" + spec.subTotal + "\" TipoCambio=\"" + spec.tipoCambio +
-        "\" Moneda=\"" + spec.moneda + "\" total=\"" + spec.total + "\" tipoDeComprobante=\"" + spec.tipo +
-        "\" metodoDePago=\"" + spec.metodo +
-        (spec.condiciones.empty() ? "" : "\" condicionesDePago=\"" + spec.condiciones) +
+        "\" certificado=\"" + cert + "\" subTotal=\"" + doc.subTotal + "\" TipoCambio=\"" + doc.tipoCambio +
+        "\" Moneda=\"" + doc.moneda + "\" total=\"" + doc.total + "\" tipoDeComprobante=\"" + doc.tipo +
+        "\" metodoDePago=\"" + doc.metodo +
+        (doc.condiciones.empty() ? "" : "\" condicionesDePago=\"" + doc.condiciones) +
         "\" LugarExpedicion=\"CUAUHTÉMOC, CIUDAD DE MÉXICO\">"
         "<cfdi:Emisor rfc=\"" +
         kIssuerRfc.substr(0, 3) + "&amp;" + kIssuerRfc.substr(4) +
@@ -51,7 +51,7 @@ std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spe
         "estado=\"CIUDAD DE MÉXICO\" pais=\"MÉXICO\" codigoPostal=\"06600\"/>"
         "<cfdi:RegimenFiscal Regimen=\"REGIMEN GENERAL DE LEY PERSONAS MORALES\"/></cfdi:Emisor>"
         "<cfdi:Receptor rfc=\"" +
-        spec.receptorRfc +
+        doc.receptorRfc +
         "\" nombre=\"CLIENTE DE PRUEBA SA\"><cfdi:Domicilio calle=\"INSURGENTES\" noExterior=\"10\" "
         "municipio=\"BENITO JUÁREZ\" estado=\"CIUDAD DE MÉXICO\" pais=\"MÉXICO\" "
         "codigoPostal=\"03100\"/></cfdi:Receptor>"
@@ -60,7 +60,7 @@ std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spe
         (retenciones.empty() ? "" : "<cfdi:Retenciones>" + retenciones + "</cfdi:Retenciones>") +
         (traslados.empty() ? "" : "<cfdi:Traslados>" + traslados + "</cfdi:Traslados>") +
         "</cfdi:Impuestos>" +
-        (spec.addenda.empty() ? "" : "<cfdi:Addenda>" + spec.addenda + "</cfdi:Addenda>") +
+        (doc.addenda.empty() ? "" : "<cfdi:Addenda>" + doc.addenda + "</cfdi:Addenda>") +
         "</cfdi:Comprobante>\n";
     const std::string sealed = SealCfdi(head, tail, issuer, stamping.Folder().File("unsealed.xml"));
     const std::string reply = stamping.Stamp(CallerRequest(sealed));
@@ -70,11 +70,11 @@ std::string StampedCfdi(const StampingFixture& stamping, const DocumentSpec& spe
     stamping.Folder().MakeFolder("pdfexped/AAA010101AAA");
     const std::string path = folder + "/" + name + ".xml";
     std::string stamped = reply.substr(6);
-    if (!spec.complemento.empty()) {
+    if (!doc.complemento.empty()) {
         const size_t at = stamped.find("<cfdi:Complemento>");
         if (at == std::string::npos)
             throw std::runtime_error("no Complemento in the stamped document");
-        stamped.insert(at + 18, spec.complemento);
+        stamped.insert(at + 18, doc.complemento);
     }
     WriteTextFile(path, stamped);
     return path;

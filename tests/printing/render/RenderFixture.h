@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-struct ConceptSpec {
+struct TestConcept {
     std::string descripcion;
     std::string importe = "100.00";
     std::string cantidad = "1";
 };
 
-struct TaxSpec {
+struct TestTax {
     std::string impuesto;
     std::string tasa; // empty for a withholding
     std::string importe;
 };
 
-struct DocumentSpec {
+struct TestDocument {
     std::string receptorRfc = "BBB010101BB1";
     std::string moneda = "MXN";
     std::string tipoCambio = "1";
@@ -31,9 +31,9 @@ struct DocumentSpec {
     std::string total = "116.00";
     std::string metodo = "01";
     std::string tipo = "ingreso"; // tipoDeComprobante
-    std::vector<ConceptSpec> concepts = {{"Servicio de prueba"}};
-    std::vector<TaxSpec> traslados = {{"IVA", "16.00", "16.00"}};
-    std::vector<TaxSpec> retenciones;
+    std::vector<TestConcept> concepts = {{"Servicio de prueba"}};
+    std::vector<TestTax> traslados = {{"IVA", "16.00", "16.00"}};
+    std::vector<TestTax> retenciones;
     std::string addenda;     // inner XML of cfdi:Addenda
     std::string condiciones; // condicionesDePago; empty: none
     std::string complemento; // put into cfdi:Complemento after stamping (the local taxes)
@@ -49,7 +49,7 @@ struct PdfWord {
 class RenderTest : public ::testing::Test, public stamptest::StampingFixture {
 protected:
     // The stamped document filed at <folder>/xmlexped/AAA010101AAA/<name>.xml.
-    std::string StampedFile(const DocumentSpec& spec, const std::string& name = "A1");
+    std::string StampedFile(const TestDocument& doc, const std::string& name = "A1");
     render::RenderContext Context(const std::string& xmlPath);
     // GeneratePdf with the program folder's layout files; the PDF's path.
     std::string RenderDefault(const std::string& xmlPath, bool globalSale = false);
@@ -59,7 +59,7 @@ protected:
 
 // A stamped document made with the stamping fixture, filed at
 // <its folder>/xmlexped/AAA010101AAA/<name>.xml; for fixtures that are no RenderTest.
-std::string StampedCfdi(const stamptest::StampingFixture& stamping, const DocumentSpec& spec,
+std::string StampedCfdi(const stamptest::StampingFixture& stamping, const TestDocument& doc,
                         const std::string& name = "A1");
 
 // Small layouts that show one rule each, on a stamped invoice.

@@ -28,13 +28,13 @@ std::string Joined(const std::vector<std::string>& lines) {
 } // namespace
 
 TEST_F(RenderTest, OnePageInvoiceWithTheDefaultLayout) {
-    DocumentSpec spec;
-    spec.metodo = "01,04";
-    spec.subTotal = "1000.00";
-    spec.total = "1234.50";
-    spec.concepts = {{"Artículo de diseño", "1000.00"}};
-    spec.traslados = {{"IVA", "16.00", "160.00"}, {"IEPS", "8.00", "74.50"}};
-    const std::string pdf = RenderDefault(StampedFile(spec));
+    TestDocument doc;
+    doc.metodo = "01,04";
+    doc.subTotal = "1000.00";
+    doc.total = "1234.50";
+    doc.concepts = {{"Artículo de diseño", "1000.00"}};
+    doc.traslados = {{"IVA", "16.00", "160.00"}, {"IEPS", "8.00", "74.50"}};
+    const std::string pdf = RenderDefault(StampedFile(doc));
     ASSERT_TRUE(SoundPdf(pdf));
     EXPECT_EQ(PageCount(pdf), 1);
     const auto lines = Lines(pdf, 1);
@@ -59,9 +59,9 @@ TEST_F(RenderTest, OnePageInvoiceWithTheDefaultLayout) {
 }
 
 TEST_F(RenderTest, GenericPublicRfcPrintsTaxLinesOnlyForAGlobalSale) {
-    DocumentSpec spec;
-    spec.receptorRfc = "XAXX010101000";
-    const std::string xml = StampedFile(spec);
+    TestDocument doc;
+    doc.receptorRfc = "XAXX010101000";
+    const std::string xml = StampedFile(doc);
     for (const bool global : {false, true}) {
         const auto lines = Lines(RenderDefault(xml, global), 1);
         EXPECT_EQ(HasLine(lines, "IVA (16.00 %)"), global) << Joined(lines);
@@ -71,23 +71,23 @@ TEST_F(RenderTest, GenericPublicRfcPrintsTaxLinesOnlyForAGlobalSale) {
 }
 
 TEST_F(RenderTest, OneWithholdingKeepsTheInvoiceLayout) {
-    DocumentSpec spec;
-    spec.retenciones = {{"ISR", "", "10.00"}};
-    spec.total = "106.00";
-    const auto lines = Lines(RenderDefault(StampedFile(spec)), 1);
+    TestDocument doc;
+    doc.retenciones = {{"ISR", "", "10.00"}};
+    doc.total = "106.00";
+    const auto lines = Lines(RenderDefault(StampedFile(doc)), 1);
     EXPECT_TRUE(HasLine(lines, "Importe con letra")) << Joined(lines); // the footer: the invoice layout
     EXPECT_TRUE(HasLine(lines, "ISR Retenido $ 10.00")) << Joined(lines);
     EXPECT_TRUE(HasLine(lines, "Total MXN $ 106.00")) << Joined(lines);
 }
 
 TEST_F(RenderTest, DollarInvoiceShowsItsAmountInPesos) {
-    DocumentSpec spec;
-    spec.moneda = "USD";
-    spec.tipoCambio = "13.5";
-    spec.addenda =
+    TestDocument doc;
+    doc.moneda = "USD";
+    doc.tipoCambio = "13.5";
+    doc.addenda =
         "<quenthora:InfoAddons xmlns:quenthora=\"http://quenthora.mx/addenda\"><quenthora:facturaQnt>"
         "<quenthora:viewCoins>TRUE</quenthora:viewCoins></quenthora:facturaQnt></quenthora:InfoAddons>";
-    const auto lines = Lines(RenderDefault(StampedFile(spec)), 1);
+    const auto lines = Lines(RenderDefault(StampedFile(doc)), 1);
     const std::string text = Joined(lines);
     EXPECT_TRUE(HasLine(lines, "Total en MXN $ 1566.00")) << text;
     EXPECT_TRUE(HasLine(lines, "1USD = 13.50 MXN")) << text;
@@ -95,14 +95,14 @@ TEST_F(RenderTest, DollarInvoiceShowsItsAmountInPesos) {
 }
 
 TEST_F(RenderTest, ThreePageInvoiceWithItsChainSheet) {
-    DocumentSpec spec;
-    spec.concepts.clear();
+    TestDocument doc;
+    doc.concepts.clear();
     for (int i = 1; i <= 30; ++i)
-        spec.concepts.push_back({"Concepto número " + std::to_string(i), "10.00"});
-    spec.subTotal = "300.00";
-    spec.total = "348.00";
-    spec.traslados = {{"IVA", "16.00", "48.00"}};
-    const std::string pdf = RenderDefault(StampedFile(spec));
+        doc.concepts.push_back({"Concepto número " + std::to_string(i), "10.00"});
+    doc.subTotal = "300.00";
+    doc.total = "348.00";
+    doc.traslados = {{"IVA", "16.00", "48.00"}};
+    const std::string pdf = RenderDefault(StampedFile(doc));
     ASSERT_TRUE(SoundPdf(pdf));
     ASSERT_EQ(PageCount(pdf), 3);
     EXPECT_TRUE(HasLine(Lines(pdf, 1), "Página 1 de 3"));
@@ -120,13 +120,13 @@ TEST_F(RenderTest, ThreePageInvoiceWithItsChainSheet) {
 }
 
 TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {
-    DocumentSpec spec;
-    spec.concepts = {{"Honorarios por asesoría", "1000.00"}};
-    spec.subTotal = "1000.00";
-    spec.traslados = {{"IVA", "16.00", "160.00"}};
-    spec.retenciones = {{"ISR", "", "100.00"}, {"IVA", "", "106.67"}};
-    spec.total = "953.33";
-    const std::string xml = StampedFile(spec);
+    TestDocument doc;
+    doc.concepts = {{"Honorarios por asesoría", "1000.00"}};
+    doc.subTotal = "1000.00";
+    doc.traslados = {{"IVA", "16.00", "160.00"}};
+    doc.retenciones = {{"ISR", "", "100.00"}, {"IVA", "", "106.67"}};
+    doc.total = "953.33";
+    const std::string xml = StampedFile(doc);
     for (const auto& [count, pages, lastOnSecond] : {std::tuple{51, 3, false}, std::tuple{52, 3, true}}) {
         render::RenderContext context = Context(xml);
         context.descriptionActive = true;
@@ -164,12 +164,12 @@ TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {
 }
 
 TEST_F(RenderTest, ConceptTallerThanAPageGoesOnOverThePagesItNeeds) {
-    DocumentSpec spec;
+    TestDocument doc;
     std::string tall;
     for (int i = 1; i <= 120; ++i)
         tall += "renglón" + std::to_string(i) + " de una descripción muy larga que ocupa varias líneas ";
-    spec.concepts = {{tall, "100.00"}};
-    const std::string pdf = RenderDefault(StampedFile(spec));
+    doc.concepts = {{tall, "100.00"}};
+    const std::string pdf = RenderDefault(StampedFile(doc));
     ASSERT_TRUE(SoundPdf(pdf));
     const int pages = PageCount(pdf);
     EXPECT_GE(pages, 4);
@@ -180,11 +180,11 @@ TEST_F(RenderTest, ConceptTallerThanAPageGoesOnOverThePagesItNeeds) {
 }
 
 TEST_F(FixtureLayoutTest, CentringInheritanceAndTaxLinePositions) {
-    DocumentSpec spec;
-    spec.subTotal = "1000.00";
-    spec.total = "1234.50";
-    spec.traslados = {{"IVA", "16.00", "160.00"}, {"IEPS", "8.00", "74.50"}};
-    const std::string xml = StampedFile(spec);
+    TestDocument doc;
+    doc.subTotal = "1000.00";
+    doc.total = "1234.50";
+    doc.traslados = {{"IVA", "16.00", "160.00"}, {"IEPS", "8.00", "74.50"}};
+    const std::string xml = StampedFile(doc);
     const std::string cnfg = "<cnfg descrip_width=\"300\" total_row=\"30\" fontsize=\"7\"/>";
     const std::string layout = Layout(
         cnfg,

@@ -29,9 +29,9 @@ std::string Attribute(const std::string& xml, const std::string& name) {
 } // namespace
 
 TEST_F(FixtureLayoutTest, KeywordsAsEachSectionKnowsThem) {
-    DocumentSpec spec;
-    spec.condiciones = "CREDITO: 30 DIAS";
-    const std::string xml = StampedFile(spec);
+    TestDocument doc;
+    doc.condiciones = "CREDITO: 30 DIAS";
+    const std::string xml = StampedFile(doc);
     const std::string stamped = ReadTextFile(xml);
     const std::string uuid = Attribute(stamped, "UUID");
     ASSERT_FALSE(uuid.empty());
@@ -83,21 +83,21 @@ TEST_F(FixtureLayoutTest, KeywordsAsEachSectionKnowsThem) {
 // GeneratePdf with a fixture layout as the program folder's invoiceFormat.xml: the page offers
 // total_row − 5 rows, each concept takes its lines and one more.
 TEST_F(FixtureLayoutTest, ConceptRowsBreakFiveRowsBeforeTheEnd) {
-    DocumentSpec spec;
-    spec.concepts.clear();
+    TestDocument doc;
+    doc.concepts.clear();
     // 30 pixels of room at 7 points: one four-letter word a line, three lines a concept.
     for (int i = 1; i <= 7; ++i)
-        spec.concepts.push_back({"AAAA BBBB CCCC", "10.00", std::to_string(i)});
-    spec.subTotal = "70.00";
-    spec.total = "81.20";
-    spec.traslados = {{"IVA", "16.00", "11.20"}};
+        doc.concepts.push_back({"AAAA BBBB CCCC", "10.00", std::to_string(i)});
+    doc.subTotal = "70.00";
+    doc.total = "81.20";
+    doc.traslados = {{"IVA", "16.00", "11.20"}};
     const std::string layout = Layout(
         "<cnfg descrip_width=\"36\" total_row=\"30\" fontsize=\"7\"/>",
         "<header><pageno size=\"8\" posx=\"500\" posy=\"40\" aling=\"L\" label=\"Hoja %np de %tp\"/></header>"
         "<body><fieldconcepts posy=\"100\" espace=\"10\"><fieldconcept type=\"cantidad\" label=\"Q\" "
         "posx=\"20\" aling=\"L\" espace=\"10\"/><fieldconcept type=\"descripcion\" posx=\"100\"/>"
         "</fieldconcepts></body>");
-    const std::string pdf = RenderAsProgramLayout(StampedFile(spec), layout);
+    const std::string pdf = RenderAsProgramLayout(StampedFile(doc), layout);
     ASSERT_TRUE(SoundPdf(pdf));
     // 6 concepts use rows 0 to 23; the 7th would end at row 27 > 25 and starts page 2 after its
     // header. The page total counts 28 rows as one page, and no chain sheet follows.
@@ -111,14 +111,14 @@ TEST_F(FixtureLayoutTest, ConceptRowsBreakFiveRowsBeforeTheEnd) {
 }
 
 TEST_F(FixtureLayoutTest, PageTotalCountsWrappedRowsAndTheChainSheet) {
-    DocumentSpec spec;
-    spec.concepts = {{"AAAA BBBB", "10.00", "1"}, {"AAAA BBBB", "10.00", "2"}, {"AAAA BBBB", "10.00", "3"}};
-    spec.subTotal = "30.00";
-    spec.total = "34.80";
-    spec.traslados = {{"IVA", "16.00", "4.80"}};
+    TestDocument doc;
+    doc.concepts = {{"AAAA BBBB", "10.00", "1"}, {"AAAA BBBB", "10.00", "2"}, {"AAAA BBBB", "10.00", "3"}};
+    doc.subTotal = "30.00";
+    doc.total = "34.80";
+    doc.traslados = {{"IVA", "16.00", "4.80"}};
     // Descriptions of 2, 2 and 2 lines with total_row 4: 9 div 4 + 1 = 3, and the chain sheet.
     const std::string pdf = Render(
-        StampedFile(spec),
+        StampedFile(doc),
         Layout("<cnfg descrip_width=\"36\" total_row=\"4\" fontsize=\"7\"/>",
                "<header><pageno size=\"8\" posx=\"500\" posy=\"40\" aling=\"L\" label=\"Hoja %np de %tp\"/>"
                "</header><body><fieldconcepts posy=\"100\" espace=\"10\"><fieldconcept type=\"descripcion\" "
@@ -182,11 +182,11 @@ TEST_F(FixtureLayoutTest, QrPictureRightAlignedOrTooLarge) {
 // The footer of GeneratePdf keeps up to six decimals of the total before the words; the template
 // variant rounds to two first.
 TEST_F(FixtureLayoutTest, AmountInWordsOfEachEntryPoint) {
-    DocumentSpec spec;
-    spec.subTotal = "86.60";
-    spec.total = "100.456";
-    spec.traslados = {{"IVA", "16.00", "13.856"}};
-    const std::string xml = StampedFile(spec);
+    TestDocument doc;
+    doc.subTotal = "86.60";
+    doc.total = "100.456";
+    doc.traslados = {{"IVA", "16.00", "13.856"}};
+    const std::string xml = StampedFile(doc);
     const std::string layout =
         Layout(kCnfg, "<footer><field size=\"8\" posx=\"20\" posy=\"600\" aling=\"L\" label=\"Letra: \" "
                       "xmlField=\"LEYENDS_WORDS\"/></footer>");
@@ -197,13 +197,13 @@ TEST_F(FixtureLayoutTest, AmountInWordsOfEachEntryPoint) {
 }
 
 TEST_F(FixtureLayoutTest, ColumnOfTotalsLimitsAndLocalTaxWithoutAmount) {
-    DocumentSpec spec;
-    spec.complemento = "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" "
-                       "version=\"1.0\" TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"2.00\">"
-                       "<implocal:TrasladosLocales ImpLocTrasladado=\"ISH\" TasadeTraslado=\"2.00\" "
-                       "Importe=\"2.00\"/><implocal:TrasladosLocales ImpLocTrasladado=\"HOSP\" "
-                       "TasadeTraslado=\"1.00\" Importe=\"\"/></implocal:ImpuestosLocales>";
-    const std::string xml = StampedFile(spec);
+    TestDocument doc;
+    doc.complemento = "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" "
+                      "version=\"1.0\" TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"2.00\">"
+                      "<implocal:TrasladosLocales ImpLocTrasladado=\"ISH\" TasadeTraslado=\"2.00\" "
+                      "Importe=\"2.00\"/><implocal:TrasladosLocales ImpLocTrasladado=\"HOSP\" "
+                      "TasadeTraslado=\"1.00\" Importe=\"\"/></implocal:ImpuestosLocales>";
+    const std::string xml = StampedFile(doc);
     std::string filler;
     for (int i = 0; i < 18; ++i)
         filler += "<vacio/>";
@@ -230,7 +230,7 @@ TEST_F(FixtureLayoutTest, ColumnOfTotalsLimitsAndLocalTaxWithoutAmount) {
 
 // The program folder's background that fails to load is left out in the receipt layout only.
 TEST_F(FixtureLayoutTest, BrokenBackgroundIsLeftOutOnlyInTheReceiptLayout) {
-    DocumentSpec receipt;
+    TestDocument receipt;
     receipt.concepts = {{"Honorarios", "1000.00"}};
     receipt.subTotal = "1000.00";
     receipt.traslados = {{"IVA", "16.00", "160.00"}};
@@ -243,7 +243,7 @@ TEST_F(FixtureLayoutTest, BrokenBackgroundIsLeftOutOnlyInTheReceiptLayout) {
     WriteTextFile(folder + "templates.xml", "<plantilla><imagen>no es un mapa de bits</imagen></plantilla>");
     for (const bool isReceipt : {true, false}) {
         render::RenderContext context =
-            Context(StampedFile(isReceipt ? receipt : DocumentSpec{}, isReceipt ? "R1" : "F1"));
+            Context(StampedFile(isReceipt ? receipt : TestDocument{}, isReceipt ? "R1" : "F1"));
         context.programFolder = folder;
         const std::string pdf = render::PdfPathForXml(context.xmlPath);
         std::filesystem::remove(pdf);
