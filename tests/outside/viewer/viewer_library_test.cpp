@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(ViewerLibraryTest, ReceiptGetsTheReceiptLayoutWithLogoQrAndStampChain) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.concepts = {{"Honorarios por asesoría", "1000.00"}};
     doc.subTotal = "1000.00";
     doc.traslados = {{"IVA", "16.00", "160.00"}};
@@ -115,7 +115,7 @@ TEST_F(ViewerLibraryTest, ReceiptGetsTheReceiptLayoutWithLogoQrAndStampChain) {
 }
 
 TEST_F(ViewerLibraryTest, WaybillIsTitledCartaPorteWhateverTheCurrencyOption) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.tipo = "traslado";
     const std::string xml = StampedFile(doc, "T1");
     const std::string pdf = PdfFor("T1");
@@ -132,7 +132,7 @@ TEST_F(ViewerLibraryTest, WaybillIsTitledCartaPorteWhateverTheCurrencyOption) {
 }
 
 TEST_F(ViewerLibraryTest, PersonalisationPlacesAddendaValuesOnEveryPageAndTheLastOne) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.concepts.clear();
     for (int i = 1; i <= 40; ++i)
         doc.concepts.push_back({"Artículo " + std::to_string(i), "2.50"});

@@ -12,11 +12,12 @@
 
 using namespace stamptest;
 
-std::string RenderTest::StampedFile(const TestDocument& doc, const std::string& name) {
+std::string RenderTest::StampedFile(const StampedDocument& doc, const std::string& name) {
     return StampedCfdi(*this, doc, name);
 }
 
-std::string StampedCfdi(const StampingFixture& stamping, const TestDocument& doc, const std::string& name) {
+std::string StampedCfdi(const StampingFixture& stamping, const StampedDocument& doc,
+                        const std::string& name) {
     const IssuerIdentity& issuer = StampingFixture::Issuer();
     const std::string cert = X509Certificate::FromFile(issuer.certificateFile).Base64();
     std::string concepts, traslados, retenciones;

@@ -23,7 +23,7 @@ struct TestTax {
     std::string importe;
 };
 
-struct TestDocument {
+struct StampedDocument {
     std::string receptorRfc = "BBB010101BB1";
     std::string moneda = "MXN";
     std::string tipoCambio = "1";
@@ -49,7 +49,7 @@ struct PdfWord {
 class RenderTest : public ::testing::Test, public stamptest::StampingFixture {
 protected:
     // The stamped document filed at <folder>/xmlexped/AAA010101AAA/<name>.xml.
-    std::string StampedFile(const TestDocument& doc, const std::string& name = "A1");
+    std::string StampedFile(const StampedDocument& doc, const std::string& name = "A1");
     render::RenderContext Context(const std::string& xmlPath);
     // GeneratePdf with the program folder's layout files; the PDF's path.
     std::string RenderDefault(const std::string& xmlPath, bool globalSale = false);
@@ -59,7 +59,7 @@ protected:
 
 // A stamped document made with the stamping fixture, filed at
 // <its folder>/xmlexped/AAA010101AAA/<name>.xml; for fixtures that are no RenderTest.
-std::string StampedCfdi(const stamptest::StampingFixture& stamping, const TestDocument& doc,
+std::string StampedCfdi(const stamptest::StampingFixture& stamping, const StampedDocument& doc,
                         const std::string& name = "A1");
 
 // Small layouts that show one rule each, on a stamped invoice.

@@ -28,7 +28,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 } // namespace
 
 TEST_F(RenderTest, OnePageInvoiceWithTheDefaultLayout) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.metodo = "01,04";
     doc.subTotal = "1000.00";
     doc.total = "1234.50";
@@ -59,7 +59,7 @@ TEST_F(RenderTest, OnePageInvoiceWithTheDefaultLayout) {
 }
 
 TEST_F(RenderTest, GenericPublicRfcPrintsTaxLinesOnlyForAGlobalSale) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.receptorRfc = "XAXX010101000";
     const std::string xml = StampedFile(doc);
     for (const bool global : {false, true}) {
@@ -71,7 +71,7 @@ TEST_F(RenderTest, GenericPublicRfcPrintsTaxLinesOnlyForAGlobalSale) {
 }
 
 TEST_F(RenderTest, OneWithholdingKeepsTheInvoiceLayout) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.retenciones = {{"ISR", "", "10.00"}};
     doc.total = "106.00";
     const auto lines = Lines(RenderDefault(StampedFile(doc)), 1);
@@ -81,7 +81,7 @@ TEST_F(RenderTest, OneWithholdingKeepsTheInvoiceLayout) {
 }
 
 TEST_F(RenderTest, DollarInvoiceShowsItsAmountInPesos) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.moneda = "USD";
     doc.tipoCambio = "13.5";
     doc.addenda =
@@ -95,7 +95,7 @@ TEST_F(RenderTest, DollarInvoiceShowsItsAmountInPesos) {
 }
 
 TEST_F(RenderTest, ThreePageInvoiceWithItsChainSheet) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.concepts.clear();
     for (int i = 1; i <= 30; ++i)
         doc.concepts.push_back({"Concepto número " + std::to_string(i), "10.00"});
@@ -120,7 +120,7 @@ TEST_F(RenderTest, ThreePageInvoiceWithItsChainSheet) {
 }
 
 TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.concepts = {{"Honorarios por asesoría", "1000.00"}};
     doc.subTotal = "1000.00";
     doc.traslados = {{"IVA", "16.00", "160.00"}};
@@ -164,7 +164,7 @@ TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {
 }
 
 TEST_F(RenderTest, ConceptTallerThanAPageGoesOnOverThePagesItNeeds) {
-    TestDocument doc;
+    StampedDocument doc;
     std::string tall;
     for (int i = 1; i <= 120; ++i)
         tall += "renglón" + std::to_string(i) + " de una descripción muy larga que ocupa varias líneas ";
@@ -180,7 +180,7 @@ TEST_F(RenderTest, ConceptTallerThanAPageGoesOnOverThePagesItNeeds) {
 }
 
 TEST_F(FixtureLayoutTest, CentringInheritanceAndTaxLinePositions) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.subTotal = "1000.00";
     doc.total = "1234.50";
     doc.traslados = {{"IVA", "16.00", "160.00"}, {"IEPS", "8.00", "74.50"}};

@@ -29,7 +29,7 @@ std::string Attribute(const std::string& xml, const std::string& name) {
 } // namespace
 
 TEST_F(FixtureLayoutTest, KeywordsAsEachSectionKnowsThem) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.condiciones = "CREDITO: 30 DIAS";
     const std::string xml = StampedFile(doc);
     const std::string stamped = ReadTextFile(xml);
@@ -83,7 +83,7 @@ TEST_F(FixtureLayoutTest, KeywordsAsEachSectionKnowsThem) {
 // GeneratePdf with a fixture layout as the program folder's invoiceFormat.xml: the page offers
 // total_row − 5 rows, each concept takes its lines and one more.
 TEST_F(FixtureLayoutTest, ConceptRowsBreakFiveRowsBeforeTheEnd) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.concepts.clear();
     // 30 pixels of room at 7 points: one four-letter word a line, three lines a concept.
     for (int i = 1; i <= 7; ++i)
@@ -111,7 +111,7 @@ TEST_F(FixtureLayoutTest, ConceptRowsBreakFiveRowsBeforeTheEnd) {
 }
 
 TEST_F(FixtureLayoutTest, PageTotalCountsWrappedRowsAndTheChainSheet) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.concepts = {{"AAAA BBBB", "10.00", "1"}, {"AAAA BBBB", "10.00", "2"}, {"AAAA BBBB", "10.00", "3"}};
     doc.subTotal = "30.00";
     doc.total = "34.80";
@@ -182,7 +182,7 @@ TEST_F(FixtureLayoutTest, QrPictureRightAlignedOrTooLarge) {
 // The footer of GeneratePdf keeps up to six decimals of the total before the words; the template
 // variant rounds to two first.
 TEST_F(FixtureLayoutTest, AmountInWordsOfEachEntryPoint) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.subTotal = "86.60";
     doc.total = "100.456";
     doc.traslados = {{"IVA", "16.00", "13.856"}};
@@ -197,7 +197,7 @@ TEST_F(FixtureLayoutTest, AmountInWordsOfEachEntryPoint) {
 }
 
 TEST_F(FixtureLayoutTest, ColumnOfTotalsLimitsAndLocalTaxWithoutAmount) {
-    TestDocument doc;
+    StampedDocument doc;
     doc.complemento = "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" "
                       "version=\"1.0\" TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"2.00\">"
                       "<implocal:TrasladosLocales ImpLocTrasladado=\"ISH\" TasadeTraslado=\"2.00\" "
@@ -230,7 +230,7 @@ TEST_F(FixtureLayoutTest, ColumnOfTotalsLimitsAndLocalTaxWithoutAmount) {
 
 // The program folder's background that fails to load is left out in the receipt layout only.
 TEST_F(FixtureLayoutTest, BrokenBackgroundIsLeftOutOnlyInTheReceiptLayout) {
-    TestDocument receipt;
+    StampedDocument receipt;
     receipt.concepts = {{"Honorarios", "1000.00"}};
     receipt.subTotal = "1000.00";
     receipt.traslados = {{"IVA", "16.00", "160.00"}};
@@ -243,7 +243,7 @@ TEST_F(FixtureLayoutTest, BrokenBackgroundIsLeftOutOnlyInTheReceiptLayout) {
     WriteTextFile(folder + "templates.xml", "<plantilla><imagen>no es un mapa de bits</imagen></plantilla>");
     for (const bool isReceipt : {true, false}) {
         render::RenderContext context =
-            Context(StampedFile(isReceipt ? receipt : TestDocument{}, isReceipt ? "R1" : "F1"));
+            Context(StampedFile(isReceipt ? receipt : StampedDocument{}, isReceipt ? "R1" : "F1"));
         context.programFolder = folder;
         const std::string pdf = render::PdfPathForXml(context.xmlPath);
         std::filesystem::remove(pdf);
