@@ -1,39 +1,15 @@
 #include "ExceptionLog.h"
 
-#include "Exceptions.h"
-#include "ProgramFolder.h"
 #include "Unit8State.h"
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace Unit8 {
 
-namespace {
-
-std::filesystem::path LogFolder() {
-    return std::filesystem::path(ProgramFolder()) / "excepciones";
-}
-
-} // namespace
-
 std::string ExceptionLogPath() {
-    return (LogFolder() / ("excepcion-" + CurrentFileName)).string();
+    return ExceptionLogPath(CurrentFileName);
 }
 
 void LogException(const std::string& text) {
-    std::error_code ec;
-    std::filesystem::create_directories(LogFolder(), ec);
-    if (ec)
-        throw Exception("No se pudo crear la carpeta " + LogFolder().string(), ec.message());
-    const std::string path = ExceptionLogPath();
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out)
-        out << text << '\n';
-    if (!out || !out.flush())
-        throw Exception("No se pudo escribir " + path, std::strerror(errno));
+    AppendExceptionLog(text, CurrentFileName);
 }
 
 } // namespace Unit8
