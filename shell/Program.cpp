@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "Autenticacion.h"
+#include "BridgeTXT.h"
 #include "DescAdi.h"
 #include "DialogosPequenos.h"
 #include "Dialogs.h"
@@ -37,6 +38,7 @@ const std::vector<std::function<void()>>& StartupWindows() {
             TDescAdiF* descripcion = nullptr;
             Application->CreateForm(descripcion);
         },
+        [] { Application->CreateForm(BridgeTXTForma); },
         [] { Application->CreateForm(AutenticacionF); },
         [] { Application->CreateForm(RegimenFiscalFrm); },
         [] { Application->CreateForm(ParcialidadesFrm); },

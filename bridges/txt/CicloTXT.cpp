@@ -86,7 +86,8 @@ void TCicloTXT::iniciaCiclo() {
         const std::string archivo = cola.front();
         if (Procesa(archivo) == Paso::Fallido) {
             fallido = true;
-            Dialogs().MessageBox(" Importar Facturas", MensajeDetenida(archivo), MsgIcon::Warning, MsgButtons::Ok);
+            Dialogs().MessageBox(" Importar Facturas", MensajeDetenida(archivo), MsgIcon::Warning,
+                                 MsgButtons::Ok);
             Detiene();
             Poll(false);
         }
@@ -144,13 +145,17 @@ TCicloTXT::Paso TCicloTXT::Procesa(const std::string& fileName) {
 int TCicloTXT::ImportTxtInvoice(const std::string& fileName) {
     m_borrable = false;
     if (fileName.compare(0, 7, "GENERAR") != 0)
-        return Rechaza(fileName, "¡Error en lectura de archivo!,¡no se encontro el identificador \"GENERAR\" (mayusculas)!");
+        return Rechaza(
+            fileName,
+            "¡Error en lectura de archivo!,¡no se encontro el identificador \"GENERAR\" (mayusculas)!");
     // Facturaa cannot hold such an id, so its row would fail after the invoice was issued.
     if (m_idVenta.empty())
-        return Rechaza(fileName, "¡Error en lectura de archivo!,¡no se encontro el identificador de la venta antes del primer \";\"!");
+        return Rechaza(fileName, "¡Error en lectura de archivo!,¡no se encontro el identificador de la venta "
+                                 "antes del primer \";\"!");
     if (int(Utf8Length(m_idVenta)) > kLargoIdVenta)
-        return Rechaza(fileName, "¡Error en lectura de archivo!,¡el identificador de la venta \"" + m_idVenta +
-                                     "\" pasa de " + std::to_string(kLargoIdVenta) + " caracteres!");
+        return Rechaza(fileName, "¡Error en lectura de archivo!,¡el identificador de la venta \"" +
+                                     m_idVenta + "\" pasa de " + std::to_string(kLargoIdVenta) +
+                                     " caracteres!");
     // Without the right the main window would ask for the access key and open no editor.
     if (!m_editor.PuedeFacturar())
         return Rechaza(fileName, "¡No se pudo abrir la factura sin el derecho de facturar!");
@@ -193,7 +198,8 @@ bool TCicloTXT::Copia(const std::string& folder, const std::string& fileName) {
     const std::string ruta = (destino / fileName).string();
     m_borrable = !ec && ReplaceFileContents(ruta, m_buffer, std::nullopt, true);
     if (!m_borrable)
-        Anota("¡No se pudo guardar la copia " + ruta + "!: " + (ec ? ec.message() : std::strerror(errno)), fileName);
+        Anota("¡No se pudo guardar la copia " + ruta + "!: " + (ec ? ec.message() : std::strerror(errno)),
+              fileName);
     return m_borrable;
 }
 

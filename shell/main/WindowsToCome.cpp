@@ -1,5 +1,6 @@
 #include "WindowsToCome.h"
 
+#include "BridgeTXT.h"
 #include "ChildWindows.h"
 #include "Unit12.h"
 #include "Unit16.h"
@@ -33,18 +34,41 @@ void AbreForm31() {}
 void AbreForm23() {}
 void RestauraOAbreBridge() {}
 void RestauraOAbreFacturacionQNT() {}
-void CreaPendientesBridgeTXT() {}
-void ProcesaPendientesTXT() {}
+void CreaPendientesBridgeTXT() {
+    if (BridgeTXTForma)
+        BridgeTXTForma->PendingFiles.clear();
+}
+void ProcesaPendientesTXT() {
+    if (!BridgeTXTForma)
+        return;
+    BridgeTXTForma->PendingFiles.clear();
+    BridgeTXTForma->Memo1->Lines().Clear();
+    BridgeTXTForma->ListPendingTxtFiles();
+    BridgeTXTForma->iniciaCiclo();
+}
 
 bool FacturacionAutomaticaTXT() {
-    return false;
+    return BridgeTXTForma && BridgeTXTForma->AutoInvoicing && BridgeTXTForma->CheckBox1->Checked();
 }
 std::string CarpetaBridgeTXT() {
-    return {};
+    return BridgeTXTForma ? BridgeTXTForma->SourceFolder : std::string();
 }
-void SetCarpetaBridgeTXT(const std::string&) {}
+void SetCarpetaBridgeTXT(const std::string& carpeta) {
+    if (BridgeTXTForma)
+        BridgeTXTForma->SourceFolder = carpeta;
+}
 
-std::function<InterruptoresBridgeTXT()> InterruptoresTXT = [] { return InterruptoresBridgeTXT{}; };
+std::function<InterruptoresBridgeTXT()> InterruptoresTXT = [] {
+    InterruptoresBridgeTXT txt;
+    if (const TBridgeTXTForma* f = BridgeTXTForma) {
+        txt.exportaTXT = f->CheckBox4->Checked();
+        txt.detalleTXT = f->CheckBox5->Checked();
+        txt.separador = f->Edit2->Text();
+        txt.alertaGeneracion = f->GenerationAlert;
+        txt.alertaImpresion = f->PrintAlert;
+    }
+    return txt;
+};
 
 std::function<TForm*(TComponent*, const std::string&)> CreaForm22 = [](TComponent* owner,
                                                                        const std::string& pdfPath) -> TForm* {

@@ -141,7 +141,8 @@ TEST_F(CicloTXTTest, ThreeValidFilesAreIssuedInListingOrderThenTheEditorClosesAn
     EXPECT_EQ(En("entrada"), Set{"otro.csv"});
     EXPECT_EQ(Ventas(), (Set{"V1", "V2", "V3"}));
     // The copies keep the dropped bytes.
-    EXPECT_EQ(ReadTextFile(home.File("procesados/GENERAR1.txt")), "V1;RECEPTOR S\xC9 SA;AAA010101AAA\r\n1;2\r\n");
+    EXPECT_EQ(ReadTextFile(home.File("procesados/GENERAR1.txt")),
+              "V1;RECEPTOR S\xC9 SA;AAA010101AAA\r\n1;2\r\n");
     EXPECT_FALSE(editor.abierto);
     EXPECT_FALSE(editor.desatendido);
     EXPECT_TRUE(poll);

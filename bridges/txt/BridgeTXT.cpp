@@ -1,0 +1,233 @@
+#include "BridgeTXT.h"
+
+#include "AdvancedSettings.h"
+#include "DialogService.h"
+#include "Facturaa.h"
+#include "IniFiles.h"
+#include "ProgramFolder.h"
+#include "Unit1.h"
+#include "Unit9.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TBridgeTXTForma* BridgeTXTForma = nullptr;
+
+namespace {
+
+constexpr const char* kSeccion = "TXT";
+
+std::string ArchivoAvanzado() {
+    return AdvancedSettings::FilePath(ProgramFolder(), Data ? Data->claveEmpresa : std::string());
+}
+
+void CreaCarpeta(const std::string& name) {
+    std::error_code ec;
+    fs::create_directories(fs::path(ProgramFolder()) / name, ec);
+}
+
+void Poll(bool on) {
+    if (Form1)
+        Form1->Timer5->SetEnabled(on);
+}
+
+TCheckBox* Casilla(TWinControl* parent, const char* caption, int top) {
+    auto* box = new TCheckBox(parent);
+    box->SetCaption(caption);
+    box->SetBounds(10, top, 318, 20);
+    return box;
+}
+
+} // namespace
+
+TBridgeTXTForma::TBridgeTXTForma(TComponent* Owner) : TForm(Owner) {
+    SetName("BridgeTXTForma");
+    SetCaption("Configuración Bridge TXT");
+    SetBorderStyle(TFormBorderStyle::bsToolWindow);
+    SetClientWidth(354);
+    SetClientHeight(354);
+
+    GroupBox1 = new TGroupBox(this);
+    GroupBox1->SetCaption("Origen de facturas en formato TXT");
+    GroupBox1->SetBounds(8, 6, 338, 74);
+    Label1 = new TLabel(GroupBox1);
+    Label1->SetCaption("Carpeta Origen");
+    Label1->SetBounds(10, 22, 200, 16);
+    Edit1 = new TEdit(GroupBox1);
+    Edit1->SetBounds(10, 40, 284, 22);
+    Edit1->SetReadOnly(true);
+    SpeedButton1 = new TSpeedButton(GroupBox1);
+    SpeedButton1->SetCaption("...");
+    SpeedButton1->SetBounds(300, 40, 28, 22);
+    SpeedButton1->OnClick = Handler(this, &TBridgeTXTForma::SpeedButton1Click);
+
+    GroupBox2 = new TGroupBox(this);
+    GroupBox2->SetCaption("Configuración");
+    GroupBox2->SetBounds(8, 88, 338, 108);
+    CheckBox1 = Casilla(GroupBox2, "Activar facturación automática", 24);
+    CheckBox2 = Casilla(GroupBox2, "Activar alerta de generación de factura nueva", 50);
+    CheckBox3 = Casilla(GroupBox2, "Activar alerta de impresión de factura nueva", 76);
+
+    GroupBox3 = new TGroupBox(this);
+    GroupBox3->SetCaption("Exportación");
+    GroupBox3->SetBounds(8, 204, 338, 140);
+    CheckBox4 = Casilla(GroupBox3, "Activar exportación automática de información a archivo TXT", 24);
+    CheckBox4->OnClick = Handler(this, &TBridgeTXTForma::CheckBox4Click);
+    Label2 = new TLabel(GroupBox3);
+    Label2->SetCaption("Delimitador");
+    Label2->SetBounds(10, 60, 100, 16);
+    Edit2 = new TEdit(GroupBox3);
+    Edit2->SetBounds(110, 56, 30, 22);
+    Edit2->SetMaxLength(1);
+    Edit2->SetEnabled(false);
+    CheckBox5 = Casilla(GroupBox3, "Activar detalle de información", 96);
+    CheckBox5->OnClick = Handler(this, &TBridgeTXTForma::CheckBox5Click);
+
+    Memo1 = new TMemo(this);
+    Memo1->SetBounds(400, 8, 185, 89);
+    Memo2 = new TMemo(this);
+    Memo2->SetBounds(400, 104, 185, 89);
+
+    OnShow = Handler(this, &TBridgeTXTForma::FormShow);
+    OnClose = Handler(this, &TBridgeTXTForma::FormClose);
+    FormCreate(this);
+}
+
+TBridgeTXTForma::~TBridgeTXTForma() {
+    if (BridgeTXTForma == this)
+        BridgeTXTForma = nullptr;
+}
+
+void TBridgeTXTForma::HabilitaConfiguracion(bool on) {
+    CheckBox1->SetEnabled(on);
+    CheckBox2->SetEnabled(on);
+    CheckBox3->SetEnabled(on);
+}
+
+void TBridgeTXTForma::FormCreate(TObject*) {
+    CreaCarpeta("netdir");
+    CreaCarpeta("privatedir");
+    Inicializa();
+}
+
+void TBridgeTXTForma::Inicializa() {
+    SourceFolder = Edit1->Text();
+    std::error_code ec;
+    if (SourceFolder.empty() || !fs::is_directory(SourceFolder, ec)) {
+        HabilitaConfiguracion(false);
+        CheckBox1->SetChecked(false);
+        CheckBox2->SetChecked(false);
+        Edit1->SetText("");
+        AutoInvoicing = false;
+    }
+}
+
+void TBridgeTXTForma::FormShow(TObject*) {
+    Inicializa();
+    for (const char* carpeta : {"procesados", "repetidos", "ignorados", "excepciones", "txtexped"})
+        CreaCarpeta(carpeta);
+    // The company session stays open: closing it would take the tables from the open windows.
+    const std::string archivo = ArchivoAvanzado();
+    std::error_code ec;
+    if (fs::exists(archivo, ec)) {
+        const TIniFile ini(archivo);
+        Edit1->SetText(ini.ReadString(kSeccion, "rutaOrigen", ""));
+        CheckBox2->SetChecked(ini.ReadBool(kSeccion, "activarAlertaDeGeneracion", false));
+        CheckBox3->SetChecked(ini.ReadBool(kSeccion, "activarAlertaDeImpresion", false));
+        CheckBox4->SetChecked(ini.ReadBool(kSeccion, "activarExportacion", false));
+        Edit2->SetText(ini.ReadString(kSeccion, "Delimitador", ""));
+        CheckBox5->SetChecked(ini.ReadBool(kSeccion, "activarDetalleDeInformacion", false));
+    }
+    if (!Edit1->Text().empty())
+        HabilitaConfiguracion(true);
+    SetTop(Screen->Height() / 2 - Height() / 2);
+    SetLeft(Screen->Width() / 2 - Width() / 2);
+}
+
+void TBridgeTXTForma::SpeedButton1Click(TObject*) {
+    std::string carpeta = SourceFolder;
+    if (!Dialogs().SelectFolder("Carpeta Origen", carpeta) || carpeta.empty())
+        return;
+    SourceFolder = carpeta;
+    Edit1->SetText(carpeta);
+    HabilitaConfiguracion(true);
+}
+
+void TBridgeTXTForma::CheckBox4Click(TObject*) {
+    if (CheckBox4->Checked()) {
+        Edit2->SetEnabled(true);
+    } else {
+        CheckBox5->SetChecked(false);
+        Edit2->SetEnabled(false);
+    }
+}
+
+void TBridgeTXTForma::CheckBox5Click(TObject*) {
+    if (!CheckBox4->Checked())
+        CheckBox5->SetChecked(false);
+}
+
+void TBridgeTXTForma::FormClose(TObject*, TCloseAction&) {
+    Inicializa();
+    if (CheckBox1->Checked()) {
+        AutoInvoicing = true;
+        Poll(true);
+        CreaCarpeta("db");
+        if (Data)
+            BridgeTXT::TFacturaa(*Data->QNTDB).CreaSiFalta();
+    } else {
+        AutoInvoicing = false;
+        Poll(false);
+    }
+    GenerationAlert = CheckBox2->Checked();
+    PrintAlert = CheckBox3->Checked();
+    BridgeTXT::SaveSettings();
+}
+
+void TBridgeTXTForma::MuestraCola(const std::vector<std::string>& cola) {
+    Memo1->Lines().Clear();
+    for (const std::string& name : cola)
+        Memo1->Lines().Add(name);
+}
+
+void TBridgeTXTForma::ListPendingTxtFiles() {
+    if (SourceFolder.empty() || SourceFolder.back() != '/')
+        SourceFolder += '/';
+    for (std::string& name : BridgeTXT::ListPendingTxtFiles(SourceFolder))
+        PendingFiles.push_back(std::move(name));
+    MuestraCola(PendingFiles);
+}
+
+void TBridgeTXTForma::iniciaCiclo() {
+    if (!Data)
+        return;
+    BridgeTXT::TCicloTXT ciclo(*m_editor, *Data->QNTDB);
+    ciclo.carpeta = Edit1->Text();
+    for (int i = 0; i < Memo1->Lines().Count(); ++i)
+        ciclo.cola.push_back(Memo1->Lines()[i]);
+    ciclo.Activa = [this] { return CheckBox1->Checked(); };
+    ciclo.Detiene = [this] {
+        CheckBox1->SetChecked(false);
+        AutoInvoicing = false;
+    };
+    ciclo.Poll = Poll;
+    ciclo.ColaCambia = [this, &ciclo] {
+        MuestraCola(ciclo.cola);
+        Memo2->SetText(ciclo.Buffer());
+    };
+    ciclo.iniciaCiclo();
+}
+
+namespace BridgeTXT {
+
+void SaveSettings() {
+    if (!BridgeTXTForma)
+        return;
+    TIniFile ini(ArchivoAvanzado());
+    ini.WriteString(kSeccion, "rutaOrigen", BridgeTXTForma->Edit1->Text());
+    ini.WriteBool(kSeccion, "activarAlertaDeGeneracion", BridgeTXTForma->CheckBox2->Checked());
+    ini.WriteBool(kSeccion, "activarAlertaDeImpresion", BridgeTXTForma->CheckBox3->Checked());
+}
+
+} // namespace BridgeTXT
