@@ -5,8 +5,8 @@
 // (Timer5), which then runs the cycle (CicloTXT.h) on the files dropped in the folder.
 
 #include "CicloTXT.h"
-#include "ExtCtrls.h"
 #include "EditorFactura.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
 
