@@ -82,22 +82,9 @@ std::optional<TCancelled> TCancellation::Cancel(const std::string& idfactText, T
     MarkCancelled(session, table, idfact);
     MarkCancelled(session, m_documents.CompanyTable("CFD_Reports"), idfact);
 
-    TQuery movement(session);
-    movement.SQL.Add(
-        "insert into " +
-        QuoteIdent(Catalogue::TableName(*Catalogue::FindTable("movtos"), m_documents.CompanyKey(),
-                                        m_opening.month, m_opening.year)) +
-        " (sucname, fecha, tipo, concep, monto, cancel) values (:sucname, :fecha, :tipo, :concep, :monto, "
-        "1)");
-    movement.ParamByName("sucname").SetAsString(sucname);
-    movement.ParamByName("fecha").SetAsDate(today);
-    movement.ParamByName("tipo").SetAsString(rule.movementType);
-    movement.ParamByName("concep").SetAsString(done.description);
-    movement.ParamByName("monto").SetAsCurrency(total);
-    movement.ExecSQL();
-
-    Postings::TBooks(session, m_documents.CompanyKey(), m_opening.month, m_opening.year)
-        .Post(rule.posting, done.description, total, today);
+    Postings::TBooks books(session, m_documents.CompanyKey(), m_opening.month, m_opening.year);
+    books.AppendMovement(sucname, today, rule.movementType, done.description, total, 1);
+    books.Post(rule.posting, done.description, total, today);
 
     // A receivable still open for a sale that no longer exists would be settled as cash later.
     if (done.kind == CancellationKind::CreditInvoice) {

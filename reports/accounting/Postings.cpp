@@ -28,6 +28,7 @@ std::string Name(const char* baseName, const std::string& key, int month, int ye
 TBooks::TBooks(TSession& session, const std::string& companyKey, int ledgerMonth, int ledgerYear)
     : m_session(session), m_journal(Name("LD", companyKey, 1, 2000)),
       m_ledger(Name(Catalogue::kLedgerTable, companyKey, ledgerMonth, ledgerYear)),
+      m_movements(Name("movtos", companyKey, ledgerMonth, ledgerYear)),
       m_receivables(Name("cxc", companyKey, 1, 2000)) {}
 
 void TBooks::PostAccountingEntry(const std::string& account, const std::string& description, Currency amount,
@@ -82,6 +83,22 @@ void TBooks::Post(const TPosting& posting, const std::string& description, Curre
     PostAccountingEntry(posting.secondAccount, description, amount, posting.secondSide, day);
     UpdateAccountBalance(posting.firstAccount, posting.firstSide, amount);
     UpdateAccountBalance(posting.secondAccount, posting.secondSide, amount);
+}
+
+void TBooks::AppendMovement(const std::string& branch, TDateTime day, const std::string& type,
+                            const std::string& description, Currency amount, int cancel) {
+    TQuery q(m_session);
+    q.SQL.Add(
+        "insert into " + QuoteIdent(m_movements) +
+        " (sucname, fecha, tipo, concep, monto, cancel) values (:sucname, :fecha, :tipo, :concep, :monto, "
+        ":cancel)");
+    q.ParamByName("sucname").SetAsString(branch);
+    q.ParamByName("fecha").SetAsDate(day);
+    q.ParamByName("tipo").SetAsString(type);
+    q.ParamByName("concep").SetAsString(description);
+    q.ParamByName("monto").SetAsCurrency(amount);
+    q.ParamByName("cancel").SetAsInteger(cancel);
+    q.ExecSQL();
 }
 
 void TBooks::PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,

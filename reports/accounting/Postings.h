@@ -48,6 +48,7 @@ public:
 
     const std::string& JournalTable() const { return m_journal; }
     const std::string& LedgerTable() const { return m_ledger; }
+    const std::string& MovementTable() const { return m_movements; }
 
     // Appends a journal line dated `day` with the amount on the side "D" or "H" (letter case
     // ignored) and 0 on the other; any other side writes nothing.
@@ -68,10 +69,16 @@ public:
                         TDateTime dueDate, const std::string& serie, int folio,
                         const std::string& receptorRfc, Currency amount);
 
+    // One row of the movements of the month of opening: what happened to a document ("V", "PVC",
+    // ...), its amount, and whether the row records a cancellation (`cancel` 1).
+    void AppendMovement(const std::string& branch, TDateTime day, const std::string& type,
+                        const std::string& description, Currency amount, int cancel);
+
 private:
     TSession& m_session;
     std::string m_journal;
     std::string m_ledger;
+    std::string m_movements;
     std::string m_receivables;
 };
 

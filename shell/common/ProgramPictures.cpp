@@ -99,13 +99,34 @@ TBitmap Spreadsheet() {
     return picture;
 }
 
+// A sheet with a red minus: a credit note takes the document back.
+TBitmap CreditNote() {
+    TBitmap picture = Blank();
+    Sheet(picture.Canvas(), 2, 2, clGray);
+    Line(picture.Canvas(), 0x0000D0, 2, 8, 12, 14, 12);
+    return picture;
+}
+
+// A green banknote with a dark mark in the middle: the debt is paid.
+TBitmap Payment() {
+    TBitmap picture = Blank();
+    TCanvas& canvas = picture.Canvas();
+    canvas.Brush().Color = 0x80E080;
+    canvas.Pen().Color = clGreen;
+    canvas.Pen().Width = 1;
+    canvas.Rectangle(1, 4, 15, 12);
+    canvas.Brush().Color = clGreen;
+    canvas.Rectangle(6, 6, 10, 10);
+    return picture;
+}
+
 } // namespace
 
 void FillProgramPictures(TImageList& list) {
     list.Clear();
     list.SetWidth(kSize);
     list.SetHeight(kSize);
-    for (int index = 0; index <= kPictureExport; ++index) {
+    for (int index = 0; index <= kPictureLast; ++index) {
         switch (index) {
         case kPictureCancel:
             list.Add(Cross());
@@ -121,6 +142,12 @@ void FillProgramPictures(TImageList& list) {
             break;
         case kPictureExport:
             list.Add(Spreadsheet());
+            break;
+        case kPictureCreditNote:
+            list.Add(CreditNote());
+            break;
+        case kPicturePayment:
+            list.Add(Payment());
             break;
         case kPictureEdit:
             list.Add(Pencil());

@@ -6,6 +6,7 @@
 #include "Unit16.h"
 #include "Unit2.h"
 #include "Unit22.h"
+#include "Unit25.h"
 #include "Unit37.h"
 
 namespace VentanaPorVenir {
@@ -28,7 +29,9 @@ void DeshabilitaArbolForm2() {
         Form2->TreeView1->SetEnabled(false);
 }
 void AbreForm24() {}
-void AbreForm25() {}
+void AbreForm25() {
+    ShowForm25();
+}
 void AbreForm29() {}
 void AbreForm31() {}
 void AbreForm23() {}

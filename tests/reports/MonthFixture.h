@@ -1,6 +1,7 @@
 #pragma once
 // An open company whose month of opening is May 2026, with the tables of March 2026 as well, and
-// documents written into a month's table as the issuing roads write them.
+// documents written into a month's table as the issuing roads write them; the journal, the May ledger
+// and the May movements read back as text.
 
 #include "CompanyFixture.h"
 
@@ -125,6 +126,40 @@ protected:
         return q.Eof() ? "<none>" : q.Fields[0].AsString();
     }
 
+    // debe/haber/saldos of an account in May's ledger.
+    std::string Balance(const std::string& account) {
+        TQuery q(session);
+        q.SQL.Add("select debe, haber, saldos from " + QuoteIdent(Table("LM", kMay)) + " where cuentas = :c");
+        q.ParamByName("c").SetAsString(account);
+        OpenGuard open(q);
+        return CurrToStr(q.Fields[0].AsCurrency()) + "/" + CurrToStr(q.Fields[1].AsCurrency()) + "/" +
+               CurrToStr(q.Fields[2].AsCurrency());
+    }
+    // The journal lines as "account debe haber concept date", in order.
+    std::vector<std::string> Journal() {
+        TQuery q(session);
+        q.SQL.Add("select cuenta, debe, haber, concepto, fecha from " + QuoteIdent(Table("LD")) +
+                  " order by nomovto");
+        OpenGuard open(q);
+        std::vector<std::string> lines;
+        for (; !q.Eof(); q.Next())
+            lines.push_back(q.Fields[0].AsString() + " " + CurrToStr(q.Fields[1].AsCurrency()) + " " +
+                            CurrToStr(q.Fields[2].AsCurrency()) + " " + q.Fields[3].AsString() + " " +
+                            q.Fields[4].AsString());
+        return lines;
+    }
+    std::string Movements() {
+        TQuery q(session);
+        q.SQL.Add("select sucname, fecha, tipo, concep, monto, cancel from " +
+                  QuoteIdent(Table("movtos", kMay)));
+        OpenGuard open(q);
+        std::string out;
+        for (; !q.Eof(); q.Next())
+            out += q.Fields[0].AsString() + "|" + q.Fields[1].AsString() + "|" + q.Fields[2].AsString() +
+                   "|" + q.Fields[3].AsString() + "|" + CurrToStr(q.Fields[4].AsCurrency()) + "|" +
+                   q.Fields[5].AsString() + ";";
+        return out;
+    }
     static std::string ReadBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -18,45 +18,11 @@ const TDateTime kToday = EncodeDate(2026, 5, 20);
 
 class MonthLogicTest : public MonthFixture {
 protected:
-    // debe/haber/saldos of an account in May's ledger.
-    std::string Balance(const std::string& account) {
-        TQuery q(session);
-        q.SQL.Add("select debe, haber, saldos from " + QuoteIdent(Table("LM", kMay)) + " where cuentas = :c");
-        q.ParamByName("c").SetAsString(account);
-        OpenGuard open(q);
-        return CurrToStr(q.Fields[0].AsCurrency()) + "/" + CurrToStr(q.Fields[1].AsCurrency()) + "/" +
-               CurrToStr(q.Fields[2].AsCurrency());
-    }
-    // The journal lines as "account debe haber concept date", in order.
-    std::vector<std::string> Journal() {
-        TQuery q(session);
-        q.SQL.Add("select cuenta, debe, haber, concepto, fecha from " + QuoteIdent(Table("LD")) +
-                  " order by nomovto");
-        OpenGuard open(q);
-        std::vector<std::string> lines;
-        for (; !q.Eof(); q.Next())
-            lines.push_back(q.Fields[0].AsString() + " " + CurrToStr(q.Fields[1].AsCurrency()) + " " +
-                            CurrToStr(q.Fields[2].AsCurrency()) + " " + q.Fields[3].AsString() + " " +
-                            q.Fields[4].AsString());
-        return lines;
-    }
     std::string State(const std::string& idfact, TMonth m = kMarch) {
         return Text("select state from " + QuoteIdent(Table("cfd", m)) + " where idfact = '" + idfact + "'") +
                "/" +
                Text("select state from " + QuoteIdent(Table("CFD_Reports")) + " where idfact = '" + idfact +
                     "'");
-    }
-    std::string Movements() {
-        TQuery q(session);
-        q.SQL.Add("select sucname, fecha, tipo, concep, monto, cancel from " +
-                  QuoteIdent(Table("movtos", kMay)));
-        OpenGuard open(q);
-        std::string out;
-        for (; !q.Eof(); q.Next())
-            out += q.Fields[0].AsString() + "|" + q.Fields[1].AsString() + "|" + q.Fields[2].AsString() +
-                   "|" + q.Fields[3].AsString() + "|" + CurrToStr(q.Fields[4].AsCurrency()) + "|" +
-                   q.Fields[5].AsString() + ";";
-        return out;
     }
     // Every document, movement, posting and receivable gone, the ledger back at zero.
     void Reset() {

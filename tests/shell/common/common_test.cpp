@@ -39,7 +39,7 @@ TEST(FieldsTooShortTest, ComparesCharactersAndKeepsTheOrderOfTheRules) {
 TEST(ProgramPictures, TheGridsMarksHaveTheirPlacesAndTheRestAreBlank) {
     TImageList list(nullptr);
     FillProgramPictures(list);
-    ASSERT_EQ(list.Count(), kPictureExport + 1);
+    ASSERT_EQ(list.Count(), kPictureLast + 1);
     auto inked = [&](int index) {
         TBitmap picture;
         EXPECT_TRUE(list.GetBitmap(index, picture));
@@ -53,7 +53,8 @@ TEST(ProgramPictures, TheGridsMarksHaveTheirPlacesAndTheRestAreBlank) {
         SCOPED_TRACE(index);
         const bool mark = index == kPictureCancel || index == kPictureEdit || index == kPictureCancelled ||
                           index == kPictureStatus || index == kPictureDeleteRow || index == kPictureDelete ||
-                          index == kPictureCopy || index == kPicturePrint || index == kPictureExport;
+                          index == kPictureCopy || index == kPicturePrint || index == kPictureExport ||
+                          index == kPictureCreditNote || index == kPicturePayment;
         EXPECT_EQ(inked(index), mark);
     }
 }

@@ -9,6 +9,7 @@
 #include "Unit17.h"
 #include "Unit19.h"
 #include "Unit21.h"
+#include "Unit25.h"
 #include "Unit26.h"
 #include "Unit27.h"
 #include "Unit3.h"
@@ -113,6 +114,7 @@ protected:
         FreeAndNil(CorreoConfiguracion);
         FreeAndNil(Form8);
         FreeAndNil(Form13);
+        FreeAndNil(Form25);
     }
     // The window a command opens into its global, for the commands whose window exists.
     struct Ventana {
@@ -135,6 +137,7 @@ protected:
             {"Action2", [] { return static_cast<TForm*>(Form5); }},
             {"Action33", [] { return static_cast<TForm*>(Form35); }},
             {"Action4", [] { return static_cast<TForm*>(Form13); }},
+            {"Action23", [] { return static_cast<TForm*>(Form25); }},
         };
     }
     // The menu bar as the user meets it: every item of the bar and of its menus in order, with the
