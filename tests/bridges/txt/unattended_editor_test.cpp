@@ -57,7 +57,8 @@ protected:
         const std::string texto =
             idVenta + ";Cliente de Prueba;" + roadtest::kReceptorRfc +
             ";Juarez;10;S/N;Centro;72000;Puebla;Puebla;Puebla;Mexico;;ventas@prueba.mx\r\n"
-            "MXN Moneda Nacional (Peso Mexicano);;IVA Normal;PAGO EN UNA SOLA EXHIBICION;Venta Normal;Efectivo;"
+            "MXN Moneda Nacional (Peso Mexicano);;IVA Normal;PAGO EN UNA SOLA EXHIBICION;Venta "
+            "Normal;Efectivo;"
             "N/A;Factura Normal;0;0;OC-7;0;A;MATRIZ;0;16;0;0;0;0;0\r\n"
             ";;;;;;;;;;;\r\n"
             "PZA;TORNILLO ACERO ÑANDÚ;2;50;0;0;0;0;0;0;;;\r\n";
@@ -108,7 +109,10 @@ TEST_F(UnattendedBridgeTest, ThreeFilesAreIssuedWithoutABoxAndTheEditorIsNeverMa
     EXPECT_EQ(Unit8::CurrentFileName, orden.back());
     EXPECT_TRUE(poll);
     // The copies keep the dropped Windows-1252 bytes.
-    EXPECT_NE(ReadFileContents(home.File("procesados/GENERAR1.txt"))->find("\xD1" "AND\xDA"), std::string::npos);
+    EXPECT_NE(ReadFileContents(home.File("procesados/GENERAR1.txt"))
+                  ->find("\xD1"
+                         "AND\xDA"),
+              std::string::npos);
 }
 
 TEST_F(UnattendedBridgeTest, AStampingFailureIsIgnoredAndTheCorrectedFileIsIssued) {
@@ -144,7 +148,8 @@ TEST_F(UnattendedBridgeTest, ARejectedImportStopsWithTheEditorsReasonInTheLog) {
     ciclo.cola = {"GENERAR1.txt", "GENERAR2.txt"};
     ciclo.iniciaCiclo();
     EXPECT_EQ(En("excepciones"), Names{"GENERAR1.txt"});
-    EXPECT_NE(Log("GENERAR1.txt").find("¡Error en lectura de archivo!"), std::string::npos) << Log("GENERAR1.txt");
+    EXPECT_NE(Log("GENERAR1.txt").find("¡Error en lectura de archivo!"), std::string::npos)
+        << Log("GENERAR1.txt");
     EXPECT_EQ(Textos(), Names{BridgeTXT::MensajeDetenida("GENERAR1.txt")});
     EXPECT_EQ(En("entrada"), Names{"GENERAR2.txt"});
     EXPECT_FALSE(activa);
