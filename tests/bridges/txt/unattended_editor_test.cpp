@@ -1,6 +1,7 @@
 // The cycle with the program's own invoice editor, unattended, over a real drop folder: Windows-1252
 // files in the invoice import format, issued against a copy of the stamping client.
 
+#include "BridgeTXT.h"
 #include "CicloTXT.h"
 #include "CodePage.h"
 #include "EditorFactura.h"
@@ -8,11 +9,17 @@
 #include "FileContents.h"
 #include "Format.h"
 #include "RoadFixture.h"
+#include "Unit1.h"
 #include "Unit8State.h"
 #include "WindowsToCome.h"
 #include "bstr.h"
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -188,6 +195,50 @@ TEST_F(UnattendedBridgeTest, TheGenerationAlertAsksBeforeIssuing) {
     ASSERT_EQ(Textos().size(), 1u);
     EXPECT_NE(Textos()[0].find("¿Desea generar la factura?"), std::string::npos);
     EXPECT_EQ(Facturadas(), 1) << Log("GENERAR1.txt") << ::testing::PrintToString(Textos());
+}
+
+} // namespace
+
+namespace {
+
+// Saves the screen as <QUENTHORA_SHOTS>/<name>.png when that folder is given (a run under Xvfb).
+void Foto(const std::string& name) {
+    const char* folder = std::getenv("QUENTHORA_SHOTS");
+    if (!folder)
+        return;
+    // The window manager maps and the windows paint before the screen is read.
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// As a newcomer watches it: the window shown and closed on the running main window, then files
+// dropped; the poll issues them while the main window stays usable and no editor appears.
+TEST_F(UnattendedBridgeTest, ThePollIssuesDroppedFilesBehindTheMainWindow) {
+    Form1 = new TForm1(app.get());
+    Form1->Show();
+    BridgeTXTForma = new TBridgeTXTForma(app.get());
+    BridgeTXTForma->Show();
+    dialogs.AnswerFile(drop);
+    BridgeTXTForma->SpeedButton1->Click();
+    BridgeTXTForma->CheckBox1->SetChecked(true);
+    Foto("01-configuracion-bridge-txt");
+    BridgeTXTForma->Close();
+    ASSERT_TRUE(Form1->Timer5->Enabled());
+    Suelta("GENERAR1.txt", "V1");
+    Suelta("GENERAR2.txt", "V2");
+    Form1->Timer5Timer(Form1->Timer5);
+    Foto("02-main-window-after-the-cycle");
+    EXPECT_EQ(En("procesados"), (Names{"GENERAR1.txt", "GENERAR2.txt"}));
+    EXPECT_EQ(Form8, nullptr);
+    EXPECT_TRUE(Form1->Visible());
+    EXPECT_TRUE(Form1->Enabled());
+    EXPECT_TRUE(Form1->Timer5->Enabled());
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    delete BridgeTXTForma;
 }
 
 } // namespace
