@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "ImgList.h"
 #include "MonthCsv.h"
+#include "MonthlySummary.h"
 #include "MonthlyTaxReport.h"
 #include "Productos.h"
 #include "Program.h"
@@ -430,7 +431,57 @@ void TForm7::BitBtn3Click(TObject*) {
 }
 
 void TForm7::BitBtn4Click(TObject*) {
-    // The monthly accounting summary joins with the accounts window.
+    const TMonthDocuments documents = Documents();
+    const TMonth month = SelectedMonth();
+    if (!documents.Exists(month))
+        return;
+    const std::string name = MonthlySummary::FileName(month, Data->emisorRFC);
+    SaveDialog2->FileName = name;
+    if (!SaveDialog2->Execute())
+        return;
+    const std::string path = (fs::path(SaveDialog2->FileName).parent_path() / name).string();
+    const char* const caption = " Reportes mensuales";
+
+    // The repaired issuer texts stay in the data module for the rest of the run.
+    MonthlySummary::TIssuer issuer{Data->emisorNombre,
+                                   Data->emisorRFC,
+                                   Data->emisorDomicilio.calle,
+                                   Data->emisorDomicilio.noExterior,
+                                   Data->emisorDomicilio.noInterior,
+                                   Data->emisorDomicilio.colonia,
+                                   Data->emisorDomicilio.cp,
+                                   Data->emisorDomicilio.localidad,
+                                   Data->emisorDomicilio.municipio,
+                                   Data->emisorDomicilio.estado,
+                                   Data->emisorDomicilio.pais};
+    MonthlySummary::RepairIssuerTexts(issuer);
+    Data->emisorNombre = issuer.nombre;
+    Data->emisorDomicilio.calle = issuer.calle;
+    Data->emisorDomicilio.colonia = issuer.colonia;
+
+    MonthlySummary::TSummary summary;
+    try {
+        summary = MonthlySummary::Build(MonthlySummary::Read(documents, month));
+    } catch (const std::exception& e) {
+        Dialogs().MessageBox(ProductCaption(caption),
+                             std::string("No se generó el resumen contable.\n") + e.what(), MsgIcon::Error,
+                             MsgButtons::Ok);
+        return;
+    }
+    try {
+        const std::string logo =
+            (fs::path(ProgramFolder()) / "db" / (Data->claveEmpresa + "dimage.bmp")).string();
+        MonthlySummary::WritePdf(summary, issuer, month, logo, path, this);
+    } catch (const std::exception&) {
+        Dialogs().MessageBox(ProductCaption(caption),
+                             "Usted esta deseando sobreecribir este archivo, cierre el archivo.",
+                             MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    if (Dialogs().MessageBox("Imprimiendo", "¿Desea imprimir este reporte?", MsgIcon::Question,
+                             MsgButtons::YesNo) == ModalResult::Yes &&
+        Form1)
+        Form1->muestraVisor(path);
 }
 
 void TForm7::Exportarencvs1Click(TObject*) {

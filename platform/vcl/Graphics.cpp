@@ -56,6 +56,8 @@ template <class F> void TCanvas::Paint(F f) const {
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
+    // Fonts need the application object, as for TextWidth, also on a bitmap drawn before any window.
+    vcl::EnsureQtApplication();
     Paint([&](QPainter& p) {
         p.setFont(QtFont(m_font));
         const QFontMetrics m = p.fontMetrics();
