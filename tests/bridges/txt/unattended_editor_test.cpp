@@ -99,6 +99,7 @@ protected:
 using Names = std::vector<std::string>;
 
 TEST_F(UnattendedBridgeTest, ThreeFilesAreIssuedWithoutABoxAndTheEditorIsNeverMapped) {
+    IssueRoadOutput = true; // each issued invoice gets its PDF, as in the running program
     Suelta("GENERAR1.txt", "V1");
     Suelta("GENERAR2.txt", "V2");
     Suelta("GENERAR3.txt", "V3");
@@ -109,6 +110,13 @@ TEST_F(UnattendedBridgeTest, ThreeFilesAreIssuedWithoutABoxAndTheEditorIsNeverMa
     EXPECT_EQ(En("ignorados"), (Names{"GENERAR1.txt", "GENERAR2.txt", "GENERAR3.txt"}));
     EXPECT_EQ(En("entrada"), Names{});
     EXPECT_EQ(Facturadas(), 3) << Log("GENERAR1.txt") << Log("GENERAR2.txt") << Log("GENERAR3.txt");
+    // One PDF beside each filed document.
+    size_t pdfs = 0;
+    for (const auto& e : fs::directory_iterator(home.File(std::string("pdfexped/") + kClave)))
+        if (e.path().extension() == ".pdf" &&
+            ReadFileContents(e.path().string()).value_or("").rfind("%PDF-", 0) == 0)
+            ++pdfs;
+    EXPECT_EQ(pdfs, 3u);
     EXPECT_FALSE(editor.mapeado);
     EXPECT_EQ(Form8, nullptr);
     EXPECT_FALSE(Unit8::SilentMode);
