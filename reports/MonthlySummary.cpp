@@ -36,25 +36,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     text = StringReplaceAll(text, from, to);
 }
 
-// The band of column titles over the rows: white titles on a black bar, 755 x 50 pixels.
-TBitmap HeaderBand() {
-    TBitmap band;
-    band.SetSize(755, 50);
-    TCanvas& canvas = band.Canvas();
-    canvas.Brush().Color = clWhite;
-    canvas.FillRect(TRect{0, 0, 755, 50});
-    canvas.Brush().Color = clBlack;
-    canvas.FillRect(TRect{9, 1, 750, 25});
-    canvas.Font().SetColor(clWhite);
-    static constexpr std::pair<int, const char*> kTitles[] = {
-        {15, "EDO."},       {60, "RFC"},  {121, "FOLIO"},     {245, "FECHA"},       {375, "MONTO"},
-        {440, "T. CAMBIO"}, {550, "IVA"}, {602, "TRASLADOS"}, {670, "RETENCIONES"},
-    };
-    for (const auto& [x, title] : kTitles)
-        canvas.TextOut(x, 7, title);
-    return band;
-}
-
 class TWriter {
 public:
     TWriter(const TIssuer& issuer, TMonth month, const std::string& logoPath, int pages, TComponent* owner)
@@ -112,6 +93,24 @@ private:
 };
 
 } // namespace
+
+TBitmap HeaderBand() {
+    TBitmap band;
+    band.SetSize(755, 50);
+    TCanvas& canvas = band.Canvas();
+    canvas.Brush().Color = clWhite;
+    canvas.FillRect(TRect{0, 0, 755, 50});
+    canvas.Brush().Color = clBlack;
+    canvas.FillRect(TRect{9, 1, 750, 25});
+    canvas.Font().SetColor(clWhite);
+    static constexpr std::pair<int, const char*> kTitles[] = {
+        {15, "EDO."},       {60, "RFC"},  {121, "FOLIO"},     {245, "FECHA"},       {375, "MONTO"},
+        {440, "T. CAMBIO"}, {550, "IVA"}, {602, "TRASLADOS"}, {670, "RETENCIONES"},
+    };
+    for (const auto& [x, title] : kTitles)
+        canvas.TextOut(x, 7, title);
+    return band;
+}
 
 std::string FileName(TMonth month, const std::string& rfc) {
     return "ReporteMensual" + FormatFloat("00", month.month) + IntToStr(month.year) + rfc + ".pdf";

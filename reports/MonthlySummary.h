@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class TBitmap;
 class TComponent;
 
 namespace MonthlySummary {
@@ -95,6 +96,10 @@ int PageCount(size_t rows);
 // Width of a text on screen in a 4-point bold Helvetica-like font, taken from the writer's
 // Helvetica-Bold widths at 16/3 points (4 points at 96 pixels per inch), truncated.
 int ScreenWidth(const std::string& text);
+
+// The band of column titles over the rows of every page: white titles on a black bar, 755 x 50
+// pixels.
+TBitmap HeaderBand();
 
 // Draws the summary of `month` into `path`. `logoPath` is drawn when it is a bitmap of at most
 // 150 x 50 pixels. Throws when the file cannot be written; an existing file is then kept whole.
