@@ -102,6 +102,8 @@ TBitmap HeaderBand() {
     canvas.FillRect(TRect{0, 0, 755, 50});
     canvas.Brush().Color = clBlack;
     canvas.FillRect(TRect{9, 1, 750, 25});
+    // The size of a new bitmap's default font on the desktop the titles were placed for.
+    canvas.Font().SetSize(8);
     canvas.Font().SetColor(clWhite);
     static constexpr std::pair<int, const char*> kTitles[] = {
         {15, "EDO."},       {60, "RFC"},  {121, "FOLIO"},     {245, "FECHA"},       {375, "MONTO"},
