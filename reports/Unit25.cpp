@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "Exceptions.h"
 #include "Format.h"
+#include "GridCells.h"
 #include "ImgList.h"
 #include "Program.h"
 #include "ProgramPictures.h"
@@ -139,10 +140,7 @@ void TForm25::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGri
         else if (ACol == 6)
             canvas.TextOut(Rect.Left + 2, Rect.Top + 2, text);
         else if (ACol >= 7) {
-            double value = 0;
-            const std::string amount =
-                TryStrToFloat(text, value) ? FormatFloat("###,###,##0.00", value) : text;
-            canvas.TextOut(Rect.Left + width - canvas.TextWidth(amount) - 5, Rect.Top + 2, amount);
+            DrawAmountCell(canvas, Rect, text);
         }
     }
     canvas.Brush().Color = clBlack;
@@ -150,28 +148,16 @@ void TForm25::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGri
 }
 
 void TForm25::StringGrid1MouseMove(TObject*, TShiftState, int X, int Y) {
-    int col = -1;
-    int row = -1;
-    StringGrid1->MouseToCell(X, Y, col, row);
     static constexpr const char* kHints[3] = {"Estado de la factura Vigente/Cancelada",
                                               "Cancelacion por nota de credito...", "Pago total de deuda"};
-    if (row > 0 && col >= 0 && col <= 2) {
-        StaticText1->SetCaption(kHints[col]);
-        StaticText1->SetLeft(StringGrid1->Left() + X + 10);
-        StaticText1->SetTop(StringGrid1->Top() + Y + 10);
-        StaticText1->SetVisible(true);
-        StaticText1->BringToFront();
-    } else {
-        StaticText1->SetVisible(false);
-    }
+    FollowCellHint(StringGrid1, StaticText1, kHints, X, Y);
 }
 
 void TForm25::StringGrid1MouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != TMouseButton::mbLeft)
         return;
-    int col = -1;
-    int row = -1;
-    StringGrid1->MouseToCell(X, Y, col, row);
+    int col, row;
+    CellAt(StringGrid1, X, Y, col, row);
     CellCommand(col, row);
 }
 

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "GridCells.h"
 #include "ImgList.h"
 #include "MonthCsv.h"
 #include "MonthlySummary.h"
@@ -44,12 +45,6 @@ constexpr Column kColumns[9] = {
 
 std::string ProductCaption(const char* suffix) {
     return std::string(ProductName) + suffix;
-}
-
-// An amount written as text, in the picture given; a text that is no amount stays as it is.
-std::string Amount(const std::string& picture, const std::string& text) {
-    double value = 0;
-    return TryStrToFloat(text, value) ? FormatFloat(picture, value) : text;
 }
 
 int CurrentYear() {
@@ -245,8 +240,8 @@ void TForm7::ShowRows(const std::vector<TMonthRow>& rows) {
         StringGrid1->SetCells(4, r, row.rfc_fac);
         StringGrid1->SetCells(5, r, SerieFolioText(row.serie, row.folio));
         StringGrid1->SetCells(6, r, row.fecha);
-        StringGrid1->SetCells(7, r, Amount("########0.00", row.total));
-        StringGrid1->SetCells(8, r, Amount("########0.00", row.imp));
+        StringGrid1->SetCells(7, r, GridAmount("########0.00", row.total));
+        StringGrid1->SetCells(8, r, GridAmount("########0.00", row.imp));
         ++r;
     }
 }
@@ -297,8 +292,7 @@ void TForm7::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGrid
         else if (ACol >= 4 && ACol <= 6)
             canvas.TextOut(Rect.Left + (width - canvas.TextWidth(text)) / 2, Rect.Top + 2, text);
         else if (ACol >= 7) {
-            const std::string amount = Amount("###,###,##0.00", text);
-            canvas.TextOut(Rect.Left + width - canvas.TextWidth(amount) - 5, Rect.Top + 2, amount);
+            DrawAmountCell(canvas, Rect, text);
         }
     }
     canvas.Brush().Color = clBlack;
@@ -306,28 +300,16 @@ void TForm7::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGrid
 }
 
 void TForm7::StringGrid1MouseMove(TObject*, TShiftState, int X, int Y) {
-    int col = -1;
-    int row = -1;
-    StringGrid1->MouseToCell(X, Y, col, row);
     static constexpr const char* kHints[3] = {"Estado de la factura Vigente/Cancelada",
                                               "Copia la factura a...", "Cancela la factura"};
-    if (row > 0 && col >= 0 && col <= 2) {
-        StaticText1->SetCaption(kHints[col]);
-        StaticText1->SetLeft(StringGrid1->Left() + X + 10);
-        StaticText1->SetTop(StringGrid1->Top() + Y + 10);
-        StaticText1->SetVisible(true);
-        StaticText1->BringToFront();
-    } else {
-        StaticText1->SetVisible(false);
-    }
+    FollowCellHint(StringGrid1, StaticText1, kHints, X, Y);
 }
 
 void TForm7::StringGrid1MouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != TMouseButton::mbLeft)
         return;
-    int col = -1;
-    int row = -1;
-    StringGrid1->MouseToCell(X, Y, col, row);
+    int col, row;
+    CellAt(StringGrid1, X, Y, col, row);
     CellCommand(col, row);
 }
 
