@@ -1,7 +1,7 @@
 #pragma once
-// The original string of the stamp complement (TimbreFiscalDigital 1.0) as the tax authority
-// publishes it: "||version|UUID|FechaTimbrado|selloCFD|noCertificadoSAT||". The printed form
-// carries it under the seal; every road that stamps or re-prints a document builds it here.
+// Builds the stamp complement's original string, "||version|UUID|FechaTimbrado|selloCFD|
+// noCertificadoSAT||" (TimbreFiscalDigital 1.0), which the printed form carries under the seal.
+// Every road that stamps or re-prints a document calls this one routine.
 
 #include <string>
 

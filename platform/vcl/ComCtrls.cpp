@@ -419,8 +419,8 @@ void TSpinEdit::SetIncrement(int value) {
 
 bool TSpinEdit::HandleKeyPress(char32_t& key) {
     TWinControl::HandleKeyPress(key);
-    // The limit applies to typing only: a value set by the arrows or in code may be longer, as in
-    // the edit box of the original control.
+    // The limit applies to typing only: a value set by the arrows or in code may be longer, so the
+    // spin range, not the length, bounds what the box can hold.
     const QLineEdit* edit = Widget()->findChild<QLineEdit*>();
     if (m_maxLength > 0 && key >= 0x20 && edit &&
         edit->text().size() - edit->selectedText().size() >= m_maxLength)

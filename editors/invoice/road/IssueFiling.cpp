@@ -307,20 +307,10 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
         q.ParamByName("monedao").SetAsInteger(national ? 2 : 1);
         q.ExecSQL();
     }
-    {
-        TQuery q(session);
-        q.SQL.Add("insert into " +
-                  QuoteIdent(Catalogue::TableName(*Catalogue::FindTable("movtos"), key, company.openingMonth,
-                                                  company.openingYear)) +
-                  " (sucname, fecha, tipo, concep, monto, cancel) values (:sucname, :fecha, :tipo, :concep, "
-                  ":monto, 0)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("fecha").SetAsDate(run.issueTime);
-        q.ParamByName("tipo").SetAsString(std::string(snap.creditNote ? "NC" : "V") + (credit ? "C" : ""));
-        q.ParamByName("concep").SetAsString(ConceptText(run, snap.receptorRfc));
-        q.ParamByName("monto").SetAsCurrency(Currency::FromDouble(n.total));
-        q.ExecSQL();
-    }
+    Postings::TBooks(session, key, company.openingMonth, company.openingYear)
+        .AppendMovement(branch, run.issueTime,
+                        std::string(snap.creditNote ? "NC" : "V") + (credit ? "C" : ""),
+                        ConceptText(run, snap.receptorRfc), Currency::FromDouble(n.total), 0);
     PostSaleAccounting(snap, run, company, n.total);
     transaction.Commit();
 }
