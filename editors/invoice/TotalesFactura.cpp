@@ -106,7 +106,8 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
         const std::string& descripcion = tabla.At(colDescripcion, i);
         double neto = importe - descuentoFila;
         if (const int linea = LineaPrecioCombustible(descripcion); linea >= 0)
-            neto = StrToFloat(tabla.At(colCantidad, i)) * ValorDeLinea(op.preciosCombustible, linea);
+            neto = StrToFloat(tabla.At(colCantidad, i)) * ValorDeLinea(op.preciosCombustible, linea) /
+                   (op.cartaPorte ? 1.16 : 1.0);
 
         std::string textoDescripcion = descripcion;
         if (factorDescuento > 0)
@@ -118,7 +119,7 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
         const std::string& marcas = tabla.At(colMarcas, i);
         if (Contiene(marcas, "issh")) {
             r.eleccionIsshRsf = "ISSH";
-            baseIssh += Redondea2(neto);
+            baseIssh += op.cartaPorte ? neto : Redondea2(neto);
         }
         if (Contiene(marcas, "isf")) {
             r.eleccionIsshRsf = "RSF";
@@ -150,11 +151,11 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
             r.ivaRetenido = r.iva;
         } else {
             r.tasaRetenida = Redondea6(2.0 / 3.0 * factorIva);
-            r.ivaRetenido = Redondea6(base * r.tasaRetenida);
+            r.ivaRetenido = RoundTo2or6(!op.cartaPorte, base * r.tasaRetenida);
         }
     }
     if (op.isn)
-        r.isn = Redondea6((subtotal - r.descuento) * MonedaDeCaja(op.tasaIsn) / 100);
+        r.isn = RoundTo2or6(!op.cartaPorte, (subtotal - r.descuento) * MonedaDeCaja(op.tasaIsn) / 100);
     const double tasaIsshRsf = NumeroDeCaja(op.tasaIsshRsf);
     r.issh = Redondea2(baseIssh * tasaIsshRsf / 100);
     r.rsf = Redondea2(baseRsf * tasaIsshRsf / 100);
@@ -171,7 +172,7 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
     return r;
 }
 
-TEtiquetasTotales TTotalesFactura::Etiquetas(const TResultadoTotales& r, bool precision) {
+TEtiquetasTotales TTotalesFactura::Etiquetas(const TResultadoTotales& r, bool precision, bool cartaPorte) {
     TEtiquetasTotales e;
     e.subtotal = Etiqueta(r.subtotal, precision);
     e.descuento = Etiqueta(r.descuento, precision);
@@ -180,8 +181,9 @@ TEtiquetasTotales TTotalesFactura::Etiquetas(const TResultadoTotales& r, bool pr
     e.ivaRetenido = Etiqueta(r.ivaRetenido, precision);
     e.isn = Etiqueta(r.isn, precision);
     e.isshRsf = Etiqueta(r.rsf > 0 ? r.rsf : r.issh, precision);
-    e.localTrasladado = "$  " + FormatFloat("########0.00", r.localTrasladado);
-    e.localRetenido = "$  " + FormatFloat("########0.00", r.localRetenido);
+    const char* local = PatronImporte(cartaPorte && precision);
+    e.localTrasladado = "$  " + FormatFloat(local, r.localTrasladado);
+    e.localRetenido = "$  " + FormatFloat(local, r.localRetenido);
     e.total = Etiqueta(r.total, precision);
     return e;
 }

@@ -35,6 +35,10 @@ struct TOpcionesTotales {
     bool precision = false; // six decimals
     // The lines of the fuel price file IEPSG.ini of the program folder (read only for fuel rows).
     std::vector<std::string> preciosCombustible;
+    // The waybill's totals: a fuel row's net amount is the Pemex price without its VAT (/ 1.16),
+    // the ISSH base is summed unrounded, the retained VAT and the ISN are rounded to 2 decimals
+    // and the local taxes' labels follow the precision option.
+    bool cartaPorte = false;
 };
 
 enum class TipoIva : int { Ninguno = -1, Tasa0 = 0, Exento = 1, Normal = 2 };
@@ -85,7 +89,7 @@ struct TEtiquetasTotales {
 class TTotalesFactura {
 public:
     static TResultadoTotales Calcula(TConceptTable& tabla, int filas, const TOpcionesTotales& opciones);
-    static TEtiquetasTotales Etiquetas(const TResultadoTotales& r, bool precision);
+    static TEtiquetasTotales Etiquetas(const TResultadoTotales& r, bool precision, bool cartaPorte = false);
 
     // "$  " followed by the amount in the labels' pattern.
     static std::string Etiqueta(double monto, bool precision);

@@ -6,6 +6,7 @@
 
 #include "IssueRun.h"
 #include "IssueSnapshot.h"
+#include "QuenthoraAddenda.h"
 #include "StringList.h"
 
 #include <array>
@@ -15,10 +16,6 @@
 // The one array of values every builder of a document receives; a slot a builder does not set
 // keeps what an earlier builder left there.
 using THeadSlots = std::array<std::string, 31>;
-
-// The program's own addenda namespace and its schema.
-inline constexpr const char* kAddendaNamespace = "http://www.quenthora.mx/addenda/1";
-inline constexpr const char* kAddendaSchema = "http://www.quenthora.mx/addenda/1/quenthora.xsd";
 
 // What the addenda shows beyond the head slots.
 struct TAddendaExtras {
