@@ -1,0 +1,166 @@
+#include "SaeSale.h"
+
+#include "Format.h"
+
+#include <cmath>
+
+namespace SaeSale {
+
+namespace {
+
+double Number(const TSaeRow& row, const char* column) {
+    return StrToFloat(Trim(Factura_BQNT::RowValue(row, column)));
+}
+
+// Rate text -> amount text, in order of first appearance.
+class RateMap {
+public:
+    void Add(const std::string& rate, double amount) {
+        for (auto& [r, sum] : m_rates)
+            if (r == rate) {
+                // Carried as a decimal text between rows, as the sums were.
+                sum = FloatToStr(StrToFloat(sum) + amount);
+                return;
+            }
+        m_rates.emplace_back(rate, FloatToStr(amount));
+    }
+    void AppendTo(std::vector<TSaeTax>& out, const char* impuesto) const {
+        for (const auto& [rate, sum] : m_rates)
+            out.push_back({impuesto, rate, sum});
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_rates;
+};
+
+std::string Money(double v) {
+    return FormatFloat("########0.00", v);
+}
+
+size_t RateCount(const std::vector<TSaeTax>& taxes, const char* impuesto) {
+    size_t n = 0;
+    for (const TSaeTax& t : taxes)
+        n += t.impuesto == impuesto ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+std::vector<TSaeTax> TaxesByRate(const std::vector<TSaeRow>& rows) {
+    RateMap ieps, iva;
+    for (const TSaeRow& row : rows) {
+        const double p = Number(row, "PRECIO");
+        const double d = Number(row, "DESCUENTO") / 100;
+        const double e = Number(row, "IEPS") / 100;
+        const double v = Number(row, "IVA") / 100;
+        const double base = p - p * d;
+        ieps.Add(Trim(Factura_BQNT::RowValue(row, "IEPS")), base * e);
+        iva.Add(Trim(Factura_BQNT::RowValue(row, "IVA")), (base + base * e) * v);
+    }
+    std::vector<TSaeTax> out;
+    ieps.AppendTo(out, "IEPS");
+    iva.AppendTo(out, "IVA");
+    return out;
+}
+
+TSaeHeader ReadHeader(const std::vector<TSaeRow>& rows, TSaeRow values) {
+    TSaeHeader h;
+    const auto set = [&values](const std::string& name, const std::string& value) {
+        for (auto& [n, v] : values)
+            if (SameText(n, name)) {
+                v = value;
+                return;
+            }
+        values.emplace_back(name, value);
+    };
+    for (const TSaeRow& row : rows)
+        for (const auto& [name, value] : row) {
+            set(name, Factura_BQNT::EscapeCfdiText(value));
+            const std::string upper = UpperCase(name);
+            const auto number = [&value] { return value.empty() ? 0.0 : StrToFloat(Trim(value)); };
+            if (upper == "SUBTOTAL")
+                h.subtotal += number();
+            else if (upper == "DESCUENTO")
+                h.descuento += number();
+            else if (upper == "TOTAL")
+                h.total += number();
+            else if (upper == "TIEPS")
+                h.ieps += number();
+            else if (upper == "TIVA")
+                h.iva += number();
+            else if (upper == "FECHA_DOC")
+                h.fechaDoc = value;
+            else if (upper == "FECHA_VEN")
+                h.fechaVen = value;
+            else if (upper == "TIP_DOC")
+                h.tipDoc = value;
+        }
+    h.values = std::move(values);
+    return h;
+}
+
+std::string CreditNoteQuery(const std::string& query) {
+    const std::string upper = UpperCase(query);
+    std::string out;
+    size_t from = 0;
+    for (size_t at = upper.find("='F'"); at != std::string::npos; at = upper.find("='F'", from)) {
+        out.append(query, from, at - from);
+        out += "='D'";
+        from = at + 4;
+    }
+    out.append(query, from, std::string::npos);
+    return out;
+}
+
+TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes, double saleIva, double saleIeps) {
+    TTraslados t;
+    const bool oneIvaRate = RateCount(taxes, "IVA") <= 1;
+    const bool oneIepsRate = RateCount(taxes, "IEPS") <= 1;
+    const auto line = [&t](const std::string& importe, const std::string& tasa, const std::string& impuesto) {
+        t.lines += "<cfdi:Traslado importe=\"" + importe + "\" tasa=\"" + tasa + "\" impuesto=\"" + impuesto +
+                   "\"/>\r\n";
+    };
+    for (const TSaeTax& tax : taxes) {
+        double monto = 0;
+        if (!TryStrToFloat(tax.monto, monto) || monto < 0)
+            continue;
+        const std::string tasa = FormatFloat("########0.##", StrToFloat(tax.tasa));
+        if (tax.impuesto == "IVA") {
+            t.tipoIva = tax.tasa;
+            line(Money(oneIvaRate ? saleIva : monto), tasa, tax.impuesto);
+        } else if (tax.impuesto == "IEPS" && saleIeps > 0) {
+            line(Money(oneIepsRate ? saleIeps : monto), tasa, tax.impuesto);
+        }
+    }
+    return t;
+}
+
+const std::vector<std::string>& PaymentMethodItems() {
+    static const std::vector<std::string> items = {"Efectivo",
+                                                   "Cheque nominativo",
+                                                   "Transferencia electrónica de fondos",
+                                                   "Tarjeta de Crédito",
+                                                   "Monedero Electrónico",
+                                                   "Dinero electrónico",
+                                                   "Vales de despensa",
+                                                   "Tarjeta de Débito",
+                                                   "Tarjeta de Servicio",
+                                                   "Otros",
+                                                   "NA"};
+    return items;
+}
+
+std::string PaymentMethodCodes(const std::vector<std::string>& listed) {
+    static const char* const codes[] = {"01", "02", "03", "04", "05", "06", "08", "28", "29", "99", "NA"};
+    const std::vector<std::string>& items = PaymentMethodItems();
+    std::string out;
+    for (const std::string& method : listed)
+        for (size_t k = 0; k < items.size(); ++k)
+            if (items[k] == method) {
+                out += (out.empty() ? "" : ",") + std::string(codes[k]);
+                break;
+            }
+    return out;
+}
+
+} // namespace SaeSale

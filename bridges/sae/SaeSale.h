@@ -1,0 +1,62 @@
+#pragma once
+// What the SAE 3.0 bridge makes of a sale read from the SAE tables, without a window: the header's
+// sums and dates, the taxes by rate, the Traslado lines of the document and the tax authority's
+// payment-method codes.
+
+#include "SaeCfdiWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace SaeSale {
+
+using Factura_BQNT::TSaeRow;
+
+// A row of the tax buffer ODBC_IMP: impuesto, tasa and monto as texts.
+struct TSaeTax {
+    std::string impuesto;
+    std::string tasa;
+    std::string monto;
+    bool operator==(const TSaeTax&) const = default;
+};
+
+// The tax rows of a sale (columns PRECIO, DESCUENTO, IEPS, IVA) summed by rate: one row per IEPS
+// rate, then one per IVA rate, each in order of first appearance. The IEPS is charged on the
+// discounted price and the IVA on the price with its IEPS. A value that is not a number raises.
+std::vector<TSaeTax> TaxesByRate(const std::vector<TSaeRow>& rows);
+
+// The header rows of a sale: every column escaped by name (a later row wins), the sums of SUBTOTAL,
+// DESCUENTO, TOTAL, TIEPS and TIVA, and the texts of FECHA_DOC, FECHA_VEN and TIP_DOC.
+struct TSaeHeader {
+    TSaeRow values;
+    double subtotal = 0;
+    double descuento = 0;
+    double total = 0;
+    double ieps = 0;
+    double iva = 0;
+    std::string fechaDoc;
+    std::string fechaVen;
+    std::string tipDoc;
+    bool credit() const { return fechaDoc != fechaVen; }
+};
+// `values` starts as the previous search left it: a column the new header lacks keeps its value.
+TSaeHeader ReadHeader(const std::vector<TSaeRow>& rows, TSaeRow values);
+
+// A credit note's header query: every "='F'" (any letter case) becomes "='D'".
+std::string CreditNoteQuery(const std::string& query);
+
+// The cfdi:Traslado lines of the tax buffer and the rate of its last IVA row. With one rate of a
+// tax its line carries the sale's total of that tax; with several rates each line carries its own
+// rate's amount. A negative amount is skipped, an IEPS line only when the sale has IEPS.
+struct TTraslados {
+    std::string lines;
+    std::string tipoIva;
+};
+TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes, double saleIva, double saleIeps);
+
+// The items of the payment-method box, in order; their codes are those of the tax authority.
+const std::vector<std::string>& PaymentMethodItems();
+// The codes of the listed methods joined by ","; a method the box lacks gives none.
+std::string PaymentMethodCodes(const std::vector<std::string>& listed);
+
+} // namespace SaeSale
