@@ -8,8 +8,9 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kNames[] = {
-    {ftString, "String"}, {ftInteger, "Integer"},   {ftFloat, "Float"},     {ftCurrency, "Currency"},
-    {ftDate, "Date"},     {ftDateTime, "DateTime"}, {ftBoolean, "Boolean"}, {ftAutoInc, "AutoInc"},
+    {ftString, "String"},     {ftInteger, "Integer"}, {ftFloat, "Float"},
+    {ftCurrency, "Currency"}, {ftDate, "Date"},       {ftDateTime, "DateTime"},
+    {ftBoolean, "Boolean"},   {ftAutoInc, "AutoInc"}, {ftVariant, "Variant"},
 };
 } // namespace
 

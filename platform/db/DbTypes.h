@@ -5,7 +5,8 @@
 
 // Field types. Storage in SQLite: text n -> TEXT of at most n characters; integer -> INTEGER;
 // float -> REAL; currency -> REAL rounded to four decimals; date -> TEXT yyyy-mm-dd; date-time ->
-// TEXT yyyy-mm-dd hh:nn:ss; boolean -> INTEGER 0/1; autoincrement -> INTEGER PRIMARY KEY AUTOINCREMENT.
+// TEXT yyyy-mm-dd hh:nn:ss; boolean -> INTEGER 0/1; autoincrement -> INTEGER PRIMARY KEY AUTOINCREMENT;
+// variant (memory data sets only) -> the value as assigned: text, integer or real.
 enum class TFieldType : uint8_t {
     ftUnknown,
     ftString,
@@ -16,6 +17,7 @@ enum class TFieldType : uint8_t {
     ftDateTime,
     ftBoolean,
     ftAutoInc,
+    ftVariant,
 };
 inline constexpr TFieldType ftUnknown = TFieldType::ftUnknown;
 inline constexpr TFieldType ftString = TFieldType::ftString;
@@ -26,6 +28,7 @@ inline constexpr TFieldType ftDate = TFieldType::ftDate;
 inline constexpr TFieldType ftDateTime = TFieldType::ftDateTime;
 inline constexpr TFieldType ftBoolean = TFieldType::ftBoolean;
 inline constexpr TFieldType ftAutoInc = TFieldType::ftAutoInc;
+inline constexpr TFieldType ftVariant = TFieldType::ftVariant;
 
 // The name of a type as the field definitions store it ("String", "Integer", ...).
 const char* FieldTypeName(TFieldType type);

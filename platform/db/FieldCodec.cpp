@@ -242,6 +242,9 @@ StoredValue FieldCodec::Encode(const DbValue& value, const TFieldDef& def, const
     const K kind = value.GetKind();
     if (kind == K::Null)
         return {};
+    // A variant holds what it is given, an empty text too.
+    if (def.DataType == ftVariant)
+        return kind == K::Text ? StoredValue(value.TextValue()) : Bind(value);
     if (kind == K::Text && value.TextValue().empty())
         return {};
     switch (def.DataType) {
@@ -373,6 +376,7 @@ StoredValue FieldCodec::Encode(const DbValue& value, const TFieldDef& def, const
             Mismatch(def, table);
         }
     case ftUnknown:
+    case ftVariant:
         return Bind(value);
     }
     return {};

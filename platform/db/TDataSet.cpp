@@ -517,8 +517,11 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<DbValue>& 
     std::vector<Key> keys;
     for (size_t k = 0; k < names.size(); ++k) {
         const TField& f = FieldByName(names[k]);
-        Key key{
-            f.Index(), f.DataType() == ftString || f.DataType() == ftUnknown, keyValues[k].IsNull(), {}, {}};
+        Key key{f.Index(),
+                f.DataType() == ftString || f.DataType() == ftUnknown || f.DataType() == ftVariant,
+                keyValues[k].IsNull(),
+                {},
+                {}};
         if (key.text) {
             key.textValue = KeyText(keyValues[k]);
             key.null = key.null || key.textValue.empty();

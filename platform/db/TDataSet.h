@@ -138,6 +138,8 @@ public:
     void DetachSession();
 
 protected:
+    // A data set that holds its rows itself and belongs to no session.
+    TDataSet() : m_session(nullptr) {}
     // Reads the field definitions and every row; called by Open and Refresh.
     virtual void ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) = 0;
     // The name shown in messages: the table name, or "Query".

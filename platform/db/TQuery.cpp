@@ -1,5 +1,6 @@
 #include "TQuery.h"
 
+#include "DbfFolder.h"
 #include "EDatabaseError.h"
 #include "FieldCodec.h"
 #include "SpanishCollation.h"
@@ -43,13 +44,25 @@ TParam* TParams::FindParam(const std::string& name) {
     return nullptr;
 }
 
+void TQuery::SetDatabaseName(const std::string& name) {
+    CheckInactive();
+    m_databaseName = name;
+}
+
+DbfFolder* TQuery::Folder() {
+    if (m_databaseName.empty() || SpanishCollation::SameName(m_databaseName, Session().SessionName()))
+        return nullptr;
+    return &Session().DbaseFolder(m_databaseName);
+}
+
 void TQuery::SyncParams() {
     const std::string text = TrimmedText(SQL);
     if (text == m_parsedText)
         return;
     std::vector<TParam> params;
     if (!text.empty()) {
-        auto st = Session().Statements().Acquire(text);
+        DbfFolder* folder = Folder();
+        auto st = folder ? folder->Prepare(text) : Session().Statements().Acquire(text);
         const int count = sqlite3_bind_parameter_count(st.get());
         for (int i = 1; i <= count; ++i) {
             const char* raw = sqlite3_bind_parameter_name(st.get(), i);
@@ -96,7 +109,8 @@ void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
     SyncParams();
     if (m_parsedText.empty())
         throw EDatabaseError("Consulta: No hay instrucción SQL");
-    auto st = Session().Statements().Acquire(m_parsedText);
+    DbfFolder* folder = Folder();
+    auto st = folder ? folder->Prepare(m_parsedText) : Session().Statements().Acquire(m_parsedText);
     const int columns = sqlite3_column_count(st.get());
     if (columns == 0)
         throw EDatabaseError("Consulta: la instrucción no devuelve filas; ejecútela con ExecSQL");
@@ -108,7 +122,15 @@ void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
         // A column taken straight from a table keeps that field's type and size.
         const char* table = sqlite3_column_table_name(st.get(), c);
         const char* origin = sqlite3_column_origin_name(st.get(), c);
-        if (table && origin) {
+        if (table && origin && folder) {
+            if (const auto* fields = folder->FieldsOf(table))
+                for (const TFieldDef& f : *fields)
+                    if (SpanishCollation::SameName(f.Name, origin)) {
+                        def.DataType = f.DataType;
+                        def.Size = f.Size;
+                        break;
+                    }
+        } else if (table && origin) {
             if (auto info = Session().FindTableInfo(table)) {
                 for (const TFieldDef& f : info->Fields)
                     if (SpanishCollation::SameName(f.Name, origin)) {
@@ -147,6 +169,8 @@ void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
 }
 
 void TQuery::ExecSQL() {
+    if (Folder())
+        throw EDatabaseError("Consulta: las tablas dBase de " + m_databaseName + " son de sólo lectura");
     SyncParams();
     if (m_parsedText.empty())
         throw EDatabaseError("Consulta: No hay instrucción SQL");

@@ -3,11 +3,16 @@
 // (":name" or "?"), set through ParamByName or Params before Open (statements yielding rows) or
 // ExecSQL (the others). Table names written into the text must be quoted with QuoteIdent. The
 // rows of an open query are read-only.
+//
+// With a folder as its database name, the query reads the dBase tables of that folder instead
+// (see DbfFolder): the tables the text names are the .dbf files of the folder.
 
 #include "StringList.h"
 #include "TDataSet.h"
 
 #include <memory>
+
+class DbfFolder;
 
 class TParam {
 public:
@@ -55,6 +60,11 @@ public:
 
     TStringList SQL;
 
+    // Empty, or the session's name, for the session's database; otherwise the folder of the
+    // dBase tables the query reads. Only while closed, as the engine required.
+    const std::string& DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const std::string& name);
+
     // The parameters of the current SQL text, in the order of their first appearance. Values set
     // for a name survive a change of the text that keeps the name.
     TParams& Params();
@@ -74,9 +84,12 @@ protected:
     }
 
 private:
+    // The folder's tables when the database name is a folder, nullptr for the session's database.
+    DbfFolder* Folder();
     void SyncParams();
     void BindParams(struct sqlite3_stmt* stmt);
 
+    std::string m_databaseName;
     std::string m_parsedText;
     TParams m_params;
     int m_rowsAffected = 0;

@@ -1,5 +1,7 @@
 #include "TSession.h"
 
+#include "DbfFolder.h"
+
 #include "ProgramFolder.h"
 
 #include "BusyTimeout.h"
@@ -59,6 +61,8 @@ const char* SqlType(TFieldType type) {
     case ftFloat:
     case ftCurrency:
         return "REAL";
+    case ftVariant:
+        return "BLOB"; // no affinity: each value stays as it was given
     default:
         return "TEXT";
     }
@@ -422,4 +426,18 @@ void TSession::DeleteTable(const std::string& tableName) {
         Execute("DROP TABLE " + QuoteIdent(tableName));
         ForgetDefinitions(*this, tableName);
     });
+}
+
+DbfFolder& TSession::DbaseFolder(const std::string& folder) {
+    // "x/", "x\\" and "x" are one folder; the settings write it with a trailing separator.
+    std::string path = folder;
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    std::error_code ec;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    const std::string key = ec || canonical.empty() ? path : canonical.string();
+    auto it = m_dbaseFolders.find(key);
+    if (it == m_dbaseFolders.end())
+        it = m_dbaseFolders.emplace(key, std::make_unique<DbfFolder>(key)).first;
+    return *it->second;
 }

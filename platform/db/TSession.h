@@ -14,6 +14,7 @@
 #include <vector>
 
 struct sqlite3;
+class DbfFolder;
 class StatementCache;
 class TDataSet;
 
@@ -68,6 +69,10 @@ public:
     void UnregisterDataSet(TDataSet* dataSet) { m_dataSets.erase(dataSet); }
     // Runs SQL without parameters or results (pragmas, savepoints); throws EDatabaseError.
     void Execute(const std::string& sql);
+    // The dBase tables of a folder, for queries whose database name is that folder; the tables read
+    // stay loaded for the session's lifetime while their files stay the same. Needs no open
+    // database. Throws EDatabaseError when the folder does not exist.
+    DbfFolder& DbaseFolder(const std::string& folder);
 
 private:
     void CheckActive() const;
@@ -83,4 +88,5 @@ private:
     std::unique_ptr<StatementCache> m_statements;
     std::unordered_map<std::string, std::shared_ptr<const TableInfo>> m_tables; // by lower-case name
     std::set<TDataSet*> m_dataSets;
+    std::unordered_map<std::string, std::unique_ptr<DbfFolder>> m_dbaseFolders; // by folder path
 };

@@ -156,6 +156,29 @@ TData::TData(TComponent* Owner, TSession& session)
     ERPVenta_CAnual3 = memoria("ERPVenta_CAnual3", false);
     ERPVentas_IVA2 = memoria("ERPVentas_IVA2", true);
 
+    auto consulta = [this, &session] {
+        auto q = std::make_unique<TQuery>(session);
+        TQuery* query = q.get();
+        m_componentes.push_back(std::move(q));
+        return query;
+    };
+    QSAEVenta = consulta();
+    QSAEDetelle = consulta();
+    QSAEImp = consulta();
+    auto buffer = [this](const char* nombre, std::vector<const char*> variantes, const char* texto20) {
+        auto m = std::make_unique<TMemoryData>(nombre);
+        for (const char* campo : variantes)
+            m->FieldDefs.Add(campo, ftVariant);
+        if (texto20)
+            m->FieldDefs.Add(texto20, ftString, 20);
+        TMemoryData* datos = m.get();
+        m_componentes.push_back(std::move(m));
+        return datos;
+    };
+    ODBC_DETALLE = buffer(
+        "ODBC_DETALLE", {"ID", "CANTIDAD", "PRECIO", "DESCRIP", "IMPORTE", "IVA", "TIVA", "TIEPS"}, "UNIDAD");
+    ODBC_IMP = buffer("ODBC_IMP", {"impuesto", "tasa", "monto"}, nullptr);
+
     ADO_QNT = m_ado.get();
     ADOSET_QNT = m_adoSet.get();
 

@@ -12,6 +12,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "ImgList.h"
+#include "TMemoryData.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
@@ -139,6 +140,17 @@ public:
     TTable* ERPVenta_CAnual2;
     TTable* ERPVenta_CAnual3;
     TTable* ERPVentas_IVA2;
+
+    // The SAE 3.0 bridge's sale header, line and tax queries: a caller sets their database name
+    // to the SAE data folder, so that they read its dBase tables.
+    TQuery* QSAEVenta;
+    TQuery* QSAEDetelle;
+    TQuery* QSAEImp;
+    // The SAE 3.0 bridge's buffers: the sale's lines (ID, CANTIDAD, PRECIO, DESCRIP, IMPORTE, IVA,
+    // TIVA, TIEPS variants, UNIDAD text 20) and its taxes (impuesto, tasa, monto variants). Closed
+    // until the bridge opens them; closing drops their rows.
+    TMemoryData* ODBC_DETALLE;
+    TMemoryData* ODBC_IMP;
 
     // The connection to the outside sales data of the bridges and the data set that shows what it
     // gives; closed until a caller sets a connection string and opens it.

@@ -8,6 +8,7 @@
 #include "splash_screen.h"
 
 #include "Db.h"
+#include "DbfFixture.h"
 #include "Exceptions.h"
 #include "Format.h"
 #include "IniFiles.h"
@@ -490,6 +491,34 @@ TEST_F(CompanyTest, OpeningCreatesEveryTableAndTheStoreFiles) {
     EXPECT_EQ(data.emisorNombre, "");
     EXPECT_EQ(data.emisorDomicilio.calle, "");
     EXPECT_EQ(data.emisorDomicilio.pais, "");
+}
+
+TEST_F(CompanyTest, SaeBridgeQueriesReadTheDataFolderAndItsBuffersStartClosed) {
+    TSession session;
+    TData data(nullptr, session);
+    // The buffers' fields in their order, closed until the bridge opens them.
+    const auto names = [](TMemoryData* m) {
+        std::vector<std::string> out;
+        for (const TFieldDef& f : m->FieldDefs.List())
+            out.push_back(f.Name + (f.DataType == ftVariant ? "" : ":" + std::to_string(f.Size)));
+        return out;
+    };
+    EXPECT_EQ(names(data.ODBC_DETALLE),
+              (std::vector<std::string>{"ID", "CANTIDAD", "PRECIO", "DESCRIP", "IMPORTE", "IVA", "TIVA",
+                                        "TIEPS", "UNIDAD:20"}));
+    EXPECT_EQ(names(data.ODBC_IMP), (std::vector<std::string>{"impuesto", "tasa", "monto"}));
+    EXPECT_FALSE(data.ODBC_DETALLE->Active());
+    EXPECT_FALSE(data.ODBC_IMP->Active());
+
+    TempFolder sae;
+    WriteSaeTables(sae.Path(), {{{"9", "F", "20120815", "20120815", 10, 0, 0, 1.6}}, {}, {}});
+    for (TQuery* q : {data.QSAEVenta, data.QSAEDetelle, data.QSAEImp}) {
+        q->SetDatabaseName(sae.Path() + "/");
+        q->SQL.SetText("select (can_tot)as SUBTOTAL from FACT03 where TRIM(cve_doc) = '9'");
+        q->Open();
+        EXPECT_EQ(q->FieldByName("SUBTOTAL").AsString(), "10");
+        q->Close();
+    }
 }
 
 TEST_F(CompanyTest, OpeningInANewMonthAddsThatMonthsTables) {
