@@ -41,28 +41,14 @@ public:
     TWriter(const TIssuer& issuer, TMonth month, const std::string& logoPath, int pages, TComponent* owner)
         : m_pdf(owner), m_issuer(issuer), m_month(month), m_pages(pages) {
         m_band.Assign(HeaderBand());
-        std::error_code ec;
-        if (!logoPath.empty() && std::filesystem::exists(logoPath, ec)) {
-            m_logo.LoadFromFile(logoPath);
-            m_hasLogo = !m_logo.Empty() && m_logo.Height() <= 50 && m_logo.Width() <= 150;
-        }
+        m_hasLogo = LoadLogo(logoPath, m_logo);
     }
 
     TPrintPDF& Pdf() { return m_pdf; }
 
     void PageHeader(int page) {
         m_pdf.DrawPicture(3, 59, m_band);
-        m_pdf.Font.Index = 1;
-        m_pdf.Font.Size = 9;
-        Centred(m_issuer.nombre, 12);
-        m_pdf.Font.Size = 6;
-        Centred(m_issuer.rfc, 18);
-        Centred(m_issuer.calle + " " + m_issuer.noExterior + " " + m_issuer.noInterior + " " +
-                    m_issuer.colonia,
-                23);
-        Centred(m_issuer.cp, 28);
-        Centred(m_issuer.localidad + " " + m_issuer.municipio + " " + m_issuer.estado + " " + m_issuer.pais,
-                33);
+        DrawIssuer(m_pdf, m_issuer);
         if (m_hasLogo)
             m_pdf.DrawPicture(9, 16, m_logo);
         m_pdf.Font.Size = 8;
@@ -81,8 +67,6 @@ public:
     void Right(int edge, int y, const std::string& text) { Text(edge - ScreenWidth(text), y, text); }
 
 private:
-    void Centred(const std::string& text, int y) { Text((612 - m_pdf.TextWidth(text)) / 2, y, text); }
-
     TPrintPDF m_pdf;
     const TIssuer& m_issuer;
     TMonth m_month;
@@ -93,6 +77,28 @@ private:
 };
 
 } // namespace
+
+void DrawIssuer(TPrintPDF& pdf, const TIssuer& issuer) {
+    const auto centred = [&](const std::string& text, int y) {
+        pdf.TextOutRGB((612 - pdf.TextWidth(text)) / 2, y, text, 0, 0, 0);
+    };
+    pdf.Font.Index = 1;
+    pdf.Font.Size = 9;
+    centred(issuer.nombre, 12);
+    pdf.Font.Size = 6;
+    centred(issuer.rfc, 18);
+    centred(issuer.calle + " " + issuer.noExterior + " " + issuer.noInterior + " " + issuer.colonia, 23);
+    centred(issuer.cp, 28);
+    centred(issuer.localidad + " " + issuer.municipio + " " + issuer.estado + " " + issuer.pais, 33);
+}
+
+bool LoadLogo(const std::string& path, TPicture& logo) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec))
+        return false;
+    logo.LoadFromFile(path);
+    return !logo.Empty() && logo.Height() <= 50 && logo.Width() <= 150;
+}
 
 TBitmap HeaderBand() {
     TBitmap band;

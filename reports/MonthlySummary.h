@@ -14,6 +14,8 @@
 
 class TBitmap;
 class TComponent;
+class TPicture;
+class TPrintPDF;
 
 namespace MonthlySummary {
 
@@ -96,6 +98,13 @@ int PageCount(size_t rows);
 // Width of a text on screen in a 4-point bold Helvetica-like font, taken from the writer's
 // Helvetica-Bold widths at 16/3 points (4 points at 96 pixels per inch), truncated.
 int ScreenWidth(const std::string& text);
+
+// The issuer block centred on a 612-point page in Helvetica-Bold: the name in 9 points at y 12;
+// in 6 points the RFC at 18, street, numbers and colonia at 23, postal code at 28 and the place at
+// 33. The font stays at 6 points.
+void DrawIssuer(TPrintPDF& pdf, const TIssuer& issuer);
+// Reads the company logo; true when the file holds a picture of at most 150 x 50 pixels.
+bool LoadLogo(const std::string& path, TPicture& logo);
 
 // The band of column titles over the rows of every page: white titles on a black bar, 755 x 50
 // pixels.

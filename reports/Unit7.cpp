@@ -16,6 +16,7 @@
 #include "Program.h"
 #include "ProgramFolder.h"
 #include "ProgramPictures.h"
+#include "ReportCalendar.h"
 #include "StoredDocumentPath.h"
 #include "Unit1.h"
 #include "Unit9.h"
@@ -30,9 +31,8 @@ const char* const kTaxPortal = Unit1::kPortalCFDI;
 
 namespace {
 
-constexpr int kFirstYear = 2009;
-constexpr const char* kMonths[12] = {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
-                                     "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+using ReportCalendar::kFirstYear;
+using ReportCalendar::kMonths;
 
 struct Column {
     int width;
@@ -45,12 +45,6 @@ constexpr Column kColumns[9] = {
 
 std::string ProductCaption(const char* suffix) {
     return std::string(ProductName) + suffix;
-}
-
-int CurrentYear() {
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    return year;
 }
 
 } // namespace
@@ -98,8 +92,8 @@ TForm7::TForm7(TComponent* Owner) : TForm(Owner) {
     TabControl1 = new TTabControl(this);
     TabControl1->SetBounds(0, 0, ClientWidth() - Panel1->Width(), ClientHeight());
     TabControl1->SetTabPosition(TTabPosition::tpBottom);
-    for (int year = kFirstYear; year <= std::max(CurrentYear(), kFirstYear); ++year)
-        TabControl1->Tabs().Add(IntToStr(year));
+    for (const std::string& year : ReportCalendar::YearTexts())
+        TabControl1->Tabs().Add(year);
     TabControl2 = new TTabControl(TabControl1);
     TabControl2->SetBounds(4, 4, TabControl1->Width() - 8,
                            TabControl1->Height() - TabControl1->TabHeight() - 8);

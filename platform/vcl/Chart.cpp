@@ -1,6 +1,9 @@
 #include "Chart.h"
 
+#include "Format.h"
 #include "VclPrivate.h"
+
+#include <QLegendMarker>
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -23,6 +26,21 @@ int TChartSeries::Add(double value, const std::string& label, TColor color) {
     m_colors.push_back(color);
     m_chart->Rebuild();
     return Count() - 1;
+}
+
+void TChartSeries::SetColor(TColor color) {
+    m_color = color;
+    m_chart->Rebuild();
+}
+
+void TChartSeries::SetMarksVisible(bool on) {
+    m_marks = on;
+    m_chart->Rebuild();
+}
+
+void TChartSeries::SetValueFormat(const std::string& picture) {
+    m_valueFormat = picture;
+    m_chart->Rebuild();
 }
 
 void TChartSeries::Clear() {
@@ -62,6 +80,15 @@ void TChart::RemoveAllSeries() {
     Rebuild();
 }
 
+void TChart::RemoveSeries(TChartSeries* series) {
+    for (auto it = m_series.begin(); it != m_series.end(); ++it)
+        if (it->get() == series) {
+            m_series.erase(it);
+            break;
+        }
+    Rebuild();
+}
+
 void TChart::Rebuild() {
     auto* chart = new QChart;
     chart->setTitle(vcl::Q(m_title));
@@ -69,6 +96,7 @@ void TChart::Rebuild() {
     QStringList categories;
     double low = 0, high = 0;
     bool needAxes = false;
+    QBarSeries* bars = nullptr;
     for (const auto& s : m_series) {
         for (size_t i = 0; i < s->m_labels.size(); ++i) {
             if (int(i) >= categories.size())
@@ -86,12 +114,31 @@ void TChart::Rebuild() {
         case TSeriesKind::Pie: {
             auto* pie = new QPieSeries;
             pie->setName(vcl::Q(s->m_title));
+            double sum = 0;
+            for (double v : s->m_values)
+                sum += v;
             for (size_t i = 0; i < s->m_values.size(); ++i) {
                 QPieSlice* slice = pie->append(vcl::Q(s->m_labels[i]), s->m_values[i]);
                 if (s->m_colors[i] != clDefault)
                     slice->setColor(vcl::ToQColor(s->m_colors[i]));
             }
             chart->addSeries(pie);
+            // The legend names each slice with its value; the marks give its share of the whole.
+            const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
+            for (size_t i = 0; i < s->m_values.size(); ++i) {
+                QPieSlice* slice = pie->slices().at(qsizetype(i));
+                const std::string value = s->m_valueFormat.empty()
+                                              ? std::string()
+                                              : "   " + FormatFloat(s->m_valueFormat, s->m_values[i]);
+                if (qsizetype(i) < markers.size())
+                    markers.at(qsizetype(i))->setLabel(vcl::Q(s->m_labels[i] + value));
+                if (s->m_marks) {
+                    const double share = sum != 0 ? s->m_values[i] * 100 / sum : 0;
+                    slice->setLabel(vcl::Q(FormatFloat("0", share) + " %"));
+                    slice->setLabelVisible(true);
+                    slice->setLabelArmLengthFactor(0.08);
+                }
+            }
             break;
         }
         case TSeriesKind::Line: {
@@ -99,21 +146,31 @@ void TChart::Rebuild() {
             line->setName(vcl::Q(s->m_title));
             for (size_t i = 0; i < s->m_values.size(); ++i)
                 line->append(double(i), s->m_values[i]);
-            if (!s->m_colors.empty() && s->m_colors.front() != clDefault)
+            if (s->m_color != clDefault)
+                line->setColor(vcl::ToQColor(s->m_color));
+            else if (!s->m_colors.empty() && s->m_colors.front() != clDefault)
                 line->setColor(vcl::ToQColor(s->m_colors.front()));
+            line->setPointLabelsVisible(s->m_marks);
             chart->addSeries(line);
             needAxes = true;
             break;
         }
         case TSeriesKind::Bar: {
-            auto* bars = new QBarSeries;
+            // The bar series stand side by side in each category.
+            if (!bars) {
+                bars = new QBarSeries;
+                chart->addSeries(bars);
+            }
             auto* set = new QBarSet(vcl::Q(s->m_title));
             for (double v : s->m_values)
                 set->append(v);
-            if (!s->m_colors.empty() && s->m_colors.front() != clDefault)
+            if (s->m_color != clDefault)
+                set->setColor(vcl::ToQColor(s->m_color));
+            else if (!s->m_colors.empty() && s->m_colors.front() != clDefault)
                 set->setColor(vcl::ToQColor(s->m_colors.front()));
             bars->append(set);
-            chart->addSeries(bars);
+            if (s->m_marks)
+                bars->setLabelsVisible(true);
             needAxes = true;
             break;
         }

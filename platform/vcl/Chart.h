@@ -22,6 +22,15 @@ public:
     int Count() const { return int(m_values.size()); }
     double YValue(int index) const { return m_values.at(size_t(index)); }
     const std::string& Label(int index) const { return m_labels.at(size_t(index)); }
+    // The colour of a line or of the bars; clDefault lets the chart choose.
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color);
+    // The marks: each value's text drawn beside its point or slice (a pie's as its percentage).
+    bool MarksVisible() const { return m_marks; }
+    void SetMarksVisible(bool on);
+    // The picture of the values in the legend of a pie ("#,##0.00"); empty shows none.
+    const std::string& ValueFormat() const { return m_valueFormat; }
+    void SetValueFormat(const std::string& picture);
 
 private:
     friend class TChart;
@@ -32,6 +41,9 @@ private:
     std::vector<double> m_values;
     std::vector<std::string> m_labels;
     std::vector<TColor> m_colors;
+    TColor m_color = clDefault;
+    bool m_marks = false;
+    std::string m_valueFormat;
 };
 
 class TChart : public TWinControl {
@@ -46,6 +58,8 @@ public:
     int SeriesCount() const { return int(m_series.size()); }
     TChartSeries* Series(int index) const { return m_series.at(size_t(index)).get(); }
     void RemoveAllSeries();
+    // Takes the series out of the chart and frees it.
+    void RemoveSeries(TChartSeries* series);
 
     // Draws the chart again from its series; runs after every change.
     void Rebuild();

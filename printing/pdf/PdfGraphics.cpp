@@ -7,6 +7,8 @@
 #include "ZlibDeflate.h"
 #include "tnpdf.h"
 
+#include <functional>
+
 void TPrintPDF::DrawLine(int x1, int y1, int x2, int y2) {
     WriteLine(m_page, std::to_string(x1) + " " + std::to_string(PageHeight - y1) + " m");
     WriteLine(m_page, std::to_string(x2) + " " + std::to_string(PageHeight - y2) + " l");
@@ -36,18 +38,26 @@ void TPrintPDF::DrawPicture(int x, int y, const TPicture& picture) {
     const double sy = PageHeight / (PixelsPerInchY * 10.625);
     const int w = int(picture.Width() * sx);
     const int h = int(picture.Height() * sy);
-    const int n = ++m_imageCount;
+    const int n = StoreImage(picture.Bitmap());
     WriteLine(m_page, "q");
     WriteLine(m_page, std::to_string(w) + " 0 0 " + std::to_string(h) + " " + std::to_string(x) + " " +
                           std::to_string(PageHeight - y - h) + " cm");
     WriteLine(m_page, "/Im" + std::to_string(n) + " Do");
     WriteLine(m_page, "Q");
-    StoreImage(picture.Bitmap());
 }
 
-void TPrintPDF::StoreImage(const TBitmap& bitmap) {
-    const int n = m_imageCount;
+int TPrintPDF::StoreImage(const TBitmap& bitmap) {
     const std::string rows = bitmap.RgbRows();
+    // A picture drawn again (a page band, a logo on every page) is one image object that every
+    // page refers to: deflated and written once.
+    const TImageKey key{std::hash<std::string>{}(rows), bitmap.Width(), bitmap.Height()};
+    for (size_t i = 0; i < m_images.size(); ++i)
+        if (m_images[i].hash == key.hash && m_images[i].width == key.width &&
+            m_images[i].height == key.height && m_imageRows[i] == rows)
+            return int(i) + 1;
+    const int n = ++m_imageCount;
+    m_images.push_back(key);
+    m_imageRows.push_back(rows);
     const std::string data = Compress ? ZlibDeflate(rows) : rows;
     std::string object;
     WriteLine(object, "<< /Type /XObject");
@@ -66,4 +76,5 @@ void TPrintPDF::StoreImage(const TBitmap& bitmap) {
     const std::string name = ImageFileName(n);
     if (!ReplaceFileContents(name, object))
         throw Exception("No se puede escribir el archivo " + name);
+    return n;
 }

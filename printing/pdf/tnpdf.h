@@ -6,7 +6,8 @@
 //
 // The whole file is built in memory and saved by EndDoc in one piece. Each page's operators go to a
 // page buffer, deflated (zlib, level 9) when Compress is on. A picture's image object waits in the
-// file "~tmpim<n>" of the current folder until EndDoc, which reads it back and deletes it.
+// file "~tmpim<n>" of the current folder until EndDoc, which reads it back and deletes it; the same
+// pixels drawn again refer to the same image object.
 //
 // Texts come in as the program's UTF-8 and are written as Windows-1252 bytes in WinAnsiEncoding;
 // a character outside that code page becomes "?".
@@ -115,7 +116,8 @@ private:
     int BeginObject();
     void WriteFontObject(const std::string& subtype, const std::string& baseFont,
                          const std::string& encoding);
-    void StoreImage(const TBitmap& bitmap);
+    // The image object of the bitmap's pixels, written on first use; returns its number.
+    int StoreImage(const TBitmap& bitmap);
     void WriteHeader();
     void WriteInfo();
     void OpenPageStream();
@@ -144,4 +146,11 @@ private:
     std::string m_object;      // the object being built
     std::string m_page;        // operators of the current page
     size_t m_headerLength = 0; // object buffer size before "stream" of the open page
+    struct TImageKey {
+        size_t hash;
+        int width;
+        int height;
+    };
+    std::vector<TImageKey> m_images;      // picture n at index n - 1
+    std::vector<std::string> m_imageRows; // its pixels
 };

@@ -6,7 +6,11 @@
 #include "Unit16.h"
 #include "Unit2.h"
 #include "Unit22.h"
+#include "Unit23.h"
+#include "Unit24.h"
 #include "Unit25.h"
+#include "Unit29.h"
+#include "Unit31.h"
 #include "Unit37.h"
 
 namespace VentanaPorVenir {
@@ -28,13 +32,21 @@ void DeshabilitaArbolForm2() {
     if (Form2)
         Form2->TreeView1->SetEnabled(false);
 }
-void AbreForm24() {}
+void AbreForm24() {
+    ShowForm24();
+}
 void AbreForm25() {
     ShowForm25();
 }
-void AbreForm29() {}
-void AbreForm31() {}
-void AbreForm23() {}
+void AbreForm29() {
+    ShowForm29();
+}
+void AbreForm31() {
+    ShowForm31();
+}
+void AbreForm23() {
+    ShowForm23();
+}
 void RestauraOAbreBridge() {}
 void RestauraOAbreFacturacionQNT() {}
 void CreaPendientesBridgeTXT() {

@@ -208,17 +208,29 @@ TEST_F(Writer, PagesAreCountedAndBeginDocStartsAfresh) {
 TEST_F(Writer, PictureFilesWaitInTheCurrentFolderUntilEndDoc) {
     const TPicture picture = Picture(2, 2, std::string(12, '\x7F'));
     pdf.FileName = tmp.File("pictures.pdf");
+    pdf.Compress = false;
     pdf.BeginDoc();
     pdf.DrawPicture(0, 0, picture);
-    pdf.DrawPicture(50, 0, picture);
+    pdf.DrawPicture(50, 0, Picture(2, 2, std::string(12, '\x10')));
     for (const char* name : {"~tmpim1", "~tmpim2"}) {
         ASSERT_TRUE(FileExists(tmp.File(name))) << name;
         EXPECT_EQ(ReadTextFile(tmp.File(name)).rfind("<< /Type /XObject\r\n", 0), 0u);
     }
+    // The same pixels again, on this page and the next, are the first image object once more.
+    pdf.DrawPicture(100, 0, picture);
+    pdf.NewPage();
+    pdf.DrawPicture(0, 0, Picture(2, 2, std::string(12, '\x7F')));
+    EXPECT_FALSE(FileExists(tmp.File("~tmpim3")));
     pdf.EndDoc();
     EXPECT_FALSE(FileExists(tmp.File("~tmpim1")));
     EXPECT_FALSE(FileExists(tmp.File("~tmpim2")));
     ExpectSoundPdf(pdf.FileName);
+    const std::string written = ReadTextFile(pdf.FileName);
+    EXPECT_EQ(written.find("/Im3"), std::string::npos);
+    size_t uses = 0;
+    for (size_t at = written.find("/Im1 Do"); at != std::string::npos; at = written.find("/Im1 Do", at + 1))
+        ++uses;
+    EXPECT_EQ(uses, 3u);
 
     // A picture file gone before the end makes EndDoc fail.
     pdf.BeginDoc();
