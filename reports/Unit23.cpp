@@ -28,7 +28,7 @@ TForm23::TForm23(TComponent* Owner) : TForm(Owner) {
     SetFormStyle(TFormStyle::fsStayOnTop);
     SetPosition(TPosition::poDesktopCenter);
     SetClientWidth(400);
-    SetClientHeight(190);
+    SetClientHeight(224);
     Font().SetSize(8);
 
     ActionList1 = new TActionList(this);
@@ -41,13 +41,14 @@ TForm23::TForm23(TComponent* Owner) : TForm(Owner) {
     DateTimePicker1 = new TDateTimePicker(this);
     DateTimePicker1->SetBounds(8, 36, 186, 21);
     ValueListEditor1 = new TValueListEditor(this);
-    ValueListEditor1->SetBounds(8, 64, 384, 94);
+    ValueListEditor1->SetBounds(8, 64, 384, 124);
+    ValueListEditor1->SetColWidths(0, 190);
     ValueListEditor1->SetTitleCaptions("", "");
     ValueListEditor1->InsertRow(kBranchRow, "", true);
     for (const char* row : kAccountRows)
         ValueListEditor1->InsertRow(row, "", true);
     ProgressBar1 = new TProgressBar(this);
-    ProgressBar1->SetBounds(8, 166, 384, 16);
+    ProgressBar1->SetBounds(8, 198, 384, 16);
     ProgressBar1->SetStep(1);
 
     SaveDialog1 = new TSaveDialog(this);

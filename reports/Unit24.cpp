@@ -39,9 +39,10 @@ void FillGrid(TStringGrid* grid, const std::vector<TBalance>& rows) {
     grid->Invalidate();
 }
 
-TStringGrid* BalanceGrid(TWinControl* parent, const int (&widths)[5]) {
+// The grid fills its group box below the caption.
+TStringGrid* BalanceGrid(TGroupBox* parent, const int (&widths)[5]) {
     auto* grid = new TStringGrid(parent);
-    grid->SetAlign(TAlign::alClient);
+    grid->SetBounds(6, 18, parent->Width() - 12, parent->Height() - 24);
     grid->SetColCount(5);
     grid->SetRowCount(2);
     grid->SetFixedCols(0);

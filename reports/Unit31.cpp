@@ -11,14 +11,17 @@ TForm31* Form31 = nullptr;
 
 namespace {
 
-TComboBox* YearList(TWinControl* parent, int x, int y) {
-    auto* label = new TLabel(parent);
-    label->SetCaption("Año:");
-    label->SetBounds(x, y + 3, 28, 16);
+TComboBox* YearList(TWinControl* parent, int x, int y, int width) {
     auto* list = new TComboBox(parent);
     list->SetStyle(TComboBoxStyle::csDropDownList);
-    list->SetBounds(x + 30, y, 80, 21);
+    list->SetBounds(x, y, width, 21);
     return list;
+}
+
+void YearLabel(TWinControl* parent, int y) {
+    auto* label = new TLabel(parent);
+    label->SetCaption("Año:");
+    label->SetBounds(8, y + 3, 28, 16);
 }
 
 TBitBtn* ChartButton(TWinControl* parent, int x, int y) {
@@ -28,10 +31,10 @@ TBitBtn* ChartButton(TWinControl* parent, int x, int y) {
     return button;
 }
 
-TGroupBox* Group(TWinControl* parent, const char* caption, int top) {
+TGroupBox* Group(TWinControl* parent, const char* caption, int top, int height) {
     auto* box = new TGroupBox(parent);
     box->SetCaption(caption);
-    box->SetBounds(6, top, 354, 66);
+    box->SetBounds(6, top, 354, height);
     return box;
 }
 
@@ -48,23 +51,21 @@ TForm31::TForm31(TComponent* Owner) : TForm(Owner) {
     SetClientHeight(217);
     Font().SetSize(8);
 
-    GroupBox1 = Group(this, "Ventas Anuales", 4);
-    ComboBox1 = YearList(GroupBox1, 10, 26);
-    BitBtn1 = ChartButton(GroupBox1, 254, 24);
-    GroupBox2 = Group(this, "Ventas Anuales Comparativo", 74);
-    cbb1 = YearList(GroupBox2, 10, 26);
-    cbb1->SetLeft(40);
-    cbb2 = new TComboBox(GroupBox2);
-    cbb2->SetStyle(TComboBoxStyle::csDropDownList);
-    cbb2->SetBounds(124, 26, 56 + 24, 21);
-    cbb3 = new TComboBox(GroupBox2);
-    cbb3->SetStyle(TComboBoxStyle::csDropDownList);
-    cbb3->SetBounds(208, 26, 56 + 24, 21);
-    btn1 = ChartButton(GroupBox2, 292, 24);
-    btn1->SetWidth(56);
-    GroupBox3 = Group(this, "Ventas vs IVA", 144);
-    cbb4 = YearList(GroupBox3, 10, 26);
-    btn2 = ChartButton(GroupBox3, 254, 24);
+    // The three comparison lists take the width of their box, with their button below them.
+    GroupBox1 = Group(this, "Ventas Anuales", 2, 60);
+    YearLabel(GroupBox1, 24);
+    ComboBox1 = YearList(GroupBox1, 38, 24, 130);
+    BitBtn1 = ChartButton(GroupBox1, 256, 22);
+    GroupBox2 = Group(this, "Ventas Anuales Comparativo", 64, 88);
+    YearLabel(GroupBox2, 24);
+    cbb1 = YearList(GroupBox2, 38, 24, 102);
+    cbb2 = YearList(GroupBox2, 143, 24, 102);
+    cbb3 = YearList(GroupBox2, 248, 24, 102);
+    btn1 = ChartButton(GroupBox2, 256, 54);
+    GroupBox3 = Group(this, "Ventas vs IVA", 154, 60);
+    YearLabel(GroupBox3, 24);
+    cbb4 = YearList(GroupBox3, 38, 24, 130);
+    btn2 = ChartButton(GroupBox3, 256, 22);
 
     BitBtn1->OnClick = Handler(this, &TForm31::BitBtn1Click);
     btn1->OnClick = Handler(this, &TForm31::btn1Click);

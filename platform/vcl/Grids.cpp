@@ -464,6 +464,10 @@ void TValueListEditor::SetTitleCaptions(const std::string& key, const std::strin
     }
 }
 
+void TValueListEditor::SetColWidths(int col, int width) {
+    Table()->setColumnWidth(col, width);
+}
+
 int TValueListEditor::RowCount() const {
     return Table()->rowCount();
 }

@@ -125,6 +125,8 @@ public:
     // The properties of a key's row (created on first use).
     TItemProp& ItemProps(const std::string& key);
     int Row() const;
+    // The width of the key column (0); the value column takes the rest.
+    void SetColWidths(int col, int width);
 
     TNotifyEvent OnChange;
 

@@ -105,6 +105,7 @@ protected:
             EXPECT_EQ(preview.Name(), "Form22");
             preview.Show();
             Foto(name);
+            preview.Hide();
             return ModalResult::Ok;
         });
     }
