@@ -34,17 +34,6 @@ double Redondea4(double valor) {
     return std::nearbyint(valor * 10000) / 10000;
 }
 
-// The marks of a loaded row and the IEPS columns they imply: the draft keeps no IEPS rate or
-// amount, so an IEPS row reads 0 for both.
-void FilaDeBorrador(TConceptTable& t, int fila, const std::string& marcas) {
-    t.At(colMarcas, fila) = marcas;
-    const std::string ieps = marcas.find("ieps;") != std::string::npos ? "0" : "";
-    t.At(colTasaIEPS, fila) = ieps;
-    t.At(colImporteIEPS, fila) = ieps;
-    for (int c : {colPorcentajeIEPS, colPedimento, colFechaPedimento, colAduana, colFechaPedimentoDMA})
-        t.At(c, fila).clear();
-}
-
 } // namespace
 
 void TForm8::CreaDialogosArchivo() {
@@ -211,7 +200,7 @@ void TForm8::LeeBorrador(const std::string& ruta) {
             t.At(colDescripcion, fila) = f.descripcion;
             t.At(colPrecio, fila) = FormatFloat(patron, f.precio);
             t.At(colImporte, fila) = FormatFloat(patron, Redondea4(f.precio * f.cantidad));
-            FilaDeBorrador(t, fila, f.marcas);
+            MarcasDeBorrador(t, fila, f.marcas);
             auto item = std::make_unique<conceptosItem>();
             item->noIdentificacion = identifica->Text();
             Unit8::ConceptItems->Add(std::to_string(i), std::move(item));

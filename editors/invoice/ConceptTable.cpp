@@ -27,6 +27,15 @@ void TConceptTable::Clear() {
         cell.clear();
 }
 
+void MarcasDeBorrador(TConceptTable& t, int fila, const std::string& marcas) {
+    t.At(colMarcas, fila) = marcas;
+    const std::string ieps = marcas.find("ieps;") != std::string::npos ? "0" : "";
+    t.At(colTasaIEPS, fila) = ieps;
+    t.At(colImporteIEPS, fila) = ieps;
+    for (int c : {colPorcentajeIEPS, colPedimento, colFechaPedimento, colAduana, colFechaPedimentoDMA})
+        t.At(c, fila).clear();
+}
+
 void TConceptItems::Add(const std::string& text, std::unique_ptr<conceptosItem> item) {
     m_items.emplace_back(text, std::move(item));
 }

@@ -44,6 +44,10 @@ private:
     std::vector<std::string> m_cells = std::vector<std::string>(size_t(kConceptColumns) * (kMaxRows + 1));
 };
 
+// A row read from a draft: its marks, and the IEPS columns they imply (the draft keeps no IEPS rate
+// or amount, so an IEPS row reads 0 for both); nothing of the customs data or of an earlier row.
+void MarcasDeBorrador(TConceptTable& t, int fila, const std::string& marcas);
+
 // The identification numbers of the rows: one entry per concept added, its text the row number at
 // the time it was added.
 class TConceptItems {

@@ -65,20 +65,6 @@ bool CuentasCorrectas(const std::vector<std::string>& lineas) {
     return false;
 }
 
-// The first field of the header that cannot be read as the import needs it (the due date, the
-// interest, the retained VAT, the ISN rate and the services amount), or 0.
-int CampoIlegible(const std::string& encabezado) {
-    const auto campo = [&](int n) { return Unit8::NthField(encabezado, kSeparador, n); };
-    if (!campo(2).empty() && !Unit8::IsDate(campo(2)))
-        return 2;
-    for (int n : {12, 17, 18, 21}) {
-        double valor = 0;
-        if (!TryStrToFloat(campo(n), valor))
-            return n;
-    }
-    return 0;
-}
-
 // Clears BatchConceptAdd however the add button ends.
 struct ConceptoEnLote {
     ConceptoEnLote() { Unit8::BatchConceptAdd = true; }
@@ -113,7 +99,7 @@ void TForm8::ImportarFactura1Click(TObject*) {
         Unit8::ClearConcepts();
         return;
     }
-    if (const int campo = CampoIlegible(lineas[1])) {
+    if (const int campo = Unit8::UnreadableHeaderField(lineas[1])) {
         Informa(kErrorLectura + "\r\n" + kFormatoInvalido + "\r\nrenglón 1\r\ncampo " +
                 std::to_string(campo));
         return;
@@ -158,7 +144,7 @@ void TForm8::ImportaReceptor(const std::string& linea) {
 
 void TForm8::ImportaEncabezado(const std::string& linea) {
     const auto campo = [&](int n) { return Unit8::NthField(linea, kSeparador, n); };
-    // Checked before the import began to fill the editor (CampoIlegible).
+    // Checked before the import began to fill the editor (UnreadableHeaderField).
     const auto numero = [&](int n) { return StrToFloat(campo(n)); };
     Unit8::SelectComboText(ComboBox1, campo(1));
     if (!campo(2).empty()) {

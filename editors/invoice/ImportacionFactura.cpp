@@ -59,6 +59,18 @@ bool IsDate(const std::string& text) {
     return TryStrToDate(text, fecha);
 }
 
+int UnreadableHeaderField(const std::string& header) {
+    const auto campo = [&](int n) { return NthField(header, ";", n); };
+    if (!campo(2).empty() && !IsDate(campo(2)))
+        return 2;
+    for (int n : {12, 17, 18, 21}) {
+        double valor = 0;
+        if (!TryStrToFloat(campo(n), valor))
+            return n;
+    }
+    return 0;
+}
+
 bool SelectComboItem(TComboBox* combo, const std::string& text) {
     const std::string buscado = AnsiUpperCase(text);
     int elegido = -1;

@@ -20,6 +20,10 @@ bool IsRfcFormat(const std::string& text);
 // The text reads as a date "d/m/yyyy".
 bool IsDate(const std::string& text);
 
+// The first field of an import's header line that cannot be read as the import needs it (the due
+// date 2, the interest 12, the retained VAT 17, the ISN rate 18 and the services amount 21), or 0.
+int UnreadableHeaderField(const std::string& header);
+
 // The last item equal to the upper-cased text; none selected (and false) when there is none.
 bool SelectComboItem(TComboBox* combo, const std::string& text);
 // The first item of the series box ("serie->folio") of that serie, upper-cased; false when none.

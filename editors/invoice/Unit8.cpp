@@ -1,6 +1,7 @@
 #include "Unit8.h"
 
 #include "CalculoIEPS.h"
+#include "CeldaConceptos.h"
 #include "ChildWindows.h"
 #include "CompanyTables.h"
 #include "ControlesEditor.h"
@@ -528,41 +529,7 @@ void TForm8::ApplicationEvents1ShortCut(TObject*, uint16_t& Key, TShiftState) {
 }
 
 void TForm8::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGridDrawState) {
-    TCanvas& canvas = StringGrid1->Canvas();
-    const std::string texto = StringGrid1->Cells(ACol, ARow);
-    if (ARow == 0) {
-        canvas.Brush().Color = clBlack;
-        canvas.FillRect(Rect);
-        canvas.Font().SetColor(clWhite);
-        canvas.Brush().Style = TBrushStyle::bsClear;
-        canvas.TextOut(Rect.Left + (Rect.Width() - canvas.TextWidth(texto)) / 2, Rect.Top + 2, texto);
-        canvas.Brush().Style = TBrushStyle::bsSolid;
-    } else {
-        canvas.Brush().Color = clWhite;
-        canvas.FillRect(Rect);
-        canvas.Font().SetColor(clBlack);
-        if (ARow <= Unit8::RowCount) {
-            if (ACol == 0) {
-                if (Data && Data->ImageList1 && Data->ImageList1->Count() > kPictureDeleteRow)
-                    Data->ImageList1->Draw(canvas, Rect.Left + 5, Rect.Top + 2, kPictureDeleteRow);
-                else
-                    canvas.TextOut(Rect.Left + (Rect.Width() - canvas.TextWidth("X")) / 2, Rect.Top + 2, "X");
-            } else if (ACol == 1) {
-                canvas.TextOut(Rect.Left + (Rect.Width() - canvas.TextWidth(texto)) / 2, Rect.Top + 2, texto);
-            } else if (ACol == 2) {
-                canvas.TextOut(Rect.Left + 2, Rect.Top + 2, texto);
-            } else {
-                double valor = 0;
-                const std::string numero =
-                    TryStrToFloat(texto, valor)
-                        ? FormatFloat(Precision() ? "###,###,##0.000000" : "###,###,##0.00", valor)
-                        : texto;
-                canvas.TextOut(Rect.Right - 5 - canvas.TextWidth(numero), Rect.Top + 2, numero);
-            }
-        }
-    }
-    canvas.Brush().Color = clGray;
-    canvas.FrameRect(Rect);
+    DibujaCeldaConcepto(StringGrid1, ACol, ARow, Rect, Unit8::RowCount, Precision());
 }
 
 void TForm8::ShowReceptorAddress() {

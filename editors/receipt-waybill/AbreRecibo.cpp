@@ -4,6 +4,7 @@
 
 #include "ChildWindows.h"
 #include "Unit13.h"
+#include "Unit39.h"
 #include "Unit8.h"
 #include "WindowsToCome.h"
 
@@ -21,7 +22,7 @@ void CierraForm13() {
 }
 
 bool ExisteEditor() {
-    return Form8 != nullptr || Form13 != nullptr;
+    return Form8 != nullptr || Form13 != nullptr || Form39 != nullptr;
 }
 
 } // namespace VentanaPorVenir

@@ -4,6 +4,7 @@
 #include "CatalogoConceptos.h"
 #include "Format.h"
 #include "Unit39State.h"
+#include "Utf8.h"
 
 void TDatosCartaPorte::TakeSettings(const AdvancedSettings& a) {
     for (size_t k = 0; k < AdditionalInfo.Labels.size(); ++k) {
@@ -147,6 +148,47 @@ bool AddConcept(TDatosCartaPorte& d, TEntradaConcepto& e, TSession* catalogo, co
     // 9
     e.issh = e.isf = e.ieps = e.exento = e.tasa0 = e.aduana = false;
     return true;
+}
+
+bool IsRfcFormat(const std::string& text) {
+    static const std::u32string kSignos = U"!\"#$%&/()=?'¿¡|°¬<>´+*]}[{;:.";
+    const std::u32string rfc = utf8::CodePoints(AnsiUpperCase(text));
+    if (rfc.size() != 13)
+        return false;
+    const auto digito = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    for (size_t i = 0; i < 13; ++i) {
+        if (i < 4 && digito(rfc[i]))
+            return false;
+        if (i >= 4 && i < 10 && !digito(rfc[i]))
+            return false;
+        if (i >= 10 && kSignos.find(rfc[i]) != std::u32string::npos)
+            return false;
+    }
+    return true;
+}
+
+std::string PaymentFormText(const std::string& texto, bool& aviso) {
+    static const std::string kUnaSola = "PAGO EN UNA SOLA EXHIBICION";
+    aviso = false;
+    if (Utf8Length(texto) <= 7)
+        return kUnaSola;
+    const size_t pago = texto.find("PAGO");
+    const size_t de = texto.find("DE");
+    if (pago == std::string::npos || de == std::string::npos)
+        return texto;
+    const std::string x = Trim(de > pago + 4 ? texto.substr(pago + 4, de - pago - 4) : std::string());
+    const std::string y = Trim(texto.substr(de + 2));
+    const auto letra = [](const std::string& t) {
+        for (size_t i = 0; i < 2 && i < t.size(); ++i)
+            if (t[i] >= 'A' && t[i] <= 'Z')
+                return true;
+        return false;
+    };
+    if (letra(x) || letra(y)) {
+        aviso = true;
+        return kUnaSola;
+    }
+    return "PAGO " + x + " DE " + y;
 }
 
 TResultadoTotales Totals(TDatosCartaPorte& d, TOpcionesTotales op, int n) {

@@ -27,7 +27,6 @@ void AbreForm16() {
 void AbreForm37() {
     ShowSingleWindow(Form37);
 }
-void RestauraOAbreForm39() {}
 void DeshabilitaArbolForm2() {
     if (Form2)
         Form2->TreeView1->SetEnabled(false);

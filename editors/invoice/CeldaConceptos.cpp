@@ -1,0 +1,45 @@
+#include "CeldaConceptos.h"
+
+#include "Format.h"
+#include "ProgramPictures.h"
+#include "TotalesFactura.h"
+#include "Unit9.h"
+
+void DibujaCeldaConcepto(TStringGrid* grid, int ACol, int ARow, const TRect& Rect, int filas,
+                         bool precision) {
+    TCanvas& canvas = grid->Canvas();
+    const std::string texto = grid->Cells(ACol, ARow);
+    if (ARow == 0) {
+        canvas.Brush().Color = clBlack;
+        canvas.FillRect(Rect);
+        canvas.Font().SetColor(clWhite);
+        canvas.Brush().Style = TBrushStyle::bsClear;
+        canvas.TextOut(Rect.Left + (Rect.Width() - canvas.TextWidth(texto)) / 2, Rect.Top + 2, texto);
+        canvas.Brush().Style = TBrushStyle::bsSolid;
+    } else {
+        canvas.Brush().Color = clWhite;
+        canvas.FillRect(Rect);
+        canvas.Font().SetColor(clBlack);
+        if (ARow <= filas) {
+            if (ACol == 0) {
+                if (Data && Data->ImageList1 && Data->ImageList1->Count() > kPictureDeleteRow)
+                    Data->ImageList1->Draw(canvas, Rect.Left + 5, Rect.Top + 2, kPictureDeleteRow);
+                else
+                    canvas.TextOut(Rect.Left + (Rect.Width() - canvas.TextWidth("X")) / 2, Rect.Top + 2, "X");
+            } else if (ACol == 1) {
+                canvas.TextOut(Rect.Left + (Rect.Width() - canvas.TextWidth(texto)) / 2, Rect.Top + 2, texto);
+            } else if (ACol == 2) {
+                canvas.TextOut(Rect.Left + 2, Rect.Top + 2, texto);
+            } else {
+                double valor = 0;
+                const std::string numero =
+                    TryStrToFloat(texto, valor)
+                        ? FormatFloat(TTotalesFactura::PatronEtiqueta(precision), valor)
+                        : texto;
+                canvas.TextOut(Rect.Right - 5 - canvas.TextWidth(numero), Rect.Top + 2, numero);
+            }
+        }
+    }
+    canvas.Brush().Color = clGray;
+    canvas.FrameRect(Rect);
+}
