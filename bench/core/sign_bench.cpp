@@ -3,7 +3,7 @@
 // signs the cadena (RSA 2048, SHA-1) and encodes the seal in Base64, straight over libxml2, libxslt
 // and OpenSSL; the sealer does all of that and writes the sealed file. At the end of the run a
 // table gives, per size, the median floor time over the median sealer time (1.0: the sealer costs
-// nothing beyond the floor).
+// nothing beyond the floor), and a second one the same from the two taking turns on each document.
 
 #include "IssuerIdentity.h"
 #include "RsaPrivateKey.h"
@@ -16,11 +16,16 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,32 +92,6 @@ Setup& Shared() {
     return setup;
 }
 
-void BM_Seal(benchmark::State& state) {
-    Setup& s = Shared();
-    const std::string& text = s.texts.at(int(state.range(0)));
-    // Each document is sealed into a file of its own, as the editors do.
-    std::string folder = s.tmp.MakeFolder("sealed-" + std::to_string(state.range(0)) + "-" +
-                                          std::to_string(state.max_iterations));
-    size_t n = 0;
-    auto seal = [&] {
-        TSigner signer;
-        signer.SetCertificateFile(s.id.certificateFile);
-        signer.SetKeyFile(s.id.keyFile);
-        signer.SetKeyPassword(s.id.password);
-        signer.SetXmlFile(folder + "/A" + std::to_string(++n) + ".xml");
-        signer.SetXmlText(text);
-        return signer.Sign(0) == SignerOk ? signer.Sello : std::string();
-    };
-    if (seal().size() != 344) {
-        state.SkipWithError("sealing failed");
-        return;
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(seal());
-    state.SetLabel(std::to_string(text.size() / 1024) + " KB");
-    fs::remove_all(folder);
-}
-
 struct StyleFree {
     void operator()(xsltStylesheet* s) const { xsltFreeStylesheet(s); }
 };
@@ -132,31 +111,138 @@ std::unique_ptr<xsltStylesheet, StyleFree> CompiledCadenaStylesheet() {
     return std::unique_ptr<xsltStylesheet, StyleFree>(style);
 }
 
-void BM_Floor(benchmark::State& state) {
+// Seals each document into a file of its own, as the editors do.
+class ProgramSealer {
+public:
+    ProgramSealer(Setup& s, const std::string& name) : m_s(s), m_folder(s.tmp.MakeFolder(name)) {}
+    ~ProgramSealer() {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    std::string operator()(const std::string& text) {
+        TSigner signer;
+        signer.SetCertificateFile(m_s.id.certificateFile);
+        signer.SetKeyFile(m_s.id.keyFile);
+        signer.SetKeyPassword(m_s.id.password);
+        signer.SetXmlFile(m_folder + "/A" + std::to_string(++m_n) + ".xml");
+        signer.SetXmlText(text);
+        return signer.Sign(0) == SignerOk ? signer.Sello : std::string();
+    }
+
+private:
+    Setup& m_s;
+    std::string m_folder;
+    size_t m_n = 0;
+};
+
+std::string FolderName(const char* kind, const benchmark::State& state) {
+    return std::string(kind) + "-" + std::to_string(state.range(0)) + "-" +
+           std::to_string(state.max_iterations);
+}
+
+void BM_Seal(benchmark::State& state) {
     Setup& s = Shared();
     const std::string& text = s.texts.at(int(state.range(0)));
-    auto style = CompiledCadenaStylesheet();
-    RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8File(s.id.keyFile, s.id.password);
-    auto sealOnce = [&] {
+    ProgramSealer seal(s, FolderName("sealed", state));
+    if (seal(text).size() != 344) {
+        state.SkipWithError("sealing failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(seal(text));
+    state.SetLabel(std::to_string(text.size() / 1024) + " KB");
+}
+
+// The floor: parse, transform, sign and encode, nothing else.
+class FloorSealer {
+public:
+    explicit FloorSealer(Setup& s)
+        : m_style(CompiledCadenaStylesheet()),
+          m_key(RsaPrivateKey::FromEncryptedPkcs8File(s.id.keyFile, s.id.password)) {}
+    std::string operator()(const std::string& text) const {
         xmlDoc* doc = xmlReadMemory(text.data(), int(text.size()), nullptr, "UTF-8", XML_PARSE_NONET);
-        xmlDoc* result = xsltApplyStylesheet(style.get(), doc, nullptr);
+        xmlDoc* result = xsltApplyStylesheet(m_style.get(), doc, nullptr);
         xmlChar* out = nullptr;
         int length = 0;
-        xsltSaveResultToString(&out, &length, result, style.get());
+        xsltSaveResultToString(&out, &length, result, m_style.get());
         std::string cadena = "|";
         cadena.append(reinterpret_cast<char*>(out), size_t(length));
         cadena += "||";
         xmlFree(out);
         xmlFreeDoc(result);
         xmlFreeDoc(doc);
-        return key.SignBase64(cadena, DigestAlgorithm::Sha1);
-    };
-    if (sealOnce().size() != 344) {
+        return m_key.SignBase64(cadena, DigestAlgorithm::Sha1);
+    }
+
+private:
+    std::unique_ptr<xsltStylesheet, StyleFree> m_style;
+    RsaPrivateKey m_key;
+};
+
+void BM_Floor(benchmark::State& state) {
+    Setup& s = Shared();
+    const std::string& text = s.texts.at(int(state.range(0)));
+    FloorSealer floor(s);
+    if (floor(text).size() != 344) {
         state.SkipWithError("floor failed");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(sealOnce());
+        benchmark::DoNotOptimize(floor(text));
+}
+
+// The floor and the sealer taking turns on the same document, each timed on its own, so that a
+// change in the machine's load between two benchmarks cannot tilt the comparison: the counters
+// give each one's mean time and the floor's share of the sealer's. Beside them, the cost of the one
+// thing the sealer must do beyond the floor: writing the document into a new file of its own.
+void BM_Paired(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Setup& s = Shared();
+    const std::string& text = s.texts.at(int(state.range(0)));
+    FloorSealer floor(s);
+    ProgramSealer seal(s, FolderName("paired", state));
+    if (floor(text).size() != 344 || seal(text).size() != 344) {
+        state.SkipWithError("sealing failed");
+        return;
+    }
+    const std::string fileFolder = s.tmp.MakeFolder(FolderName("written", state));
+    size_t files = 0;
+    const auto writeFile = [&](const std::string& bytes) {
+        const std::string path = fileFolder + "/A" + std::to_string(++files) + ".xml";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        return (fd >= 0 && close(fd) == 0 && written) ? path : std::string();
+    };
+    Clock::duration floorTime{}, sealTime{}, fileTime{};
+    bool floorFirst = true;
+    const auto timed = [&text](auto& sealer, Clock::duration& total) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(sealer(text));
+        total += Clock::now() - start;
+    };
+    for (auto _ : state) {
+        // Each goes first every other time, so neither always finds the caches the other left.
+        if (floorFirst) {
+            timed(floor, floorTime);
+            timed(seal, sealTime);
+        } else {
+            timed(seal, sealTime);
+            timed(floor, floorTime);
+        }
+        floorFirst = !floorFirst;
+        timed(writeFile, fileTime);
+    }
+    const double n = double(state.iterations());
+    const double floorMs = std::chrono::duration<double, std::milli>(floorTime).count() / n;
+    const double sealMs = std::chrono::duration<double, std::milli>(sealTime).count() / n;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["sealer_ms"] = sealMs;
+    state.counters["ratio"] = floorMs / sealMs;
+    const double fileMs = std::chrono::duration<double, std::milli>(fileTime).count() / n;
+    state.counters["file_ms"] = fileMs;
+    state.counters["ratio_file"] = (floorMs + fileMs) / sealMs;
+    std::error_code ignored;
+    fs::remove_all(fileFolder, ignored);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -167,6 +253,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Floor)->Apply(Sizes);
 BENCHMARK(BM_Seal)->Apply(Sizes);
+BENCHMARK(BM_Paired)->Apply(Sizes);
 
 // The console report, then per size the floor's time over the sealer's.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -176,6 +263,14 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
+            if (run.run_name.function_name == "BM_Paired") {
+                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                    m_paired[run.run_name.args] = {
+                        run.counters.at("floor_ms").value, run.counters.at("sealer_ms").value,
+                        run.counters.at("ratio").value, run.counters.at("file_ms").value,
+                        run.counters.at("ratio_file").value};
+                continue;
+            }
             auto& time = m_times[run.run_name.args][run.run_name.function_name];
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 time = {run.GetAdjustedRealTime(), 1}; // the median stands for the size
@@ -194,10 +289,22 @@ public:
             double seal = times["BM_Seal"].first / times["BM_Seal"].second;
             std::printf("%-10d %12.3f %12.3f %18.3f\n", size, floor, seal, floor / seal);
         }
+        if (m_paired.empty())
+            return;
+        std::printf("\nTaking turns (medians of the repetitions):\n");
+        std::printf("%-10s %12s %12s %18s %12s %26s\n", "concepts", "floor ms", "sealer ms", "floor / sealer",
+                    "file ms", "(floor + file) / sealer");
+        for (int size : kSizes) {
+            auto found = m_paired.find(std::to_string(size));
+            if (found != m_paired.end())
+                std::printf("%-10d %12.3f %12.3f %18.3f %12.3f %26.3f\n", size, found->second[0],
+                            found->second[1], found->second[2], found->second[3], found->second[4]);
+        }
     }
 
 private:
     std::map<std::string, std::map<std::string, std::pair<double, int>>> m_times;
+    std::map<std::string, std::array<double, 5>> m_paired;
 };
 
 } // namespace
