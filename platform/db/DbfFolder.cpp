@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -138,6 +139,73 @@ void KeepShapelibError(const char* message) {
     tShapelibError = message ? message : "";
 }
 
+// Tables of fewer records are searched fast enough without an index.
+constexpr int kIndexedRows = 1000;
+
+// The columns the text compares as TRIM([table.]column) = ..., each with its table when the
+// text names one; literals and comments are skipped.
+std::vector<std::pair<std::string, std::string>> TrimmedKeys(const std::string& sql) {
+    struct Token {
+        char kind; // 'w' word or name, 'p' punctuation, 'l' literal
+        std::string text;
+    };
+    std::vector<Token> tokens;
+    const size_t n = sql.size();
+    for (size_t i = 0; i < n;) {
+        const char c = sql[i];
+        if (static_cast<unsigned char>(c) <= ' ') {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const size_t end = sql.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            std::string text;
+            ++i;
+            while (i < n) {
+                if (sql[i] == close) {
+                    if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+                        text += close;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += sql[i++];
+            }
+            tokens.push_back({c == '\'' ? 'l' : 'w', text});
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                   static_cast<unsigned char>(c) >= 0x80) {
+            std::string text;
+            while (i < n && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' ||
+                             sql[i] == '$' || static_cast<unsigned char>(sql[i]) >= 0x80))
+                text += sql[i++];
+            tokens.push_back({'w', text});
+        } else {
+            tokens.push_back({'p', std::string(1, c)});
+            ++i;
+        }
+    }
+    const auto is = [&](size_t k, char kind, const char* text = nullptr) {
+        return k < tokens.size() && tokens[k].kind == kind &&
+               (!text || SpanishCollation::SameName(tokens[k].text, text));
+    };
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (size_t k = 0; k + 4 < tokens.size(); ++k) {
+        if (!is(k, 'w', "TRIM") || !is(k + 1, 'p', "(") || !is(k + 2, 'w'))
+            continue;
+        if (is(k + 3, 'p', ")") && is(k + 4, 'p', "="))
+            keys.push_back({std::string(), tokens[k + 2].text});
+        else if (is(k + 3, 'p', ".") && is(k + 4, 'w') && is(k + 5, 'p', ")") && is(k + 6, 'p', "="))
+            keys.push_back({tokens[k + 2].text, tokens[k + 4].text});
+    }
+    return keys;
+}
+
 int CollectRead(void* out, int action, const char* table, const char*, const char*, const char*) {
     if (action == SQLITE_READ && table)
         static_cast<std::vector<std::string>*>(out)->push_back(Lower(table));
@@ -204,6 +272,7 @@ StatementCache::Lease DbfFolder::Prepare(const std::string& sql) {
             m_reads.clear();
         std::vector<std::string> tables = Discover(sql);
         it = m_reads.emplace(sql, std::move(tables)).first;
+        IndexTrimmedKeys(sql, it->second);
     }
     bool reloaded = false;
     for (const std::string& key : it->second)
@@ -241,6 +310,38 @@ std::vector<std::string> DbfFolder::Discover(const std::string& sql) {
                                  table);
         Load(table, path);
     }
+}
+
+void DbfFolder::IndexTrimmedKeys(const std::string& sql, const std::vector<std::string>& tables) {
+    for (const auto& [table, column] : TrimmedKeys(sql)) {
+        // The table the column belongs to: the one named, or the only one read that has it.
+        std::string owner;
+        for (const std::string& key : tables) {
+            if (!table.empty() && key != Lower(table))
+                continue;
+            const Table& t = m_tables.at(key);
+            for (const TFieldDef& f : t.fields)
+                if (f.DataType == ftString && SpanishCollation::SameName(f.Name, column)) {
+                    owner = owner.empty() ? key : "\n"; // a second owner: ambiguous
+                    break;
+                }
+        }
+        if (owner.empty() || owner == "\n")
+            continue;
+        Table& t = m_tables.at(owner);
+        if (t.rows < kIndexedRows ||
+            std::any_of(t.trimIndexes.begin(), t.trimIndexes.end(),
+                        [&](const std::string& c) { return SpanishCollation::SameName(c, column); }))
+            continue;
+        CreateTrimIndex(owner, column);
+        t.trimIndexes.push_back(column);
+    }
+}
+
+void DbfFolder::CreateTrimIndex(const std::string& table, const std::string& column) {
+    m_statements->Clear();
+    Execute("CREATE INDEX IF NOT EXISTS " + QuoteIdent(table + "~trim~" + Lower(column)) + " ON " +
+            QuoteIdent(table) + " (TRIM(" + QuoteIdent(column) + "))");
 }
 
 bool DbfFolder::Refresh(const std::string& key) {
@@ -328,6 +429,10 @@ void DbfFolder::Load(const std::string& table, const std::string& path) {
     if (fieldCount <= 0 || offset != h->nRecordLength)
         throw EDatabaseError("La tabla " + path + " no tiene un formato dBase válido", table);
 
+    // Keys indexed on the earlier copy are indexed again on this one.
+    std::vector<std::string> trimIndexes;
+    if (auto old = m_tables.find(Lower(table)); old != m_tables.end())
+        trimIndexes = std::move(old->second.trimIndexes);
     m_tables.erase(Lower(table));
     m_statements->Clear();
     Execute("DROP TABLE IF EXISTS " + QuoteIdent(table));
@@ -445,9 +550,16 @@ void DbfFolder::Load(const std::string& table, const std::string& path) {
         if (sqlite3_step(st.stmt) != SQLITE_DONE)
             throw EDatabaseError(sqlite3_errmsg(m_db), table);
         sqlite3_reset(st.stmt);
+        ++loaded.rows;
     }
     Execute("COMMIT");
     undo.done = true;
     ++m_tableReads;
-    m_tables[Lower(table)] = std::move(loaded);
+    Table& kept = m_tables[Lower(table)] = std::move(loaded);
+    for (const std::string& column : trimIndexes)
+        if (std::any_of(kept.fields.begin(), kept.fields.end(),
+                        [&](const TFieldDef& f) { return SpanishCollation::SameName(f.Name, column); })) {
+            CreateTrimIndex(Lower(table), column);
+            kept.trimIndexes.push_back(column);
+        }
 }

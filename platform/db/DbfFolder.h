@@ -9,6 +9,10 @@
 // that the file's header names, losing only their trailing pad blanks (leading blanks of keys are
 // data); numeric fields as numbers; dates as the short date of the moment the table was read;
 // deleted records left out. The folder is read only.
+//
+// Keys are blank-padded, so statements search them as TRIM(key) = ...: such a key of a large table
+// gets an index on the copy the first time a statement searches it, and again on each new copy,
+// so that the searches that follow do not go through every record.
 
 #include "FileIdentity.h"
 #include "StatementCache.h"
@@ -50,6 +54,8 @@ private:
         FileIdentity identity;
         std::string dateFormat; // the short date the dates were written with
         std::vector<TFieldDef> fields;
+        int rows = 0;
+        std::vector<std::string> trimIndexes; // columns searched as TRIM(column) = ..., indexed
     };
 
     // Compiles the text once, loading every table it lacks; the names (lower case) of the tables read.
@@ -59,6 +65,10 @@ private:
     // The file of a table name in the folder, empty when there is none.
     std::string FindFile(const std::string& table) const;
     void Load(const std::string& table, const std::string& path);
+    // Indexes the keys the text searches as TRIM(column) = ... in the large tables it reads, so
+    // that a repeated search does not go through every record.
+    void IndexTrimmedKeys(const std::string& sql, const std::vector<std::string>& tables);
+    void CreateTrimIndex(const std::string& table, const std::string& column);
     void Execute(const std::string& sql);
 
     std::string m_folder;

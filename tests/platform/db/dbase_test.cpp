@@ -7,6 +7,7 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <thread>
@@ -206,6 +207,40 @@ TEST_F(DbaseTest, ATableIsReadAgainOnlyWhenItsFileChanges) {
     // Removed: the query fails rather than answering from the copy.
     std::filesystem::remove(tmp.File("T.DBF"));
     EXPECT_THROW(Rows("select a from t"), EDatabaseError);
+}
+
+// How SQLite runs the text on the folder's copy.
+std::string Plan(DbfFolder& folder, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string plan;
+    if (sqlite3_prepare_v2(folder.Handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) ==
+        SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string(";");
+    sqlite3_finalize(st);
+    return plan;
+}
+
+TEST_F(DbaseTest, LargeTablesAreSearchedThroughTheirTrimmedKeys) {
+    const auto write = [&](int factor) {
+        DbfTableWriter w(tmp.File("big.dbf"), {{"CLAVE", 'C', 10}, {"N", 'N', 8}}, kDbfWindows1252);
+        for (int i = 0; i < 1500; ++i)
+            w.Add({"  K" + std::to_string(i), std::to_string(i * factor)});
+        DbfTableWriter small(tmp.File("small.dbf"), {{"CLAVE", 'C', 10}, {"N", 'N', 8}}, kDbfWindows1252);
+        small.Add({"  K5", "1"});
+    };
+    write(1);
+    DbfFolder& folder = session.DbaseFolder(tmp.Path());
+    const std::string search = "select n from BIG where (TRIM(clave) = 'K700')";
+    EXPECT_EQ(Rows(search), (Rowset{{"700"}}));
+    EXPECT_NE(Plan(folder, search).find("USING INDEX"), std::string::npos) << Plan(folder, search);
+    EXPECT_EQ(Rows("select big.n from big, small where TRIM(big.clave) = 'K5' and big.clave = small.clave"),
+              (Rowset{{"5"}}));
+    EXPECT_TRUE(Rows("select n from big where TRIM(clave) = 'K1500'").empty());
+    // The file changes: the new copy is indexed again and answers with the new values.
+    write(2);
+    EXPECT_EQ(Rows(search), (Rowset{{"1400"}}));
+    EXPECT_NE(Plan(folder, search).find("USING INDEX"), std::string::npos) << Plan(folder, search);
 }
 
 TEST_F(DbaseTest, AFileThatIsNoTableIsAnError) {
