@@ -128,7 +128,12 @@ TEST_F(WalkthroughTest, EachReportsWindowFromTheMainWindow) {
     Foto("03-receivables-after-settling");
     Form25->Close();
 
-    // Accounts and their report, seen in the preview.
+    // Accounts and their report, seen in the preview; a month with two pages of journal lines.
+    for (int i = 0; i < 70; ++i)
+        Postings::TBooks(session, kClave, kMay.month, kMay.year)
+            .PostAccountingEntry(Postings::kCashBank, "Cobro " + std::to_string(i + 1),
+                                 Currency::FromDouble(10.5 * i), i % 2 ? "D" : "H",
+                                 EncodeDate(2026, 5, 1 + i % 28));
     Form1->Action22->Execute();
     ASSERT_NE(Form24, nullptr);
     Foto("04-accounts");
@@ -190,6 +195,12 @@ TEST_F(WalkthroughTest, EachReportsWindowFromTheMainWindow) {
     Form34->Close();
     Form31->Close();
     EXPECT_TRUE(dialogs.AllAnswered());
+
+    // The reports beside the pictures, for a person to open.
+    if (const char* folder = std::getenv("QUENTHORA_SHOTS"))
+        for (const auto& entry : fs::directory_iterator(out))
+            fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
 }
 
 } // namespace
