@@ -123,10 +123,10 @@ void TForm39::CreaReceptor() {
     Label2 = EtiquetaEn(g, "RFC", 10, 24);
     Edit2 = CajaEn(g, 45, 20, 130, "", 13);
     Label1 = EtiquetaEn(g, "Razon Social", 185, 24);
-    Edit1 = CajaEn(g, 275, 20, 430);
+    Edit1 = CajaEn(g, 275, 20, 424);
     SpeedButton1 = new TSpeedButton(g);
     SpeedButton1->SetCaption("+");
-    SpeedButton1->SetBounds(711, 19, 26, 24);
+    SpeedButton1->SetBounds(705, 20, 32, 24);
     SpeedButton1->SetHint(
         "Agregar Clientes,\r\nPresione este Boton si desea abrir la ventana para agregar Clientes.");
     SpeedButton1->SetShowHint(true);
@@ -187,46 +187,44 @@ void TForm39::CreaReceptor() {
 void TForm39::CreaTransporte() {
     GroupBox6 = new TGroupBox(this);
     GroupBox6->SetCaption("Detalles del Transporte");
-    GroupBox6->SetBounds(8, 254, 747, 52);
+    GroupBox6->SetBounds(8, 254, 747, 56);
     GroupBox6->SetPopupMenu(JvPopupMenu1);
     TGroupBox* g = GroupBox6;
     const int ancho = 140;
-    BitBtn4 = Boton(g, "Origen/Destino", 10, 18, ancho, 26);
-    BitBtn5 = Boton(g, "Chofer", 10 + 146, 18, ancho, 26);
-    BitBtn6 = Boton(g, "Matricula(s)", 10 + 2 * 146, 18, ancho, 26);
-    BitBtn7 = Boton(g, "Mercancias", 10 + 3 * 146, 18, ancho, 26);
-    BitBtn8 = Boton(g, "Fecha del Transporte", 10 + 4 * 146, 18, 152, 26);
+    BitBtn4 = Boton(g, "Origen/Destino", 10, 22, ancho, 26);
+    BitBtn5 = Boton(g, "Chofer", 10 + 146, 22, ancho, 26);
+    BitBtn6 = Boton(g, "Matricula(s)", 10 + 2 * 146, 22, ancho, 26);
+    BitBtn7 = Boton(g, "Mercancias", 10 + 3 * 146, 22, ancho, 26);
+    BitBtn8 = Boton(g, "Fecha del Transporte", 10 + 4 * 146, 22, 146, 26);
 }
 
 void TForm39::CreaConcepto() {
     GroupBox2 = new TGroupBox(this);
     GroupBox2->SetCaption("Concepto");
-    GroupBox2->SetBounds(8, 308, 747, 66);
+    GroupBox2->SetBounds(8, 312, 747, 70);
     GroupBox2->SetPopupMenu(PopupMenu1);
     TGroupBox* g = GroupBox2;
-    Label14 = EtiquetaEn(g, "Unidad", 10, 16);
+    Label14 = EtiquetaEn(g, "Unidad", 10, 20);
     ComboBox3 =
-        ListaEn(g, 10, 34, 120,
+        ListaEn(g, 10, 38, 120,
                 {"No Aplica", "KILO",          "GRAMO",    "METRO LINEAL", "METRO CUADRADO", "METRO CUBICO",
                  "PIEZA",     "CABEZA",        "LITRO",    "PAR",          "KILOWATT",       "MILLAR",
                  "JUEGO",     "KILOWATT/HORA", "TONELADA", "BARRIL",       "GRAMO NETO",     "DECENAS",
                  "CIENTOS",   "DOCENAS",       "CAJA",     "BOTELLA"},
                 false);
-    Label16 = EtiquetaEn(g, "Descripción", 136, 16);
-    Edit13 = CajaEn(g, 136, 34, 330);
-    Label15 = EtiquetaEn(g, "Cantidad", 472, 16);
-    Edit12 = CajaEn(g, 472, 34, 64, "0.00");
-    Label17 = EtiquetaEn(g, "Precio", 542, 16);
-    Edit14 = CajaEn(g, 542, 34, 74, "0.00");
-    Label18 = EtiquetaEn(g, "Importe", 622, 16);
-    Edit15 = CajaEn(g, 622, 34, 80, "0.00");
+    Label16 = EtiquetaEn(g, "Descripción", 136, 20);
+    Edit13 = CajaEn(g, 136, 38, 290);
+    Label15 = EtiquetaEn(g, "Cantidad", 432, 20);
+    Edit12 = CajaEn(g, 432, 38, 60, "0.00");
+    Label17 = EtiquetaEn(g, "Precio", 498, 20);
+    Edit14 = CajaEn(g, 498, 38, 70, "0.00");
+    Label18 = EtiquetaEn(g, "Importe", 574, 20);
+    Edit15 = CajaEn(g, 574, 38, 76, "0.00");
     for (TEdit* e : {Edit12, Edit14, Edit15})
         e->SetAlignment(TAlignment::taRightJustify);
-    BitBtn1 = Boton(g, "+", 708, 32, 30, 26);
-    BitBtn1->SetHint("Agregar concepto");
-    BitBtn1->SetShowHint(true);
+    BitBtn1 = Boton(g, "Agregar", 656, 36, 82, 26);
     ListBox3 = new TListBox(g);
-    ListBox3->SetBounds(136, 56, 330, 50);
+    ListBox3->SetBounds(136, 60, 290, 50);
     ListBox3->SetVisible(false);
     for (int i = 0; i < g->ControlCount(); ++i)
         g->Controls(i)->SetPopupMenu(PopupMenu1);
@@ -234,7 +232,7 @@ void TForm39::CreaConcepto() {
 
 void TForm39::CreaInferior() {
     StringGrid1 = new TStringGrid(this);
-    StringGrid1->SetBounds(8, 378, 747, 160);
+    StringGrid1->SetBounds(8, 386, 747, 152);
     StringGrid1->SetColCount(6);
     StringGrid1->SetRowCount(2);
     StringGrid1->SetFixedRows(1);
@@ -248,24 +246,24 @@ void TForm39::CreaInferior() {
 
     GroupBox5 = new TGroupBox(this);
     GroupBox5->SetCaption("Pagaré");
-    GroupBox5->SetBounds(8, 542, 250, 66);
+    GroupBox5->SetBounds(8, 542, 250, 72);
     GroupBox5->SetPopupMenu(JvPopupMenu1);
-    CheckBox4 = CasillaEn(GroupBox5, "Mostrar pagaré", 8, 18, 150);
+    CheckBox4 = CasillaEn(GroupBox5, "Mostrar pagaré", 8, 22, 150);
     CheckBox4->SetEnabled(false);
-    Label6 = EtiquetaEn(GroupBox5, "Interés mensual %", 8, 42);
-    Edit3 = CajaEn(GroupBox5, 150, 38, 60, "0.0", 5);
+    Label6 = EtiquetaEn(GroupBox5, "Interés mensual %", 8, 48);
+    Edit3 = CajaEn(GroupBox5, 150, 44, 60, "0.0", 5);
     Edit3->SetEnabled(false);
 
     GroupBox7 = new TGroupBox(this);
     GroupBox7->SetCaption("Impuesto Local Trasladado");
-    GroupBox7->SetBounds(8, 612, 250, 50);
+    GroupBox7->SetBounds(8, 618, 250, 50);
     GroupBox7->SetPopupMenu(JvPopupMenu1);
     Edit5 = CajaEn(GroupBox7, 8, 20, 90, "N/A", 15);
     Edit6 = CajaEn(GroupBox7, 104, 20, 44, "0", 5);
     Label28 = Monto(GroupBox7, 152, 21, 92);
     GroupBox8 = new TGroupBox(this);
     GroupBox8->SetCaption("Impuesto Local Retenido");
-    GroupBox8->SetBounds(8, 666, 250, 50);
+    GroupBox8->SetBounds(8, 672, 250, 50);
     GroupBox8->SetPopupMenu(JvPopupMenu1);
     Edit7 = CajaEn(GroupBox8, 8, 20, 90, "N/A", 15);
     Edit8 = CajaEn(GroupBox8, 104, 20, 44, "0", 5);
@@ -277,8 +275,8 @@ void TForm39::CreaInferior() {
     ComboBox9 = ListaEn(this, 268, 566, 240, {});
     Label25 = EtiquetaEn(this, "Matriz - Sucursal", 268, 598);
     ComboBox4 = ListaEn(this, 268, 616, 240, {});
-    BitBtn3 = Boton(this, "Limpiar Campos", 268, 730, 115, 48);
-    BitBtn2 = Boton(this, "Generar Carta Porte", 390, 730, 118, 48);
+    BitBtn3 = Boton(this, "Limpiar Campos", 268, 684, 240, 40);
+    BitBtn2 = Boton(this, "Generar Carta Porte", 268, 734, 240, 48);
     BitBtn2->Font().SetStyle({TFontStyle::fsBold});
 
     // Right of the client area: never seen by the user.

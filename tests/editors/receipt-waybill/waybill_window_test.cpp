@@ -6,12 +6,18 @@
 
 #include "Parcialidades.h"
 #include "Program.h"
+#include "Unit1.h"
 #include "UserSession.h"
 #include "WindowsToCome.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -389,4 +395,106 @@ TEST_F(Ventana, MainWindowRestoresTheOneEditor) {
     VclTesting::ProcessEvents();
     EXPECT_EQ(Form39, nullptr);
     EXPECT_FALSE(VentanaPorVenir::ExisteEditor());
+}
+
+namespace {
+
+// Saves the screen as <QUENTHORA_SHOTS>/<name>.png when that folder is given (a run under Xvfb).
+void Foto(const std::string& name) {
+    const char* folder = std::getenv("QUENTHORA_SHOTS");
+    if (!folder)
+        return;
+    // The window manager maps and the windows paint before the screen is read.
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+} // namespace
+
+// As a user sees it: the hidden "Crear Carta Porte" of the main window, the five transport
+// details, three concepts with their totals, a draft saved and opened again.
+TEST_F(Ventana, AWaybillAsTheUserCapturesIt) {
+    Serie("MATRIZ", "CP", 7, 3);
+    Cliente("FLETES DEL GOLFO", "FGOL800101AB1");
+    Form1 = new TForm1(app.get());
+    Form1->Show();
+    Form1->Action41->Execute();
+    TForm39* f = Form39;
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(VclTesting::Activate(f));
+    f->Edit2->SetText("FGOL800101AB1");
+    char32_t enter = U'\r';
+    f->Edit2->OnKeyPress(f->Edit2, enter);
+    EXPECT_EQ(f->Edit1->Text(), "FLETES DEL GOLFO");
+
+    // The dialog as the user sees it, then the five details as typed.
+    FreeAndNil(DetallesTransporteFRM40);
+    DetallesTransporteFRM40 = new TDetallesTransporteFRM40(app.get());
+    DetallesTransporteFRM40->SetMode(1);
+    DetallesTransporteFRM40->Show();
+    DetallesTransporteFRM40->Edit1->SetText("PUEBLA, PUE.");
+    DetallesTransporteFRM40->Edit2->SetText("VERACRUZ, VER.");
+    Foto("01-detalles-origen-destino");
+    DetallesTransporteFRM40->Close();
+    Detalles(f->BitBtn4, "puebla", "veracruz");
+    Detalles(f->BitBtn5, "juan perez & hijos");
+    Detalles(f->BitBtn6, "abc-123,xyz-789");
+    Detalles(f->BitBtn7, "cajas de azulejo", "1200 kg");
+    dialogs.AnswerModal([](TForm& ventana) {
+        ventana.OnActivate(&ventana);
+        dynamic_cast<TDetallesTransporteFRM40&>(ventana).DateTimePicker1->SetDate(EncodeDate(2026, 12, 14));
+        ventana.Close();
+        return ModalResult::Ok;
+    });
+    f->BitBtn8->Click();
+    const TDetallesTransporte& d = Unit39::rDetallesTransporte;
+    EXPECT_EQ(d.origenDestino, "PUEBLA, VERACRUZ");
+    EXPECT_EQ(d.chofer, "JUAN PEREZ & HIJOS");
+    EXPECT_EQ(d.matriculas, "ABC-123,XYZ-789");
+    EXPECT_EQ(d.mercanciaPeso, "CAJAS DE AZULEJO, 1200 KG");
+    EXPECT_EQ(d.fecha, "14/12/2026");
+
+    f->ComboBox3->SetItemIndex(20);
+    Agrega(f, "FLETE PUEBLA - VERACRUZ", "1", "8500");
+    f->isf->Click();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    Agrega(f, "MANIOBRAS DE CARGA", "2", "750.50");
+    f->itemeiva->Click();
+    Agrega(f, "SEGURO DE MERCANCIA", "1", "1200");
+    f->ComboBox8->SetItemIndex(1);
+    f->Edit23->SetText("4");
+    f->NumericFieldExit(f->Edit23);
+    EXPECT_EQ(Unit39::ConceptCount, 3);
+    EXPECT_EQ(f->Label22->Caption(), "$  11,201.00");
+    EXPECT_EQ(f->Label23->Caption(), "$  1,600.16");
+    EXPECT_EQ(f->Label39->Caption(), "$  60.04");
+    EXPECT_EQ(f->Label24->Caption(), "$  12,741.12");
+    Foto("02-carta-porte-capturada");
+    for (TWinControl* grupo :
+         std::initializer_list<TWinControl*>{f, f->GroupBox1, f->GroupBox6, f->GroupBox2, f->GroupBox4,
+                                             f->GroupBox5, f->GroupBox7, f->GroupBox8})
+        EXPECT_EQ(VclTesting::UnreadableParts(grupo), std::vector<std::string>{}) << grupo->Name();
+
+    const std::string ruta = home.File("carta.isf");
+    dialogs.AnswerFile(ruta);
+    f->GuardarFactura1->Click();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    f->BitBtn3->Click();
+    EXPECT_EQ(Unit39::ConceptCount, 0);
+    Foto("03-carta-porte-limpia");
+    dialogs.AnswerFile(ruta);
+    f->AbrirFactura1->Click();
+    EXPECT_EQ(Unit39::ConceptCount, 3);
+    EXPECT_EQ(f->Edit1->Text(), "FLETES DEL GOLFO");
+    EXPECT_EQ(f->Label24->Caption(), "$  12,741.12");
+    Foto("04-borrador-abierto");
+    f->Close();
+    VclTesting::ProcessEvents();
+    EXPECT_EQ(Form39, nullptr);
+    Form1->Free();
+    Form1 = nullptr;
 }
