@@ -5,6 +5,10 @@
 
 #include <string>
 
+// The namespace of the bridge's own addenda, in which the PDF generation library looks for these
+// items.
+inline constexpr const char* kBridgeAddendaNamespace = "http://www.quenthora.mx/cfd/addenda";
+
 class TInformacionAdicional {
 public:
     std::string GetId() const { return m_id; }

@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "Graphics.h"
+#include "InformacionAdicional.h"
 #include "XMLDocument.h"
 #include "tnpdf.h"
 
@@ -24,7 +25,8 @@ void Collect(const TXMLNode& node, bool inAddenda,
             continue;
         const std::string name = child.LocalName();
         const bool below = inAddenda || name == "Addenda";
-        if (below && std::find(std::begin(kKinds), std::end(kKinds), name) != std::end(kKinds)) {
+        if (below && child.NamespaceURI() == kBridgeAddendaNamespace &&
+            std::find(std::begin(kKinds), std::end(kKinds), name) != std::end(kKinds)) {
             std::map<std::string, std::string> attributes;
             for (const auto& [attribute, value] : child.AttributeList())
                 attributes[attribute] = value;

@@ -14,8 +14,8 @@ namespace viewer {
 // The addenda items of a document by kind and id: each item's attributes by name.
 class TAddendaValues {
 public:
-    // Reads every CampoAdicional, Etiqueta, Leyenda, Firma and Imagen element under the
-    // document's Addenda (any namespace, matched by local name).
+    // Reads every CampoAdicional, Etiqueta, Leyenda, Firma and Imagen element of the bridge's
+    // addenda namespace (kBridgeAddendaNamespace) under the document's Addenda.
     explicit TAddendaValues(const std::string& xmlFile);
     // The attribute of the item of that kind and id; empty when either is missing.
     std::string Value(const std::string& kind, const std::string& id, const std::string& attribute) const;

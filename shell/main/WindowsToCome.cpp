@@ -46,7 +46,6 @@ void AbreForm31() {
 void AbreForm23() {
     ShowForm23();
 }
-void RestauraOAbreBridge() {}
 void RestauraOAbreFacturacionQNT() {}
 void CreaPendientesBridgeTXT() {
     if (BridgeTXTForma)

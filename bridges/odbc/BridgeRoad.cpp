@@ -1,0 +1,630 @@
+#include "BridgeRoad.h"
+
+#include "CFDPrinting.h"
+#include "CertUtils.h"
+#include "CompanyTables.h"
+#include "Currency.h"
+#include "DialogService.h"
+#include "Exceptions.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "IssueFiling.h"
+#include "IssueRun.h"
+#include "IssueStamping.h"
+#include "PdfLibrary.h"
+#include "Postings.h"
+#include "PrinterSettings.h"
+#include "Program.h"
+#include "QrBitmap.h"
+#include "QuoteIdent.h"
+#include "SealSlots.h"
+#include "SeriesPanel.h"
+#include "Signer.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TableCatalogue.h"
+#include "TableCreation.h"
+#include "TransactionGuard.h"
+#include "XMLDocument.h"
+#include "XMLFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace BridgeODBC {
+
+std::string SealedXmlText;
+
+namespace {
+
+std::string Attribute(const char* name, const std::string& value) {
+    return std::string(" ") + name + "=\"" + EscapeXmlText(value) + "\"";
+}
+
+std::string Money(double v) {
+    return FormatFloat("########0.00", v);
+}
+
+double Amount(const std::string& text) {
+    return StrToFloat(Trim(text));
+}
+
+std::string Table(const char* base, const std::string& key) {
+    return QuoteIdent(CompanyTableName(base, key));
+}
+
+int Part(const char* pattern, TDateTime t) {
+    return StrToInt(FormatDateTime(pattern, t));
+}
+
+// The same name in another folder of the program folder, with another extension when given:
+// only the folders and the extension change.
+std::string Beside(const std::string& programFolder, const std::string& path, const char* folder,
+                   const char* extension = nullptr) {
+    const fs::path issued = fs::path(programFolder) / "xmlexped";
+    fs::path relative = fs::path(path).lexically_relative(issued);
+    if (relative.empty() || *relative.begin() == "..")
+        relative = fs::path(path).filename();
+    fs::path out = fs::path(programFolder) / folder / relative;
+    if (extension)
+        out.replace_extension(extension);
+    return out.string();
+}
+
+struct StampReply {
+    std::string error;   // empty when stamped
+    std::string stamped; // the stamped document without its root's end tag
+};
+
+// The stamping client's call on the sealed file; the test service takes the serie "A".
+StampReply StampSealedFile(const TBridgeCompany& company, const std::string& serie,
+                           const std::string& sealedPath) {
+    TIssueCompany target;
+    target.programFolder = company.programFolder;
+    target.companyKey = company.companyKey;
+    target.issuerRfc = company.issuerRfc;
+    std::error_code ignored;
+    const bool test = fs::exists(fs::path(company.programFolder) / "ConfiTest.ini", ignored);
+    StampReply reply;
+    try {
+        const IssueStamping::TStampOutcome out =
+            IssueStamping::StampDocument(target, test ? "A" : serie, sealedPath, std::string());
+        reply.error = out.error;
+        reply.stamped = out.stamped;
+    } catch (const std::exception& e) {
+        reply.error = std::string("El cliente de timbrado falló: ") + e.what();
+    }
+    return reply;
+}
+
+} // namespace
+
+std::string BuildAdditionalDataAddenda(const TSaleLoader& s) {
+    if (s.AdditionalFields.empty() && s.Legends.empty() && s.Labels.empty() && s.Signatures.empty() &&
+        s.Images.empty() && s.Breakdown.empty())
+        return {};
+    const std::string uri = kBridgeAddendaNamespace;
+    std::string t =
+        "<cfdi:Addenda xmlns:addenda=\"" + uri + "\" xsi:schemaLocation=\"" + uri + " " + uri + ".xsd\">";
+    t += "<addenda:Addenda ";
+    if (!s.tituloComprobante.empty())
+        t += "tituloComprobante=\"" + EscapeXmlText(s.tituloComprobante) + "\" ";
+    if (!s.cantidadLetra.empty())
+        t += "cantidadLetra=\"" + EscapeXmlText(s.cantidadLetra) + "\" ";
+    t += ">";
+    const auto group = [&t](const std::vector<TInformacionAdicional>& items, const char* outer,
+                            const char* inner, auto&& attributes) {
+        if (items.empty())
+            return;
+        t += std::string("<addenda:") + outer + ">";
+        for (const TInformacionAdicional& item : items)
+            t += std::string("<addenda:") + inner + attributes(item) + " />";
+        t += std::string("</addenda:") + outer + ">";
+    };
+    group(s.AdditionalFields, "CamposAdicionales", "CampoAdicional", [](const TInformacionAdicional& i) {
+        return Attribute("titulo", i.GetTitulo()) + Attribute("valor", i.GetValor()) +
+               Attribute("id", i.GetId());
+    });
+    group(s.Legends, "Leyendas", "Leyenda", [](const TInformacionAdicional& i) {
+        return Attribute("valor", i.GetValor()) + Attribute("id", i.GetId());
+    });
+    group(s.Labels, "Etiquetas", "Etiqueta", [](const TInformacionAdicional& i) {
+        return Attribute("valor", i.GetValor()) + Attribute("id", i.GetId());
+    });
+    group(s.Signatures, "Firmas", "Firma", [](const TInformacionAdicional& i) {
+        return Attribute("nombre", i.GetValor()) + Attribute("id", i.GetId()) +
+               Attribute("titulo", i.GetTitulo()) + Attribute("cargo", i.GetCargo()) +
+               Attribute("area", i.GetArea());
+    });
+    group(s.Breakdown, "Desglose", "ElementoDesglose", [](const TInformacionAdicional& i) {
+        return Attribute("titulo", i.GetTitulo()) + Attribute("cantidad", i.GetValor()) +
+               Attribute("orden", i.GetId());
+    });
+    group(s.Images, "Imagenes", "Imagen", [](const TInformacionAdicional& i) {
+        return Attribute("path", i.GetValor()) + Attribute("id", i.GetId());
+    });
+    t += "</addenda:Addenda></cfdi:Addenda>";
+    return t;
+}
+
+std::string PrintCopyPath(const std::string& programFolder, const std::string& xmlPath) {
+    return Beside(programFolder, xmlPath, "xmlImpresion");
+}
+
+std::string PdfPathOf(const std::string& programFolder, const std::string& xmlPath) {
+    return Beside(programFolder, xmlPath, "pdfexped", ".pdf");
+}
+
+std::string IncompleteCaption() {
+    return std::string(ProductName) + "Error de extracción de datos ODBC";
+}
+
+TSaleFigures FiguresOf(const TComprobante& c) {
+    TSaleFigures f;
+    f.total = Amount(c.GetTotal());
+    f.rate = c.GetTipoCambio().empty() ? 1.0 : Amount(c.GetTipoCambio());
+    double iva = 0;
+    bool anyIva = false;
+    bool sameRate = true;
+    std::string rate;
+    if (TImpuestos* taxes = c.GetImpuestos()) {
+        auto* transfers = taxes->GetTraslados();
+        for (int i = 0; i < transfers->Count(); ++i) {
+            const TTraslado& t = *transfers->Objects(i);
+            if (t.GetImpuesto() != "IVA")
+                continue;
+            iva += Amount(t.GetImporte());
+            if (anyIva && t.GetTasa() != rate)
+                sameRate = false;
+            rate = t.GetTasa();
+            anyIva = true;
+        }
+        double ivaret = 0, isrret = 0;
+        auto* retentions = taxes->GetRetenciones();
+        for (int i = 0; i < retentions->Count(); ++i) {
+            const TRetencion& r = *retentions->Objects(i);
+            if (r.GetImpuesto() == "IVA")
+                ivaret += Amount(r.GetImporte());
+            else if (r.GetImpuesto() == "ISR")
+                isrret += Amount(r.GetImporte());
+        }
+        f.ivaret = ivaret != 0 ? ivaret : -1;
+        f.isrret = isrret != 0 ? isrret : -1;
+    }
+    f.ivaSum = Money(iva);
+    f.tipoIVA = !anyIva ? "--" : sameRate ? rate : "---";
+    f.cfdImp = c.GetTotalImpuestosTrasladados().empty() ? "0.00" : iva == 0 ? "-1.00" : f.ivaSum;
+    f.locret = c.GetTotalRetencionesLocales().empty() ? -1 : Amount(c.GetTotalRetencionesLocales());
+    f.loctra = c.GetTotalTrasladosLocales().empty() ? -1 : Amount(c.GetTotalTrasladosLocales());
+    f.credit =
+        !c.GetCondicionesDePago().empty() || c.GetMetodoDePago().find("Parcialidades") != std::string::npos;
+    return f;
+}
+
+std::optional<SaleRefusal> CheckSale(const TSaleLoader& sale, const std::string& expectedType) {
+    const TReadersDone& done = sale.Done;
+    if (!sale.Comprobante || !done.header || !done.customer || !done.address || !done.taxes ||
+        !sale.Receptor || !sale.CustomerAddress || sale.Receptor->GetRfc().empty() ||
+        sale.Comprobante->GetTotal().empty())
+        return SaleRefusal::Incomplete;
+    const TComprobante& c = *sale.Comprobante;
+    try {
+        FiguresOf(c);
+        Amount(c.GetSubTotal());
+        for (const std::string& optional :
+             {c.GetDescuento(), c.GetTotalImpuestosRetenidos(), c.GetTotalImpuestosTrasladados()})
+            if (!optional.empty())
+                Amount(optional);
+        if (sale.Conceptos)
+            for (int i = 0; i < sale.Conceptos->Count(); ++i) {
+                const TConcepto& line = *sale.Conceptos->Objects(i);
+                Amount(line.GetCantidad());
+                Amount(line.GetValorUnitario());
+                Amount(line.GetImporte());
+            }
+    } catch (const EConvertError&) {
+        return SaleRefusal::Incomplete;
+    }
+    if (c.GetTipoDeComprobante() != expectedType)
+        return SaleRefusal::TypeMismatch;
+    return std::nullopt;
+}
+
+void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, const TIssuedSale& issued,
+                      const TSaleFigures& figures) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    const TComprobante& c = *sale.Comprobante;
+    const std::string kind = c.GetTipoDeComprobante();
+    const bool egreso = kind == "egreso";
+    const bool traslado = kind == "traslado";
+    const int tipo = egreso ? 2 : traslado ? 3 : 1;
+    const std::string rfc = sale.Receptor ? sale.Receptor->GetRfc() : std::string();
+    const std::string dateText = FormatDateTime("yyyy-mm-dd hh:nn:ss", issued.issueTime);
+    const int day = Part("d", issued.issueTime);
+    const int month = Part("m", issued.issueTime);
+    const int year = Part("yyyy", issued.issueTime);
+    const TDateTime now = Now();
+    const std::string total = Money(figures.total);
+    const Currency amount = Currency::FromDouble(figures.total * figures.rate);
+    const std::string description =
+        "Documento " + issued.serie + std::to_string(issued.folio) + " Expedido a " + rfc;
+
+    TransactionGuard transaction(session);
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
+                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
+        q.ParamByName("id").SetAsString(issued.idfact);
+        q.ParamByName("uuid").SetAsString(issued.uuid);
+        q.ParamByName("tipo").SetAsString(figures.tipoIVA);
+        q.ExecSQL();
+    }
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("CFD_Reports", key) +
+                  " (sucname, idfact, serie, folio, fecha, rfc_fac, total, imp, state, femision, nc, tcambio,"
+                  " moneda, dia, mes, ano, fpago, tipo, cxc, pagada, ivaex, uuid) values (:sucname, :idfact,"
+                  " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :nc, :tcambio, :moneda, :dia,"
+                  " :mes, :ano, :fpago, :tipo, 1, 0, 0, :uuid)");
+        q.ParamByName("sucname").SetAsString(issued.branch);
+        q.ParamByName("idfact").SetAsString(issued.idfact);
+        q.ParamByName("serie").SetAsString(issued.serie);
+        q.ParamByName("folio").SetAsString(std::to_string(issued.folio));
+        q.ParamByName("fecha").SetAsString(dateText);
+        q.ParamByName("rfc").SetAsString(rfc);
+        q.ParamByName("total").SetAsCurrency(StrToCurr(total));
+        q.ParamByName("imp").SetAsCurrency(StrToCurr(figures.ivaSum));
+        q.ParamByName("femision").SetAsDate(now);
+        // The kind is told by tipo; a transfer is no credit note.
+        q.ParamByName("nc").SetAsBoolean(egreso);
+        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(figures.rate));
+        q.ParamByName("moneda").SetAsString(c.GetMoneda());
+        q.ParamByName("dia").SetAsInteger(day);
+        q.ParamByName("mes").SetAsInteger(month);
+        q.ParamByName("ano").SetAsInteger(year);
+        q.ParamByName("fpago").SetAsDate(now);
+        q.ParamByName("tipo").SetAsInteger(tipo);
+        q.ParamByName("uuid").SetAsString(issued.uuid);
+        q.ExecSQL();
+    }
+    {
+        // The issue month's table, which exists only when the company was opened in that month.
+        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
+        CreateCatalogueTable(session, cfd, key, month, year);
+        TQuery q(session);
+        q.SQL.Add(
+            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
+            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
+            " locret, loctra, ltrana, lretna, ivaex, pagada, credito) values (:sucname, :idfact, :dia,"
+            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, :isrret, :locret, :loctra,"
+            " :ltrana, :lretna, 1, :pagada, :credito)");
+        q.ParamByName("sucname").SetAsString(issued.branch);
+        q.ParamByName("idfact").SetAsString(issued.idfact);
+        q.ParamByName("dia").SetAsInteger(day);
+        q.ParamByName("serie").SetAsString(issued.serie);
+        q.ParamByName("folio").SetAsInteger(issued.folio);
+        q.ParamByName("fecha").SetAsString(dateText);
+        q.ParamByName("rfc").SetAsString(rfc);
+        q.ParamByName("total").SetAsString(total);
+        q.ParamByName("imp").SetAsString(figures.cfdImp);
+        q.ParamByName("tipo").SetAsInteger(tipo);
+        q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(figures.ivaret));
+        q.ParamByName("isrret").SetAsCurrency(Currency::FromDouble(figures.isrret));
+        q.ParamByName("locret").SetAsCurrency(Currency::FromDouble(figures.locret));
+        q.ParamByName("loctra").SetAsCurrency(Currency::FromDouble(figures.loctra));
+        q.ParamByName("ltrana").SetAsString(c.GetMoneda());
+        q.ParamByName("lretna").SetAsString(c.GetTipoCambio());
+        q.ParamByName("pagada").SetAsInteger(figures.credit ? 0 : 1);
+        q.ParamByName("credito").SetAsInteger(figures.credit ? 1 : 0);
+        q.ExecSQL();
+    }
+    {
+        const std::string moneda = c.GetMoneda();
+        TQuery q(session);
+        q.SQL.Add(
+            "insert into " + Table("dbdivisas", key) +
+            " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
+            " :monedab, :monedao)");
+        q.ParamByName("sucname").SetAsString(issued.branch);
+        q.ParamByName("serie").SetAsString(issued.serie);
+        q.ParamByName("folio").SetAsInteger(issued.folio);
+        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(figures.rate));
+        q.ParamByName("monedab").SetAsInteger(moneda == "USD" ? 2 : moneda == "EUR" ? 3 : 1);
+        q.ParamByName("monedao").SetAsInteger(moneda == "USD" || moneda == "EUR" ? 1 : 2);
+        q.ExecSQL();
+    }
+    Postings::TBooks books(session, key, company.openingMonth, company.openingYear);
+    books.AppendMovement(issued.branch, issued.issueTime, egreso ? "NC" : "V", description, amount, 0);
+    // Every bridge sale is posted as a cash sale; a transfer posts nothing.
+    if (kind == "ingreso")
+        books.Post(Postings::kCashInvoice, description, amount);
+    else if (egreso)
+        books.Post(Postings::kCashCreditNote, description, amount);
+    if (egreso) {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("dbnotac", key) +
+                  " (sucname, serie, folio) values (:sucname, :serie, :folio)");
+        q.ParamByName("sucname").SetAsString(issued.branch);
+        q.ParamByName("serie").SetAsString(issued.serie);
+        q.ParamByName("folio").SetAsInteger(issued.folio);
+        q.ExecSQL();
+    }
+    transaction.Commit();
+}
+
+TBridgeRoad::TBridgeRoad(const TBridgeCompany& company, TBridgeHost& host)
+    : m_company(company), m_host(host) {}
+
+namespace {
+
+// The window's buttons come back on every exit, whatever leaves the road.
+class BusyScope {
+public:
+    explicit BusyScope(TBridgeHost& host) : m_host(host) { m_host.SetBusy(true); }
+    ~BusyScope() { m_host.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TBridgeHost& m_host;
+};
+
+void Warn(const std::string& caption, const std::string& text) {
+    Dialogs().MessageBox(caption, text, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+std::string Titled(const char* context) {
+    return std::string(ProductName) + context;
+}
+
+// The seal and the certificate go into the root element's own empty attributes only, as the
+// sealer wrote them into the file: the text sent is the file sealed.
+std::string FillRootSeal(std::string text, const std::string& seal, const std::string& certificate) {
+    const SealSlots slots = FindSealSlots(text);
+    std::vector<std::pair<size_t, const std::string*>> inserts;
+    if (slots.sello)
+        inserts.emplace_back(*slots.sello, &seal);
+    if (slots.certificado)
+        inserts.emplace_back(*slots.certificado, &certificate);
+    // The later place first, so the earlier offset still holds.
+    std::sort(inserts.begin(), inserts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [at, value] : inserts)
+        text.insert(at, *value);
+    return text;
+}
+
+// The certificate helper's Base64 of a certificate file.
+std::string CertificateText(const std::string& path) {
+    const bstr::Owned file(path);
+    bstr::Owned result;
+    getCertificado(result.Out(), file.Get());
+    return result.Text();
+}
+
+} // namespace
+
+bool TBridgeRoad::SealDocument(const TSelloSucursal& material, const std::string& sealedPath,
+                               std::string& seal, std::string& certificate) {
+    std::error_code ignored;
+    fs::create_directories(fs::path(sealedPath).parent_path(), ignored);
+    // Only a file this sealing writes is sent: an earlier attempt's file of the same folio goes.
+    fs::remove(sealedPath, ignored);
+    seal.clear();
+    const auto check = [](int32_t status) {
+        if (status != SignerOk)
+            throw Exception("El sellador no pudo completar la operación");
+    };
+    TSigner signer;
+    std::string cadena;
+    for (int attempt = 0; attempt < kAttempts && seal.size() < kMinimumSeal; ++attempt) {
+        check(signer.SetCertificateFile(material.certificado));
+        check(signer.SetKeyFile(material.llave));
+        check(signer.SetKeyPassword(material.password));
+        check(signer.SetXmlFile(sealedPath));
+        check(signer.SetXmlText(SealedXmlText));
+        check(signer.Sign(0));
+        check(signer.GetSello(seal));
+        check(signer.GetCadenaOriginal(cadena));
+        certificate = CertificateText(material.certificado);
+        // No seal at all: the key or the certificate did not open and the sealer said so.
+        if (seal.empty())
+            break;
+    }
+    return seal.size() >= kMinimumSeal && fs::exists(sealedPath, ignored);
+}
+
+BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
+    SealedXmlText.clear();
+    m_problems.clear();
+    m_issued = {};
+    m_xmlPath.clear();
+    m_printPath.clear();
+    m_pdfPath.clear();
+    if (in.serieItem.empty() || sale.LineDescriptions.empty())
+        return BridgeOutcome::NotStarted;
+    const std::string serie = SeriesKey(in.serieItem);
+    // A sale that was not read whole, or whose series no longer fits it, is never issued.
+    if (!in.branchesListed) {
+        Warn(IncompleteCaption(), kIncompleteSale);
+        return BridgeOutcome::NotStarted;
+    }
+    if (const auto refusal = CheckSale(sale, ExpectedVoucherType)) {
+        if (*refusal == SaleRefusal::Incomplete)
+            Warn(IncompleteCaption(), kIncompleteSale);
+        else
+            Warn("", kTypeMismatch);
+        return BridgeOutcome::NotStarted;
+    }
+    if (Dialogs().MessageBox(Titled(" Facturación"), "Está apunto de facturar,¿Desea generar la factura?",
+                             MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
+        return BridgeOutcome::NotStarted;
+
+    const BusyScope busy(m_host);
+    TComprobante& c = *sale.Comprobante;
+    TSession& session = *m_company.session;
+    m_issued.branch = Trim(in.branchText);
+    m_issued.serie = serie;
+    m_issued.issueTime = Now();
+    c.SetFecha(FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", m_issued.issueTime));
+
+    TSelloSucursal material;
+    if (SelloSucursal::LeeSelloSucursal(session, m_company.companyKey, m_issued.branch, material,
+                                        (fs::path(m_company.programFolder) / "certikey").string()))
+        c.SetNoCertificado(material.numeroCertificado);
+    if (sale.ExpedidoEn)
+        c.SetLugarExpedicion(sale.ExpedidoEn->GetMunicipio() + " " + sale.ExpedidoEn->GetEstado());
+    m_issued.folio = IssueFiling::AssignFolio(session, m_company.companyKey, m_issued.branch, serie);
+    c.SetSerie(serie);
+    c.SetFolio(std::to_string(m_issued.folio));
+
+    TXMLFile writer;
+    std::string text = writer.BuildHead(&c) + writer.BuildEmisor(&c) +
+                       writer.BuildReceptor(sale.CustomerAddress.get(), sale.Receptor.get()) +
+                       writer.BuildConceptos(sale.Conceptos) + writer.BuildImpuestos(sale.Impuestos, &c) +
+                       writer.BuildComplemento(sale.ImpLocal, &c);
+    text = writer.FillSchemaLocation(text) + writer.BuildCierre();
+    const std::string addenda = BuildAdditionalDataAddenda(sale);
+    SealedXmlText = text;
+
+    const std::string sealedPath =
+        (fs::path(m_company.programFolder) / "xmlexped" /
+         ("CFD" + m_company.issuerRfc + serie + std::to_string(m_issued.folio) + ".xml"))
+            .string();
+    std::string seal;
+    std::string certificate;
+    if (!SealDocument(material, sealedPath, seal, certificate)) {
+        Warn(Titled(" Firmado"), "No se pudo firmar, espere unos minutos y vuelva a intentar, si continua el "
+                                 "problema cierre la aplicación");
+        m_host.ClearSale();
+        return BridgeOutcome::Failed;
+    }
+    SealedXmlText = FillRootSeal(SealedXmlText, seal, certificate);
+
+    const StampReply reply = StampSealedFile(m_company, serie, sealedPath);
+    if (!reply.error.empty()) {
+        Warn(Titled(" Firmado"), IssueStamping::RefusalMessage(reply.error));
+        return BridgeOutcome::Failed;
+    }
+    FileStamped(sale, in, reply.stamped, addenda, sealedPath);
+    return BridgeOutcome::Issued;
+}
+
+} // namespace BridgeODBC
+
+namespace BridgeODBC {
+
+void TBridgeRoad::Problem(const std::string& what, const std::string& error) {
+    m_problems.push_back(what + (error.empty() ? std::string() : ": " + error));
+}
+
+void TBridgeRoad::FileStamped(TSaleLoader& sale, const TBridgeRoadInput& in, const std::string& stamped,
+                              const std::string& addenda, const std::string& sealedPath) {
+    const std::string& P = m_company.programFolder;
+    const std::string& rfc = m_company.issuerRfc;
+    Dialogs().MessageBox(Titled("Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
+    const std::string end = "</cfdi:Comprobante>";
+    const std::string document = stamped + end;
+    m_issued.uuid = IssueFiling::UuidOf(document);
+    m_xmlPath = sealedPath;
+    m_printPath = PrintCopyPath(P, sealedPath);
+    const auto step = [this](const std::string& what, auto&& action) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            Problem(what, e.what());
+        }
+    };
+
+    // The stamped document replaces the sealed one; its print copy carries the bridge's addenda.
+    std::error_code ignored;
+    const bool written = ReplaceFileContents(sealedPath, document);
+    if (!written)
+        Problem("no se pudo escribir el documento timbrado", std::strerror(errno));
+    fs::create_directories(fs::path(m_printPath).parent_path(), ignored);
+    const bool printWritten = ReplaceFileContents(m_printPath, stamped + addenda + end);
+    if (!printWritten)
+        Problem("no se pudo escribir la copia de impresión", std::strerror(errno));
+    if (written)
+        step("no se pudo escribir el código QR", [&] {
+            std::string uuid;
+            BuildQrBitmap(sealedPath, (fs::path(P) / "certikey" / ("CFD" + rfc + ".bmp")).string(), uuid);
+        });
+    const std::string name = m_issued.serie + std::to_string(m_issued.folio) + "-" + m_issued.uuid + ".xml";
+    if (!IssueFiling::ValidUuid(m_issued.uuid)) {
+        Problem("el UUID recibido no es válido; el documento queda con su nombre de sellado", "");
+    } else {
+        const std::string target = (fs::path(P) / "xmlexped" / rfc / name).string();
+        fs::create_directories(fs::path(target).parent_path(), ignored);
+        if (written && IssueFiling::MoveWithoutReplacing(sealedPath, target))
+            m_xmlPath = target;
+        else if (written)
+            Problem("no se pudo dar al documento el nombre " + target + "; queda con su nombre de sellado",
+                    std::strerror(errno));
+        const std::string printTarget = (fs::path(P) / "xmlImpresion" / rfc / name).string();
+        fs::create_directories(fs::path(printTarget).parent_path(), ignored);
+        if (printWritten && IssueFiling::MoveWithoutReplacing(m_printPath, printTarget))
+            m_printPath = printTarget;
+        else if (printWritten)
+            Problem("no se pudo dar a la copia de impresión el nombre " + printTarget, std::strerror(errno));
+    }
+    m_pdfPath = PdfPathOf(P, m_xmlPath);
+
+    step("no se pudo consumir el folio", [&] {
+        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, m_issued.branch, m_issued.serie,
+                                  m_issued.folio);
+    });
+    m_issued.idfact = IssueFiling::DrawIdFact(m_issued.issueTime);
+    step("no se pudieron escribir los registros ni las pólizas",
+         [&] { RecordIssuedSale(m_company, sale, m_issued, FiguresOf(*sale.Comprobante)); });
+    if (written)
+        step("no se pudo imprimir o generar el PDF", [&] { PrintOrPdf(in); });
+
+    if (!m_problems.empty()) {
+        std::string text = "La factura " + m_issued.serie + std::to_string(m_issued.folio) +
+                           " fue timbrada con UUID " +
+                           (m_issued.uuid.empty() ? std::string("(sin UUID)") : m_issued.uuid) +
+                           " y guardada en " + m_xmlPath + ", pero:";
+        for (const std::string& p : m_problems)
+            text += "\n- " + p;
+        Warn(Titled(" Facturación"), text);
+    }
+    m_host.ClearSale();
+    m_host.ReloadSeries();
+}
+
+void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {
+    const std::string& P = m_company.programFolder;
+    if (in.ticketAlways) {
+        TXMLDocument own;
+        TXMLDocument* document = m_host.TicketDocument();
+        const PrinterSettings printer = PrinterSettings::Read(P);
+        TCFDPrinting ticket(in.ticketDriver == 1 ? 1 : 0, in.ticketPort, document ? *document : own,
+                            m_xmlPath);
+        ticket.LineAdvance = printer.interlineado;
+        ticket.QrHeight = printer.alto;
+        ticket.QrWidth = printer.ancho;
+        ticket.Print();
+        return;
+    }
+    GeneraPdfExterno((fs::path(P) / "").string(), m_printPath, m_pdfPath, in.personalization,
+                     m_company.companyKey);
+    std::error_code ignored;
+    if (!fs::exists(m_pdfPath, ignored)) {
+        Warn(Titled(" Imprimiendo"), "No se pudo generar el PDF " + m_pdfPath);
+        return;
+    }
+    if (Dialogs().MessageBox(
+            Titled(" Imprimiendo"),
+            "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?",
+            MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes) {
+        m_host.Minimize();
+        m_host.ShowPreview(m_pdfPath);
+    }
+}
+
+} // namespace BridgeODBC

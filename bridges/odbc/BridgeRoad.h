@@ -1,0 +1,142 @@
+#pragma once
+// "Facturar" of the ODBC bridge without a window: the loaded sale (SaleLoader.h) gets its folio,
+// its CFDI text, its seal and its stamp, is filed under its UUID with a print copy that carries the
+// bridge's own addenda, is recorded and posted, and is printed as a ticket or a PDF.
+//
+// The road refuses a sale whose header, customer, address or taxes were not read, or whose amounts
+// do not read as numbers. Up to the stamp a failure changes nothing that stays; once stamped the
+// document is issued whatever the filing gives: the folio is consumed in its own transaction, the
+// records and postings are written together in one, and a later failure is reported with the UUID
+// and the path of the filed document.
+
+#include "DateTime.h"
+#include "SaleLoader.h"
+#include "SelloSucursal.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TXMLDocument;
+
+namespace BridgeODBC {
+
+// The text of the last road: assembled, then sealed; the text that is sent for stamping.
+extern std::string SealedXmlText;
+
+// The bridge's own addenda of the print copy: empty when the six additional-data lists are.
+std::string BuildAdditionalDataAddenda(const TSaleLoader& sale);
+
+// The message and caption of a refused sale.
+inline constexpr const char* kIncompleteSale =
+    "Datos incompletos o faltantes, revice sus consutlas SQL y lea el manual";
+inline constexpr const char* kTypeMismatch =
+    "Error en consulta - El tipo de comprobante no coincide con el tipo de la serie seleccionada.";
+std::string IncompleteCaption();
+
+// What the records take of the sale's amounts. Throws EConvertError for an amount that does not
+// read as a number.
+struct TSaleFigures {
+    double total = 0;
+    double rate = 1;     // TipoCambio, or 1 when empty
+    std::string ivaSum;  // the IVA transfers' importe, "########0.00"
+    std::string tipoIVA; // "--", the one tasa, or "---"
+    std::string cfdImp;  // "0.00", the IVA sum or "-1.00"
+    double ivaret = -1;  // retained IVA, -1 for none
+    double isrret = -1;  // retained ISR, -1 for none
+    double locret = -1;  // local retained total, -1 when empty
+    double loctra = -1;  // local transferred total, -1 when empty
+    bool credit = false; // condiciones de pago, or paid in installments
+};
+TSaleFigures FiguresOf(const TComprobante& document);
+
+// Why the loaded sale cannot be issued; nothing when it can.
+enum class SaleRefusal { Incomplete, TypeMismatch };
+std::optional<SaleRefusal> CheckSale(const TSaleLoader& sale, const std::string& expectedType);
+
+// The print copy of a document under xmlexped: the same name under xmlImpresion; its PDF: the
+// same name under pdfexped with ".pdf". Only the folders and the extension change.
+std::string PrintCopyPath(const std::string& programFolder, const std::string& xmlPath);
+std::string PdfPathOf(const std::string& programFolder, const std::string& xmlPath);
+
+// One issued sale as its records take it.
+struct TIssuedSale {
+    std::string branch; // the trimmed branch text
+    std::string serie;
+    int folio = 0;
+    TDateTime issueTime = 0;
+    std::string idfact;
+    std::string uuid;
+};
+
+// IVAComprobante, CFD_Reports, the issue month's document table (made when missing), dbdivisas,
+// the movement and the postings of the month of opening, and dbnotac, in one transaction.
+void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, const TIssuedSale& issued,
+                      const TSaleFigures& figures);
+
+// What the road asks of the window; without one nothing happens.
+class TBridgeHost {
+public:
+    virtual ~TBridgeHost() = default;
+    // "Facturar" and "Borrar Datos" off while the road runs, on again on every exit.
+    virtual void SetBusy(bool) {}
+    // The sale cleared and the sale key emptied.
+    virtual void ClearSale() {}
+    // The series and stamp balance of the branch again.
+    virtual void ReloadSeries() {}
+    virtual void Minimize() {}
+    virtual void ShowPreview(const std::string& /*pdfPath*/) {}
+    // The ticket printer's document.
+    virtual TXMLDocument* TicketDocument() { return nullptr; }
+};
+
+// What the road reads of the window besides the sale.
+struct TBridgeRoadInput {
+    std::string branchText;      // ComboBox3
+    bool branchesListed = false; // ComboBox3 holds items
+    std::string serieItem;       // ComboBox2, "serie->folio"; empty when none is chosen
+    std::string personalization; // ComboBox1
+    bool ticketAlways = false;
+    int ticketDriver = 0;
+    std::string ticketPort;
+};
+
+enum class BridgeOutcome { NotStarted, Failed, Issued };
+
+class TBridgeRoad {
+public:
+    TBridgeRoad(const TBridgeCompany& company, TBridgeHost& host);
+
+    BridgeOutcome Run(TSaleLoader& sale, const TBridgeRoadInput& input);
+
+    // The last issued sale and where its files went.
+    const TIssuedSale& Issued() const { return m_issued; }
+    const std::string& XmlPath() const { return m_xmlPath; }
+    const std::string& PrintPath() const { return m_printPath; }
+    const std::string& PdfPath() const { return m_pdfPath; }
+    const std::vector<std::string>& FilingProblems() const { return m_problems; }
+
+    // One round of sealing attempts, and the shortest seal taken as one.
+    static constexpr int kAttempts = 5;
+    static constexpr size_t kMinimumSeal = 150;
+
+private:
+    // Seals SealedXmlText into `sealedPath`; the seal and the certificate text, or false.
+    bool SealDocument(const TSelloSucursal& material, const std::string& sealedPath, std::string& seal,
+                      std::string& certificate);
+    // After the stamp: files, records, posts and prints; each failure is kept in m_problems.
+    void FileStamped(TSaleLoader& sale, const TBridgeRoadInput& input, const std::string& stamped,
+                     const std::string& addenda, const std::string& sealedPath);
+    void Problem(const std::string& what, const std::string& error);
+    void PrintOrPdf(const TBridgeRoadInput& input);
+
+    TBridgeCompany m_company;
+    TBridgeHost& m_host;
+    TIssuedSale m_issued;
+    std::string m_xmlPath;
+    std::string m_printPath;
+    std::string m_pdfPath;
+    std::vector<std::string> m_problems;
+};
+
+} // namespace BridgeODBC

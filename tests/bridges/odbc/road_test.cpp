@@ -1,0 +1,381 @@
+// "Facturar" of the ODBC bridge against a copy of the stamping client: documents of every kind
+// stamped, filed, validated and their seals verified; the rows of every table; the print copy and
+// its PDF; and the failures, each with what it leaves behind.
+#include "BridgeRoad.h"
+#include "BridgeRoadFixture.h"
+#include "FileContents.h"
+#include "IssueFiling.h"
+#include "IssueStamping.h"
+#include "OpenGuard.h"
+#include "QuoteIdent.h"
+#include "RoadCheck.h"
+#include "RoadSupport.h"
+#include "SelloSucursal.h"
+#include "StampChain.h"
+#include "TQuery.h"
+#include "TableCatalogue.h"
+#include "XMLDocument.h"
+#include "bstr.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+using namespace bridgecheck;
+using BridgeODBC::BridgeOutcome;
+
+namespace {
+
+struct KindCase {
+    const char* name;
+    std::string serieItem;
+    std::string type;
+    std::function<void(SaleSource&, const std::string& id)> make;
+    // CFD_Reports tipo nc | cfd tipo imp pagada credito | tipoIVA | movtos tipo | journal rows | dbnotac rows
+    std::string reports;
+    std::string month;
+    std::string tipoIva;
+    std::string movement;
+    int journal;
+    int notes;
+    std::string divisas = "1.0000 12";
+};
+
+} // namespace
+
+TEST_F(BridgeRoadTest, EveryKindIsStampedFiledValidatedAndRecorded) {
+    const std::vector<KindCase> cases = {
+        {"ingreso", "A->1", "ingreso", [](SaleSource& s, const std::string& id) { s.AddPlainSale(id); },
+         "1 0", "1 16.00 1 0", "16.00", "V", 2, 0},
+        {"egreso", "B->1", "egreso",
+         [](SaleSource& s, const std::string& id) {
+             SaleHeader h{id};
+             h.tipo = "egreso";
+             s.AddSale(h);
+             s.AddLine(id, {});
+             s.AddTax(id, {});
+         },
+         "2 1", "2 16.00 1 0", "16.00", "NC", 2, 1},
+        {"traslado", "C->1", "traslado",
+         [](SaleSource& s, const std::string& id) {
+             SaleHeader h{id};
+             h.tipo = "traslado";
+             h.total = "100.00";
+             h.trasladados = "";
+             s.AddSale(h);
+             s.AddLine(id, {});
+         },
+         "3 0", "3 0.00 1 0", "--", "V", 0, 0},
+        {"condiciones", "A->1", "ingreso",
+         [](SaleSource& s, const std::string& id) {
+             SaleHeader h{id};
+             h.condiciones = "30 DIAS";
+             s.AddSale(h);
+             s.AddLine(id, {});
+             s.AddTax(id, {});
+         },
+         "1 0", "1 16.00 0 1", "16.00", "V", 2, 0},
+        {"usd", "A->1", "ingreso",
+         [](SaleSource& s, const std::string& id) {
+             SaleHeader h{id};
+             h.moneda = "USD";
+             h.cambio = "13.50";
+             s.AddSale(h);
+             s.AddLine(id, {});
+             s.AddTax(id, {});
+         },
+         "1 0", "1 16.00 1 0", "16.00", "V", 2, 0, "13.5000 21"},
+        {"sin_iva", "A->1", "ingreso",
+         [](SaleSource& s, const std::string& id) {
+             SaleHeader h{id};
+             h.total = "100.00";
+             h.trasladados = "0.00";
+             s.AddSale(h);
+             s.AddLine(id, {});
+             s.AddTax(id, {"1", "IEPS", "0.00", "0.00"});
+         },
+         "1 0", "1 -1.00 1 0", "--", "V", 2, 0},
+        {"dos_tasas", "A->1", "ingreso",
+         [](SaleSource& s, const std::string& id) {
+             SaleHeader h{id};
+             h.subtotal = "150.00";
+             h.total = "166.00";
+             s.AddSale(h);
+             s.AddLine(id, {});
+             s.AddLine(id, {"ART-9", "1", "PZA", "", "LIBRO", "50.00", "50.00"});
+             s.AddTax(id, {});
+             s.AddTax(id, {"1", "IVA", "0.00", "0.00"});
+         },
+         "1 0", "1 16.00 1 0", "---", "V", 2, 0},
+    };
+    int journal = 0;
+    int notes = 0;
+    int issued = 0;
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::string("K-") + c.name;
+        c.make(*sales, id);
+        dialogs.ClearCalls();
+        ASSERT_EQ(Issue(id, c.serieItem, c.type), BridgeOutcome::Issued)
+            << ::testing::PrintToString(Textos());
+        ++issued;
+        EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
+        EXPECT_EQ(Textos()[1], "Timbrado exitoso.");
+        const BridgeODBC::TIssuedSale& s = road->Issued();
+        ASSERT_TRUE(IssueFiling::ValidUuid(s.uuid));
+        const std::string name = s.serie + std::to_string(s.folio) + "-" + s.uuid;
+        EXPECT_EQ(road->XmlPath(), home.File("xmlexped/AAA010101AAA/" + name + ".xml"));
+        EXPECT_EQ(road->PrintPath(), home.File("xmlImpresion/AAA010101AAA/" + name + ".xml"));
+        EXPECT_EQ(road->PdfPath(), home.File("pdfexped/AAA010101AAA/" + name + ".pdf"));
+        EXPECT_TRUE(fs::exists(road->PdfPath()));
+        EXPECT_EQ(host.busyOn, host.busyOff);
+        const std::string filed = ReadFileContents(road->XmlPath()).value_or("");
+        // Without additional data the print copy is the stamped document itself.
+        EXPECT_EQ(ReadFileContents(road->PrintPath()).value_or("-"), filed);
+        EXPECT_EQ(Data->CadenaOriginalTimbre, StampChainOf(filed));
+
+        const std::string where = "uuid = '" + s.uuid + "'";
+        EXPECT_EQ(Row("tipo || ' ' || nc", Table("CFD_Reports"), where), c.reports);
+        EXPECT_EQ(Row("tipo || ' ' || imp || ' ' || pagada || ' ' || credito", Table("cfd", 12, 2026),
+                      "idfact = '" + s.idfact + "'"),
+                  c.month);
+        EXPECT_EQ(Row("tipoIVA", Table("IVAComprobante"), "UUID = '" + s.uuid + "'"), c.tipoIva);
+        EXPECT_EQ(Row("printf('%.4f', tcambio) || ' ' || monedab || monedao", Table("dbdivisas"),
+                      "serie = '" + s.serie + "' and folio = " + std::to_string(s.folio)),
+                  c.divisas);
+        EXPECT_EQ(Row("tipo", Table("movtos", 1, 2026),
+                      "concep like 'Documento " + s.serie + std::to_string(s.folio) + " %'"),
+                  c.movement);
+        journal += c.journal;
+        EXPECT_EQ(Count(Table("LD")), journal);
+        notes += c.notes;
+        EXPECT_EQ(Count(Table("dbnotac")), notes);
+
+        if (!HaveReferenceData())
+            continue;
+        bool valid = false;
+        const std::string report = Shell("xmllint --noout --schema '" + CfdiDir() +
+                                             "/cfdi32-validation.xsd' '" + road->XmlPath() + "' 2>&1",
+                                         &valid);
+        EXPECT_TRUE(valid) << report;
+        // The issuer's seal over the published cadena of the sealed text.
+        const std::string seal = Attribute(filed, "<cfdi:Comprobante", "sello");
+        // The text sealed: the filed document without its stamp.
+        std::string unsealed = filed;
+        const size_t stamp = unsealed.find("<tfd:TimbreFiscalDigital");
+        ASSERT_NE(stamp, std::string::npos);
+        unsealed.erase(stamp, unsealed.find("/>", stamp) + 2 - stamp);
+        WriteText(home.File("unsealed.xml"), unsealed);
+        const std::string cadena =
+            Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
+                  home.File("unsealed.xml") + "' 2>/dev/null");
+        EXPECT_TRUE(OpensslVerifies(home.Path(), roadtest::Issuer().certificateFile, cadena, seal)) << cadena;
+        std::string tfd =
+            Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + road->XmlPath() + "'");
+        if (tfd.find("xmlns:xsi=") == std::string::npos)
+            tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+        WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
+        const std::string chain =
+            Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
+                  home.File("tfd.xml") + "' 2>/dev/null");
+        EXPECT_TRUE(OpensslVerifies(home.Path(), home.File("Lib/TimbradoZLQ-sat.cer"), chain,
+                                    Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
+    }
+    EXPECT_EQ(issued, int(cases.size()));
+}
+
+TEST_F(BridgeRoadTest, PrintCopyCarriesEscapedAddendaAndThePersonalizedPdfShowsIt) {
+    sales->AddPlainSale("P-1");
+    sales->AddExtra("P-1", {"campo", "pedido", "Pedido", "PED & <44> \"urgente\""});
+    sales->AddExtra("P-1", {"leyenda", "gracias", "", "Gracias por su compra"});
+    sales->AddExtra("P-1", {"firma", "f1", "Autorizo", "JUAN PEREZ", "Gerente", "Ventas"});
+    sales->AddWords("P-1", "CIENTO DIECISEIS PESOS 00/100 M.N.", "FACTURA");
+    fs::create_directories(home.File("Personalizaciones/Sucursal"));
+    WriteText(home.File("Personalizaciones/Sucursal/Sucursal.xml"),
+              "<personalizacion><allPages>"
+              "<campoAdicional id=\"pedido\" x=\"300\" y=\"100\" size=\"10\"/>"
+              "</allPages><lastPage>"
+              "<leyenda id=\"gracias\" x=\"40\" y=\"30\" width=\"300\" size=\"9\"/>"
+              "<firma id=\"f1\" campo=\"cargo\" x=\"350\" y=\"600\" width=\"150\" height=\"30\"/>"
+              "</lastPage></personalizacion>");
+    input.personalization = "Sucursal";
+    // The text sent is the file the sealing wrote, with the root's own seal and certificate.
+    const IssueStamping::StampCall real = IssueStamping::Call;
+    std::string sealedFile;
+    IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word,
+                              const std::string& rfc, const std::string& serie,
+                              const std::u16string& request) {
+        sealedFile = ReadFileContents(home.File("xmlexped/CFDAAA010101AAAA1.xml")).value_or("");
+        return real(test, id, word, rfc, serie, request);
+    };
+    ASSERT_EQ(Issue("P-1"), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(BridgeODBC::SealedXmlText, sealedFile);
+    EXPECT_NE(Attribute(sealedFile, "<cfdi:Comprobante", "certificado"), "");
+    const std::string copy = ReadFileContents(road->PrintPath()).value_or("");
+    EXPECT_NE(copy.find("valor=\"PED &amp; &lt;44&gt; &quot;urgente&quot;\""), std::string::npos) << copy;
+    EXPECT_NE(copy.find("cantidadLetra=\"CIENTO DIECISEIS PESOS 00/100 M.N.\""), std::string::npos);
+    EXPECT_EQ(copy.find("<cfdi:Addenda"),
+              ReadFileContents(road->XmlPath()).value_or("").find("</cfdi:Comprobante>"));
+    bool ok = false;
+    EXPECT_EQ(Shell("xmllint --noout '" + road->PrintPath() + "' 2>&1", &ok), "");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Shell("qpdf --check '" + road->PdfPath() + "' >/dev/null 2>&1 && echo clean"), "clean\n");
+    const std::string text = Shell("pdftotext -layout '" + road->PdfPath() + "' -");
+    EXPECT_NE(text.find("PED & <44> \"urgente\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Gracias por su compra"), std::string::npos) << text;
+    EXPECT_NE(text.find("Gerente"), std::string::npos);
+    if (const char* keep = std::getenv("QUENTHORA_BRIDGE_PDF"))
+        fs::copy_file(road->PdfPath(), keep, fs::copy_options::overwrite_existing);
+}
+
+TEST_F(BridgeRoadTest, TicketGoesToAFilePort) {
+    sales->AddPlainSale("T-1");
+    input.ticketAlways = true;
+    input.ticketDriver = 1;
+    input.ticketPort = home.File("ticket.prn");
+    ASSERT_EQ(Issue("T-1"), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+    const std::string ticket = ReadFileContents(home.File("ticket.prn")).value_or("");
+    EXPECT_NE(ticket.find(road->Issued().uuid), std::string::npos);
+    EXPECT_FALSE(fs::exists(road->PdfPath()));
+}
+
+TEST_F(BridgeRoadTest, NoPdfMeansAMessageNamingItAndNoPreviewQuestion) {
+    sales->AddPlainSale("N-1");
+    fs::remove_all(home.File("pdfexped"));
+    WriteText(home.File("pdfexped"), "a file where the folder should be");
+    ASSERT_EQ(Issue("N-1", "A->1", "ingreso", false), BridgeOutcome::Issued);
+    const std::string expected = "No se pudo generar el PDF " + road->PdfPath();
+    EXPECT_EQ(Textos().back(), expected);
+    EXPECT_EQ(host.previewed, "");
+    EXPECT_TRUE(dialogs.AllAnswered());
+}
+
+TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
+    sales->AddPlainSale("F-1");
+    int calls = 0;
+    std::u16string reply;
+    bool raise = false;
+    IssueStamping::Call = [&](bool, const std::string&, const std::string&, const std::string&,
+                              const std::string&, const std::u16string&) -> std::u16string {
+        ++calls;
+        if (raise)
+            throw std::runtime_error("biblioteca caída");
+        return reply;
+    };
+    const auto u16 = [](const std::string& s) { return bstr::FromUtf8(s); };
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string message;
+        int sent;
+    };
+    const std::vector<Case> cases = {
+        {"user", [&] { reply = u16("301   no es un usuario válido"); },
+         "No fue posible timbrar, pongase en contacto con su distribuidor autorizado o actualice la "
+         "aplicación.",
+         1},
+        {"72 hours", [&] { reply = u16("302   han pasado 75 horas desde su generación"); },
+         "No fue posible timbrar, han pasado más de 72 horas desde la generación del CFDI", 1},
+        {"utf-8", [&] { reply = u16("303   el documento no está codificado en UTF-8"); },
+         "No fue posible timbrar, el CFDI no está codificado en UTF-8", 1},
+        {"other", [&] { reply = u16("304   sello inválido"); }, "304   sello inválido", 1},
+        {"empty reply", [&] { reply.clear(); }, "El servicio de timbrado no respondió.", 1},
+        {"raising client", [&] { raise = true; }, "El cliente de timbrado falló: biblioteca caída", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        raise = false;
+        c.prepare();
+        dialogs.ClearCalls();
+        EXPECT_EQ(Issue("F-1", "A->1", "ingreso", false), BridgeOutcome::Failed);
+        EXPECT_EQ(calls, c.sent);
+        ASSERT_FALSE(Textos().empty());
+        EXPECT_EQ(Textos().back(), c.message);
+        EXPECT_EQ(dialogs.Messages().back().caption, "Quenthora Firmado");
+        EXPECT_EQ(host.cleared, 0); // the sale stays loaded for another try
+        EXPECT_EQ(Count(Table("ctr_folios")), 0);
+        EXPECT_EQ(Count(Table("CFD_Reports")), 0);
+        EXPECT_EQ(host.busyOn, host.busyOff);
+    }
+
+    // A key that does not open: the sealer says so, nothing is sent and the sale goes.
+    calls = 0;
+    Exec("update " + Table("dbsucursales") + " set pass = '" +
+         SelloSucursal::SellaPassword("otra-clave", kClave, "MATRIZ") + "' where sucname = 'MATRIZ'");
+    dialogs.ClearCalls();
+    EXPECT_EQ(Issue("F-1", "A->1", "ingreso", false), BridgeOutcome::Failed);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Textos().back(),
+              "No se pudo firmar, espere unos minutos y vuelva a intentar, si continua el problema "
+              "cierre la aplicación");
+    EXPECT_EQ(host.cleared, 1);
+    EXPECT_FALSE(fs::exists(home.File("xmlexped/CFDAAA010101AAAA1.xml")));
+}
+
+TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
+    sales->AddPlainSale("R-1");
+    BridgeODBC::ExpectedVoucherType = "ingreso";
+    BridgeODBC::TSaleLoader sale;
+    sale.ReadSettings(home.Path(), kClave);
+    sale.LoadSale("R-1", Company(), "MATRIZ");
+    BridgeODBC::TBridgeRoad r(Company(), host);
+    input.serieItem = "A->1";
+    input.branchText = "MATRIZ";
+    input.branchesListed = true;
+    const std::string caption = "QuenthoraError de extracción de datos ODBC";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"series of another type", [&] { BridgeODBC::ExpectedVoucherType = "egreso"; },
+         BridgeODBC::kTypeMismatch},
+        {"no branch listed", [&] { input.branchesListed = false; }, BridgeODBC::kIncompleteSale},
+        {"total not a number", [&] { sale.Comprobante->SetTotal("116,00"); }, BridgeODBC::kIncompleteSale},
+        {"empty receptor RFC", [&] { sale.Receptor->SetRfc(""); }, BridgeODBC::kIncompleteSale},
+        {"taxes not read", [&] { sale.Done.taxes = false; }, BridgeODBC::kIncompleteSale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeODBC::ExpectedVoucherType = "ingreso";
+        sale.LoadSale("R-1", Company(), "MATRIZ");
+        input.branchesListed = true;
+        c.change();
+        dialogs.ClearCalls();
+        EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
+        ASSERT_EQ(Textos(), std::vector<std::string>{c.message});
+        EXPECT_EQ(dialogs.Messages()[0].caption, c.message == BridgeODBC::kTypeMismatch ? "" : caption);
+    }
+    // No series or no lines: nothing at all.
+    dialogs.ClearCalls();
+    input.serieItem.clear();
+    EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
+    EXPECT_TRUE(Textos().empty());
+    EXPECT_EQ(Count(Table("ctr_folios")), 0);
+}
+
+TEST_F(BridgeRoadTest, TableFailureAfterTheStampKeepsFileAndFolioAndTheNextSaleTakesTheNextFolio) {
+    sales->AddPlainSale("S-1");
+    sales->AddPlainSale("S-2");
+    Exec("alter table " + Table("IVAComprobante") + " rename to broken");
+    ASSERT_EQ(Issue("S-1"), BridgeOutcome::Issued);
+    const BridgeODBC::TIssuedSale first = road->Issued();
+    ASSERT_EQ(road->FilingProblems().size(), 1u) << ::testing::PrintToString(road->FilingProblems());
+    const std::string message = Textos().back();
+    EXPECT_NE(message.find(first.uuid), std::string::npos) << message;
+    EXPECT_NE(message.find(road->XmlPath()), std::string::npos) << message;
+    EXPECT_TRUE(fs::exists(road->XmlPath()));
+    EXPECT_EQ(Row("folio", Table("ctr_folios")), "1");
+    // Records and postings went together.
+    EXPECT_EQ(Count(Table("CFD_Reports")), 0);
+    EXPECT_EQ(Count(Table("LD")), 0);
+
+    Exec("alter table broken rename to " + Table("IVAComprobante"));
+    dialogs.ClearCalls();
+    ASSERT_EQ(Issue("S-2"), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(road->Issued().folio, 2);
+    EXPECT_NE(road->Issued().uuid, first.uuid);
+    EXPECT_EQ(Count(Table("CFD_Reports")), 1);
+}
