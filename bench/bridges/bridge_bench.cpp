@@ -128,8 +128,21 @@ void BM_SameStatementsOnOpenConnection(benchmark::State& state) {
     state.counters["queries"] = 2 * kLines + 12;
 }
 
+// What one load spends on its connection: opening and closing it.
+void BM_OpenAndClose(benchmark::State& state) {
+    World& w = TheWorld();
+    TADOConnection connection;
+    connection.SetConnectionString(w.connection);
+    connection.SetPassword(w.password);
+    for (auto _ : state) {
+        connection.Open();
+        connection.Close();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenAndClose)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LoadSale)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SameStatementsOnOpenConnection)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

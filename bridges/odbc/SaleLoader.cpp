@@ -108,8 +108,9 @@ std::string TSaleLoader::QueryText(const std::string& listName) const {
 }
 
 void TSaleLoader::EnsureOpen() {
-    if (m_connection.Connected() && m_connection.ConnectionString() == ConnectionString)
+    if (m_connection.Alive() && m_connection.ConnectionString() == ConnectionString)
         return;
+    m_connection.Close();
     m_connection.SetConnectionString(ConnectionString);
     m_connection.SetPassword(ConnectionPassword);
     m_connection.Open();
@@ -145,10 +146,6 @@ TSaleLoader::LoadResult TSaleLoader::LoadSale(const std::string& saleKey, const 
     CustomerAddress.reset();
     if (saleKey.empty())
         return LoadResult::NoKey;
-    struct CloseAtEnd {
-        TADOConnection& connection;
-        ~CloseAtEnd() { connection.Close(); }
-    } close{m_connection};
 
     const std::string customerKey = LoadSaleHeader(saleKey);
     if (customerKey == kInvalidVoucherType) {

@@ -4,9 +4,10 @@
 // runs its query with the sale's keys bound to its placeholders and reads the result columns by
 // name (letter case ignored). What the window shows is left here for it to read.
 //
-// One connection serves the whole load: it opens at the first query and closes when the load ends.
-// A connection that does not open is thrown to the caller (the application's error report) and the
-// load stops there. Any other failure of a reader is shown in its own message and the load goes
+// One connection serves the loads: it opens at the first query and stays open for the next load
+// while its settings stay the same and the driver does not report it dead; it closes with the
+// loader. A connection that does not open is thrown to the caller (the application's error report)
+// and the load stops there. Any other failure of a reader is shown in its own message and the load goes
 // on; the load records which readers finished, so that the invoice road can refuse a sale whose
 // header, customer, address or taxes were not read.
 

@@ -253,6 +253,16 @@ void TADOConnection::Open() {
     m_h->connected = true;
 }
 
+bool TADOConnection::Alive() const {
+    if (!m_h->connected)
+        return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    // A driver that cannot tell is taken at its word that the connection stands.
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(m_h->dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+        return true;
+    return dead != SQL_CD_TRUE;
+}
+
 void TADOConnection::Close() {
     if (m_h->connected)
         SQLDisconnect(m_h->dbc);

@@ -53,6 +53,8 @@ public:
     void Open();
     void Close();
     bool Connected() const;
+    // Connected, and not reported dead by the driver (a server that went away, a dropped link).
+    bool Alive() const;
 
     // Runs a command text whose "?" markers take `values` as text, in order; opens the connection
     // when closed. A statement without rows gives an empty record set.

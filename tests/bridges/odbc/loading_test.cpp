@@ -243,8 +243,27 @@ TEST_F(LoadingTest, TableOfLoads) {
         EXPECT_EQ(loader.LoadSale(c.saleKey, Company(), "MATRIZ"), c.result);
         c.check(loader);
         EXPECT_EQ(Textos(), c.messages);
-        EXPECT_FALSE(loader.Connection().Connected());
     }
+}
+
+TEST_F(LoadingTest, OneConnectionServesTheLoadsUntilItsSettingsChange) {
+    sales->AddPlainSale("V-1");
+    Loader loader;
+    loader.ReadSettings(home.Path(), kClave);
+    ASSERT_EQ(loader.LoadSale("V-1", Company(), "MATRIZ"), Loader::LoadResult::Loaded);
+    EXPECT_TRUE(loader.Connection().Alive());
+    // The sales database changes between loads; the open connection sees it.
+    sales->Exec("UPDATE venta SET total = '117.00' WHERE id = 'V-1'");
+    loader.LoadSale("V-1", Company(), "MATRIZ");
+    EXPECT_EQ(loader.Comprobante->GetTotal(), "117.00");
+    // Settings read again with another source: the next load connects there.
+    OdbcSettings settings;
+    settings.Connection = "Provider=MSDASQL.1;Persist Security Info=False;Data Source=no_such_source";
+    settings.Queries = SaleSource::Queries();
+    ASSERT_TRUE(BridgeSettingsFile(home.Path(), kClave).SaveOdbc(settings));
+    loader.ReadSettings(home.Path(), kClave);
+    EXPECT_FALSE(loader.Connection().Connected());
+    EXPECT_THROW(loader.LoadSale("V-1", Company(), "MATRIZ"), EADOError);
 }
 
 TEST_F(LoadingTest, ConnectionThatDoesNotOpenStopsTheLoadForTheErrorReport) {
