@@ -105,27 +105,28 @@ TBridge::TBridge(TComponent* Owner) : TForm(Owner) {
     Edit3 = Shown(GroupBox2, 248, 20, 274);
     ValueListEditor1 = new TValueListEditor(GroupBox2);
     ValueListEditor1->SetBounds(10, 48, 512, 140);
+    ValueListEditor1->SetTitleCaptions("Domicilio", "Valor");
 
     GroupBox3 = new TGroupBox(this);
     GroupBox3->SetCaption("Detalles de la venta");
     GroupBox3->SetBounds(8, 258, 532, 118);
-    LabelAt(GroupBox3, "Forma de Pago:", 10, 18, 120);
-    Edit23 = Shown(GroupBox3, 130, 18, 130);
-    LabelAt(GroupBox3, "Condiciones de Pago:", 268, 18, 124);
-    Edit24 = Shown(GroupBox3, 392, 18, 130);
-    LabelAt(GroupBox3, "Método de Pago:", 10, 42, 120);
-    Edit25 = Shown(GroupBox3, 130, 42, 130);
-    LabelAt(GroupBox3, "NumCtaPago:", 268, 42, 124);
-    Edit26 = Shown(GroupBox3, 392, 42, 130);
-    LabelAt(GroupBox3, "Moneda", 10, 66, 120);
-    Edit14 = Shown(GroupBox3, 130, 66, 130);
-    LabelAt(GroupBox3, "Tipo de Cambio", 268, 66, 124);
-    Edit15 = Shown(GroupBox3, 392, 66, 130);
-    LabelAt(GroupBox3, "Motivo del Descuento", 10, 90, 120);
-    Edit16 = Shown(GroupBox3, 130, 90, 130);
+    LabelAt(GroupBox3, "Forma de Pago:", 10, 18, 132);
+    Edit23 = Shown(GroupBox3, 142, 18, 118);
+    LabelAt(GroupBox3, "Condiciones de Pago:", 266, 18, 138);
+    Edit24 = Shown(GroupBox3, 404, 18, 118);
+    LabelAt(GroupBox3, "Método de Pago:", 10, 42, 132);
+    Edit25 = Shown(GroupBox3, 142, 42, 118);
+    LabelAt(GroupBox3, "NumCtaPago:", 266, 42, 138);
+    Edit26 = Shown(GroupBox3, 404, 42, 118);
+    LabelAt(GroupBox3, "Moneda", 10, 66, 132);
+    Edit14 = Shown(GroupBox3, 142, 66, 118);
+    LabelAt(GroupBox3, "Tipo de Cambio", 266, 66, 138);
+    Edit15 = Shown(GroupBox3, 404, 66, 118);
+    LabelAt(GroupBox3, "Motivo del Descuento", 10, 90, 132);
+    Edit16 = Shown(GroupBox3, 142, 90, 118);
     CheckBox1 = new TCheckBox(GroupBox3);
     CheckBox1->SetCaption("Comprobante Parcialidad");
-    CheckBox1->SetBounds(268, 90, 254, 20);
+    CheckBox1->SetBounds(266, 90, 256, 20);
     CheckBox1->OnClick = Handler(this, &TBridge::CheckBox1Click);
 
     GroupBox4 = new TGroupBox(this);
@@ -133,54 +134,54 @@ TBridge::TBridge(TComponent* Owner) : TForm(Owner) {
     GroupBox4->SetBounds(8, 380, 532, 160);
     LabelAt(GroupBox4, "Productos o Servicios", 10, 14, 200);
     ListBox1 = new TListBox(GroupBox4);
-    ListBox1->SetBounds(10, 34, 220, 96);
+    ListBox1->SetBounds(10, 34, 200, 96);
     ListBox1->OnClick = Handler(this, &TBridge::ListBox1Click);
     CheckBox2 = new TCheckBox(GroupBox4);
     CheckBox2->SetCaption("Información Adicional");
-    CheckBox2->SetBounds(10, 134, 220, 20);
+    CheckBox2->SetBounds(10, 134, 200, 20);
     CheckBox2->OnClick = Handler(this, &TBridge::CheckBox2Click);
-    LabelAt(GroupBox4, "Unidad", 238, 14, 134);
-    Edit17 = Shown(GroupBox4, 372, 14, 150);
-    LabelAt(GroupBox4, "Descripción", 238, 37, 134);
-    Edit18 = Shown(GroupBox4, 372, 37, 150);
-    LabelAt(GroupBox4, "Cantidad", 238, 60, 134);
-    Edit19 = Shown(GroupBox4, 372, 60, 150);
-    LabelAt(GroupBox4, "Valor Unitario", 238, 83, 134);
-    Edit20 = Shown(GroupBox4, 372, 83, 150);
-    LabelAt(GroupBox4, "Importe", 238, 106, 134);
-    Edit21 = Shown(GroupBox4, 372, 106, 150);
-    LabelAt(GroupBox4, "Número de Identificación", 238, 129, 134);
-    Edit22 = Shown(GroupBox4, 372, 129, 150);
+    LabelAt(GroupBox4, "Unidad", 218, 14, 164);
+    Edit17 = Shown(GroupBox4, 382, 14, 140);
+    LabelAt(GroupBox4, "Descripción", 218, 37, 164);
+    Edit18 = Shown(GroupBox4, 382, 37, 140);
+    LabelAt(GroupBox4, "Cantidad", 218, 60, 164);
+    Edit19 = Shown(GroupBox4, 382, 60, 140);
+    LabelAt(GroupBox4, "Valor Unitario", 218, 83, 164);
+    Edit20 = Shown(GroupBox4, 382, 83, 140);
+    LabelAt(GroupBox4, "Importe", 218, 106, 164);
+    Edit21 = Shown(GroupBox4, 382, 106, 140);
+    LabelAt(GroupBox4, "Número de Identificación", 218, 129, 164);
+    Edit22 = Shown(GroupBox4, 382, 129, 140);
 
     GroupBox5 = new TGroupBox(this);
     GroupBox5->SetCaption("Timbrado");
     GroupBox5->SetBounds(8, 544, 262, 126);
-    LabelAt(GroupBox5, "Matriz / Sucursal", 10, 18, 116);
+    LabelAt(GroupBox5, "Matriz / Sucursal", 10, 18, 128);
     ComboBox3 = new TComboBox(GroupBox5);
     ComboBox3->SetStyle(TComboBoxStyle::csDropDownList);
-    ComboBox3->SetBounds(126, 18, 126, 21);
+    ComboBox3->SetBounds(138, 18, 114, 21);
     ComboBox3->OnChange = Handler(this, &TBridge::ComboBox3Change);
-    LabelAt(GroupBox5, "Series y Folios", 10, 44, 116);
+    LabelAt(GroupBox5, "Series y Folios", 10, 44, 128);
     ComboBox2 = new TComboBox(GroupBox5);
     ComboBox2->SetStyle(TComboBoxStyle::csDropDownList);
-    ComboBox2->SetBounds(126, 44, 126, 21);
+    ComboBox2->SetBounds(138, 44, 114, 21);
     ComboBox2->OnChange = Handler(this, &TBridge::ComboBox2Change);
-    LabelAt(GroupBox5, "Tipo", 10, 70, 116);
-    Edit5 = Shown(GroupBox5, 126, 70, 126);
-    LabelAt(GroupBox5, "Timbres Disponibles", 10, 96, 116);
-    Edit4 = Shown(GroupBox5, 126, 96, 126);
+    LabelAt(GroupBox5, "Tipo", 10, 70, 128);
+    Edit5 = Shown(GroupBox5, 138, 70, 114);
+    LabelAt(GroupBox5, "Timbres Disponibles", 10, 96, 128);
+    Edit4 = Shown(GroupBox5, 138, 96, 114);
 
     GroupBox6 = new TGroupBox(this);
     GroupBox6->SetCaption("Totales");
     GroupBox6->SetBounds(278, 544, 262, 92);
-    LabelAt(GroupBox6, "Subtotal", 8, 16, 62);
-    Edit27 = Shown(GroupBox6, 70, 16, 78);
-    LabelAt(GroupBox6, "Descuento", 8, 40, 62);
-    Edit28 = Shown(GroupBox6, 70, 40, 78);
-    LabelAt(GroupBox6, "Total", 8, 64, 62);
-    Edit29 = Shown(GroupBox6, 70, 64, 78);
+    LabelAt(GroupBox6, "Subtotal", 8, 16, 72);
+    Edit27 = Shown(GroupBox6, 80, 16, 72);
+    LabelAt(GroupBox6, "Descuento", 8, 40, 72);
+    Edit28 = Shown(GroupBox6, 80, 40, 72);
+    LabelAt(GroupBox6, "Total", 8, 64, 72);
+    Edit29 = Shown(GroupBox6, 80, 64, 72);
     ListBox2 = new TListBox(GroupBox6);
-    ListBox2->SetBounds(154, 16, 100, 70);
+    ListBox2->SetBounds(156, 16, 98, 70);
 
     BitBtn4 = new TBitBtn(this);
     BitBtn4->SetCaption("Facturar");
@@ -260,8 +261,11 @@ void TBridge::FormClose(TObject*, TCloseAction& Action) {
 
 void TBridge::ShowAddressRows() {
     ValueListEditor1->Clear();
-    for (const char* key : kAddressRows)
+    for (const char* key : kAddressRows) {
         ValueListEditor1->InsertRow(key, "", true);
+        // The address is shown as read; typing here would change nothing of the sale.
+        ValueListEditor1->ItemProps(key).ReadOnly = true;
+    }
 }
 
 void TBridge::ClearSale() {

@@ -108,8 +108,11 @@ TEST_F(BridgeWindowTest, NewcomerLoadsIssuesAndPreviewsASale) {
     bool previewed = false;
     dialogs.AnswerModal([&](TForm& preview) {
         previewed = true;
+        // The scripted service shows nothing by itself: the preview is shown for the picture.
+        preview.Show();
         Foto("03-pdf-en-vista-previa");
         preview.Close();
+        preview.SetVisible(false);
         return ModalResult::Cancel;
     });
     dialogs.ClearCalls();
