@@ -63,11 +63,9 @@ TEST_F(DbaseTest, TextsFollowTheCodePageOfTheHeader) {
     struct Case {
         int codePage;
         std::string file;
-    } cases[] = {{kDbfWindows1252, "w57.dbf"},
-                 {kDbfWindowsAnsi, "w03.dbf"},
-                 {kDbfNoCodePage, "none.dbf"},
-                 {kDbfCp850, "dos850.dbf"},
-                 {kDbfCp437, "dos437.dbf"}};
+    } cases[] = {{kDbfWindows1252, "w57.dbf"}, {kDbfWindowsAnsi, "w03.dbf"}, {kDbfNoCodePage, "none.dbf"},
+                 {0x64, "other.dbf"}, // a code page of its own (Eastern Europe): read as Windows-1252
+                 {kDbfCp850, "dos850.dbf"},    {kDbfCp437, "dos437.dbf"}};
     for (const Case& c : cases) {
         {
             DbfTableWriter w(tmp.File(c.file), {{"TEXTO", 'C', 40}}, c.codePage);
