@@ -2,8 +2,7 @@
 
 #include "CfdiText.h"
 #include "Format.h"
-#include "XML.h"
-#include "bstr.h"
+#include "FragmentCall.h"
 
 #include <cmath>
 
@@ -12,46 +11,8 @@ namespace {
 constexpr const char* kGenericRfc = "XAXX010101000";
 constexpr const char* kDonatPair =
     "http://www.sat.gob.mx/donat http://www.sat.gob.mx/sitio_internet/cfd/donat/donat11.xsd";
-constexpr const char* kLeyendasPair =
-    "http://www.sat.gob.mx/leyendasFiscales "
-    "http://www.sat.gob.mx/sitio_internet/cfd/leyendasFiscales/leyendasFisc.xsd";
 
-// The UTF-16 array of values a builder of the fragment library reads.
-class Slots {
-public:
-    template <size_t N> explicit Slots(const std::array<std::string, N>& values) {
-        m_slots.reserve(N);
-        for (const std::string& v : values)
-            m_slots.push_back(bstr::Alloc(v));
-    }
-    ~Slots() {
-        for (BSTR s : m_slots)
-            SysFreeString(s);
-    }
-    Slots(const Slots&) = delete;
-    Slots& operator=(const Slots&) = delete;
-    const BSTR* Data() const { return m_slots.data(); }
-    int32_t High() const { return int32_t(m_slots.size()) - 1; }
-
-private:
-    std::vector<BSTR> m_slots;
-};
-
-using ValueBuilder = void (*)(BSTR*, const BSTR*, int32_t);
-using PlainBuilder = void (*)(BSTR*);
-
-template <size_t N> std::string Call(ValueBuilder builder, const std::array<std::string, N>& values) {
-    const Slots slots(values);
-    bstr::Owned result;
-    builder(result.Out(), slots.Data(), slots.High());
-    return result.Text();
-}
-
-std::string Call(PlainBuilder builder) {
-    bstr::Owned result;
-    builder(result.Out());
-    return result.Text();
-}
+using fragment::Call;
 
 std::string Two(double v) {
     return FormatFloat("########0.00", v);
@@ -60,8 +21,19 @@ std::string Six(double v) {
     return FormatFloat("########0.000000", v);
 }
 
-// Every occurrence, ASCII letter case ignored.
-std::string ReplaceIgnoringCase(const std::string& text, const std::string& from, const std::string& to) {
+std::string Attr(const char* name, const std::string& value) {
+    return std::string(name) + "=\"" + value + "\"";
+}
+
+double Number(const std::string& text) {
+    double v = 0;
+    return TryStrToFloat(Trim(text), v) ? v : 0;
+}
+
+} // namespace
+
+std::string ReplaceEveryIgnoringCase(const std::string& text, const std::string& from,
+                                     const std::string& to) {
     const std::string lower = LowerCase(text);
     const std::string key = LowerCase(from);
     std::string out;
@@ -75,16 +47,7 @@ std::string ReplaceIgnoringCase(const std::string& text, const std::string& from
     return out;
 }
 
-std::string Attr(const char* name, const std::string& value) {
-    return std::string(name) + "=\"" + value + "\"";
-}
-
-double Number(const std::string& text) {
-    double v = 0;
-    return TryStrToFloat(Trim(text), v) ? v : 0;
-}
-
-std::string Legend(const THeadSlots& s, bool showPagare) {
+std::string PaymentLegend(const THeadSlots& s, bool showPagare) {
     if (showPagare)
         return ":Debo(emos) y pagare(mos) incondicionalmente, a la vista y a la orden de " + s[21] +
                " la cantidad anotada en esta factura, en la ciudad de " + s[22] +
@@ -109,13 +72,11 @@ std::string Legend(const THeadSlots& s, bool showPagare) {
            s[21] + " cobra el 20% de indemnizacion por concepto de Cheques Devueltos.";
 }
 
-} // namespace
-
 namespace Unit8 {
 
 std::string BuildHeadFragment(THeadSlots& slots, bool showPagare) {
     if (!slots[5].empty())
-        slots[5] = EscapeCfdiText(slots[5] + Legend(slots, showPagare));
+        slots[5] = EscapeCfdiText(slots[5] + PaymentLegend(slots, showPagare));
     return Call(getHead, slots);
 }
 
@@ -407,7 +368,7 @@ TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TI
     const bool local = !s[6].empty() || !s[3].empty() || !s[17].empty() || !s[21].empty();
     if (!s[11].empty() || local || run.options.donataria || snap.retainIva) {
         const auto add = [&doc](const std::string& pair) {
-            doc = ReplaceIgnoringCase(doc, "|c|", pair + " |c|");
+            doc = ReplaceEveryIgnoringCase(doc, "|c|", pair + " |c|");
         };
         if (!s[11].empty())
             add(Call(getDetallistaNameSpace));
@@ -418,8 +379,8 @@ TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TI
         if (snap.retainIva)
             add(kLeyendasPair);
     }
-    doc = ReplaceIgnoringCase(doc, " |c|", "");
-    doc = ReplaceIgnoringCase(doc, "|c|", "");
+    doc = ReplaceEveryIgnoringCase(doc, " |c|", "");
+    doc = ReplaceEveryIgnoringCase(doc, "|c|", "");
 
     // 9. Repairs: the payment legend in capitals, a replacement character (also as it reads when
     // decoded twice) is the Ñ it stood for.

@@ -17,6 +17,11 @@
 // keeps what an earlier builder left there.
 using THeadSlots = std::array<std::string, 31>;
 
+// The fiscal legends' namespace and schema, for the schema locations of a document that retains IVA.
+inline constexpr const char* kLeyendasPair =
+    "http://www.sat.gob.mx/leyendasFiscales "
+    "http://www.sat.gob.mx/sitio_internet/cfd/leyendasFiscales/leyendasFisc.xsd";
+
 // What the addenda shows beyond the head slots.
 struct TAddendaExtras {
     bool showCurrencies = false;
@@ -36,6 +41,13 @@ struct TAssembledCfdi {
     std::string addenda;  // ends with the root's end tag
     TCustomsLists customs;
 };
+
+// The legend a credit document's condicionesDePago (slot 5) carries: the pagaré, or the
+// single-payment legend; slots 21 to 23 give the issuer, the branch's municipality and the monthly
+// interest. Every document kind's head takes this one text.
+std::string PaymentLegend(const THeadSlots& slots, bool showPagare);
+// Every occurrence of `from`, ASCII letter case ignored.
+std::string ReplaceEveryIgnoringCase(const std::string& text, const std::string& from, const std::string& to);
 
 namespace Unit8 {
 

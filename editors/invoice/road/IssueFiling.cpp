@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "CompanyTables.h"
+#include "ErrorCause.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <unistd.h>
@@ -116,6 +118,67 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
         return false;
     }
     return true;
+}
+
+TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps) {
+    TFilingOutcome out;
+    out.uuid = UuidOf(stamped);
+    out.xmlPath = steps.sealedPath;
+    const auto problem = [&out](const std::string& what, const std::string& error) {
+        out.problems.push_back(what + (error.empty() ? std::string() : ": " + error));
+    };
+    const auto step = [&problem, &steps](const std::string& what, const std::function<void()>& action) {
+        if (!action)
+            return;
+        try {
+            action();
+        } catch (const std::exception& e) {
+            WriteCause("filing of " + steps.sealedPath + ": " + what);
+            problem(what, e.what());
+        }
+    };
+
+    // The stamped document replaces the sealed one (through a temporary file), then takes its UUID
+    // name; the UUID and the serie name a file only when they are well formed.
+    out.written = ReplaceFileContents(steps.sealedPath, stamped);
+    if (!out.written)
+        problem("no se pudo escribir el documento timbrado", std::strerror(errno));
+    else if (!ValidUuid(out.uuid))
+        problem("el UUID recibido no es válido; el documento queda con su nombre de sellado", "");
+    else if (!ValidSerie(steps.serie))
+        problem("la serie no es válida; el documento queda con su nombre de sellado", "");
+    else {
+        const std::string target = UuidPath(steps.company, steps.serie, steps.folio, out.uuid);
+        if (MoveWithoutReplacing(steps.sealedPath, target))
+            out.xmlPath = target;
+        else
+            problem("no se pudo dar al documento el nombre " + target + "; queda con su nombre de sellado",
+                    std::strerror(errno));
+    }
+    if (steps.named)
+        steps.named(out.uuid, out.xmlPath);
+
+    step("no se pudo consumir el folio", steps.consumeFolio);
+    step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
+    if (steps.records)
+        step("no se pudieron escribir los registros ni las pólizas", [&] {
+            TransactionGuard transaction(*steps.company.session);
+            steps.records();
+            transaction.Commit();
+        });
+    for (const TFilingOutput& output : steps.outputs)
+        if (out.written || !output.needsFile)
+            step(output.failure, output.make);
+    return out;
+}
+
+std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome) {
+    std::string text = lead + " con UUID " +
+                       (outcome.uuid.empty() ? std::string("(sin UUID)") : outcome.uuid) + " (archivo " +
+                       outcome.xmlPath + "), pero:";
+    for (const std::string& p : outcome.problems)
+        text += "\n- " + p;
+    return text;
 }
 
 int AssignFolio(TSession& session, const std::string& companyKey, const std::string& branch,
@@ -315,28 +378,33 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
     transaction.Commit();
 }
 
-void PostSaleAccounting(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
-                        double nationalTotal) {
+void PostSale(const TSaleToPost& sale, const TIssueRun& run, const TIssueCompany& company,
+              double nationalTotal) {
     using namespace Postings;
     TBooks books(*company.session, company.companyKey, company.openingMonth, company.openingYear);
     const Currency total = Currency::FromDouble(nationalTotal);
-    const std::string description = ConceptText(run, snap.receptorRfc);
-    const std::string branch = Trim(snap.branchText);
-    const TPosting& posting = snap.creditNote ? (snap.credit ? kCreditCreditNote : kCashCreditNote)
-                                              : (snap.credit ? kCreditInvoice : kCashInvoice);
+    const std::string description = ConceptText(run, sale.receptorRfc);
+    const TPosting& posting = sale.creditNote ? (sale.credit ? kCreditCreditNote : kCashCreditNote)
+                                              : (sale.credit ? kCreditInvoice : kCashInvoice);
     books.Post(posting, description, total);
-    if (!snap.creditNote && snap.credit)
-        books.PostReceivable(branch, run.idfact, run.issueTime, snap.dueDate, run.serie, run.folio,
-                             snap.receptorRfc, total);
-    if (snap.creditNote) {
+    if (!sale.creditNote && sale.credit)
+        books.PostReceivable(sale.branch, run.idfact, run.issueTime, sale.dueDate, run.serie, run.folio,
+                             sale.receptorRfc, total);
+    if (sale.creditNote) {
         TQuery q(*company.session);
         q.SQL.Add("insert into " + Table("dbnotac", company.companyKey) +
                   " (sucname, serie, folio) values (:sucname, :serie, :folio)");
-        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("sucname").SetAsString(sale.branch);
         q.ParamByName("serie").SetAsString(run.serie);
         q.ParamByName("folio").SetAsInteger(run.folio);
         q.ExecSQL();
     }
+}
+
+void PostSaleAccounting(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
+                        double nationalTotal) {
+    PostSale({Trim(snap.branchText), snap.receptorRfc, snap.credit, snap.creditNote, snap.dueDate}, run,
+             company, nationalTotal);
 }
 
 void ExportTxt(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,

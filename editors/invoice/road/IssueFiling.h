@@ -1,5 +1,5 @@
 #pragma once
-// Filing and recording of a stamped invoice: the file under its UUID name, the folio consumed, the
+// Filing and recording of a stamped document: the file under its UUID name, the folio consumed, the
 // installment record of the store library, the company's tables and the postings, and the TXT
 // export of the sale.
 //
@@ -7,14 +7,58 @@
 // its own: the stamped file replaces the sealed one and is then renamed (never over another file),
 // the folio is consumed in its own transaction whatever the file gave, and the records and
 // postings are written together in one transaction.
+//
+// Another document kind files its stamped text with FileStampedDocument: it fills TFilingSteps
+// with its sealed path, serie and folio, its folio control (ConsumeFolio of its own serie), its
+// installment record (SaveInstallmentRecords), its rows and postings as one callback (run inside
+// one transaction here) and its outputs (QR, TXT, PDF, preview), then reports the outcome's
+// problems with FilingReport. The helpers below (ValidUuid, AssignFolio, DrawIdFact...) serve
+// every kind.
 
 #include "CfdiAssembly.h"
 #include "IssueRun.h"
 #include "IssueSnapshot.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace IssueFiling {
+
+// One output of a filed document; a failure is reported and undoes nothing.
+struct TFilingOutput {
+    std::string failure;        // "no se pudo ..." as the report lists it
+    std::function<void()> make; // throws on failure
+    bool needsFile = true;      // skipped when the stamped text could not be written
+};
+
+// The filing order after the stamp, as data.
+struct TFilingSteps {
+    TIssueCompany company;
+    std::string serie;
+    int folio = 0;
+    std::string sealedPath;
+    // Called once the file has its final name (UUID empty when none was received).
+    std::function<void(const std::string& uuid, const std::string& xmlPath)> named;
+    std::function<void()> consumeFolio;     // in a transaction of its own (ConsumeFolio)
+    std::function<void()> saveInstallments; // may be empty
+    std::function<void()> records;          // every row, posting and receivable; one transaction
+    std::vector<TFilingOutput> outputs;     // in this order
+};
+
+struct TFilingOutcome {
+    bool written = false; // the stamped text is on disk
+    std::string uuid;
+    std::string xmlPath; // where the stamped document lies now
+    std::vector<std::string> problems;
+};
+
+// Files `stamped` (the stamped document with its addenda) step by step; a step that fails is
+// listed in the outcome's problems and the next one runs.
+TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps);
+
+// `lead` ("La factura A1 fue timbrada") followed by the UUID, the stored path and every problem.
+std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome);
 
 // 8-4-4-4-12 hexadecimal digits.
 bool ValidUuid(const std::string& uuid);
@@ -54,8 +98,19 @@ std::string ConceptText(const TIssueRun& run, const std::string& receptorRfc);
 // of a foreign-currency document are taken in national currency.
 void RecordIssuedDocument(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                           const TCustomsLists& customs);
-// The postings of the sale (four kinds), the receivable of a credit invoice and the credit note
-// row; inside the caller's transaction.
+// What the postings of a sale need of any document kind.
+struct TSaleToPost {
+    std::string branch; // trimmed
+    std::string receptorRfc;
+    bool credit = false;
+    bool creditNote = false;
+    TDateTime dueDate = 0;
+};
+// The posting of the sale (cash or credit, invoice or credit note), the receivable of a credit
+// sale and the credit note row; inside the caller's transaction. Every document kind posts here.
+void PostSale(const TSaleToPost& sale, const TIssueRun& run, const TIssueCompany& company,
+              double nationalTotal);
+// The invoice's: PostSale with the snapshot's values.
 void PostSaleAccounting(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                         double nationalTotal);
 

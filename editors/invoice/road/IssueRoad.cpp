@@ -1,22 +1,18 @@
 #include "IssueRoad.h"
 
 #include "CFDRender.h"
-#include "CompanyTables.h"
 #include "DialogosPequenos.h"
 #include "ExceptionLog.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "IssueBranch.h"
 #include "IssueOutput.h"
+#include "IssueSealing.h"
 #include "IssueStamping.h"
-#include "OpenGuard.h"
 #include "Program.h"
 #include "QrBitmap.h"
-#include "QuoteIdent.h"
 #include "ReglasFactura.h"
-#include "SelloSucursal.h"
-#include "Signer.h"
-#include "TQuery.h"
 #include "Unit8State.h"
 
 #include <cstring>
@@ -28,10 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kGenericRfc = "XAXX010101000";
-constexpr const char* kKeyMessage =
-    "Se genero un error al abrir la key, verifíque que la contraseña sea correcta";
-constexpr const char* kShortSealMessage =
-    "No se pudo firmar, espere unos minutos y vuelva intentar, si continua el problema cierre la aplicación";
 
 // The window's buttons come back on every exit, whatever leaves the road.
 class BusyScope {
@@ -48,10 +40,6 @@ private:
 std::string SerieOfItem(const std::string& item) {
     const size_t arrow = item.find("->");
     return arrow == std::string::npos ? item : item.substr(0, arrow);
-}
-
-std::string Field(TQuery& q, const char* name) {
-    return q.FieldByName(name).AsString();
 }
 
 } // namespace
@@ -212,123 +200,44 @@ bool TIssueRoad::Validate(const TIssueSnapshot& snap) {
 }
 
 bool TIssueRoad::LoadBranchAndCertificate(const TIssueSnapshot& snap) {
-    TSession& session = *m_company.session;
-    TBranchData& b = m_run.branch;
     const std::string branch = Trim(snap.branchText);
-    TSelloSucursal seal;
-    bool found = false;
-    {
-        TQuery q(session);
-        q.SQL.Add("select sucname, local, muni, edo, pais, tel, mail from " +
-                  QuoteIdent(CompanyTableName("dbsucursales", m_company.companyKey)) +
-                  " where sucname = :sucname collate ES_CI order by rowid limit 1");
-        q.ParamByName("sucname").SetAsString(branch);
-        OpenGuard open(q);
-        if (!q.Eof()) {
-            found = true;
-            b.name = Field(q, "sucname");
-            b.local = Field(q, "local");
-            b.muni = Field(q, "muni");
-            b.edo = Field(q, "edo");
-            b.pais = Field(q, "pais");
-            b.tel = Field(q, "tel");
-            b.mail = Field(q, "mail");
-        }
-    }
     bool goOn = true;
-    if (found)
-        found = SelloSucursal::LeeSelloSucursal(session, m_company.companyKey, branch, seal,
-                                                (fs::path(m_company.programFolder) / "certikey").string());
-    if (!found) {
+    if (!IssueBranch::LoadBranch(m_company, snap.branchText, m_run.branch)) {
         Say(" Sucursal/Matriz",
             "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales Digitales.",
             MsgIcon::Warning, Kind::Logged);
         goOn = false;
     } else {
-        b.certificateNumber = seal.numeroCertificado;
-        b.certificateFile = seal.certificado;
-        b.keyFile = seal.llave;
-        b.keyPassword = seal.password;
-        TSigner signer;
-        std::string expiry;
-        if (signer.SetCertificateFile(b.certificateFile) != SignerOk ||
-            signer.GetCertificateExpiry(expiry) != SignerOk)
-            throw Exception("No se pudo leer la vigencia del certificado " + b.certificateFile);
-        // An unreadable certificate was reported by the sealer; the sealing reports it again.
-        TDateTime end = 0;
-        if (!expiry.empty() && TryStrToDateTime(expiry, end) && Date() >= TDateTime(int(end))) {
+        if (IssueBranch::CertificateExpired(m_run.branch.certificateFile)) {
             Say(" Facturación", "Su certificado ya ha caducado, ¡Use alguno válido!", MsgIcon::Information,
                 Kind::Logged);
             goOn = false;
         }
-        m_run.folio = IssueFiling::AssignFolio(session, m_company.companyKey, branch, m_run.serie);
+        m_run.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey, branch, m_run.serie);
     }
-    {
-        TQuery q(session);
-        q.SQL.Add("select direccion, noe, noi, colonia, cp from " +
-                  QuoteIdent(CompanyTableName("dbdirsuc", m_company.companyKey)) +
-                  " where sucname = :sucname collate ES_CI order by rowid limit 1");
-        q.ParamByName("sucname").SetAsString(snap.branchText);
-        OpenGuard open(q);
-        if (!q.Eof()) {
-            b.direccion = Field(q, "direccion");
-            b.noe = Field(q, "noe");
-            b.noi = Field(q, "noi");
-            b.colonia = Field(q, "colonia");
-            b.cp = Field(q, "cp");
-        }
-    }
+    IssueBranch::LoadBranchAddress(m_company, snap.branchText, m_run.branch);
     return goOn;
 }
 
 bool TIssueRoad::SealDocument() {
     TIssueRun& run = m_run;
-    // Only a file this sealing writes is sent: an earlier attempt's file of the same folio goes.
-    std::error_code ignored;
-    fs::create_directories(fs::path(run.sealedPath).parent_path(), ignored);
-    fs::remove(run.sealedPath, ignored);
-    run.seal.clear();
-    run.cadena.clear();
-    const auto check = [](int32_t status) {
-        if (status != SignerOk)
-            throw Exception("El sellador no pudo completar la operación");
+    IssueSealing::TSealPlan plan = IssueSealing::TSealPlan::Invoice(" Firmado");
+    plan.cycles = kCycles;
+    plan.attempts = kAttempts;
+    plan.minimumSeal = kMinimumSeal;
+    IssueSealing::TSealHooks hooks;
+    hooks.say = [this](const std::string& title, const std::string& text) {
+        Say(title, text, MsgIcon::Warning, Kind::Logged);
     };
-    try {
-        bool refused = false;
-        for (int cycle = 0; cycle < kCycles && run.seal.size() < kMinimumSeal && !refused; ++cycle) {
-            TSigner signer;
-            for (int attempt = 0; attempt < kAttempts && run.seal.size() < kMinimumSeal; ++attempt) {
-                check(signer.SetCertificateFile(run.branch.certificateFile));
-                check(signer.SetKeyFile(run.branch.keyFile));
-                check(signer.SetKeyPassword(run.branch.keyPassword));
-                check(signer.SetXmlFile(run.sealedPath));
-                check(signer.SetXmlText(run.document));
-                check(signer.Sign(0));
-                check(signer.GetSello(run.seal));
-                check(signer.GetCadenaOriginal(run.cadena));
-                m_host.ProcessMessages();
-                // No seal at all: the key or the certificate did not open, and the sealer said so;
-                // trying again only repeats its message.
-                if (run.seal.empty()) {
-                    refused = true;
-                    break;
-                }
-            }
-            m_host.ProcessMessages();
-        }
-    } catch (const std::exception&) {
-        Say(" Firmado", kKeyMessage, MsgIcon::Warning, Kind::Logged);
-        run.seal.clear();
-    }
-    if (run.seal.size() < kMinimumSeal || !fs::exists(run.sealedPath)) {
-        Say(" Firmado", kShortSealMessage, MsgIcon::Warning, Kind::Logged);
-        return false;
-    }
-    return true;
-}
-
-void TIssueRoad::Problem(const std::string& what, const std::string& error) {
-    m_problems.push_back(what + (error.empty() ? std::string() : ": " + error));
+    hooks.processMessages = [this] { m_host.ProcessMessages(); };
+    const IssueSealing::TSealResult sealed =
+        IssueSealing::SealDocument(plan,
+                                   {run.branch.certificateFile, run.branch.keyFile, run.branch.keyPassword,
+                                    run.sealedPath, run.document},
+                                   hooks);
+    run.seal = sealed.seal;
+    run.cadena = sealed.cadena;
+    return sealed.sealed;
 }
 
 void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled,
@@ -336,63 +245,45 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
     TIssueRun& run = m_run;
     Unit8::GenerationResult = true;
     run.stamped = stamped;
-    run.uuid = IssueFiling::UuidOf(stamped);
-    run.xmlPath = run.sealedPath;
-    const auto step = [this](const std::string& what, auto&& action) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            Problem(what, e.what());
-        }
+    run.idfact = IssueFiling::DrawIdFact(run.issueTime);
+
+    IssueFiling::TFilingSteps steps;
+    steps.company = m_company;
+    steps.serie = run.serie;
+    steps.folio = run.folio;
+    steps.sealedPath = run.sealedPath;
+    steps.named = [&run](const std::string& uuid, const std::string& xmlPath) {
+        run.uuid = uuid;
+        run.xmlPath = xmlPath;
+        run.pdfPath = render::PdfPathForXml(xmlPath);
     };
-
-    // The stamped document replaces the sealed one, then takes its UUID name.
-    const bool written = ReplaceFileContents(run.sealedPath, stamped);
-    if (!written)
-        Problem("no se pudo escribir el documento timbrado", std::strerror(errno));
-    else if (!IssueFiling::ValidUuid(run.uuid))
-        Problem("el UUID recibido no es válido; el documento queda con su nombre de sellado", "");
-    else {
-        const std::string target = IssueFiling::UuidPath(m_company, run.serie, run.folio, run.uuid);
-        if (IssueFiling::MoveWithoutReplacing(run.sealedPath, target))
-            run.xmlPath = target;
-        else
-            Problem("no se pudo dar al documento el nombre " + target + "; queda con su nombre de sellado",
-                    std::strerror(errno));
-    }
-    run.pdfPath = render::PdfPathForXml(run.xmlPath);
-
-    step("no se pudo consumir el folio", [&] {
+    steps.consumeFolio = [&] {
         IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, run.serie,
                                   run.folio);
-    });
-    step("no se pudo guardar el registro de parcialidades",
-         [&] { IssueFiling::SaveInstallmentRecords(run, m_company); });
-    run.idfact = IssueFiling::DrawIdFact(run.issueTime);
-    step("no se pudieron escribir los registros ni las pólizas",
-         [&] { IssueFiling::RecordIssuedDocument(snap, run, m_company, assembled.customs); });
-    if (written)
-        step("no se pudo escribir el código QR", [&] {
-            std::string uuid;
-            BuildQrBitmap(
-                run.xmlPath,
-                (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
-                    .string(),
-                uuid);
-        });
-    step("no se pudo exportar el archivo TXT",
-         [&] { IssueFiling::ExportTxt(snap, run, m_company, m_settings.txt); });
-    if (written)
-        step("no se pudo imprimir o mostrar el documento",
-             [&] { PrintOrSend(snap, run, m_company, m_settings, m_host); });
-
+    };
+    steps.saveInstallments = [&] { IssueFiling::SaveInstallmentRecords(run, m_company); };
+    steps.records = [&] { IssueFiling::RecordIssuedDocument(snap, run, m_company, assembled.customs); };
+    steps.outputs = {
+        {"no se pudo escribir el código QR",
+         [&] {
+             std::string uuid;
+             BuildQrBitmap(
+                 run.xmlPath,
+                 (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
+                     .string(),
+                 uuid);
+         }},
+        {"no se pudo exportar el archivo TXT",
+         [&] { IssueFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
+        {"no se pudo imprimir o mostrar el documento",
+         [&] { PrintOrSend(snap, run, m_company, m_settings, m_host); }},
+    };
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
     if (m_problems.empty())
         return;
-    std::string text = "La factura " + run.serie + std::to_string(run.folio) + " fue timbrada con UUID " +
-                       (run.uuid.empty() ? std::string("(sin UUID)") : run.uuid) + " y guardada en " +
-                       run.xmlPath + ", pero:";
-    for (const std::string& p : m_problems)
-        text += "\n- " + p;
+    const std::string text = IssueFiling::FilingReport(
+        "La factura " + run.serie + std::to_string(run.folio) + " fue timbrada", outcome);
     if (m_settings.silent)
         Unit8::LogException(text);
     Dialogs().MessageBox(TituloEditor(" Facturación"), text, MsgIcon::Warning, MsgButtons::Ok);

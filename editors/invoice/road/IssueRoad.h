@@ -9,6 +9,9 @@
 // to the editor's exception log instead. Up to the stamp a failure leaves the document on screen
 // in interactive mode; once a document is stamped it is issued whatever the filing gives after it:
 // a later failure is reported with the UUID and the file's path and undoes nothing.
+//
+// The stages other documents share live apart: sealing in IssueSealing.h, stamping in
+// IssueStamping.h, the filing order in IssueFiling.h; this road only gives them the invoice's data.
 
 #include "DialogService.h"
 #include "IssueFiling.h"
@@ -86,7 +89,6 @@ private:
     bool LoadBranchAndCertificate(const TIssueSnapshot& snap);
     bool SealDocument();
     void FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled, const std::string& stamped);
-    void Problem(const std::string& what, const std::string& error);
 
     TIssueCompany m_company;
     TIssueHost& m_host;

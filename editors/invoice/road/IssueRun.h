@@ -26,6 +26,9 @@ struct TIssueCompany {
     int openingYear = 0;
 };
 
+// The company open in the data module, as every document kind's road takes it.
+TIssueCompany OpenIssueCompany();
+
 // The point of issue: its record of dbsucursales, its seal material and its address of dbdirsuc.
 struct TBranchData {
     std::string name;

@@ -1,7 +1,12 @@
 #pragma once
-// Stamping of a sealed invoice through the stamping client (Lib/libTimbradoZLQ.so): the request
+// Stamping of a sealed document through the stamping client (Lib/libTimbradoZLQ.so): the request
 // text, the call (the test service when ConfiTest.ini lies in the program folder), and the stamped
 // document with the program's addenda appended.
+//
+// Every document kind stamps through StampDocument: it passes its company (TIssueCompany), serie,
+// sealed-file path and its own addenda (which ends with the document's closing tag), shows
+// RefusalMessage(error) under its own caption when `error` is set, and otherwise files `stamped`
+// (IssueFiling::FileStampedDocument). An empty or malformed reply is a refusal, never a stamp.
 
 #include <functional>
 #include <string>

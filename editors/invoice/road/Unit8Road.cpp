@@ -16,9 +16,7 @@
 
 #include <filesystem>
 
-namespace {
-
-TIssueCompany OpenCompany() {
+TIssueCompany OpenIssueCompany() {
     TIssueCompany c;
     c.session = Data->QNTDB;
     c.programFolder = ProgramFolder();
@@ -31,6 +29,12 @@ TIssueCompany OpenCompany() {
     c.openingMonth = Data->mesActual.Month;
     c.openingYear = Data->mesActual.Year;
     return c;
+}
+
+namespace {
+
+TIssueCompany OpenCompany() {
+    return OpenIssueCompany();
 }
 
 Postings::TBooks Books() {
