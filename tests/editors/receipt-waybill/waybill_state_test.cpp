@@ -507,3 +507,13 @@ TEST_F(Entrada, DescriptionsOverFourHundredFiftyAreNotCatalogued) {
     EXPECT_EQ(Catalogo(), 2);
     EXPECT_EQ(Unit39::ConceptTable.At(colDescripcion, 4), "A & B'S");
 }
+
+TEST_F(Carta, ServicesAreAddedWhenTheCompanyUsesThem) {
+    TOpcionesTotales cajas;
+    cajas.montoServicios = 25.5;
+    Totales({{"100.00", ""}}, cajas);
+    EXPECT_DOUBLE_EQ(Unit39::Total, 116);
+    datos.ServicesEnabled = true;
+    Totales({{"100.00", ""}}, cajas);
+    EXPECT_DOUBLE_EQ(Unit39::Total, 141.5);
+}

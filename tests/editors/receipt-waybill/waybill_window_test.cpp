@@ -498,3 +498,68 @@ TEST_F(Ventana, AWaybillAsTheUserCapturesIt) {
     Form1->Free();
     Form1 = nullptr;
 }
+
+TEST_F(Ventana, KeySetsRefuseAccentsWhereTheyAreGiven) {
+    TForm39* f = AbreCarta();
+    ASSERT_TRUE(VclTesting::Activate(f));
+    f->CheckBox7->SetChecked(true); // "Detallista" enables the order number
+    struct Caso {
+        TEdit* caja;
+        const char* tecleado;
+        const char* queda;
+    };
+    for (const Caso& c : {Caso{f->Edit1, "josé & cía.", "JOS & CA."}, Caso{f->Edit2, "aáb1&-", "AB1&"},
+                          Caso{f->Edit4, "oc-1é", "OC-1"}, Caso{f->Edit13, "flete #1 ñandú", "FLETE #1 ÑAND"},
+                          Caso{f->Edit5, "ish ñ", "ISH "}, Caso{f->Edit20, "pronto pagó", "PRONTO PAGÓ"}}) {
+        SCOPED_TRACE(c.tecleado);
+        c.caja->SetFocus();
+        c.caja->SetText("");
+        VclTesting::Type(c.caja, c.tecleado);
+        EXPECT_EQ(c.caja->Text(), c.queda);
+    }
+}
+
+TEST_F(Ventana, BoxesAsTheyAreLeft) {
+    TForm39* f = AbreCarta();
+    f->Edit12->SetText("3");
+    f->Edit12Exit(f->Edit12);
+    EXPECT_EQ(f->Edit12->Text(), "3.00");
+    f->Edit14->SetText(".");
+    f->Edit14Exit(f->Edit14);
+    EXPECT_EQ(f->Edit14->Text(), "0.00");
+    f->Edit14->SetText("2.5");
+    f->Edit14Exit(f->Edit14);
+    EXPECT_EQ(f->Edit15->Text(), "7.50");
+    // A reason of 6 characters leaves the discount disabled at "0"; of 8 it enables it.
+    f->Edit20->SetText("PRONTO");
+    f->Edit20Exit(f->Edit20);
+    EXPECT_EQ(f->Edit20->Text(), "N/A");
+    EXPECT_FALSE(f->Edit21->Enabled());
+    f->Edit20->SetText("PRONTO PAGO");
+    f->Edit20Exit(f->Edit20);
+    EXPECT_TRUE(f->Edit21->Enabled());
+    EXPECT_EQ(f->Edit21->Text(), "0");
+    // A local tax name of two characters is none.
+    f->Edit5->SetText("IS");
+    f->Edit6->SetText("2");
+    f->Edit5Exit(f->Edit5);
+    EXPECT_EQ(f->Edit5->Text(), "N/A");
+    EXPECT_EQ(f->Edit6->Text(), "0");
+    f->Edit8->SetText("1.5");
+    f->Edit8Exit(f->Edit8);
+    EXPECT_EQ(f->Edit8->Text(), "1.50");
+    // The "11%" item sets the rate and the recorded rate, and checks itself alone.
+    f->N111->Click();
+    EXPECT_EQ(f->Edit16->Text(), "11");
+    EXPECT_EQ(Unit39::TipoIva, "11");
+    EXPECT_TRUE(f->N111->Checked());
+    EXPECT_FALSE(f->N161->Checked());
+    // Choosing "Venta a publico general" fills the generic receptor and the issuer's country.
+    Data->emisorDomicilio.pais = "MEXICO";
+    f->ComboBox2->SetItemIndex(1);
+    f->ComboBox2Change(f->ComboBox2);
+    EXPECT_EQ(f->Edit2->Text(), "XAXX010101000");
+    EXPECT_EQ(f->Edit1->Text(), "VENTA AL PUBLICO EN GENERAL");
+    EXPECT_EQ(f->Receptor.pais, "MEXICO");
+    EXPECT_FALSE(f->Edit2->Enabled());
+}
