@@ -216,6 +216,7 @@ BridgeODBC::TBridgeCompany TBridge::Company() const {
     c.session = Data->QNTDB;
     c.programFolder = ProgramFolder();
     c.companyKey = Data->claveEmpresa;
+    c.companyFolder = Data->carpetaEmpresa;
     c.issuerRfc = Data->emisorRFC;
     c.issuerName = Data->emisorNombre;
     c.regime = Data->regimenFiscal;

@@ -83,16 +83,12 @@ struct StampReply {
 // The stamping client's call on the sealed file; the test service takes the serie "A".
 StampReply StampSealedFile(const TBridgeCompany& company, const std::string& serie,
                            const std::string& sealedPath) {
-    TIssueCompany target;
-    target.programFolder = company.programFolder;
-    target.companyKey = company.companyKey;
-    target.issuerRfc = company.issuerRfc;
     std::error_code ignored;
     const bool test = fs::exists(fs::path(company.programFolder) / "ConfiTest.ini", ignored);
     StampReply reply;
     try {
         const IssueStamping::TStampOutcome out =
-            IssueStamping::StampDocument(target, test ? "A" : serie, sealedPath, std::string());
+            IssueStamping::StampDocument(company, test ? "A" : serie, sealedPath, std::string());
         reply.error = out.error;
         reply.stamped = out.stamped;
     } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include "Domicilio.h"
 #include "InformacionAdicional.h"
 #include "InformacionAduanera.h"
+#include "IssueRun.h"
 #include "Receptor.h"
 #include "Unit9.h"
 
@@ -51,18 +52,8 @@ private:
     std::map<std::string, std::string> m_values; // by the name in capitals
 };
 
-// The company as the loading reads it: its tables and the issuer's identity of the data module.
-struct TBridgeCompany {
-    TSession* session = nullptr;
-    std::string programFolder;
-    std::string companyKey;
-    std::string issuerRfc;
-    std::string issuerName;
-    std::string regime;
-    TDomicilioEmisor address;
-    int openingMonth = 0; // the month the company was opened: its movements and ledger
-    int openingYear = 0;
-};
+// The company as the loading and the road read it: the issuing roads' view of the data module.
+using TBridgeCompany = TIssueCompany;
 
 // The queries of the settings file under the names the readers ask for.
 struct TSaleQueryKey {
