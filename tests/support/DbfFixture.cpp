@@ -96,20 +96,20 @@ std::string JsonText(const std::string& s) {
 // The writer of python3-dbf, run by the system's own Python (where Debian installs the module).
 const char* kPythonWriter = R"PY(
 import dbf, json, sys, datetime
-spec = json.load(open(sys.argv[1], encoding='utf-8'))
+table = json.load(open(sys.argv[1], encoding='utf-8'))
 fields = []
-for f in spec['fields']:
+for f in table['fields']:
     if f['type'] == 'C':
         fields.append('%s C(%d)' % (f['name'], f['width']))
     elif f['type'] == 'N':
         fields.append('%s N(%d,%d)' % (f['name'], f['width'], f['decimals']))
     else:
         fields.append('%s %s' % (f['name'], f['type']))
-t = dbf.Table(spec['path'], '; '.join(fields), dbf_type='db3', codepage=spec['codepage'])
+t = dbf.Table(table['path'], '; '.join(fields), dbf_type='db3', codepage=table['codepage'])
 t.open(dbf.READ_WRITE)
-for rec in spec['records']:
+for rec in table['records']:
     row = []
-    for f, v in zip(spec['fields'], rec['values']):
+    for f, v in zip(table['fields'], rec['values']):
         if f['type'] == 'N':
             row.append(float(v) if v.strip() else None)
         elif f['type'] == 'D':
@@ -223,11 +223,11 @@ void WriteDbfWithPython(const std::string& path, const std::vector<DbfField>& fi
         json += "]}";
     }
     json += "]}";
-    WriteTextFile(tmp.File("spec.json"), json);
+    WriteTextFile(tmp.File("table.json"), json);
     WriteTextFile(tmp.File("write.py"), kPythonWriter);
     std::filesystem::remove(path);
     const auto result = RunShellCommand("/usr/bin/python3 " + Quote(tmp.File("write.py")) + " " +
-                                        Quote(tmp.File("spec.json")) + " 2>&1");
+                                        Quote(tmp.File("table.json")) + " 2>&1");
     if (!result.Succeeded())
         throw std::runtime_error("python3-dbf failed: " + result.output);
 }
