@@ -1,6 +1,6 @@
 #pragma once
 // The namespace and schema of the program's own addenda in receipts and waybills: both editors
-// write this one pair (the invoice writes its own, kAddendaNamespace of CfdiAssembly.h), so a
+// write this one pair (the invoice writes its own, kAddendaNamespace of QuenthoraAddenda.h), so a
 // reader of the filed documents tells them apart from invoices. The waybill's builder includes
 // this header too; the prefix of the elements is the same "quenthora" as the invoice's.
 

@@ -15,8 +15,6 @@
 
 TForm13* Form13 = nullptr;
 
-std::function<void(TForm13&)> TForm13::OnGenerarRecibo;
-
 namespace {
 
 // An amount of the totals group: bold, right-aligned.
@@ -432,11 +430,6 @@ void TForm13::RecalculateTotals() {
 
 void TForm13::BitBtn3Click(TObject*) {
     Unit13::ClearReceptor();
-}
-
-void TForm13::BitBtn2Click(TObject*) {
-    if (OnGenerarRecibo)
-        OnGenerarRecibo(*this);
 }
 
 namespace Unit13 {

@@ -8,10 +8,12 @@
 // exists. Closing frees it and shows the main window again.
 
 #include "ComCtrls.h"
+#include "Currency.h"
 #include "DatosRecibo.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "ReceiptRoad.h"
 #include "StdCtrls.h"
 #include "Unit13State.h"
 #include "XMLDocument.h"
@@ -130,8 +132,22 @@ public:
     // The client window the editor created last in capture or register mode.
     TForm21* ClientWindow = nullptr;
 
-    // Issuing a receipt ("Generar Recibo").
-    static std::function<void(TForm13&)> OnGenerarRecibo;
+    // The issuing road's settings that are not the window's (its pauses, the PDF library); tests
+    // put theirs here.
+    static TReceiptSettings RoadSettings;
+    // What the road reads of the window.
+    TReceiptSnapshot Snapshot() const;
+    // The stamping of a sealed receipt: empty on success (the file at `sealedPath` is then the
+    // stamped receipt with `addenda`, and its QR bitmap drawn), else the service's reply.
+    std::string StampDocument(const std::string& sealedPath, const std::string& addenda);
+    void CadenaOriginalTimbrado(const std::string& stampedText);
+    // The postings of Postings::TBooks, on the open company's books.
+    void PostAccountingEntry(const std::string& account, const std::string& description, Currency amount,
+                             const std::string& side);
+    void UpdateAccountBalance(const std::string& account, const std::string& side, Currency amount);
+    void PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,
+                        TDateTime dueDate, const std::string& serie, int folio,
+                        const std::string& receptorRfc, Currency amount);
 
     // TDestinoCliente
     TEdit* CajaNombreReceptor() override { return Edit1; }

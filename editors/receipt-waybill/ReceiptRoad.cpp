@@ -1,0 +1,325 @@
+#include "ReceiptRoad.h"
+
+#include "CFDRender.h"
+#include "DialogosPequenos.h"
+#include "Exceptions.h"
+#include "Format.h"
+#include "IssueBranch.h"
+#include "IssueStamping.h"
+#include "PdfLibrary.h"
+#include "Program.h"
+#include "QrBitmap.h"
+#include "ReceiptFiling.h"
+#include "ReceiptFragments.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kGenericRfc = "XAXX010101000";
+
+// Stage 15 on every exit after the confirmation: the buttons and the RFC box come back.
+class BusyScope {
+public:
+    explicit BusyScope(TReceiptHost& host) : m_host(host) { m_host.SetBusy(true); }
+    ~BusyScope() { m_host.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TReceiptHost& m_host;
+};
+
+// Stage 16 on every exit.
+class PaymentFormReset {
+public:
+    explicit PaymentFormReset(TReceiptHost& host) : m_host(host) {}
+    ~PaymentFormReset() { m_host.ResetPaymentForm(); }
+    PaymentFormReset(const PaymentFormReset&) = delete;
+    PaymentFormReset& operator=(const PaymentFormReset&) = delete;
+
+private:
+    TReceiptHost& m_host;
+};
+
+std::string SerieOfItem(const std::string& item) {
+    const size_t arrow = item.find("->");
+    return arrow == std::string::npos ? item : item.substr(0, arrow);
+}
+
+// The file clock in nanoseconds since its epoch.
+int64_t FileClockNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               fs::file_time_type::clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TReceiptRoad::TReceiptRoad(const TIssueCompany& company, TReceiptHost& host, TReceiptSettings settings)
+    : m_company(company), m_host(host), m_settings(std::move(settings)) {}
+
+IssueSealing::TSealPlan TReceiptRoad::SealPlan() {
+    IssueSealing::TSealPlan plan = IssueSealing::TSealPlan::Invoice(" Firmado");
+    plan.attemptPauseMs = 100;
+    plan.failedCyclePauseMs = 5000;
+    plan.errorText =
+        "Error:0x001.- Se genero un error al abrir la key, verifique que la contraseña sea correcta";
+    plan.shortSealAfterError = false;
+    return plan;
+}
+
+void TReceiptRoad::Say(const std::string& context, const std::string& text, MsgIcon icon) {
+    Dialogs().MessageBox(TituloEditor(context), text, icon, MsgButtons::Ok);
+}
+
+TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
+    m_run = TIssueRun{};
+    m_problems.clear();
+    TIssueRun& run = m_run;
+    const PaymentFormReset stage16(m_host);
+    const int64_t click = FileClockNow();
+
+    // 1. ReadDocumentOptions
+    run.options = ReadDocumentOptions(m_company.programFolder, m_company.companyKey);
+    m_host.ApplyOptions(run.options);
+    if (!snap.serieChosen)
+        return Outcome::NotStarted;
+    run.serie = SerieOfItem(snap.serieItem);
+    // 2.
+    m_host.LabelsBlack();
+    const int64_t free = m_host.FreeMemoryMB();
+    if (free > 0 && free < 128)
+        Say(" Memoria RAM Inapropiada",
+            "Su equípo posee menos de 128 MB de memoria libres, puede presentar dificultades al firmar",
+            MsgIcon::Warning);
+    // 3. The totals were recalculated when the snapshot was taken.
+    run.issueTime = Now();
+    run.issueDateText = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", run.issueTime);
+    run.displayDateText = FormatDateTime("dd/mm/yyyy\" \"hh:nn:ss", run.issueTime);
+    // 4. ConfirmIssue
+    if (snap.branchListEmpty) {
+        Say(" Firmado", "Seleccione una matriz/sucursal para poder facturar", MsgIcon::Warning);
+        return Outcome::NotStarted;
+    }
+    // A serie names the receipt's files.
+    if (!IssueFiling::ValidSerie(run.serie)) {
+        Say(" Recibos", "La serie \"" + run.serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.",
+            MsgIcon::Warning);
+        return Outcome::NotStarted;
+    }
+    if (Dialogs().MessageBox(TituloEditor(" Recibos"),
+                             "Está a punto de crear un recibo con fecha " + run.displayDateText +
+                                 ", ¿Desea crearlo?",
+                             MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
+        return Outcome::NotStarted;
+
+    const BusyScope stage15(m_host);
+    bool stamped = false;
+    try {
+        // 5. ValidateDocument
+        if (!Validate(snap)) {
+            Dialogs().MessageBox(ProductName, "¡Llene los campos correctamente!", MsgIcon::Information,
+                                 MsgButtons::Ok);
+            return Outcome::Failed;
+        }
+        // 6. Currency
+        TakeCurrency(snap);
+        // 7, 8. LoadBranchAndCertificate, AssignFolio
+        if (!LoadBranchAndCertificate(snap))
+            return Outcome::Failed;
+        // 9. AssembleCfdi
+        const TAssembledReceipt assembled = AssembleReceipt(snap, run, m_company);
+        run.document = assembled.document;
+        run.addenda = assembled.addenda;
+        run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
+        // 10. SealDocument
+        if (!SealDocument())
+            return Outcome::Failed;
+        // 11. StampDocument
+        const IssueStamping::TStampOutcome stamp =
+            IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
+        if (!stamp.error.empty()) {
+            Say(" Firmado", IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning);
+            return Outcome::Failed;
+        }
+        stamped = true;
+        // 12 to 14, then the window cleared for the next receipt.
+        FileStamped(snap, stamp.stamped, click);
+        m_host.ClearDocument();
+    } catch (const std::exception& e) {
+        // Before the stamp nothing is kept and the receipt stays on screen to be tried again;
+        // after it the filing has reported its own failures.
+        if (stamped)
+            throw;
+        Dialogs().MessageBox(ProductName, e.what(), MsgIcon::Error, MsgButtons::Ok);
+        return Outcome::Failed;
+    }
+    return Outcome::Issued;
+}
+
+bool TReceiptRoad::Validate(const TReceiptSnapshot& snap) {
+    bool valid = true;
+    if (snap.Exempt() && (snap.twoThirds || snap.allIva)) {
+        Say(" Recibos", "No le pueden reter IVA si no es causante del mismo, verifique.", MsgIcon::Warning);
+        valid = false;
+    }
+    if (Utf8Length(snap.receptorRfc) < 12) {
+        m_host.MarkLabel(ReceiptLabel::Rfc);
+        valid = false;
+    }
+    const TReceptorCliente& r = snap.receptor;
+    const bool generic = snap.receptorRfc == kGenericRfc;
+    const auto shorter = [](const std::string& text, size_t n) { return Utf8Length(text) < n; };
+    bool address = !shorter(r.pais, 3);
+    if (!generic && (shorter(r.direccion, 3) || r.noe.empty() || r.noi.empty() || shorter(r.colonia, 3) ||
+                     shorter(r.loc, 3) || shorter(r.mun, 3) || shorter(r.edo, 3)))
+        address = false;
+    if (!address) {
+        m_host.MarkLabel(ReceiptLabel::Address);
+        valid = false;
+    }
+    if (snap.totals.amount < 1 && !m_run.options.donataria) {
+        m_host.MarkLabel(ReceiptLabel::Amount);
+        valid = false;
+    }
+    if (snap.conceptText.empty()) {
+        m_host.MarkLabel(ReceiptLabel::Concept);
+        valid = false;
+    }
+    if (snap.kind == ReceiptKind::Lease && snap.cuentaPredial.empty()) {
+        m_host.MarkLabel(ReceiptLabel::Predial);
+        valid = false;
+    }
+    return valid;
+}
+
+void TReceiptRoad::TakeCurrency(const TReceiptSnapshot& snap) {
+    TIssueRun& run = m_run;
+    if (snap.currency == 1) {
+        run.currencyCode = "USD";
+        run.currencyKind = CurrencyKind::USD;
+        run.rateText = FloatToStr(run.options.usdSale);
+    } else if (snap.currency == 2) {
+        run.currencyCode = "EUR";
+        run.currencyKind = CurrencyKind::EUR;
+        run.rateText = FloatToStr(run.options.eurSale);
+    } else {
+        run.currencyCode = snap.currencySuffix;
+        run.currencyKind = CurrencyKind::MXN;
+        run.rateText = "1.00";
+    }
+}
+
+bool TReceiptRoad::LoadBranchAndCertificate(const TReceiptSnapshot& snap) {
+    TIssueRun& run = m_run;
+    if (!IssueBranch::LoadBranch(m_company, snap.branchText, run.branch)) {
+        Dialogs().MessageBox("Sucursal/Matriz",
+                             "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales "
+                             "Digitales.",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    if (IssueBranch::CertificateExpired(run.branch.certificateFile)) {
+        Say(" Facturación", "Su certificado ya ha caducado, ¡Use alguno válido!", MsgIcon::Information);
+        return false;
+    }
+    run.folio =
+        IssueFiling::AssignFolio(*m_company.session, m_company.companyKey, Trim(snap.branchText), run.serie);
+    IssueBranch::LoadBranchAddress(m_company, snap.branchText, run.branch);
+    return true;
+}
+
+bool TReceiptRoad::SealDocument() {
+    TIssueRun& run = m_run;
+    IssueSealing::TSealHooks hooks;
+    hooks.say = [](const std::string& title, const std::string& text) {
+        Dialogs().MessageBox(TituloEditor(title), text, MsgIcon::Warning, MsgButtons::Ok);
+    };
+    hooks.processMessages = [this] { m_host.ProcessMessages(); };
+    hooks.sleep = m_settings.sleep;
+    const IssueSealing::TSealResult sealed =
+        IssueSealing::SealDocument(SealPlan(),
+                                   {run.branch.certificateFile, run.branch.keyFile, run.branch.keyPassword,
+                                    run.sealedPath, run.document},
+                                   hooks);
+    run.seal = sealed.seal;
+    run.cadena = sealed.cadena;
+    return sealed.sealed;
+}
+
+void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t click) {
+    TIssueRun& run = m_run;
+    run.stamped = stamped;
+    run.idfact = IssueFiling::DrawIdFact(run.issueTime);
+
+    IssueFiling::TFilingSteps steps;
+    steps.company = m_company;
+    steps.serie = run.serie;
+    steps.folio = run.folio;
+    steps.sealedPath = run.sealedPath;
+    steps.named = [&run](const std::string& uuid, const std::string& xmlPath) {
+        run.uuid = uuid;
+        run.xmlPath = xmlPath;
+    };
+    steps.consumeFolio = [&] {
+        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, run.serie,
+                                  run.folio);
+    };
+    steps.saveInstallments = [&] { IssueFiling::SaveInstallmentRecords(run, m_company); };
+    steps.records = [&] { ReceiptFiling::RecordIssuedDocument(snap, run, m_company); };
+    steps.outputs = {
+        {"no se pudo escribir el código QR",
+         [&] {
+             std::string uuid;
+             BuildQrBitmap(
+                 run.xmlPath,
+                 (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
+                     .string(),
+                 uuid);
+         }},
+        {"no se pudo exportar el archivo TXT",
+         [&] { ReceiptFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
+    };
+    if (m_settings.output)
+        steps.outputs.push_back({"no se pudo generar el PDF", [&] { PrintOrSend(click); }});
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (!m_problems.empty())
+        Say(" Recibos",
+            IssueFiling::FilingReport("El recibo " + run.serie + std::to_string(run.folio) + " fue timbrado",
+                                      outcome),
+            MsgIcon::Warning);
+}
+
+void TReceiptRoad::PrintOrSend(int64_t click) {
+    TIssueRun& run = m_run;
+    // Only the folder and the extension change, so the stamped XML is never the PDF's path.
+    run.pdfPath = render::PdfPathForXml(run.xmlPath);
+    std::error_code ignored;
+    fs::create_directories(fs::path(run.pdfPath).parent_path(), ignored);
+    const std::string folder = (fs::path(m_company.programFolder) / "").string();
+    if (m_settings.pdf)
+        m_settings.pdf(folder, run.xmlPath, run.pdfPath, "", m_company.companyKey);
+    else
+        GeneraPdfExterno(folder, run.xmlPath, run.pdfPath, "", m_company.companyKey);
+    // The library reports nothing: only a PDF written by this call counts.
+    std::error_code error;
+    const auto written = fs::last_write_time(run.pdfPath, error);
+    // File times follow a coarser clock than the one read at the click; a second covers it.
+    const int64_t margin = 1000000000;
+    if (error ||
+        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count() + margin <
+            click)
+        throw Exception("no se generó el PDF " + run.pdfPath + " del documento " + run.xmlPath);
+    if (Dialogs().MessageBox(TituloEditor(" Imprimiendo"),
+                             "El comprobante fue generado, la puede consultar en reporte mensual, ¿Desea "
+                             "imprimirla ahora?",
+                             MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes) {
+        m_host.Minimize();
+        m_host.ShowPreview(run.pdfPath);
+    }
+}
