@@ -1,8 +1,8 @@
 #include "Unit39Fragmentos.h"
 
+#include "AddendaRecibo.h"
 #include "Currency.h"
 #include "Format.h"
-#include "QuenthoraAddenda.h"
 
 #include <algorithm>
 
@@ -66,15 +66,16 @@ std::string BuildComplementoFragment(THeadSlots& slots) {
 }
 
 std::string BuildAddenda(const THeadSlots& s, const TAddendaCartaPorte& extras) {
-    const std::string p = "quenthora";
+    const std::string p = kReceiptAddendaPrefix;
     const auto open = [&](const std::string& literal) { return "<" + p + literal; };
     const auto close = [&](const std::string& literal) { return "</" + p + literal; };
     const auto opc = [&](int n, const std::string& value, const std::string& field) {
         return open(":OPC" + std::to_string(n) + " value=\"") + EscapeCfdiText(value) + "\" field=\"" +
                EscapeCfdiText(field) + "\" />";
     };
-    std::string out = "<cfdi:Addenda xmlns:" + p + "=\"" + kAddendaNamespace + "\" xsi:schemaLocation=\"" +
-                      kAddendaNamespace + " " + kAddendaSchema + "\">";
+    std::string out = "<cfdi:Addenda xmlns:" + p + "=\"" + kReceiptAddendaNamespace +
+                      "\" xsi:schemaLocation=\"" + kReceiptAddendaNamespace + " " + kReceiptAddendaSchema +
+                      "\">";
     out += open(":InfoAddons>") + open(":facturaQnt>");
     out += open(":colorDocument red=\"") + s[3] + "\"  green=\"" + s[4] + "\" blue=\"" + s[5] + "\"/>";
     out += open(":moneda>") + EscapeCfdiText(s[1]) + close(":moneda>");

@@ -6,7 +6,6 @@
 
 #include "IssueRun.h"
 #include "IssueSnapshot.h"
-#include "QuenthoraAddenda.h"
 #include "StringList.h"
 
 #include <array>
@@ -16,6 +15,10 @@
 // The one array of values every builder of a document receives; a slot a builder does not set
 // keeps what an earlier builder left there.
 using THeadSlots = std::array<std::string, 31>;
+
+// The program's own addenda namespace and its schema.
+inline constexpr const char* kAddendaNamespace = "http://www.quenthora.mx/addenda/1";
+inline constexpr const char* kAddendaSchema = "http://www.quenthora.mx/addenda/1/quenthora.xsd";
 
 // The fiscal legends' namespace and schema, for the schema locations of a document that retains IVA.
 inline constexpr const char* kLeyendasPair =

@@ -182,9 +182,9 @@ TEST_F(Fragmentos, AddendaByteForByte) {
     x.additionalInfo.Values = {"P-1", "", "SIN ETIQUETA", "\"A\" < B", "", "Z"};
     x.transport.origenDestino = "PUEBLA, ";
     const std::string esperado =
-        "<cfdi:Addenda xmlns:quenthora=\"http://www.quenthora.mx/addenda/1\" "
-        "xsi:schemaLocation=\"http://www.quenthora.mx/addenda/1 "
-        "http://www.quenthora.mx/addenda/1/quenthora.xsd\">"
+        "<cfdi:Addenda xmlns:quenthora=\"http://www.quenthora.mx/addenda/recibos/1\" "
+        "xsi:schemaLocation=\"http://www.quenthora.mx/addenda/recibos/1 "
+        "http://www.quenthora.mx/addenda/recibos/1/quenthora.xsd\">"
         "<quenthora:InfoAddons><quenthora:facturaQnt>"
         "<quenthora:colorDocument red=\"0\"  green=\"64\" blue=\"128\"/>"
         "<quenthora:moneda>OC-15 &amp; CO</quenthora:moneda>"
