@@ -72,24 +72,25 @@ std::string BuildPaymentLegend(const std::string& condiciones, const std::string
     if (pagare)
         return EscapeCfdiText(
             condiciones + ":Debo(emos) y pagare(mos) incondicionalmente, a la vista y a la orden de " +
-            payee + " la cantidad anotada en esta factura, en la ciudad de " + city + ", si no fuere pagado" +
-            " satisfactoriamente este pagare me(nos) obligo(amos) a pagar durante todo el tiempo que "
-            "permaneciera total o parcialmente insoluto, intereses moratorios a razon del " +
-            interest + "% mensual sin que por esto considere" +
-            " prorrogado el plazo fijado para cumplir esta obligacion. LA FIRMA DE ESTE COMPROBANTE DARA "
-            "COMO ACEPTADO ESTE PAGARE");
+            payee + " la cantidad anotada en esta factura, en la ciudad de " + city +
+            ", si no fuere pagado satisfactoriamente este pagare me(nos) obligo(amos) a pagar "
+            "durante todo el tiempo que permaneciera total o parcialmente insoluto, intereses "
+            "moratorios a razon del " +
+            interest +
+            "% mensual sin que por esto considere prorrogado el plazo fijado para cumplir esta "
+            "obligacion. LA FIRMA DE ESTE COMPROBANTE DARA COMO ACEPTADO ESTE PAGARE");
     return EscapeCfdiText(
         condiciones +
         ":Esta factura debera ser pagada en una sola exhibicion y sera valida si muestra la cantidad impresa "
-        "por maquina registradora o sello y firma del cajero o bien," +
-        "comprobante de pago, o de deposito o transferencia SPEI bancaria con cuenta destino asignada por " +
-        payee + " para este proposito." +
-        " El pago de esta factura no libera al cliente de adeudos anteriores o de consumos no incluidos en "
-        "la "
-        "misma. Los titulos de credito dados en pago por el suscriptor, en los casos autorizados, sera "
-        "recibidos" +
-        " bajo la condicion salvo buen cobro. Con base en el Articulo de la Ley General de Titulos de "
-        "Operaciones de Credito, " +
+        "por "
+        "maquina registradora o sello y firma del cajero o bien,comprobante de pago, o de deposito o "
+        "transferencia SPEI bancaria con cuenta destino asignada por " +
+        payee +
+        " para este proposito. El pago de esta factura no libera al cliente de adeudos anteriores o de "
+        "consumos "
+        "no incluidos en la misma. Los titulos de credito dados en pago por el suscriptor, en los casos "
+        "autorizados, sera recibidos bajo la condicion salvo buen cobro. Con base en el Articulo de la Ley "
+        "General de Titulos de Operaciones de Credito, " +
         payee + " cobra el 20% de indemnizacion por concepto de Cheques Devueltos.");
 }
 

@@ -46,7 +46,6 @@ void AbreForm31() {
 void AbreForm23() {
     ShowForm23();
 }
-void RestauraOAbreFacturacionQNT() {}
 void CreaPendientesBridgeTXT() {
     if (BridgeTXTForma)
         BridgeTXTForma->PendingFiles.clear();

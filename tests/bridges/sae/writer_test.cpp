@@ -1,7 +1,7 @@
 // The SAE bridge's CFDI writers and its sale arithmetic, on golden UTF-8 strings.
 
 #include "SaeCfdiWriter.h"
-#include "SaeSale.h"
+#include "SaeSaleRules.h"
 
 #include "Exceptions.h"
 #include "Format.h"
@@ -227,12 +227,12 @@ TEST_F(SaeWriterTest, ImpuestosPieceByItsSlots) {
 }
 
 TEST_F(SaeWriterTest, TaxesSummedByRateInOrderOfFirstAppearance) {
-    using SaeSale::TSaeTax;
+    using SaeSaleRules::TSaeTax;
     const std::vector<TSaeRow> example = {
         {{"PRECIO", "100"}, {"DESCUENTO", "10"}, {"IEPS", "0"}, {"IVA", "16"}},
         {{"PRECIO", "50"}, {"DESCUENTO", "0"}, {"IEPS", "0"}, {"IVA", "16"}},
     };
-    EXPECT_EQ(SaeSale::TaxesByRate(example),
+    EXPECT_EQ(SaeSaleRules::TaxesByRate(example),
               (std::vector<TSaeTax>{{"IEPS", "0", "0"}, {"IVA", "16", "22.4"}}));
 
     const std::vector<TSaeRow> rates = {
@@ -240,51 +240,53 @@ TEST_F(SaeWriterTest, TaxesSummedByRateInOrderOfFirstAppearance) {
         {{"PRECIO", "200"}, {"DESCUENTO", "0"}, {"IEPS", "0"}, {"IVA", "0"}},
         {{"PRECIO", "10"}, {"DESCUENTO", "50"}, {"IEPS", "8"}, {"IVA", "16"}},
     };
-    EXPECT_EQ(SaeSale::TaxesByRate(rates),
+    EXPECT_EQ(SaeSaleRules::TaxesByRate(rates),
               (std::vector<TSaeTax>{
                   {"IEPS", "8", "8.4"}, {"IEPS", "0", "0"}, {"IVA", "16", "18.144"}, {"IVA", "0", "0"}}));
-    EXPECT_EQ(SaeSale::TaxesByRate({}), std::vector<TSaeTax>{});
-    EXPECT_THROW(SaeSale::TaxesByRate({{{"PRECIO", "x"}, {"DESCUENTO", "0"}, {"IEPS", "0"}, {"IVA", "16"}}}),
-                 EConvertError);
+    EXPECT_EQ(SaeSaleRules::TaxesByRate({}), std::vector<TSaeTax>{});
+    EXPECT_THROW(
+        SaeSaleRules::TaxesByRate({{{"PRECIO", "x"}, {"DESCUENTO", "0"}, {"IEPS", "0"}, {"IVA", "16"}}}),
+        EConvertError);
 }
 
 TEST_F(SaeWriterTest, TrasladoLinesCarryTheSaleTotalForOneRateAndEachRatesAmountForSeveral) {
-    using SaeSale::TSaeTax;
-    const SaeSale::TTraslados one =
-        SaeSale::TrasladoLines({{"IEPS", "0", "0"}, {"IVA", "16", "22.4"}}, 22.4, 0);
+    using SaeSaleRules::TSaeTax;
+    const SaeSaleRules::TTraslados one =
+        SaeSaleRules::TrasladoLines({{"IEPS", "0", "0"}, {"IVA", "16", "22.4"}}, 22.4, 0);
     EXPECT_EQ(one.lines, "<cfdi:Traslado importe=\"22.40\" tasa=\"16\" impuesto=\"IVA\"/>\r\n");
     EXPECT_EQ(one.tipoIva, "16");
 
-    const SaeSale::TTraslados two =
-        SaeSale::TrasladoLines({{"IVA", "16", "16.125"}, {"IVA", "0", "0"}, {"IVA", "11", "-1"}}, 16.13, 0);
+    const SaeSaleRules::TTraslados two = SaeSaleRules::TrasladoLines(
+        {{"IVA", "16", "16.125"}, {"IVA", "0", "0"}, {"IVA", "11", "-1"}}, 16.13, 0);
     EXPECT_EQ(two.lines, "<cfdi:Traslado importe=\"16.13\" tasa=\"16\" impuesto=\"IVA\"/>\r\n"
                          "<cfdi:Traslado importe=\"0.00\" tasa=\"0\" impuesto=\"IVA\"/>\r\n");
     EXPECT_EQ(two.tipoIva, "0");
 
-    const SaeSale::TTraslados ieps =
-        SaeSale::TrasladoLines({{"IEPS", "8", "8"}, {"IVA", "16", "17.28"}}, 17.28, 8);
+    const SaeSaleRules::TTraslados ieps =
+        SaeSaleRules::TrasladoLines({{"IEPS", "8", "8"}, {"IVA", "16", "17.28"}}, 17.28, 8);
     EXPECT_EQ(ieps.lines, "<cfdi:Traslado importe=\"8.00\" tasa=\"8\" impuesto=\"IEPS\"/>\r\n"
                           "<cfdi:Traslado importe=\"17.28\" tasa=\"16\" impuesto=\"IVA\"/>\r\n");
-    EXPECT_EQ(SaeSale::TrasladoLines({}, 0, 0).tipoIva, "");
+    EXPECT_EQ(SaeSaleRules::TrasladoLines({}, 0, 0).tipoIva, "");
 }
 
 TEST_F(SaeWriterTest, PaymentMethodCodesFollowTheBoxItems) {
-    EXPECT_EQ(SaeSale::PaymentMethodCodes({}), "");
-    EXPECT_EQ(SaeSale::PaymentMethodCodes(SaeSale::PaymentMethodItems()), "01,02,03,04,05,06,08,28,29,99,NA");
-    EXPECT_EQ(SaeSale::PaymentMethodCodes({"Tarjeta de Débito", "Bitcoin", "Efectivo"}), "28,01");
+    EXPECT_EQ(SaeSaleRules::PaymentMethodCodes({}), "");
+    EXPECT_EQ(SaeSaleRules::PaymentMethodCodes(SaeSaleRules::PaymentMethodItems()),
+              "01,02,03,04,05,06,08,28,29,99,NA");
+    EXPECT_EQ(SaeSaleRules::PaymentMethodCodes({"Tarjeta de Débito", "Bitcoin", "Efectivo"}), "28,01");
 }
 
 TEST_F(SaeWriterTest, HeaderSumsDatesAndCreditNoteQuery) {
-    const SaeSale::TSaeHeader h = SaeSale::ReadHeader({{{"cve_doc", "F1"},
-                                                        {"subtotal", "150"},
-                                                        {"descuento", "10"},
-                                                        {"total", "162.4"},
-                                                        {"TIEPS", "0"},
-                                                        {"TIVA", "22.4"},
-                                                        {"FECHA_DOC", "15/8/2012"},
-                                                        {"FECHA_VEN", "15/9/2012"},
-                                                        {"TIP_DOC", "F"}}},
-                                                      {{"descuento", "3"}, {"OLD", "A&B"}});
+    const SaeSaleRules::TSaeHeader h = SaeSaleRules::ReadHeader({{{"cve_doc", "F1"},
+                                                                  {"subtotal", "150"},
+                                                                  {"descuento", "10"},
+                                                                  {"total", "162.4"},
+                                                                  {"TIEPS", "0"},
+                                                                  {"TIVA", "22.4"},
+                                                                  {"FECHA_DOC", "15/8/2012"},
+                                                                  {"FECHA_VEN", "15/9/2012"},
+                                                                  {"TIP_DOC", "F"}}},
+                                                                {{"descuento", "3"}, {"OLD", "A&B"}});
     EXPECT_DOUBLE_EQ(h.subtotal, 150);
     EXPECT_DOUBLE_EQ(h.total, 162.4);
     EXPECT_DOUBLE_EQ(h.iva, 22.4);
@@ -293,8 +295,9 @@ TEST_F(SaeWriterTest, HeaderSumsDatesAndCreditNoteQuery) {
     EXPECT_EQ(h.tipDoc, "F");
     EXPECT_EQ(RowValue(h.values, "DESCUENTO"), "10");
     EXPECT_EQ(RowValue(h.values, "old"), "A&B");
-    EXPECT_FALSE(SaeSale::ReadHeader({{{"FECHA_DOC", "1/1/2012"}, {"FECHA_VEN", "1/1/2012"}}}, {}).credit());
+    EXPECT_FALSE(
+        SaeSaleRules::ReadHeader({{{"FECHA_DOC", "1/1/2012"}, {"FECHA_VEN", "1/1/2012"}}}, {}).credit());
 
-    EXPECT_EQ(SaeSale::CreditNoteQuery("select * from FACT01 where tip_doc='F' and x='f' and y= 'F'"),
+    EXPECT_EQ(SaeSaleRules::CreditNoteQuery("select * from FACT01 where tip_doc='F' and x='f' and y= 'F'"),
               "select * from FACT01 where tip_doc='D' and x='D' and y= 'F'");
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace SaeSale {
+namespace SaeSaleRules {
 
 using Factura_BQNT::TSaeRow;
 
@@ -59,4 +59,4 @@ const std::vector<std::string>& PaymentMethodItems();
 // The codes of the listed methods joined by ","; a method the box lacks gives none.
 std::string PaymentMethodCodes(const std::vector<std::string>& listed);
 
-} // namespace SaeSale
+} // namespace SaeSaleRules

@@ -1,10 +1,10 @@
-#include "SaeSale.h"
+#include "SaeSaleRules.h"
 
 #include "Format.h"
 
 #include <cmath>
 
-namespace SaeSale {
+namespace SaeSaleRules {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::string PaymentMethodCodes(const std::vector<std::string>& listed) {
     return out;
 }
 
-} // namespace SaeSale
+} // namespace SaeSaleRules

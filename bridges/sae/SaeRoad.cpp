@@ -1,0 +1,686 @@
+#include "SaeRoad.h"
+
+#include "CFDPrinting.h"
+#include "CFDRender.h"
+#include "CFDViewer.h"
+#include "CompanyTables.h"
+#include "DialogService.h"
+#include "Exceptions.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "IssueFiling.h"
+#include "IssueStamping.h"
+#include "OpenGuard.h"
+#include "Postings.h"
+#include "Program.h"
+#include "QrBitmap.h"
+#include "QuoteIdent.h"
+#include "SaeRecords.h"
+#include "SelloSucursal.h"
+#include "Signer.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TableCatalogue.h"
+#include "TableCreation.h"
+#include "TimbradoZLQ.h"
+#include "TransactionGuard.h"
+#include "XMLDocument.h"
+#include "bstr.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using Factura_BQNT::EscapeCfdiText;
+using Factura_BQNT::RowValue;
+
+namespace {
+
+constexpr const char* kGenericRfc = "XAXX010101000";
+
+std::string Title(const std::string& context) {
+    return std::string(ProductName) + context;
+}
+
+std::string Money(double v) {
+    return FormatFloat("########0.00", v);
+}
+
+std::string Table(const char* base, const std::string& key) {
+    return QuoteIdent(CompanyTableName(base, key));
+}
+
+// The buttons come back on every exit, whatever leaves the road.
+class BusyScope {
+public:
+    explicit BusyScope(TSaeHost& host) : m_host(host) { m_host.SetBusy(true); }
+    ~BusyScope() { m_host.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TSaeHost& m_host;
+};
+
+std::string CustomerRfc(const TSaeSnapshot& snap) {
+    return RowValue(snap.customer, "RFC");
+}
+
+std::string ConceptText(const TSaeIssue& issue, const TSaeSnapshot& snap) {
+    return "Documento " + issue.serie + std::to_string(issue.folio) + " Expedido a " + CustomerRfc(snap);
+}
+
+} // namespace
+
+TSaeRoad::ConfirmCall TSaeRoad::Confirm = TSaeRoad::ClientConfirm;
+
+void TSaeRoad::ClientConfirm(const std::string& companyKey, const std::string& serie,
+                             const std::string& uuid) {
+    const bstr::Owned key(companyKey);
+    const bstr::Owned series(serie);
+    const bstr::Owned id(uuid);
+    bstr::Owned reply;
+    confirma(reply.Out(), key.Get(), series.Get(), id.Get());
+}
+
+TSaeRoad::TSaeRoad(const TIssueCompany& company, TSaeHost& host, TSaeSettings settings)
+    : m_company(company), m_host(host), m_settings(std::move(settings)) {}
+
+SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
+    m_issue = TSaeIssue{};
+    m_problems.clear();
+    TSaeIssue& issue = m_issue;
+    SaeOutcome outcome = SaeOutcome::NotStarted;
+    // The sale-line buffer is closed on every normal end of the click.
+    struct CloseLines {
+        TSaeHost& host;
+        ~CloseLines() { host.CloseLines(); }
+    } closeLines{m_host};
+
+    ReadDocumentOptions(snap);
+    if (!snap.serieChosen)
+        return outcome;
+    const size_t arrow = snap.serieItem.find("->");
+    issue.serie = arrow == std::string::npos ? snap.serieItem : snap.serieItem.substr(0, arrow);
+    issue.customerHasCountry = !Trim(RowValue(snap.customer, "PAIS")).empty();
+    if (snap.branchListEmpty)
+        return outcome;
+    // A serie names the document's files.
+    if (!IssueFiling::ValidSerie(issue.serie)) {
+        Dialogs().MessageBox(Title(" Facturación"),
+                             "La serie \"" + issue.serie +
+                                 "\" no es válida: solo admite letras A a Z, Ñ y dígitos.",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return outcome;
+    }
+    if (!ConfirmIssue())
+        return outcome;
+    outcome = SaeOutcome::Failed;
+    const BusyScope busy(m_host);
+    issue.branchName = snap.branchText;
+    issue.goOn = LoadBranchAndCertificate(snap);
+    if (!issue.customerHasCountry) {
+        Dialogs().MessageBox(std::string(ProductName) + "Error de extracción de datos ODBC",
+                             "Datos incompletos o faltantes, revice sus consultas SQL y lea el manual",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return outcome;
+    }
+    if (!issue.goOn)
+        return outcome;
+    AssembleCfdi(snap);
+    if (!SealDocument()) {
+        m_host.FocusGrid();
+        m_host.ResetWindow();
+        return outcome;
+    }
+    std::string stamped;
+    if (!StampDocument(stamped))
+        return outcome;
+    outcome = SaeOutcome::Issued;
+    FileStamped(snap, stamped);
+    m_host.ResetWindow();
+    return outcome;
+}
+
+void TSaeRoad::Problem(const std::string& what, const std::string& error) {
+    m_problems.push_back(what + (error.empty() ? std::string() : ": " + error));
+}
+
+void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped) {
+    TSaeIssue& issue = m_issue;
+    // Each step after the stamp stands on its own: a failure is named and the next step runs.
+    const auto step = [this](const std::string& what, const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            Problem(what, e.what());
+        }
+    };
+    // The stamped document replaces the sealed one, then takes its UUID name.
+    const bool written = ReplaceFileContents(issue.sealedPath, stamped);
+    if (!written)
+        Problem("no se pudo escribir el documento timbrado", std::strerror(errno));
+    std::string uuid = IssueFiling::UuidOf(stamped);
+    std::string xmlPath = issue.sealedPath;
+    if (written) {
+        if (!IssueFiling::ValidUuid(uuid)) {
+            Problem("el UUID recibido no es válido; el documento queda con su nombre de sellado", "");
+        } else {
+            const std::string target = IssueFiling::UuidPath(m_company, issue.serie, issue.folio, uuid);
+            if (IssueFiling::MoveWithoutReplacing(issue.sealedPath, target))
+                xmlPath = target;
+            else
+                Problem("no se pudo dar al documento el nombre " + target +
+                            "; queda con su nombre de sellado",
+                        std::strerror(errno));
+        }
+    }
+    step("no se pudo confirmar el timbre", [&] { RenameByUuid(uuid, xmlPath); });
+
+    step("no se pudo consumir el folio", [&] {
+        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, issue.serie,
+                                  issue.folio);
+    });
+    issue.idfact = IssueFiling::DrawIdFact(issue.issueMoment);
+    // The rows, the postings and the SAE sale's control row go together.
+    step("no se pudieron escribir los registros ni las pólizas", [&] {
+        TransactionGuard transaction(*m_company.session);
+        RecordIssuedDocument(snap);
+        PostSaleAccounting(snap);
+        SaveInstallmentRecords(snap);
+        transaction.Commit();
+    });
+    if (CustomerRfc(snap) != kGenericRfc)
+        step("no se pudo guardar el registro del comprobante padre", [&] { SaveParentRecord(snap); });
+    if (written) {
+        step("no se pudo escribir el código QR", [&] {
+            std::string qrUuid;
+            BuildQrBitmap(
+                issue.xmlPath,
+                (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
+                    .string(),
+                qrUuid);
+        });
+        step("no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap); });
+    }
+    if (m_problems.empty())
+        return;
+    std::string text = "La factura " + issue.serie + std::to_string(issue.folio) + " fue timbrada con UUID " +
+                       (issue.uuid.empty() ? std::string("(sin UUID)") : issue.uuid) + " y guardada en " +
+                       issue.xmlPath + ", pero:";
+    for (const std::string& p : m_problems)
+        text += "\n- " + p;
+    Dialogs().MessageBox(Title(" Facturación"), text, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+void TSaeRoad::ReadDocumentOptions(const TSaeSnapshot& snap) {
+    m_issue.options = ::ReadDocumentOptions(m_company.programFolder, m_company.companyKey);
+    const TDocumentOptions& o = m_issue.options;
+    if (o.hasAdvanced)
+        m_host.ApplyLayout(o.advanced.uses, o.advanced.templateFile, o.advanced.invoiceFormat);
+    else
+        m_host.ApplyLayout(snap.useOwnLayout, snap.templateFile, snap.invoiceFormatFile);
+}
+
+bool TSaeRoad::ConfirmIssue() {
+    if (Dialogs().MessageBox(Title(" Facturación"), "Está apunto de facturar,¿Desea generar la factura?",
+                             MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
+        return false;
+    TSaeIssue& issue = m_issue;
+    issue.issueMoment = Now();
+    issue.fecha = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", issue.issueMoment);
+    issue.fechaRegistro = FormatDateTime("yyyy-mm-dd\" \"hh:nn:ss", issue.issueMoment);
+    issue.folio = 0;
+    issue.goOn = true;
+    return true;
+}
+
+bool TSaeRoad::LoadBranchAndCertificate(const TSaeSnapshot& snap) {
+    TSession& session = *m_company.session;
+    TBranchData& b = m_issue.branch;
+    const std::string branch = Trim(snap.branchText);
+    const auto field = [](TQuery& q, const char* name) { return q.FieldByName(name).AsString(); };
+    bool found = false;
+    {
+        TQuery q(session);
+        q.SQL.Add("select sucname, local, muni, edo, pais, tel, mail from " +
+                  Table("dbsucursales", m_company.companyKey) +
+                  " where sucname = :sucname collate ES_CI order by rowid limit 1");
+        q.ParamByName("sucname").SetAsString(branch);
+        OpenGuard open(q);
+        if (!q.Eof()) {
+            found = true;
+            b.name = field(q, "sucname");
+            b.local = field(q, "local");
+            b.muni = field(q, "muni");
+            b.edo = field(q, "edo");
+            b.pais = field(q, "pais");
+            b.tel = field(q, "tel");
+            b.mail = field(q, "mail");
+        }
+    }
+    // The seal material and its password only through the branch's own accessor.
+    TSelloSucursal seal;
+    if (found)
+        found = SelloSucursal::LeeSelloSucursal(session, m_company.companyKey, branch, seal,
+                                                (fs::path(m_company.programFolder) / "certikey").string());
+    if (!found) {
+        Dialogs().MessageBox(Title(" Sucursal/Matriz"),
+                             "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales "
+                             "Digitales.",
+                             MsgIcon::Warning, MsgButtons::Ok);
+    } else {
+        b.certificateNumber = seal.numeroCertificado;
+        b.certificateFile = seal.certificado;
+        b.keyFile = seal.llave;
+        b.keyPassword = seal.password;
+        m_issue.folio = IssueFiling::AssignFolio(session, m_company.companyKey, branch, m_issue.serie);
+    }
+    TQuery q(session);
+    q.SQL.Add("select direccion, noe, noi, colonia, cp from " + Table("dbdirsuc", m_company.companyKey) +
+              " where sucname = :sucname collate ES_CI order by rowid limit 1");
+    q.ParamByName("sucname").SetAsString(snap.branchText);
+    OpenGuard open(q);
+    if (!q.Eof()) {
+        b.direccion = field(q, "direccion");
+        b.noe = field(q, "noe");
+        b.noi = field(q, "noi");
+        b.colonia = field(q, "colonia");
+        b.cp = field(q, "cp");
+    }
+    return found;
+}
+
+void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
+    TSaeIssue& issue = m_issue;
+    const TBranchData& b = issue.branch;
+    using namespace Factura_BQNT;
+
+    TSaeSlots s{};
+    s[1] = b.certificateNumber;
+    s[2] = EscapeCfdiText(snap.account);
+    s[3] = EscapeCfdiText(b.pais);
+    s[4] = issue.fecha;
+    s[5] = Money(snap.subtotal);
+    s[6] = Money(snap.total);
+    s[7] = issue.serie;
+    s[8] = std::to_string(issue.folio);
+    s[9] = EscapeCfdiText(SaeSaleRules::PaymentMethodCodes(snap.paymentMethods));
+    s[10] = snap.credit && !snap.dueDate.empty() ? snap.dueDate : std::string();
+    if (RowHas(snap.saleValues, "descuento")) {
+        const std::string d = RowValue(snap.saleValues, "descuento");
+        double value = 0;
+        if (!d.empty() && TryStrToFloat(Trim(d), value) && value > 0)
+            s[12] = d;
+    }
+    s[13] = snap.category == 2 ? "egreso" : snap.category == 1 ? "ingreso" : "";
+    s[14] = m_company.issuerName;
+    switch (snap.paymentForm) {
+    case 1:
+        s[15] = "PAGO EN UNA SOLA EXHIBICION";
+        break;
+    case 2:
+        s[15] = "PARCIALIDADES " + snap.installments;
+        break;
+    case 3:
+        s[15] = "PARCIALIDAD " + snap.installmentX + " DE " + snap.installmentY;
+        s[21] = snap.originalUuid;
+        s[22] = Trim(StringReplaceAll(StringReplaceAll(snap.originalAmount, "$", ""), ",", ""));
+        s[23] = snap.originalDate;
+        break;
+    default:
+        break;
+    }
+    s[18] = EscapeCfdiText(b.muni);
+    s[19] = "MXN";
+    s[20] = "1.00";
+    // The legend takes the city as it is and escapes it once.
+    std::string text = WriteComprobanteAttributes(s, {snap.pagare, snap.interest, b.muni});
+
+    const TDomicilioEmisor& a = m_company.address;
+    TSaeSlots e{};
+    e[1] = EscapeCfdiText(m_company.issuerRfc);
+    e[2] = EscapeCfdiText(m_company.issuerName);
+    e[3] = EscapeCfdiText(a.calle);
+    e[4] = EscapeCfdiText(a.noExterior);
+    e[5] = EscapeCfdiText(a.noInterior);
+    e[6] = EscapeCfdiText(a.colonia);
+    e[7] = a.cp;
+    e[8] = EscapeCfdiText(a.localidad);
+    e[9] = EscapeCfdiText(a.municipio);
+    e[10] = EscapeCfdiText(a.estado);
+    e[11] = EscapeCfdiText(a.pais);
+    e[12] = EscapeCfdiText(b.pais);
+    e[13] = EscapeCfdiText(b.local);
+    e[14] = EscapeCfdiText(b.muni);
+    e[15] = EscapeCfdiText(b.edo);
+    e[16] = EscapeCfdiText(b.direccion);
+    e[17] = EscapeCfdiText(b.noe);
+    e[18] = EscapeCfdiText(b.noi);
+    e[19] = EscapeCfdiText(b.colonia);
+    e[20] = EscapeCfdiText(b.cp);
+    e[21] = EscapeCfdiText(m_company.regime);
+    text += WriteEmisor(e);
+
+    TSaeSlots r{};
+    static const char* const names[] = {"RFC", "RAZON",     "CALLE", "NEXT", "NINT", "COL",
+                                        "CP",  "LOCALIDAD", "MUNI",  "EDO",  "PAIS"};
+    for (int k = 0; k < 11; ++k)
+        r[k + 1] = EscapeCfdiText(RowValue(snap.customer, names[k]));
+    text += CustomerRfc(snap) == kGenericRfc ? WriteGenericReceptor(r) : WriteReceptor(r);
+
+    text += WriteConceptos(snap.lines);
+
+    TSaeSlots t{};
+    t[1] = Money(std::round((snap.iva + snap.ieps) * 10000) / 10000);
+    t[2] = t[1];
+    const SaeSaleRules::TTraslados traslados = SaeSaleRules::TrasladoLines(snap.taxes, snap.iva, snap.ieps);
+    t[3] = traslados.lines;
+    issue.tipoIva = traslados.tipoIva;
+    text += WriteImpuestos(t);
+
+    issue.cfdiText = text + "</cfdi:Comprobante>";
+    issue.headSlots = s;
+    issue.sealedPath = IssueFiling::SealedPath(m_company, issue.serie, issue.folio);
+}
+
+bool TSaeRoad::SealDocument() {
+    TSaeIssue& issue = m_issue;
+    // Only a file this sealing writes is sent: an earlier attempt's file of the same folio goes.
+    std::error_code ignored;
+    fs::create_directories(fs::path(issue.sealedPath).parent_path(), ignored);
+    fs::remove(issue.sealedPath, ignored);
+    issue.seal.clear();
+    issue.cadena.clear();
+    const auto pause = [this](int ms) {
+        if (m_settings.pause)
+            m_settings.pause(ms);
+    };
+    const auto check = [](int32_t status) {
+        if (status != SignerOk)
+            throw Exception("El sellador no pudo completar la operación");
+    };
+    try {
+        bool refused = false;
+        for (int round = 0; round < kRounds && issue.seal.size() < kMinimumSeal && !refused; ++round) {
+            TSigner signer;
+            for (int attempt = 0; attempt < kAttempts && issue.seal.size() < kMinimumSeal; ++attempt) {
+                check(signer.SetCertificateFile(issue.branch.certificateFile));
+                check(signer.SetKeyFile(issue.branch.keyFile));
+                check(signer.SetKeyPassword(issue.branch.keyPassword));
+                check(signer.SetXmlFile(issue.sealedPath));
+                check(signer.SetXmlText(issue.cfdiText));
+                check(signer.Sign(0));
+                check(signer.GetSello(issue.seal));
+                check(signer.GetCadenaOriginal(issue.cadena));
+                m_host.ProcessMessages();
+                pause(kAttemptPauseMs);
+                // No seal at all: the key did not open and the sealer said so; trying again only
+                // repeats its message.
+                if (issue.seal.empty()) {
+                    refused = true;
+                    break;
+                }
+            }
+            m_host.ProcessMessages();
+            if (issue.seal.size() < kMinimumSeal && !refused && round + 1 < kRounds)
+                pause(kFailedRoundPauseMs);
+        }
+    } catch (const std::exception&) {
+        Dialogs().MessageBox(Title(" Firmado"),
+                             "Se genero un error al abrir la key, verifíque que la contraseña sea correcta",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        issue.seal.clear();
+    }
+    if (issue.seal.size() < kMinimumSeal || !fs::exists(issue.sealedPath)) {
+        Dialogs().MessageBox(
+            Title(" Firmado"),
+            "No se pudo firmar, espere unos minutos y vuelva intentar, si continua el problema "
+            "cierre la aplicación",
+            MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool TSaeRoad::StampDocument(std::string& stamped) {
+    TSaeIssue& issue = m_issue;
+    IssueStamping::TStampOutcome stamp;
+    try {
+        stamp = IssueStamping::StampDocument(m_company, issue.serie, issue.sealedPath, issue.addendaText);
+    } catch (const std::exception& e) {
+        stamp.error = e.what();
+    }
+    if (!stamp.error.empty()) {
+        Dialogs().MessageBox(Title(" Firmado"), IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning,
+                             MsgButtons::Ok);
+        return false;
+    }
+    stamped = stamp.stamped;
+    Dialogs().MessageBox(Title(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
+    return true;
+}
+
+void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath) {
+    TSaeIssue& issue = m_issue;
+    issue.uuid = uuid;
+    issue.xmlPath = xmlPath;
+    Confirm(m_company.companyKey, issue.serie, issue.uuid);
+    issue.pdfPath = render::PdfPathForXml(xmlPath);
+}
+
+void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {
+    TSession& session = *m_company.session;
+    const std::string& key = m_company.companyKey;
+    const TSaeIssue& issue = m_issue;
+    const std::string branch = Trim(issue.branchName);
+    const TDateTime now = Now();
+    const int day = StrToInt(FormatDateTime("d", issue.issueMoment));
+    const int month = StrToInt(FormatDateTime("m", issue.issueMoment));
+    const int year = StrToInt(FormatDateTime("yyyy", issue.issueMoment));
+    const bool creditNote = snap.category == 2;
+    // A credit note is a document of kind 2 in the report and month tables.
+    const int tipo = creditNote ? 2 : 1;
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
+                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
+        q.ParamByName("id").SetAsString(issue.idfact);
+        q.ParamByName("uuid").SetAsString(issue.uuid);
+        q.ParamByName("tipo").SetAsString(issue.tipoIva.empty() ? std::string("---") : issue.tipoIva);
+        q.ExecSQL();
+    }
+    {
+        TQuery q(session);
+        q.SQL.Add(
+            "insert into " + Table("CFD_Reports", key) +
+            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
+            " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
+            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, 1, 'MXN', :mes, :ano,"
+            " :fpago, :tipo, 1, 0, 0)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("idfact").SetAsString(issue.idfact);
+        q.ParamByName("dia").SetAsInteger(day);
+        q.ParamByName("serie").SetAsString(issue.serie);
+        q.ParamByName("folio").SetAsString(std::to_string(issue.folio));
+        q.ParamByName("fecha").SetAsString(issue.fechaRegistro);
+        q.ParamByName("rfc").SetAsString(CustomerRfc(snap));
+        q.ParamByName("total").SetAsCurrency(StrToCurr(Money(snap.total)));
+        q.ParamByName("imp").SetAsCurrency(StrToCurr(Money(snap.iva)));
+        q.ParamByName("femision").SetAsDate(now);
+        q.ParamByName("uuid").SetAsString(issue.uuid);
+        if (snap.category == 0)
+            q.ParamByName("nc").Clear();
+        else
+            q.ParamByName("nc").SetAsBoolean(creditNote);
+        q.ParamByName("mes").SetAsInteger(month);
+        q.ParamByName("ano").SetAsInteger(year);
+        q.ParamByName("fpago").SetAsDate(now);
+        q.ParamByName("tipo").SetAsInteger(tipo);
+        q.ExecSQL();
+    }
+    {
+        // The issue month's table, which exists only when the company was opened in that month.
+        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
+        CreateCatalogueTable(session, cfd, key, month, year);
+        TQuery q(session);
+        q.SQL.Add(
+            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
+            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
+            " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, "
+            ":serie,"
+            " :folio, :fecha, :rfc, :total, :imp, 1, :tipo, -1, -1, -1, '', -1, '', 1, 1, 0)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("idfact").SetAsString(issue.idfact);
+        q.ParamByName("dia").SetAsInteger(day);
+        q.ParamByName("serie").SetAsString(issue.serie);
+        q.ParamByName("folio").SetAsInteger(issue.folio);
+        q.ParamByName("fecha").SetAsString(issue.fechaRegistro);
+        q.ParamByName("rfc").SetAsString(CustomerRfc(snap));
+        q.ParamByName("total").SetAsString(Money(snap.total));
+        q.ParamByName("imp").SetAsString(Money(snap.iva));
+        q.ParamByName("tipo").SetAsInteger(tipo);
+        q.ExecSQL();
+    }
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("dbdivisas", key) +
+                  " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, "
+                  ":tcambio, 1,"
+                  " 2)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("serie").SetAsString(issue.serie);
+        q.ParamByName("folio").SetAsInteger(issue.folio);
+        q.ParamByName("tcambio").SetAsCurrency(
+            Currency::FromDouble(std::round(10000 / issue.options.usdPurchase) / 10000));
+        q.ExecSQL();
+    }
+    Postings::TBooks(session, key, m_company.openingMonth, m_company.openingYear)
+        .AppendMovement(branch, issue.issueMoment,
+                        creditNote           ? "NC"
+                        : snap.category == 1 ? "V"
+                                             : "",
+                        ConceptText(issue, snap), Currency::FromDouble(snap.total), 0);
+}
+
+void TSaeRoad::PostSaleAccounting(const TSaeSnapshot& snap) {
+    if (snap.category != 1 && snap.category != 2)
+        return;
+    const bool creditNote = snap.category == 2;
+    Postings::TBooks books(*m_company.session, m_company.companyKey, m_company.openingMonth,
+                           m_company.openingYear);
+    // The bridge posts every sale as a cash sale and writes no receivable.
+    books.Post(creditNote ? Postings::kCashCreditNote : Postings::kCashInvoice, ConceptText(m_issue, snap),
+               Currency::FromDouble(snap.total));
+    if (!creditNote)
+        return;
+    TQuery q(*m_company.session);
+    q.SQL.Add("insert into " + Table("dbnotac", m_company.companyKey) +
+              " (sucname, serie, folio) values (:sucname, :serie, :folio)");
+    q.ParamByName("sucname").SetAsString(Trim(m_issue.branchName));
+    q.ParamByName("serie").SetAsString(m_issue.serie);
+    q.ParamByName("folio").SetAsInteger(m_issue.folio);
+    q.ExecSQL();
+}
+
+void TSaeRoad::SaveInstallmentRecords(const TSaeSnapshot& snap) {
+    // Sales to the generic public are not tied to their SAE sale: they may be invoiced again.
+    if (CustomerRfc(snap) == kGenericRfc)
+        return;
+    SaeRecords::TSaeControlRecord r;
+    r.idfact = m_issue.idfact;
+    r.tipDoc = snap.docType;
+    r.clvDoc = snap.docKey;
+    r.serie = m_issue.serie;
+    r.folio = std::to_string(m_issue.folio);
+    r.mes = snap.searchMonth;
+    r.ano = snap.searchYear;
+    r.total = Money(snap.total);
+    r.fecha = m_issue.fecha;
+    r.uuid = m_issue.uuid;
+    r.uuidOrig = snap.originalUuid;
+    r.installments = snap.installments;
+    r.written = Date();
+    switch (snap.paymentForm) {
+    case 1:
+        r.form = SaeRecords::SaePaymentForm::Single;
+        break;
+    case 2:
+        r.form = SaeRecords::SaePaymentForm::Parent;
+        break;
+    case 3:
+        r.form = SaeRecords::SaePaymentForm::Installment;
+        r.installment = StrToInt(Trim(snap.installmentX));
+        break;
+    default:
+        r.form = SaeRecords::SaePaymentForm::None;
+    }
+    SaeRecords::InsertControlRow(*m_company.session, m_company.companyKey, r);
+}
+
+void TSaeRoad::SaveParentRecord(const TSaeSnapshot& snap) {
+    SaeRecords::TSaeControlRecord record;
+    record.installments = snap.installments;
+    record.total = Money(snap.total);
+    record.fecha = m_issue.fecha;
+    record.uuid = m_issue.uuid;
+    SaeRecords::SaveParentRecord(m_company.companyKey, m_company.companyFolder, record);
+}
+
+void TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
+    const TSaeIssue& issue = m_issue;
+    if (m_settings.printer && m_settings.printer->always) {
+        if (m_settings.output) {
+            const PrinterSettings& p = *m_settings.printer;
+            TXMLDocument document;
+            TCFDPrinting ticket(p.EscPos() ? 1 : 0, p.port, document, issue.xmlPath);
+            ticket.LineAdvance = p.interlineado;
+            ticket.QrHeight = p.alto;
+            ticket.QrWidth = p.ancho;
+            ticket.Print();
+        }
+        return;
+    }
+    bool pdfMade = false;
+    if (m_settings.output) {
+        TXMLDocument document;
+        document.LoadFromFile(issue.xmlPath);
+        const fs::path logo =
+            fs::path(m_company.programFolder) / "db" / (m_company.companyKey + "dimage.bmp");
+        const fs::path qr =
+            fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp");
+        const bool ownLayout =
+            snap.useOwnLayout && fs::exists(snap.templateFile) && fs::exists(snap.invoiceFormatFile);
+        TCFDViewer viewer(issue.xmlPath, document, m_host.Window());
+        if (fs::exists(qr))
+            viewer.SetQrFile(qr.string());
+        if (fs::exists(logo))
+            viewer.SetLogoFile(logo.string());
+        if (ownLayout) {
+            try {
+                viewer.GeneratePdfFromTemplate(issue.pdfPath, snap.templateFile, snap.invoiceFormatFile);
+            } catch (const std::exception&) {
+                Dialogs().MessageBox(Title(" Facturas"),
+                                     "Error de formato, verifique que el formato de los archivos \"Formato, "
+                                     "Template\" esten correctos.",
+                                     MsgIcon::Warning, MsgButtons::Ok);
+            }
+        } else {
+            viewer.GeneratePdf();
+        }
+        pdfMade = !issue.pdfPath.empty() && fs::exists(issue.pdfPath);
+    }
+    if (snap.sendByMail) {
+        m_host.Minimize();
+        m_host.ShowMail(snap.customerMail, snap.customerName, issue.xmlPath);
+    } else if (pdfMade &&
+               Dialogs().MessageBox(Title(" Imprimiendo"),
+                                    "La factura fue generada, la puede consultar en reporte mensual, ¿Desea "
+                                    "imprimirla ahora?",
+                                    MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes) {
+        m_host.Minimize();
+        m_host.ShowPreview(issue.pdfPath);
+    }
+}

@@ -1,0 +1,160 @@
+#pragma once
+// "Facturar" of the SAE 3.0 bridge: the sale loaded in the window becomes a stamped CFDI 3.2
+// invoice or credit note. The stages are those of the invoice editor's road (options, confirmation,
+// branch and certificate, folio, assembly, sealing, stamping, filing under the UUID), with the
+// document written by the bridge's own writers and no validation stage; after the stamp the
+// document is recorded, posted, tied to its SAE sale and printed or shown.
+//
+// Once a document is stamped it is issued whatever comes after: the folio is consumed in its own
+// transaction, the other rows, postings and the SAE control row in one more, then the store
+// library's parent record; each failure after the stamp is reported with the UUID and the file's
+// path and undoes nothing. Before the stamp nothing is written to the tables.
+
+#include "DocumentOptions.h"
+#include "IssueRun.h"
+#include "PrinterSettings.h"
+#include "SaeCfdiWriter.h"
+#include "SaeSaleRules.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TForm;
+
+// What the road reads of the window, taken when "Facturar" is clicked (after the customer search
+// that refreshes the customer).
+struct TSaeSnapshot {
+    Factura_BQNT::TSaeRow customer; // RFC, RAZON, CALLE, NEXT, NINT, COL, CP, LOCALIDAD, MUNI, EDO, PAIS
+    std::string customerMail;
+    std::string customerName; // the name box
+    Factura_BQNT::TSaeRow saleValues;
+    double subtotal = 0, total = 0, iva = 0, ieps = 0;
+    std::vector<Factura_BQNT::TSaeRow> lines; // the sale-line buffer
+    std::vector<SaeSaleRules::TSaeTax> taxes; // the tax buffer
+    bool serieChosen = false;
+    std::string serieItem; // "serie->folio"
+    std::string branchText;
+    bool branchListEmpty = true;
+    int category = 0; // 1 "Factura Normal", 2 "Nota de Crédito"
+    bool credit = false;
+    std::string dueDate;
+    bool pagare = false;
+    std::string interest;
+    std::string account;
+    std::vector<std::string> paymentMethods;
+    int paymentForm = 1; // 0 none, 1 single payment, 2 parent of installments, 3 installment payment
+    std::string installments, installmentX, installmentY, originalAmount, originalUuid, originalDate;
+    bool sendByMail = false;
+    std::string docType, docKey;
+    int searchMonth = 0, searchYear = 0;
+    // The window's layout fields, which keep their values when the advanced settings are missing.
+    bool useOwnLayout = false;
+    std::string templateFile, invoiceFormatFile;
+};
+
+// What the road asks of the window; without a window nothing happens.
+class TSaeHost {
+public:
+    virtual ~TSaeHost() = default;
+    virtual void ApplyLayout(bool /*useOwnLayout*/, const std::string& /*templateFile*/,
+                             const std::string& /*invoiceFormatFile*/) {}
+    // "Facturar" and "Borrar Datos" disabled while the road runs.
+    virtual void SetBusy(bool) {}
+    virtual void ProcessMessages() {}
+    virtual void FocusGrid() {}
+    virtual void ResetWindow() {}
+    // The sale-line buffer closed at the end of every click.
+    virtual void CloseLines() {}
+    virtual void Minimize() {}
+    virtual TForm* Window() { return nullptr; }
+    virtual void ShowMail(const std::string& /*address*/, const std::string& /*name*/,
+                          const std::string& /*xmlPath*/) {}
+    virtual void ShowPreview(const std::string& /*pdfPath*/) {}
+};
+
+struct TSaeSettings {
+    bool output = true;                     // render or print
+    std::optional<PrinterSettings> printer; // printers.ini, when it exists
+    // The pause between sealing attempts and rounds; tests pass none.
+    std::function<void(int milliseconds)> pause;
+};
+
+// The working values of one click.
+struct TSaeIssue {
+    TDateTime issueMoment = 0;
+    std::string fecha;         // yyyy-mm-ddThh:nn:ss
+    std::string fechaRegistro; // yyyy-mm-dd hh:nn:ss
+    std::string branchName;
+    std::string serie;
+    int folio = 0;
+    TBranchData branch;
+    bool goOn = true;
+    bool customerHasCountry = false;
+    std::string cfdiText;
+    std::string addendaText = "</cfdi:Comprobante>";
+    Factura_BQNT::TSaeSlots headSlots;
+    std::string tipoIva;
+    std::string seal, cadena;
+    std::string sealedPath;
+    std::string xmlPath, pdfPath;
+    std::string uuid;
+    std::string idfact;
+    TDocumentOptions options;
+};
+
+enum class SaeOutcome { NotStarted, Failed, Issued };
+
+class TSaeRoad {
+public:
+    TSaeRoad(const TIssueCompany& company, TSaeHost& host, TSaeSettings settings);
+
+    // BitBtn4Click after its customer refresh.
+    SaeOutcome Run(const TSaeSnapshot& snapshot);
+
+    const TSaeIssue& LastIssue() const { return m_issue; }
+    const std::vector<std::string>& FilingProblems() const { return m_problems; }
+
+    // The stages, in the road's order.
+    void ReadDocumentOptions(const TSaeSnapshot& snap);
+    bool ConfirmIssue();
+    bool LoadBranchAndCertificate(const TSaeSnapshot& snap);
+    void AssembleCfdi(const TSaeSnapshot& snap);
+    bool SealDocument();
+    bool StampDocument(std::string& stamped);
+    // Once the stamped file has its final name: the UUID, the paths and the client's confirmation.
+    void RenameByUuid(const std::string& uuid, const std::string& xmlPath);
+    // Inside the one transaction of the rows.
+    void RecordIssuedDocument(const TSaeSnapshot& snap);
+    void PostSaleAccounting(const TSaeSnapshot& snap);
+    // The SAE sale's control row.
+    void SaveInstallmentRecords(const TSaeSnapshot& snap);
+    // The store library's parent record, after the rows.
+    void SaveParentRecord(const TSaeSnapshot& snap);
+    void PrintOrSend(const TSaeSnapshot& snap);
+
+    // The stamping client's confirmation of a stamp; tests replace it.
+    using ConfirmCall =
+        std::function<void(const std::string& companyKey, const std::string& serie, const std::string& uuid)>;
+    static ConfirmCall Confirm;
+    static void ClientConfirm(const std::string& companyKey, const std::string& serie,
+                              const std::string& uuid);
+
+    // The sealing's limits: rounds of a new sealer, attempts in each, and the pauses between them.
+    static constexpr int kRounds = 10;
+    static constexpr int kAttempts = 25;
+    static constexpr int kAttemptPauseMs = 100;
+    static constexpr int kFailedRoundPauseMs = 5000;
+    static constexpr size_t kMinimumSeal = 150;
+
+private:
+    void FileStamped(const TSaeSnapshot& snap, const std::string& stamped);
+    void Problem(const std::string& what, const std::string& error);
+
+    TIssueCompany m_company;
+    TSaeHost& m_host;
+    TSaeSettings m_settings;
+    TSaeIssue m_issue;
+    std::vector<std::string> m_problems;
+};

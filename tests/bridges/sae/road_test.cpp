@@ -1,0 +1,531 @@
+// The SAE bridge's issuing road without its window: documents stamped by the test stamping service
+// and checked against the published schema and chains, the rows and records they leave, the
+// failures with scripted dialogs and the printed forms.
+
+#include "RoadFixture.h"
+
+#include "AdvancedSettings.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "IssueFiling.h"
+#include "Pelvora.h"
+#include "SaeRoad.h"
+#include "SelloSucursal.h"
+#include "ShellCommand.h"
+#include "StampChain.h"
+#include "TQuery.h"
+#include "bstr.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CfdiDir() {
+    return QUENTHORA_CFDI_DIR;
+}
+
+std::string Shell(const std::string& command, bool* ok = nullptr) {
+    const ShellCommandResult r = RunShellCommand(command);
+    if (ok)
+        *ok = r.started && r.Succeeded();
+    return r.output;
+}
+
+std::string ReadText(const std::string& path) {
+    return ReadFileContents(path).value_or("<missing>");
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Attribute(const std::string& xml, const std::string& element, const std::string& name) {
+    const size_t at = xml.find(element);
+    if (at == std::string::npos)
+        return {};
+    const size_t value = xml.find(" " + name + "=\"", at);
+    if (value == std::string::npos)
+        return {};
+    const size_t start = value + name.size() + 3;
+    return xml.substr(start, xml.find('"', start) - start);
+}
+
+bool OpensslVerifies(const std::string& folder, const std::string& certificate, const std::string& text,
+                     const std::string& sealBase64) {
+    WriteText(folder + "/chain.txt", text);
+    WriteText(folder + "/seal.b64", sealBase64 + "\n");
+    bool ok = false;
+    Shell("openssl x509 -inform DER -in '" + certificate + "' -pubkey -noout > '" + folder + "/pub.pem' && " +
+              "openssl base64 -d -A -in '" + folder + "/seal.b64' -out '" + folder + "/seal.bin' && " +
+              "openssl dgst -sha1 -verify '" + folder + "/pub.pem' -signature '" + folder + "/seal.bin' '" +
+              folder + "/chain.txt'",
+          &ok);
+    return ok;
+}
+
+// Records what the road asks of the window.
+class SaeHost : public TSaeHost {
+public:
+    int resets = 0;
+    int closed = 0;
+    int busyOn = 0;
+    int busyOff = 0;
+    std::string previewed;
+    std::string mailed;
+    void SetBusy(bool busy) override { ++(busy ? busyOn : busyOff); }
+    void ResetWindow() override { ++resets; }
+    void CloseLines() override { ++closed; }
+    void ShowPreview(const std::string& pdf) override { previewed = pdf; }
+    void ShowMail(const std::string& address, const std::string& name, const std::string& xml) override {
+        mailed = address + " " + name + " " + xml;
+    }
+};
+
+// A sale of one line of coffee and tea, 2 x 50.00 with 16% VAT, to José Ñúñez as the customer
+// search leaves him.
+TSaeSnapshot Sale() {
+    TSaeSnapshot s;
+    s.customer = {{"RFC", "BBB010101BB1"},
+                  {"RAZON", "JOSé ÑúñEZ"},
+                  {"CALLE", "5 DE MAYO"},
+                  {"NEXT", "10"},
+                  {"NINT", ""},
+                  {"COL", "CENTRO"},
+                  {"CP", "72000"},
+                  {"LOCALIDAD", ""},
+                  {"MUNI", "PUEBLA"},
+                  {"EDO", "PUEBLA"},
+                  {"PAIS", "MÉXICO"},
+                  {"MAIL", "jose@example.mx"}};
+    s.customerMail = "jose@example.mx";
+    s.customerName = "JOSé ÑúñEZ";
+    s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "0"}};
+    s.subtotal = 100;
+    s.total = 116;
+    s.iva = 16;
+    s.lines = {{{"ID", "P1"},
+                {"CANTIDAD", "2"},
+                {"PRECIO", "50"},
+                {"DESCRIP", "CAFÉ & TÉ"},
+                {"IMPORTE", "100"},
+                {"IVA", "T"},
+                {"TIVA", "16"},
+                {"TIEPS", "0"},
+                {"UNIDAD", "PZA"}}};
+    s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", "16"}};
+    s.serieChosen = true;
+    s.serieItem = "A->1";
+    s.branchText = "MATRIZ";
+    s.branchListEmpty = false;
+    s.category = 1;
+    s.paymentMethods = {"Efectivo", "Tarjeta de Débito"};
+    s.paymentForm = 1;
+    s.installments = "0";
+    s.docType = "F";
+    s.docKey = "F1";
+    s.searchMonth = 12;
+    s.searchYear = 2026;
+    return s;
+}
+
+class SaeRoadTest : public RoadFixture {
+protected:
+    void SetUp() override {
+        RoadFixture::SetUp();
+        // The stamping client's copy confirms the stamps it gave.
+        void* library = dlopen(home.File("Lib/libTimbradoZLQ.so").c_str(), RTLD_NOW);
+        ASSERT_NE(library, nullptr);
+        m_library = library;
+        using ConfirmFn = void (*)(BSTR*, const char16_t*, const char16_t*, const char16_t*);
+        const auto confirm = reinterpret_cast<ConfirmFn>(dlsym(library, "confirma"));
+        TSaeRoad::Confirm = [this, confirm](const std::string& key, const std::string& serie,
+                                            const std::string& uuid) {
+            ++confirmed;
+            confirmedKey = key;
+            const bstr::Owned k(key), s(serie), u(uuid);
+            bstr::Owned reply;
+            confirm(reply.Out(), k.Get(), s.Get(), u.Get());
+        };
+        const bstr::Owned rfc(kClave);
+        const bstr::Owned folder(home.Path());
+        createTableComprobantePadre(rfc.Get(), folder.Get());
+    }
+    void TearDown() override {
+        TSaeRoad::Confirm = TSaeRoad::ClientConfirm;
+        if (m_library)
+            dlclose(m_library);
+        RoadFixture::TearDown();
+    }
+
+    TSaeSettings Settings(bool output = false) {
+        TSaeSettings s;
+        s.output = output;
+        s.pause = [this](int ms) { paused += ms; };
+        return s;
+    }
+    SaeOutcome Issue(const TSaeSnapshot& sale, TSaeSettings settings) {
+        sae = std::make_unique<TSaeRoad>(Company(), saeHost, std::move(settings));
+        return sae->Run(sale);
+    }
+    // Answers the issue question Yes; the later questions are the test's.
+    SaeOutcome Issue(const TSaeSnapshot& sale) {
+        dialogs.AnswerMessage(ModalResult::Yes);
+        return Issue(sale, Settings());
+    }
+    std::string Row(const std::string& columns, const std::string& table, const std::string& where = "1") {
+        return Sql("select " + columns + " from " + table + " where " + where + " order by rowid");
+    }
+    std::string Ledger(const std::string& account) {
+        return Row("printf('%.2f/%.2f', debe, haber)", Table("LM", 1, 2026), "cuentas = '" + account + "'");
+    }
+
+    // The filed document validates and both seals verify over the published chains.
+    void Verify(const TSaeIssue& issue) {
+        const std::string filed = ReadText(issue.xmlPath);
+        EXPECT_EQ(filed.find("\xC3\x83"), std::string::npos) << "Ã in the filed document";
+        EXPECT_EQ(filed.find("\xC2\xA9"), std::string::npos) << "© in the filed document";
+        if (!fs::exists(CfdiDir() + "/cfdi32-validation.xsd"))
+            return;
+        bool valid = false;
+        const std::string report = Shell("xmllint --noout --schema '" + CfdiDir() +
+                                             "/cfdi32-validation.xsd' '" + issue.xmlPath + "' 2>&1",
+                                         &valid);
+        EXPECT_TRUE(valid) << report;
+        WriteText(home.File("unsealed.xml"), issue.cfdiText);
+        const std::string cadena =
+            Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
+                  home.File("unsealed.xml") + "' 2>/dev/null");
+        EXPECT_EQ(cadena, issue.cadena);
+        EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "sello"), issue.seal);
+        EXPECT_TRUE(OpensslVerifies(home.Path(), roadtest::Issuer().certificateFile, cadena, issue.seal));
+        std::string tfd =
+            Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + issue.xmlPath + "'");
+        if (tfd.find("xmlns:xsi=") == std::string::npos)
+            tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+        WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
+        const std::string chain =
+            Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
+                  home.File("tfd.xml") + "' 2>/dev/null");
+        EXPECT_TRUE(OpensslVerifies(home.Path(), home.File("Lib/TimbradoZLQ-sat.cer"), chain,
+                                    Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
+    }
+
+    std::string ParentRecord(const std::string& uuid) {
+        const bstr::Owned rfc(kClave), folder(home.Path()), key(uuid);
+        std::unique_ptr<TComprobantePadre> saved(
+            getComprobantePadreByUUID(rfc.Get(), folder.Get(), key.Get()));
+        return saved && !bstr::Text(saved->uuid).empty()
+                   ? bstr::Text(saved->uuid) + " " + bstr::Text(saved->nParcialidad) + " " +
+                         bstr::Text(saved->total)
+                   : std::string("<none>");
+    }
+
+    SaeHost saeHost;
+    std::unique_ptr<TSaeRoad> sae;
+    int confirmed = 0;
+    std::string confirmedKey;
+    int paused = 0;
+    void* m_library = nullptr;
+};
+
+} // namespace
+
+TEST_F(SaeRoadTest, InvoiceToJoseIsStampedFiledRecordedAndTiedToItsSale) {
+    ASSERT_EQ(Issue(Sale()), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+    const TSaeIssue& issue = sae->LastIssue();
+    EXPECT_TRUE(sae->FilingProblems().empty()) << ::testing::PrintToString(sae->FilingProblems());
+    ASSERT_TRUE(IssueFiling::ValidUuid(issue.uuid));
+    EXPECT_EQ(issue.xmlPath, home.File("xmlexped/AAA010101AAA/A1-" + issue.uuid + ".xml"));
+    EXPECT_EQ(issue.pdfPath, home.File("pdfexped/AAA010101AAA/A1-" + issue.uuid + ".pdf"));
+    EXPECT_FALSE(fs::exists(issue.sealedPath));
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(paused, TSaeRoad::kAttemptPauseMs); // one attempt, paused through the hook
+    EXPECT_EQ(saeHost.busyOn, 1);
+    EXPECT_EQ(saeHost.busyOff, 1);
+    EXPECT_EQ(saeHost.resets, 1);
+    EXPECT_EQ(saeHost.closed, 1);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Está apunto de facturar,¿Desea generar la factura?",
+                                                  "Timbrado exitoso."}));
+
+    const std::string filed = ReadText(issue.xmlPath);
+    EXPECT_NE(filed.find("nombre=\"JOSé ÑúñEZ\""), std::string::npos);
+    EXPECT_NE(filed.find("descripcion=\"CAFE &amp; TE \""), std::string::npos);
+    EXPECT_NE(filed.find("pais=\"MEXICO\""), std::string::npos);
+    EXPECT_NE(filed.find("metodoDePago=\"01,28\""), std::string::npos);
+    EXPECT_NE(filed.find("<cfdi:Traslado importe=\"16.00\" tasa=\"16\" impuesto=\"IVA\"/>"),
+              std::string::npos);
+    EXPECT_EQ(filed.find("impuesto=\"IEPS\""), std::string::npos);
+    Verify(issue);
+
+    EXPECT_EQ(Row("folio", Table("ctr_folios")), "1");
+    EXPECT_EQ(Row("folio || '/' || exped", Table("dbseries")), "2/2");
+    EXPECT_EQ(Row("tipoIVA", Table("IVAComprobante")), "16");
+    EXPECT_EQ(Row("serie || folio || ' ' || fecha || ' ' || rfc_fac || ' ' || printf('%.2f/%.2f', total, "
+                  "imp) || ' ' ||"
+                  " nc || tipo || cxc || pagada || ivaex || ' ' || moneda || ' ' || uuid",
+                  Table("CFD_Reports")),
+              "A1 2026-12-13 12:00:00 BBB010101BB1 116.00/16.00 01100 MXN " + issue.uuid);
+    EXPECT_EQ(Row("tipo || ' ' || total || ' ' || pagada || credito || ivaex", Table("cfd", 12, 2026)),
+              "1 116.00 101");
+    EXPECT_EQ(Row("printf('%.4f', tcambio) || monedab || monedao", Table("dbdivisas")), "1.000012");
+    EXPECT_EQ(Row("tipo || ' ' || concep || ' ' || printf('%.2f', monto)", Table("MovTos", 1, 2026)),
+              "V Documento A1 Expedido a BBB010101BB1 116.00");
+    EXPECT_EQ(Ledger("2000000001"), "0.00/116.00");
+    EXPECT_EQ(Ledger("1000000001"), "116.00/0.00");
+    EXPECT_EQ(Row("count(*)", Table("dbnotac")), "0");
+    EXPECT_EQ(Row("tip_doc || clv_doc || ' ' || serie || folio || ' ' || noParc || ' ' || mes || ano || ' ' "
+                  "|| uuid",
+                  Table("sae_ctr")),
+              "FF1 A1 0 122026 " + issue.uuid);
+    EXPECT_EQ(ParentRecord(issue.uuid), issue.uuid + " 0 116.00");
+}
+
+TEST_F(SaeRoadTest, CreditNoteGenericPublicTwoRatesAndInstallments) {
+    TSaeSnapshot note = Sale();
+    note.category = 2;
+    note.docType = "D";
+    ASSERT_EQ(Issue(note), SaeOutcome::Issued);
+    const std::string noteUuid = sae->LastIssue().uuid;
+    EXPECT_NE(ReadText(sae->LastIssue().xmlPath).find("tipoDeComprobante=\"egreso\""), std::string::npos);
+    Verify(sae->LastIssue());
+    EXPECT_EQ(Row("nc || tipo", Table("CFD_Reports")), "12");
+    EXPECT_EQ(Row("tipo", Table("MovTos", 1, 2026)), "NC");
+    EXPECT_EQ(Ledger("2000000001"), "116.00/0.00");
+    EXPECT_EQ(Ledger("1000000001"), "0.00/116.00");
+    EXPECT_EQ(Row("sucname || serie || folio", Table("dbnotac")), "MATRIZA1");
+
+    TSaeSnapshot generic = Sale();
+    generic.customer = {{"RFC", "XAXX010101000"}, {"RAZON", "PUBLICO EN GENERAL"}, {"PAIS", "MEXICO"}};
+    generic.docKey = "F2";
+    ASSERT_EQ(Issue(generic), SaeOutcome::Issued);
+    const std::string genericUuid = sae->LastIssue().uuid;
+    EXPECT_NE(sae->LastIssue().cfdiText.find(
+                  "<cfdi:Receptor rfc=\"XAXX010101000\" nombre=\"PUBLICO EN GENERAL\" >\r\n"
+                  "<cfdi:Domicilio pais=\"MEXICO\"/>"),
+              std::string::npos);
+    Verify(sae->LastIssue());
+    EXPECT_EQ(Row("count(*)", Table("sae_ctr"), "clv_doc = 'F2'"), "0");
+    EXPECT_EQ(ParentRecord(genericUuid), "<none>");
+    EXPECT_EQ(Row("count(*)", Table("CFD_Reports"), "rfc_fac = 'XAXX010101000'"), "1");
+
+    TSaeSnapshot rates = Sale();
+    rates.docKey = "F3";
+    rates.lines.push_back({{"ID", "P2"},
+                           {"CANTIDAD", "1"},
+                           {"PRECIO", "100"},
+                           {"DESCRIP", "LIBRO"},
+                           {"IMPORTE", "100"},
+                           {"IVA", "T"},
+                           {"UNIDAD", "PZA"}});
+    rates.subtotal = 200;
+    rates.total = 216;
+    rates.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", "16"}, {"IVA", "0", "0"}};
+    ASSERT_EQ(Issue(rates), SaeOutcome::Issued);
+    const std::string ratesXml = sae->LastIssue().cfdiText;
+    EXPECT_NE(ratesXml.find("<cfdi:Traslado importe=\"16.00\" tasa=\"16\" impuesto=\"IVA\"/>\r\n"
+                            "<cfdi:Traslado importe=\"0.00\" tasa=\"0\" impuesto=\"IVA\"/>"),
+              std::string::npos);
+    EXPECT_EQ(Row("tipoIVA", Table("IVAComprobante"), "UUID = '" + sae->LastIssue().uuid + "'"), "0");
+    Verify(sae->LastIssue());
+
+    TSaeSnapshot parent = Sale();
+    parent.docKey = "F4";
+    parent.paymentForm = 2;
+    parent.installments = "3";
+    ASSERT_EQ(Issue(parent), SaeOutcome::Issued);
+    const TSaeIssue parentIssue = sae->LastIssue();
+    EXPECT_NE(ReadText(parentIssue.xmlPath).find("formaDePago=\"PARCIALIDADES 3\""), std::string::npos);
+    Verify(parentIssue);
+    EXPECT_EQ(Row("noParc || ' ' || montoTot || ' ' || fecOrig", Table("sae_ctr"), "clv_doc = 'F4'"),
+              "-1 116.00 " + parentIssue.fecha);
+    EXPECT_EQ(ParentRecord(parentIssue.uuid), parentIssue.uuid + " 3 116.00");
+
+    TSaeSnapshot payment = Sale();
+    payment.docKey = "F5";
+    payment.paymentForm = 3;
+    payment.installments = "0";
+    payment.installmentX = "2";
+    payment.installmentY = "3";
+    payment.originalUuid = parentIssue.uuid;
+    payment.originalAmount = "$ 1,116.00";
+    payment.originalDate = "2026-12-13 12:00:00";
+    ASSERT_EQ(Issue(payment), SaeOutcome::Issued);
+    const std::string paymentXml = ReadText(sae->LastIssue().xmlPath);
+    EXPECT_NE(paymentXml.find("formaDePago=\"PARCIALIDAD 2 DE 3\""), std::string::npos);
+    EXPECT_NE(paymentXml.find("MontoFolioFiscalOrig=\"1116.00\""), std::string::npos);
+    EXPECT_NE(paymentXml.find("FechaFolioFiscalOrig=\"2026-12-13T12:00:00\""), std::string::npos);
+    Verify(sae->LastIssue());
+    EXPECT_EQ(Row("noParc || ' [' || montoTot || '] ' || uuidOrig", Table("sae_ctr"), "clv_doc = 'F5'"),
+              "2 [] " + parentIssue.uuid);
+    EXPECT_EQ(Row("group_concat(folio)", Table("ctr_folios")), "1,2,3,4,5");
+    EXPECT_EQ(confirmed, 5);
+    EXPECT_EQ(confirmedKey, kClave);
+}
+
+TEST_F(SaeRoadTest, EarlyEndsChangeNothing) {
+    TSaeSnapshot noSerie = Sale();
+    noSerie.serieChosen = false;
+    EXPECT_EQ(Issue(noSerie, Settings()), SaeOutcome::NotStarted);
+    TSaeSnapshot noBranch = Sale();
+    noBranch.branchListEmpty = true;
+    EXPECT_EQ(Issue(noBranch, Settings()), SaeOutcome::NotStarted);
+    dialogs.AnswerMessage(ModalResult::No);
+    EXPECT_EQ(Issue(Sale(), Settings()), SaeOutcome::NotStarted);
+
+    TSaeSnapshot unknown = Sale();
+    unknown.branchText = "NORTE";
+    EXPECT_EQ(Issue(unknown), SaeOutcome::Failed);
+    TSaeSnapshot noCountry = Sale();
+    noCountry.customer = {{"RFC", "BBB010101BB1"}};
+    EXPECT_EQ(Issue(noCountry), SaeOutcome::Failed);
+    const std::vector<std::string> texts = Textos();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[texts.size() - 3],
+              "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales Digitales.");
+    EXPECT_EQ(texts.back(), "Datos incompletos o faltantes, revice sus consultas SQL y lea el manual");
+    EXPECT_EQ(saeHost.closed, 5);
+    EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
+    EXPECT_FALSE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml")));
+}
+
+TEST_F(SaeRoadTest, WrongKeyPasswordEndsTheSealingWithoutStamping) {
+    ExecSql("update " + Table("dbsucursales") + " set pass = '" +
+            SelloSucursal::SellaPassword("equivocada", kClave, "MATRIZ") + "'");
+    int calls = 0;
+    IssueStamping::Call = [&calls](bool, const std::string&, const std::string&, const std::string&,
+                                   const std::string&, const std::u16string&) {
+        ++calls;
+        return std::u16string();
+    };
+    EXPECT_EQ(Issue(Sale()), SaeOutcome::Failed);
+    EXPECT_EQ(calls, 0);
+    const std::vector<std::string> texts = Textos();
+    ASSERT_GE(texts.size(), 2u);
+    // The sealer's own key message, once: the attempts end at once.
+    EXPECT_EQ(texts[texts.size() - 2], "Error: en la llave verifique el password");
+    EXPECT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts.back(), "No se pudo firmar, espere unos minutos y vuelva intentar, si continua el "
+                            "problema cierre la aplicación");
+    EXPECT_EQ(saeHost.resets, 1);
+    EXPECT_EQ(paused, TSaeRoad::kAttemptPauseMs); // one attempt, and no further round
+    EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "0");
+}
+
+TEST_F(SaeRoadTest, StampingRefusalsKeepTheSaleAndUseNoFolio) {
+    const struct {
+        std::u16string reply;
+        bool raises;
+        const char* message;
+    } cases[] = {
+        {u"301 RFC no es un usuario válido", false,
+         "No fue posible timbrar, pongase en contacto con su distribuidor autorizado o actualice la "
+         "aplicación."},
+        {u"401 han pasado más de 75 horas desde su generación", false,
+         "No fue posible timbrar, han pasado más de 72 horas desde la generación del CFDI"},
+        {u"301 El CFDI no está codificado en UTF-8", false,
+         "No fue posible timbrar, el CFDI no está codificado en UTF-8"},
+        {u"305 Otro error", false, "305 Otro error"},
+        {u"", false, "El servicio de timbrado no respondió."},
+        {u"", true, "sin conexión"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        IssueStamping::Call = [&c](bool, const std::string&, const std::string&, const std::string&,
+                                   const std::string&, const std::u16string&) -> std::u16string {
+            if (c.raises)
+                throw Exception("sin conexión");
+            return c.reply;
+        };
+        dialogs.ClearCalls();
+        EXPECT_EQ(Issue(Sale()), SaeOutcome::Failed);
+        EXPECT_EQ(Textos().back(), c.message);
+    }
+    EXPECT_EQ(saeHost.resets, 0);
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
+    EXPECT_EQ(Row("count(*)", Table("sae_ctr")), "0");
+}
+
+TEST_F(SaeRoadTest, TableFailureAfterTheStampIsNamedWithUuidAndPath) {
+    ExecSql("drop table " + Table("IVAComprobante"));
+    ASSERT_EQ(Issue(Sale()), SaeOutcome::Issued);
+    const TSaeIssue& issue = sae->LastIssue();
+    ASSERT_EQ(sae->FilingProblems().size(), 1u);
+    const std::string text = Textos().back();
+    EXPECT_NE(text.find("fue timbrada con UUID " + issue.uuid + " y guardada en " + issue.xmlPath),
+              std::string::npos)
+        << text;
+    // The folio stays used; the records of the one transaction all went.
+    EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "1");
+    EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "0");
+    EXPECT_EQ(Row("count(*)", Table("sae_ctr")), "0");
+    EXPECT_EQ(Ledger("2000000001"), "0.00/0.00");
+    EXPECT_EQ(ParentRecord(issue.uuid), issue.uuid + " 0 116.00");
+    EXPECT_TRUE(fs::exists(issue.xmlPath));
+}
+
+TEST_F(SaeRoadTest, PdfOfTheDefaultLayoutOwnLayoutAndItsFallback) {
+    // Default layout, then the preview offered.
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    ASSERT_EQ(Issue(Sale(), Settings(true)), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+    const std::string pdf = sae->LastIssue().pdfPath;
+    bool ok = false;
+    Shell("qpdf --check '" + pdf + "'", &ok);
+    EXPECT_TRUE(ok);
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find(sae->LastIssue().uuid), std::string::npos) << text;
+    EXPECT_NE(text.find("JOSé ÑúñEZ"), std::string::npos) << text;
+    EXPECT_EQ(saeHost.previewed, pdf);
+
+    // The company's own layout pair.
+    AdvancedSettings a;
+    a.uses = true;
+    a.templateFile = home.File("mitemplate.xml");
+    a.invoiceFormat = home.File("miformato.xml");
+    a.Write(home.Path(), kClave);
+    fs::copy_file(home.File("templates.xml"), a.templateFile);
+    fs::copy_file(home.File("invoiceFormat.xml"), a.invoiceFormat);
+    TSaeSnapshot own = Sale();
+    own.sendByMail = true;
+    dialogs.AnswerMessage(ModalResult::Yes);
+    ASSERT_EQ(Issue(own, Settings(true)), SaeOutcome::Issued);
+    Shell("qpdf --check '" + sae->LastIssue().pdfPath + "'", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(saeHost.mailed, "jose@example.mx JOSé ÑúñEZ " + sae->LastIssue().xmlPath);
+
+    // Only the template left: the default layout files.
+    fs::remove(a.invoiceFormat);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    ASSERT_EQ(Issue(Sale(), Settings(true)), SaeOutcome::Issued);
+    Shell("qpdf --check '" + sae->LastIssue().pdfPath + "'", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NE(Shell("pdftotext '" + sae->LastIssue().pdfPath + "' -").find(sae->LastIssue().uuid),
+              std::string::npos);
+    EXPECT_TRUE(dialogs.AllAnswered());
+}
+
+TEST_F(SaeRoadTest, TicketToAFilePortInsteadOfThePdf) {
+    TSaeSettings settings = Settings(true);
+    PrinterSettings printer;
+    printer.always = true;
+    printer.driver = 1;
+    printer.port = home.File("ticket.prn");
+    settings.printer = printer;
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No); // print again?
+    ASSERT_EQ(Issue(Sale(), settings), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+    const std::string ticket = ReadText(printer.port);
+    EXPECT_NE(ticket.find("BBB010101BB1"), std::string::npos) << ticket;
+    EXPECT_NE(ticket.find(sae->LastIssue().uuid), std::string::npos);
+    EXPECT_FALSE(fs::exists(sae->LastIssue().pdfPath));
+    EXPECT_EQ(saeHost.resets, 1);
+}
