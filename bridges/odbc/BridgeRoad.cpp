@@ -10,6 +10,7 @@
 #include "Format.h"
 #include "IssueFiling.h"
 #include "IssueRun.h"
+#include "IssueSealing.h"
 #include "IssueStamping.h"
 #include "PdfLibrary.h"
 #include "Postings.h"
@@ -406,32 +407,25 @@ std::string CertificateText(const std::string& path) {
 
 bool TBridgeRoad::SealDocument(const TSelloSucursal& material, const std::string& sealedPath,
                                std::string& seal, std::string& certificate) {
-    std::error_code ignored;
-    fs::create_directories(fs::path(sealedPath).parent_path(), ignored);
-    // Only a file this sealing writes is sent: an earlier attempt's file of the same folio goes.
-    fs::remove(sealedPath, ignored);
-    seal.clear();
-    const auto check = [](int32_t status) {
-        if (status != SignerOk)
-            throw Exception("El sellador no pudo completar la operación");
-    };
-    TSigner signer;
-    std::string cadena;
-    for (int attempt = 0; attempt < kAttempts && seal.size() < kMinimumSeal; ++attempt) {
-        check(signer.SetCertificateFile(material.certificado));
-        check(signer.SetKeyFile(material.llave));
-        check(signer.SetKeyPassword(material.password));
-        check(signer.SetXmlFile(sealedPath));
-        check(signer.SetXmlText(SealedXmlText));
-        check(signer.Sign(0));
-        check(signer.GetSello(seal));
-        check(signer.GetCadenaOriginal(cadena));
+    // One round of five attempts; the design's pauses (100 ms after each attempt, 5000 ms after a
+    // failed round) would only hold the window without pumping its messages, so none is made.
+    IssueSealing::TSealPlan plan;
+    plan.cycles = 1;
+    plan.attempts = kAttempts;
+    plan.minimumSeal = kMinimumSeal;
+    plan.title = Titled(" Firmado");
+    plan.errorText = "Se genero un error al abrir la key, verifíque que la contraseña sea correcta";
+    plan.shortSealText =
+        "No se pudo firmar, espere unos minutos y vuelva a intentar, si continua el problema "
+        "cierre la aplicación";
+    IssueSealing::TSealHooks hooks;
+    hooks.say = Warn;
+    const IssueSealing::TSealResult result = IssueSealing::SealDocument(
+        plan, {material.certificado, material.llave, material.password, sealedPath, SealedXmlText}, hooks);
+    seal = result.seal;
+    if (result.sealed)
         certificate = CertificateText(material.certificado);
-        // No seal at all: the key or the certificate did not open and the sealer said so.
-        if (seal.empty())
-            break;
-    }
-    return seal.size() >= kMinimumSeal && fs::exists(sealedPath, ignored);
+    return result.sealed;
 }
 
 BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
@@ -494,8 +488,6 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     std::string seal;
     std::string certificate;
     if (!SealDocument(material, sealedPath, seal, certificate)) {
-        Warn(Titled(" Firmado"), "No se pudo firmar, espere unos minutos y vuelva a intentar, si continua el "
-                                 "problema cierre la aplicación");
         m_host.ClearSale();
         return BridgeOutcome::Failed;
     }
