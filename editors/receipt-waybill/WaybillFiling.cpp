@@ -1,0 +1,147 @@
+#include "WaybillFiling.h"
+
+#include "CompanyTables.h"
+#include "Format.h"
+#include "IssueFiling.h"
+#include "Postings.h"
+#include "QuoteIdent.h"
+#include "TQuery.h"
+#include "TableCatalogue.h"
+#include "TableCreation.h"
+
+#include <cmath>
+
+namespace WaybillFiling {
+
+namespace {
+
+constexpr int kWaybillType = 3;
+
+std::string Table(const char* base, const std::string& key) {
+    return QuoteIdent(CompanyTableName(base, key));
+}
+
+int Part(const char* pattern, TDateTime t) {
+    return StrToInt(FormatDateTime(pattern, t));
+}
+
+std::string Money(double v) {
+    return FormatFloat("########0.00", v);
+}
+
+} // namespace
+
+void RecordIssuedDocument(const TWaybillSnapshot& snap, const TIssueRun& run, const TIssueCompany& company) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    const std::string branch = Trim(snap.branchText);
+    const double rate = run.SaleRate();
+    const double total = snap.totals.total * rate;
+    const double iva = snap.totals.iva * rate;
+    const double retainedIva = snap.totals.retainedIva * rate;
+    const TDateTime now = Now();
+    const int day = Part("d", run.issueTime);
+    const int month = Part("m", run.issueTime);
+    const int year = Part("yyyy", run.issueTime);
+    const bool credit = snap.credit;
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
+                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
+        q.ParamByName("id").SetAsString(run.idfact);
+        q.ParamByName("uuid").SetAsString(run.uuid);
+        q.ParamByName("tipo").SetAsString(snap.tipoIva);
+        q.ExecSQL();
+    }
+    {
+        TQuery q(session);
+        q.SQL.Add(
+            "insert into " + Table("CFD_Reports", key) +
+            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
+            " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
+            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
+            " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("idfact").SetAsString(run.idfact);
+        q.ParamByName("dia").SetAsInteger(day);
+        q.ParamByName("serie").SetAsString(run.serie);
+        q.ParamByName("folio").SetAsString(std::to_string(run.folio));
+        q.ParamByName("fecha").SetAsString(run.displayDateText);
+        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
+        q.ParamByName("total").SetAsCurrency(StrToCurr(Money(total)));
+        q.ParamByName("imp").SetAsCurrency(StrToCurr(Money(iva)));
+        q.ParamByName("femision").SetAsDate(now);
+        q.ParamByName("uuid").SetAsString(run.uuid);
+        q.ParamByName("nc").SetAsBoolean(snap.creditNote);
+        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(rate));
+        q.ParamByName("moneda").SetAsString(run.currencyKind == CurrencyKind::USD   ? "USD"
+                                            : run.currencyKind == CurrencyKind::EUR ? "EUR"
+                                                                                    : "MXN");
+        q.ParamByName("mes").SetAsInteger(month);
+        q.ParamByName("ano").SetAsInteger(year);
+        q.ParamByName("fpago").SetAsDate(now);
+        q.ParamByName("tipo").SetAsInteger(kWaybillType);
+        q.ParamByName("cxc").SetAsBoolean(credit);
+        q.ParamByName("pagada").SetAsBoolean(!credit);
+        q.ParamByName("ivaex").SetAsInteger(snap.ivaExempt ? 0 : 1);
+        q.ExecSQL();
+    }
+    {
+        // The issue month's table, which exists only when the company was opened in that month.
+        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
+        CreateCatalogueTable(session, cfd, key, month, year);
+        TQuery q(session);
+        q.SQL.Add(
+            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
+            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
+            " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, "
+            ":serie,"
+            " :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, -1, :locret, '', :loctra, '', :ivaex,"
+            " :pagada, :credito)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("idfact").SetAsString(run.idfact);
+        q.ParamByName("dia").SetAsInteger(day);
+        q.ParamByName("serie").SetAsString(run.serie);
+        q.ParamByName("folio").SetAsInteger(run.folio);
+        q.ParamByName("fecha").SetAsString(run.displayDateText);
+        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
+        q.ParamByName("total").SetAsString(Money(total));
+        q.ParamByName("imp").SetAsString(Money(iva));
+        q.ParamByName("tipo").SetAsInteger(kWaybillType);
+        q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(snap.retainIva ? retainedIva : -1));
+        const double locret = snap.totals.localRetainedTotal;
+        const double loctra = snap.totals.localTransferredTotal;
+        q.ParamByName("locret").SetAsCurrency(Currency::FromDouble(locret != 0 ? locret : -1));
+        q.ParamByName("loctra").SetAsCurrency(Currency::FromDouble(loctra != 0 ? loctra : -1));
+        q.ParamByName("ivaex").SetAsInteger(snap.ivaExempt ? 0 : 1);
+        q.ParamByName("pagada").SetAsInteger(credit ? 0 : 1);
+        q.ParamByName("credito").SetAsInteger(credit ? 1 : 0);
+        q.ExecSQL();
+    }
+    {
+        TQuery q(session);
+        q.SQL.Add(
+            "insert into " + Table("dbdivisas", key) +
+            " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
+            " :monedab, :monedao)");
+        q.ParamByName("sucname").SetAsString(branch);
+        q.ParamByName("serie").SetAsString(run.serie);
+        q.ParamByName("folio").SetAsInteger(run.folio);
+        const bool national = run.currencyKind == CurrencyKind::MXN;
+        q.ParamByName("tcambio").SetAsCurrency(
+            Currency::FromDouble(national ? std::round(10000 / run.options.usdPurchase) / 10000 : rate));
+        q.ParamByName("monedab").SetAsInteger(run.currencyKind == CurrencyKind::USD   ? 2
+                                              : run.currencyKind == CurrencyKind::EUR ? 3
+                                                                                      : 1);
+        q.ParamByName("monedao").SetAsInteger(national ? 2 : 1);
+        q.ExecSQL();
+    }
+    Postings::TBooks(session, key, company.openingMonth, company.openingYear)
+        .AppendMovement(branch, run.issueTime,
+                        std::string(snap.creditNote ? "NC" : "V") + (credit ? "C" : ""),
+                        IssueFiling::ConceptText(run, snap.receptorRfc), Currency::FromDouble(total), 0);
+    IssueFiling::PostSale({branch, snap.receptorRfc, credit, snap.creditNote, snap.dueDate}, run, company,
+                          total);
+}
+
+} // namespace WaybillFiling

@@ -1,0 +1,338 @@
+#include "WaybillRoad.h"
+
+#include "CFDPrinting.h"
+#include "CFDRender.h"
+#include "DialogosPequenos.h"
+#include "Exceptions.h"
+#include "Format.h"
+#include "IssueBranch.h"
+#include "IssueSealing.h"
+#include "IssueStamping.h"
+#include "PdfLibrary.h"
+#include "PrinterSettings.h"
+#include "Program.h"
+#include "QrBitmap.h"
+#include "WaybillAssembly.h"
+#include "WaybillFiling.h"
+#include "XMLDocument.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kGenericRfc = "XAXX010101000";
+
+// Set while a road runs: the windows' pending messages are processed while sealing, and a second
+// click on "Generar Carta Porte" must not start a second road.
+bool Running = false;
+
+class RunningScope {
+public:
+    RunningScope() { Running = true; }
+    ~RunningScope() { Running = false; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
+// After the question, on every exit: the buttons and the RFC box come back.
+class BusyScope {
+public:
+    explicit BusyScope(TWaybillHost& host) : m_host(host) { m_host.SetBusy(true); }
+    ~BusyScope() { m_host.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TWaybillHost& m_host;
+};
+
+// The end step, on every exit.
+class EndStep {
+public:
+    explicit EndStep(TWaybillHost& host) : m_host(host) {}
+    ~EndStep() { m_host.ResetPaymentForm(); }
+    EndStep(const EndStep&) = delete;
+    EndStep& operator=(const EndStep&) = delete;
+
+private:
+    TWaybillHost& m_host;
+};
+
+std::string SerieOfItem(const std::string& item) {
+    const size_t arrow = item.find("->");
+    return arrow == std::string::npos ? item : item.substr(0, arrow);
+}
+
+// The file clock in nanoseconds since its epoch.
+int64_t FileClockNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               fs::file_time_type::clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TWaybillRoad::TWaybillRoad(const TIssueCompany& company, TWaybillHost& host, TWaybillSettings settings)
+    : m_company(company), m_host(host), m_settings(std::move(settings)) {}
+
+void TWaybillRoad::Say(const std::string& context, const std::string& text, MsgIcon icon) {
+    Dialogs().MessageBox(TituloEditor(context), text, icon, MsgButtons::Ok);
+}
+
+TWaybillRoad::Outcome TWaybillRoad::Run(const TWaybillSnapshot& snap) {
+    if (Running)
+        return Outcome::NotStarted;
+    const RunningScope running;
+    const EndStep endStep(m_host);
+    m_run = TIssueRun{};
+    m_problems.clear();
+    return Issue(snap);
+}
+
+TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
+    TIssueRun& run = m_run;
+    const int64_t click = FileClockNow();
+
+    // ReadDocumentOptions (the totals were recalculated when the snapshot was taken).
+    run.options = ReadDocumentOptions(m_company.programFolder, m_company.companyKey);
+    m_host.ApplyOptions(run.options);
+    if (!snap.serieChosen) {
+        Say(" Firmado", "Seleccione una matriz/sucursal para poder facturar", MsgIcon::Warning);
+        return Outcome::NotStarted;
+    }
+    run.serie = SerieOfItem(snap.serieItem);
+    m_host.LabelsBlack();
+
+    // ConfirmIssue
+    const int64_t free = m_host.FreeMemoryMB();
+    if (free > 0 && free < 128)
+        Say(" Memoria RAM Inapropiada",
+            "Su equipo posee menos de 128 MB de memoria libres, puede presentar dificultades al firmar",
+            MsgIcon::Warning);
+    run.issueTime = Now();
+    run.issueDateText = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", run.issueTime);
+    run.displayDateText = FormatDateTime("dd/mm/yyyy\" \"hh:nn:ss", run.issueTime);
+    if (snap.branchListEmpty)
+        return Outcome::NotStarted;
+    // A serie names the waybill's files.
+    if (!IssueFiling::ValidSerie(run.serie)) {
+        Say(" Facturación",
+            "La serie \"" + run.serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.",
+            MsgIcon::Warning);
+        return Outcome::NotStarted;
+    }
+    if (Dialogs().MessageBox(TituloEditor(" Facturación"),
+                             "Está apunto de generar la carta porte con fecha " + run.displayDateText +
+                                 ",¿Desea generar la carta porte?",
+                             MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
+        return Outcome::NotStarted;
+
+    const BusyScope busy(m_host);
+    bool stamped = false;
+    try {
+        // ValidateDocument
+        if (!Validate(snap)) {
+            Dialogs().MessageBox(ProductName, "¡Llene los campos correctamente!", MsgIcon::Information,
+                                 MsgButtons::Ok);
+            return Outcome::Failed;
+        }
+        // LoadBranchAndCertificate, AssignFolio
+        TakeWaybillCurrency(snap, run);
+        if (!LoadBranchAndCertificate(snap))
+            return Outcome::Failed;
+        // AssembleCfdi
+        const TAssembledWaybill assembled = AssembleWaybill(snap, run, m_company);
+        run.document = assembled.document;
+        run.addenda = assembled.addenda;
+        run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
+        // SealDocument
+        if (!SealDocument())
+            return Outcome::Failed;
+        // StampDocument: a client that raises or answers nothing has not stamped.
+        IssueStamping::TStampOutcome stamp;
+        try {
+            stamp = IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
+        } catch (const std::exception& e) {
+            stamp.error = e.what();
+        }
+        if (!stamp.error.empty()) {
+            Say(" Firmado", IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning);
+            return Outcome::Failed;
+        }
+        stamped = true;
+        // RenameByUuid, SaveInstallmentRecords, RecordIssuedDocument, PostSaleAccounting,
+        // PrintOrSend, then ResetEditor.
+        FileStamped(snap, stamp.stamped, click);
+        m_host.ClearDocument();
+    } catch (const std::exception& e) {
+        // Before the stamp nothing is kept and the waybill stays on screen to be tried again;
+        // after it the filing has reported its own failures.
+        if (stamped)
+            throw;
+        Dialogs().MessageBox(ProductName, e.what(), MsgIcon::Error, MsgButtons::Ok);
+        return Outcome::Failed;
+    }
+    return Outcome::Issued;
+}
+
+bool TWaybillRoad::Validate(const TWaybillSnapshot& snap) {
+    bool valid = true;
+    if (snap.ivaExempt && snap.retainIva) {
+        Say(" Facturación", "No le pueden reter IVA si no es causante del mismo, verifique.",
+            MsgIcon::Warning);
+        valid = false;
+    }
+    if (Utf8Length(snap.receptorRfc) < 12) {
+        m_host.MarkLabel(WaybillLabel::Rfc);
+        valid = false;
+    }
+    const TReceptorCliente& r = snap.receptor;
+    const auto shorter = [](const std::string& text, size_t n) { return Utf8Length(text) < n; };
+    bool address = !shorter(r.pais, 3);
+    if (snap.receptorRfc != kGenericRfc &&
+        (shorter(r.direccion, 3) || r.noe.empty() || r.noi.empty() || shorter(r.colonia, 3) ||
+         shorter(r.loc, 3) || shorter(r.mun, 3) || shorter(r.edo, 3)))
+        address = false;
+    if (!address) {
+        m_host.MarkLabel(WaybillLabel::Address);
+        valid = false;
+    }
+    if (snap.conceptCount <= 0)
+        valid = false;
+    return valid;
+}
+
+bool TWaybillRoad::LoadBranchAndCertificate(const TWaybillSnapshot& snap) {
+    TIssueRun& run = m_run;
+    // A branch that is not in the table (even when others are) has no seal to issue with.
+    if (!IssueBranch::LoadBranch(m_company, snap.branchText, run.branch)) {
+        Say(" Sucursal/Matriz",
+            "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales Digitales.",
+            MsgIcon::Warning);
+        return false;
+    }
+    if (IssueBranch::CertificateExpired(run.branch.certificateFile)) {
+        Say(" Facturación", "Su certificado ya ha caducado, ¡Use alguno válido!", MsgIcon::Information);
+        return false;
+    }
+    run.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey, Trim(snap.branchText),
+                                         Trim(run.serie));
+    IssueBranch::LoadBranchAddress(m_company, snap.branchText, run.branch);
+    return true;
+}
+
+bool TWaybillRoad::SealDocument() {
+    TIssueRun& run = m_run;
+    IssueSealing::TSealHooks hooks;
+    hooks.say = [this](const std::string& title, const std::string& text) {
+        Say(title, text, MsgIcon::Warning);
+    };
+    hooks.processMessages = [this] { m_host.ProcessMessages(); };
+    const IssueSealing::TSealResult sealed =
+        IssueSealing::SealDocument(IssueSealing::TSealPlan::Invoice(" Firmado"),
+                                   {run.branch.certificateFile, run.branch.keyFile, run.branch.keyPassword,
+                                    run.sealedPath, run.document},
+                                   hooks);
+    run.seal = sealed.seal;
+    run.cadena = sealed.cadena;
+    return sealed.sealed;
+}
+
+void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t click) {
+    TIssueRun& run = m_run;
+    run.stamped = stamped;
+    run.idfact = IssueFiling::DrawIdFact(run.issueTime);
+
+    IssueFiling::TFilingSteps steps;
+    steps.company = m_company;
+    steps.serie = run.serie;
+    steps.folio = run.folio;
+    steps.sealedPath = run.sealedPath;
+    steps.named = [&run](const std::string& uuid, const std::string& xmlPath) {
+        run.uuid = uuid;
+        run.xmlPath = xmlPath;
+        run.pdfPath = render::PdfPathForXml(xmlPath);
+    };
+    steps.consumeFolio = [&] {
+        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, run.serie,
+                                  run.folio);
+    };
+    steps.saveInstallments = [&] { IssueFiling::SaveInstallmentRecords(run, m_company); };
+    steps.records = [&] { WaybillFiling::RecordIssuedDocument(snap, run, m_company); };
+    steps.outputs = {
+        {"no se pudo escribir el código QR",
+         [&] {
+             std::string uuid;
+             BuildQrBitmap(
+                 run.xmlPath,
+                 (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
+                     .string(),
+                 uuid);
+         }},
+        {"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap, click); }},
+    };
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (!m_problems.empty())
+        Say(" Facturación",
+            IssueFiling::FilingReport(
+                "La carta porte " + run.serie + std::to_string(run.folio) + " fue timbrada", outcome),
+            MsgIcon::Warning);
+}
+
+void TWaybillRoad::PrintOrSend(const TWaybillSnapshot& snap, int64_t click) {
+    const TIssueRun& run = m_run;
+    Say(" Timbrado", "Timbrado exitoso.", MsgIcon::Warning);
+    if (!m_settings.output)
+        return;
+    // The renderer's waybill switch is left alone: the PDF library sets its own for a "traslado"
+    // document, and the ticket does not read it.
+    if (snap.ticketAlways) {
+        const PrinterSettings printer = PrinterSettings::Read(m_company.programFolder);
+        TXMLDocument document;
+        TCFDPrinting ticket(snap.miniprinterDriver == 1 ? 1 : 0, snap.miniprinterPort, document, run.xmlPath);
+        ticket.LineAdvance = printer.interlineado;
+        ticket.QrHeight = printer.alto;
+        ticket.QrWidth = printer.ancho;
+        InvoiceWindowData window;
+        if (snap.additionalFieldsEnabled)
+            for (size_t k = 0; k < 6; ++k)
+                if (snap.additionalInfo.Enabled[k])
+                    window.additionalInfo[k] = {snap.additionalInfo.Labels[k], snap.additionalInfo.Values[k]};
+        window.displayedTotal = FormatFloat("###,###,##0.00", snap.totals.total);
+        window.currencyText = run.currencyCode;
+        ticket.InvoiceWindow = window;
+        ticket.Print();
+        return;
+    }
+    std::error_code ignored;
+    fs::create_directories(fs::path(run.pdfPath).parent_path(), ignored);
+    const std::string folder = (fs::path(m_company.programFolder) / "").string();
+    if (m_settings.pdf)
+        m_settings.pdf(folder, run.xmlPath, run.pdfPath, snap.currencyItemText, m_company.companyKey);
+    else
+        GeneraPdfExterno(folder, run.xmlPath, run.pdfPath, snap.currencyItemText, m_company.companyKey);
+    // The library reports nothing: only a PDF written by this call counts.
+    std::error_code error;
+    const auto written = fs::last_write_time(run.pdfPath, error);
+    // File times follow a coarser clock than the one read at the click; a second covers it.
+    const int64_t margin = 1000000000;
+    if (error ||
+        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count() + margin <
+            click)
+        throw Exception("no se generó el PDF " + run.pdfPath + " del documento " + run.xmlPath);
+    if (Dialogs().MessageBox(TituloEditor(" Imprimiendo"),
+                             "La factura fue generada, la puede consultar en reporte mensual, ¿Desea "
+                             "imprimirla ahora?",
+                             MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes) {
+        m_host.Minimize();
+        m_host.ShowPreview(run.pdfPath);
+    }
+}
+
+TWaybillRoad::Outcome IssueWaybill(const TWaybillSnapshot& snapshot, TWaybillHost& window) {
+    return TWaybillRoad(OpenIssueCompany(), window, TWaybillSettings{}).Run(snapshot);
+}

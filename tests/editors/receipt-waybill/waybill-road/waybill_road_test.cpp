@@ -1,0 +1,359 @@
+// The waybill's road: the CFDI texts it assembles for each kind of waybill, stamped by the test
+// stamping service, filed under the UUID and checked against the published schema and chains;
+// the rows and postings it writes; the folio it takes; the printed forms.
+
+#include "WaybillRoadFixture.h"
+
+#include "ExchangeRates.h"
+#include "IssueFiling.h"
+#include "StampChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+using waybilltest::Cash;
+
+namespace {
+
+std::string CfdiDir() {
+    return QUENTHORA_CFDI_DIR;
+}
+
+std::string Attribute(const std::string& xml, const std::string& element, const std::string& name) {
+    const size_t at = xml.find(element);
+    if (at == std::string::npos)
+        return {};
+    const size_t value = xml.find(" " + name + "=\"", at);
+    if (value == std::string::npos)
+        return {};
+    const size_t start = value + name.size() + 3;
+    return xml.substr(start, xml.find('"', start) - start);
+}
+
+struct GoldenCase {
+    const char* name;
+    std::function<void(TWaybillSnapshot&, const std::string& home)> make;
+};
+
+void Rates(const std::string& home, const char* usd) {
+    std::ofstream(home + "/divisas.ini")
+        << "[DivisasVenta]\nUSD=" << usd << "\nEUR=15.2\n[DivisasCompra]\nUSD=12.5\n";
+}
+
+const GoldenCase kCases[] = {
+    {"cash_transport", [](TWaybillSnapshot& s, const std::string&) { waybilltest::FiveTransportDetails(s); }},
+    {"usd_credit_pagare",
+     [](TWaybillSnapshot& s, const std::string& home) {
+         Rates(home, "13.25");
+         s.currency = 1;
+         s.currencyItemText = "USD Dolar Estadounidense";
+         s.credit = true;
+         s.showPagare = true;
+         s.interest = "2.5";
+     }},
+    {"generic_receptor",
+     [](TWaybillSnapshot& s, const std::string&) {
+         s.receptorRfc = "XAXX010101000";
+         s.receptorName = "PUBLICO EN GENERAL";
+         s.receptor = TReceptorCliente{};
+         s.receptor.pais = "MEXICO";
+     }},
+    {"installment_parent",
+     [](TWaybillSnapshot& s, const std::string&) {
+         s.paymentForm = 1;
+         s.paymentFormText = "PARCIALIDADES";
+         s.installments.count = "6";
+     }},
+    {"installment_2_of_5",
+     [](TWaybillSnapshot& s, const std::string&) {
+         s.paymentForm = 2;
+         s.paymentFormText = "PARCIALIDAD X DE Y";
+         s.installments = {
+             "0", "2", "5", "6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "2026-11-02T10:15:00", "$ 1,160.00"};
+     }},
+    {"isn_issh",
+     [](TWaybillSnapshot& s, const std::string&) {
+         s.localTax = 0;
+         s.localTaxRate = "3";
+         s.totals.issh = 3;
+         s.isn = true;
+         s.isnRate = "2";
+         s.totals.isn = 2;
+         s.totals.localTransferredTotal = 3;
+         s.totals.localRetainedTotal = 2;
+         s.totals.total = 117;
+     }},
+    {"rsf_local_taxes",
+     [](TWaybillSnapshot& s, const std::string&) {
+         s.localTax = 1;
+         s.localTaxRate = "4";
+         s.totals.rsf = 4;
+         s.localTransferredName = "TURISMO";
+         s.localTransferredRate = "1";
+         s.totals.localTransferred = 1;
+         s.localRetainedName = "ESPECIAL";
+         s.localRetainedRate = "0.5";
+         s.totals.localRetained = 0.5;
+         s.totals.localTransferredTotal = 1;
+         s.totals.localRetainedTotal = 4.5;
+         s.totals.total = 112.5;
+     }},
+    {"retained_two_thirds",
+     [](TWaybillSnapshot& s, const std::string&) {
+         s.retainIva = true;
+         s.totals.retainedIva = 10.67;
+         s.totals.total = 105.33;
+     }},
+    {"retained_all",
+     [](TWaybillSnapshot& s, const std::string&) {
+         s.retainIva = true;
+         s.totals.retainedIva = 16;
+         s.totals.total = 100;
+     }},
+    {"order_number", [](TWaybillSnapshot& s, const std::string&) { s.orderNumber = "OC7781"; }},
+    {"escaped_text",
+     [](TWaybillSnapshot& s, const std::string&) {
+         waybilltest::FiveTransportDetails(s);
+         s.concepts.At(colDescripcion, 1) = "CAJAS & TARIMAS <GRANDES>";
+         s.transport.chofer = "PEREZ & <HIJOS>";
+     }},
+};
+
+class WaybillGolden : public WaybillRoadFixture, public ::testing::WithParamInterface<GoldenCase> {};
+
+} // namespace
+
+TEST_P(WaybillGolden, AssembledStampedFiledAndVerified) {
+    const GoldenCase& c = GetParam();
+    TWaybillSnapshot snapshot = Cash();
+    c.make(snapshot, home.Path());
+    ASSERT_EQ(Run(snapshot), TWaybillRoad::Outcome::Issued) << ::testing::PrintToString(Textos());
+    const TIssueRun& run = road->LastRun();
+    EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
+    EXPECT_EQ(host.cleared, 1);
+
+    // The assembled text and the addenda, as the fragment builders wrote them.
+    const std::string assembled = run.document + "\n" + run.addenda + "\n";
+    const std::string golden = std::string(WAYBILL_GOLDEN_DIR) + "/" + c.name + ".xml";
+    if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))
+        WriteText(golden, assembled);
+    EXPECT_EQ(assembled, ReadText(golden)) << c.name;
+    EXPECT_NE(run.document.find("tipoDeComprobante=\"traslado\""), std::string::npos);
+
+    // Filed under its UUID with the addenda last; the file parses with its namespaces.
+    ASSERT_TRUE(IssueFiling::ValidUuid(run.uuid)) << run.uuid;
+    EXPECT_EQ(run.xmlPath, home.File("xmlexped/AAA010101AAA/CP1-" + run.uuid + ".xml"));
+    EXPECT_EQ(run.pdfPath, home.File("pdfexped/AAA010101AAA/CP1-" + run.uuid + ".pdf"));
+    EXPECT_FALSE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP1.xml")));
+    const std::string filed = ReadText(run.xmlPath);
+    EXPECT_EQ(filed, run.stamped);
+    EXPECT_EQ(filed.substr(filed.size() - run.addenda.size()), run.addenda);
+    EXPECT_EQ(Shell("xmllint --noout '" + run.xmlPath + "' 2>&1"), "") << "namespaces of the filed file";
+    EXPECT_EQ(Data->CadenaOriginalTimbre, StampChainOf(filed));
+
+    // The QR bitmap reads back.
+    const std::string qr = Shell("zbarimg -q --raw '" + home.File("certikey/CFDAAA010101AAA.bmp") + "'");
+    EXPECT_NE(qr.find("?re=AAA010101AAA&rr=" + snapshot.receptorRfc), std::string::npos) << qr;
+    EXPECT_NE(qr.find("&id=" + run.uuid), std::string::npos) << qr;
+
+    if (!fs::exists(CfdiDir() + "/cfdi32-validation.xsd"))
+        GTEST_SKIP() << "reference data absent: schema and published chains not checked";
+    // The stamped text validates without the addenda.
+    const std::string stampedFile = home.File("stamped.xml");
+    WriteText(stampedFile, filed.substr(0, filed.find("<cfdi:Addenda")) + "</cfdi:Comprobante>");
+    bool valid = false;
+    const std::string report =
+        Shell("xmllint --noout --schema '" + CfdiDir() + "/cfdi32-validation.xsd' '" + stampedFile + "' 2>&1",
+              &valid);
+    EXPECT_TRUE(valid) << report;
+
+    // The issuer's seal over the published cadena of the waybill as assembled.
+    const std::string unsealed = home.File("unsealed.xml");
+    WriteText(unsealed, run.document);
+    const std::string cadena =
+        Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
+              unsealed + "' 2>/dev/null");
+    EXPECT_EQ(cadena, run.cadena);
+    EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "sello"), run.seal);
+    const auto verifies = [&](const std::string& certificate, const std::string& text,
+                              const std::string& seal) {
+        WriteText(home.File("chain.txt"), text);
+        WriteText(home.File("seal.b64"), seal + "\n");
+        bool ok = false;
+        Shell("openssl x509 -inform DER -in '" + certificate +
+                  "' -pubkey -noout > pub.pem && "
+                  "openssl base64 -d -A -in seal.b64 -out seal.bin && "
+                  "openssl dgst -sha1 -verify pub.pem -signature seal.bin chain.txt",
+              &ok);
+        return ok;
+    };
+    EXPECT_TRUE(verifies(roadtest::Issuer().certificateFile, cadena, run.seal));
+
+    // The service's seal over the published chain of the stamp.
+    std::string tfd =
+        Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + stampedFile + "'");
+    if (tfd.find("xmlns:xsi=") == std::string::npos)
+        tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+    WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
+    const std::string chain =
+        Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
+              home.File("tfd.xml") + "' 2>/dev/null");
+    EXPECT_EQ(Data->CadenaOriginalTimbre, chain);
+    EXPECT_TRUE(verifies(home.File("Lib/TimbradoZLQ-sat.cer"), chain,
+                         Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Waybills, WaybillGolden, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+class WaybillRoadTest : public WaybillRoadFixture {
+protected:
+    std::string Ledger(const std::string& account) {
+        return Row("printf('%.2f/%.2f/%.2f', debe, haber, saldos)", Table("LM", 1, 2026),
+                   "cuentas = '" + account + "'");
+    }
+    std::vector<std::string> Journal() {
+        std::vector<std::string> out;
+        TQuery q(session);
+        q.SQL.Add("select cuenta || ' ' || printf('%.2f', debe) || ' ' || printf('%.2f', haber) from " +
+                  Table("LD") + " order by nomovto");
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            out.push_back(q.Fields[0].AsString());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(WaybillRoadTest, RowsAndPostingsOfForeignNationalCreditAndCreditNoteWaybills) {
+    std::ofstream(home.File("divisas.ini"))
+        << "[DivisasVenta]\nUSD=13\nEUR=15.2\n[DivisasCompra]\nUSD=12.5\n";
+
+    // A USD credit waybill of 100.00 with VAT 16.00 at 13.00, issued in December while the company
+    // was opened in January: rows in pesos, the month table of December made, the movement in
+    // January's.
+    TWaybillSnapshot usd = Cash();
+    usd.currency = 1;
+    usd.credit = true;
+    usd.tipoIva = "16%";
+    usd.totals.subtotal = 84;
+    usd.totals.total = 100;
+    ASSERT_EQ(Run(usd), TWaybillRoad::Outcome::Issued) << ::testing::PrintToString(Textos());
+    const std::string idfact = road->LastRun().idfact;
+    const std::string uuid = road->LastRun().uuid;
+    EXPECT_EQ(idfact.substr(0, 14), "20261213120000");
+    EXPECT_EQ(idfact.size(), 22u);
+    EXPECT_EQ(Row("idfac || ' ' || UUID || ' ' || tipoIVA", Table("IVAComprobante")),
+              idfact + " " + uuid + " 16%");
+    EXPECT_EQ(
+        Row("sucname || ' ' || dia || ' ' || serie || folio || ' ' || fecha || ' ' || rfc_fac || ' ' || "
+            "printf('%.2f %.2f', total, imp) || ' ' || state || nc || ' ' || printf('%.4f', tcambio) || "
+            "' ' || moneda || ' ' || mes || '/' || ano || ' ' || tipo || ' ' || cxc || pagada || ivaex",
+            Table("CFD_Reports")),
+        "MATRIZ 13 CP1 13/12/2026 12:00:00 BBB010101BB1 1300.00 208.00 10 13.0000 USD 12/2026 3 101");
+    EXPECT_EQ(
+        Row("idfact || ' ' || total || ' ' || imp || ' ' || tipo || ' ' || "
+            "printf('%g %g %g %g', ivaret, isrret, locret, loctra) || ' [' || lretna || ltrana || '] ' || "
+            "ivaex || pagada || credito",
+            Table("cfd", 12, 2026)),
+        idfact + " 1300.00 208.00 3 -1 -1 -1 -1 [] 101");
+    EXPECT_EQ(Row("serie || folio || ' ' || printf('%.4f', tcambio) || ' ' || monedab || monedao",
+                  Table("dbdivisas")),
+              "CP1 13.0000 21");
+    EXPECT_EQ(Row("tipo || ' ' || concep || ' ' || printf('%.2f', monto) || ' ' || cancel",
+                  Table("movtos", 1, 2026)),
+              "VC Documento CP1 Expedido a BBB010101BB1 1300.00 0");
+    EXPECT_EQ(
+        Row("idfact || ' ' || serie || folio || ' ' || printf('%.2f', deuda) || ' ' || flpago", Table("cxc")),
+        idfact + " CP1 1300.00 2027-01-12");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"2000000002 0.00 1300.00", "4000000001 1300.00 0.00"}));
+    EXPECT_EQ(Sql("select count(*) from " + Table("Aduanas")), "0");
+
+    // A national cash waybill with a dollar purchase rate of 12.50 and a local retained tax.
+    TWaybillSnapshot cash = Cash();
+    cash.localRetainedName = "ESPECIAL";
+    cash.localRetainedRate = "0.5";
+    cash.totals.localRetained = 0.5;
+    cash.totals.localRetainedTotal = 0.5;
+    cash.totals.total = 115.5;
+    ASSERT_EQ(Run(cash), TWaybillRoad::Outcome::Issued);
+    EXPECT_EQ(Row("printf('%.4f', tcambio) || ' ' || monedab || monedao", Table("dbdivisas"), "folio = 2"),
+              "0.0800 12");
+    EXPECT_EQ(Row("printf('%.4f', tcambio) || ' ' || moneda || ' ' || cxc || pagada", Table("CFD_Reports"),
+                  "folio = '2'"),
+              "1.0000 MXN 01");
+    EXPECT_EQ(Row("printf('%g', locret)", Table("cfd", 12, 2026), "folio = 2"), "0.5");
+    EXPECT_EQ(Row("tipo", Table("movtos", 1, 2026), "nmov = 2"), "V");
+    EXPECT_EQ(Sql("select count(*) from " + Table("cxc")), "1");
+    std::vector<std::string> journal = Journal();
+    ASSERT_EQ(journal.size(), 4u);
+    EXPECT_EQ(journal[2], "2000000001 0.00 115.50");
+    EXPECT_EQ(journal[3], "1000000001 115.50 0.00");
+
+    // A document kind set to "Nota de Credito" by an import, on credit: the credit note's rows and
+    // postings, no receivable.
+    TWaybillSnapshot note = Cash();
+    note.creditNote = true;
+    note.credit = true;
+    ASSERT_EQ(Run(note), TWaybillRoad::Outcome::Issued);
+    EXPECT_EQ(Row("tipo || nc", Table("CFD_Reports"), "folio = '3'"), "31");
+    EXPECT_EQ(Row("tipo", Table("movtos", 1, 2026), "nmov = 3"), "NCC");
+    EXPECT_EQ(Row("sucname || serie || folio", Table("dbnotac")), "MATRIZCP3");
+    EXPECT_EQ(Sql("select count(*) from " + Table("cxc")), "1");
+    journal = Journal();
+    ASSERT_EQ(journal.size(), 6u);
+    EXPECT_EQ(journal[4], "2000000002 116.00 0.00");
+    EXPECT_EQ(journal[5], "4000000001 0.00 116.00");
+    EXPECT_EQ(Ledger("2000000002"), "116.00/1300.00/-1184.00");
+
+    // Each folio once: the control rows and the series advanced by three.
+    EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "CP1,CP2,CP3");
+    EXPECT_EQ(Row("folio || '/' || exped", Table("dbseries"), "serie = 'CP'"), "4/3");
+}
+
+TEST_F(WaybillRoadTest, FolioFromTheSeriesRowOrAfterTheControlRows) {
+    ExecSql("update " + Table("dbseries") + " set folio = 7 where serie = 'CP'");
+    ASSERT_EQ(Run(Cash()), TWaybillRoad::Outcome::Issued);
+    EXPECT_EQ(road->LastRun().folio, 7);
+    ExecSql("delete from " + Table("ctr_folios"));
+    for (int f = 1; f <= 9; ++f)
+        ExecSql("insert into " + Table("ctr_folios") + " (folio, serie) values (" + std::to_string(f) +
+                ", 'CP')");
+    ASSERT_EQ(Run(Cash()), TWaybillRoad::Outcome::Issued);
+    EXPECT_EQ(road->LastRun().folio, 10);
+    EXPECT_EQ(road->LastRun().xmlPath,
+              home.File("xmlexped/AAA010101AAA/CP10-" + road->LastRun().uuid + ".xml"));
+}
+
+TEST_F(WaybillRoadTest, CurrencyTextsOfTheHead) {
+    const auto head = [this](TWaybillSnapshot s) {
+        EXPECT_EQ(Run(s), TWaybillRoad::Outcome::Issued);
+        const std::string& d = road->LastRun().document;
+        return Attribute(d, "<cfdi:Comprobante", "TipoCambio") + "|" +
+               Attribute(d, "<cfdi:Comprobante", "Moneda");
+    };
+    std::ofstream(home.File("divisas.ini")) << "[DivisasVenta]\nUSD=13.25\nEUR=15.2\n";
+    TWaybillSnapshot s = Cash();
+    EXPECT_EQ(head(s), "|MXN");
+    s.currencySuffix = "MN";
+    EXPECT_EQ(head(s), "|MN");
+    s.currencySuffix = "PESOS";
+    EXPECT_EQ(head(s), "1|PESOS");
+    s.currency = 1;
+    EXPECT_EQ(head(s), "13.25|USD");
+    // A discount reason of four characters: neither descuento nor its reason.
+    s = Cash();
+    s.totals.discount = 5;
+    s.discountReason = "PROM";
+    EXPECT_EQ(Run(s), TWaybillRoad::Outcome::Issued);
+    EXPECT_EQ(road->LastRun().document.find("descuento"), std::string::npos);
+}
