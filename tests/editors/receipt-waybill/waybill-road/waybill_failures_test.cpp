@@ -339,9 +339,7 @@ TEST_F(WaybillFailures, TestStampingServiceAndTheCompanyKeyAsRfc) {
                       const std::string& option, const std::string& key) {
         std::ofstream(pdf) << "%PDF-1.4 " << folder << "|" << xml << "|" << option << "|" << key;
     };
-    dialogs.AnswerMessage(ModalResult::Yes); // the question
-    dialogs.AnswerMessage(ModalResult::Yes); // "Timbrado exitoso."
-    dialogs.AnswerMessage(ModalResult::Yes); // the preview
+    dialogs.AnswerMessage(ModalResult::Yes); // the preview, after the question's
     ASSERT_EQ(Run(Cash(), settings), Outcome::Issued);
     const TIssueRun& run = road->LastRun();
     EXPECT_TRUE(tested);

@@ -357,3 +357,48 @@ TEST_F(WaybillRoadTest, CurrencyTextsOfTheHead) {
     EXPECT_EQ(Run(s), TWaybillRoad::Outcome::Issued);
     EXPECT_EQ(road->LastRun().document.find("descuento"), std::string::npos);
 }
+
+TEST_F(WaybillRoadTest, PrintedFormsThePdfWithItsPreviewAndTheTicketToAFilePort) {
+    // The PDF library's waybill: "CARTA PORTE" and the UUID, a sound file, then the preview.
+    TWaybillSettings settings;
+    dialogs.AnswerMessage(ModalResult::Yes); // the question
+    dialogs.AnswerMessage(ModalResult::Yes); // the preview
+    TWaybillSnapshot s = Cash();
+    waybilltest::FiveTransportDetails(s);
+    road = std::make_unique<TWaybillRoad>(Company(), host, settings);
+    ASSERT_EQ(road->Run(s), TWaybillRoad::Outcome::Issued) << ::testing::PrintToString(Textos());
+    const TIssueRun& run = road->LastRun();
+    EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
+    EXPECT_EQ(host.previewed, run.pdfPath);
+    bool sound = false;
+    const std::string check = Shell("qpdf --check '" + run.pdfPath + "' 2>&1", &sound);
+    EXPECT_TRUE(sound) << check;
+    const std::string text = Shell("pdftotext -layout '" + run.pdfPath + "' - 2>&1");
+    EXPECT_NE(text.find("CARTA PORTE"), std::string::npos) << text;
+    EXPECT_NE(text.find(run.uuid), std::string::npos) << text;
+
+    // With every document printed as a ticket: the ESC/POS text to the port, no PDF.
+    s.ticketAlways = true;
+    s.miniprinterDriver = 1;
+    s.miniprinterPort = home.File("ticket.prn");
+    std::ofstream(home.File("printers.ini")) << "[Miniprinter]\ninterlineado=14\nalto=120\nancho=120\n";
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes); // the question
+    dialogs.AnswerMessage(ModalResult::No);  // printing again
+    ASSERT_EQ(road->Run(s), TWaybillRoad::Outcome::Issued) << ::testing::PrintToString(Textos());
+    const TIssueRun& second = road->LastRun();
+    EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
+    EXPECT_FALSE(fs::exists(second.pdfPath));
+    // The bytes but for what each stamp makes anew.
+    std::string ticket = ReadText(home.File("ticket.prn"));
+    const std::string filed = ReadText(second.xmlPath);
+    for (const auto& [made, shown] :
+         {std::pair{second.uuid, "<UUID>"}, std::pair{second.seal, "<SELLO>"},
+          std::pair{Attribute(filed, "TimbreFiscalDigital", "selloSAT"), "<SELLOSAT>"},
+          std::pair{Attribute(filed, "TimbreFiscalDigital", "noCertificadoSAT"), "<CERTIFICADOSAT>"}})
+        ticket = StringReplaceAll(ticket, made, shown);
+    const std::string golden = std::string(WAYBILL_GOLDEN_DIR) + "/ticket.prn";
+    if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))
+        WriteText(golden, ticket);
+    EXPECT_EQ(ticket, ReadText(golden));
+}
