@@ -80,17 +80,15 @@ TEST_F(WaybillFailures, EachFailureAfterTheQuestionKeepsTheWaybill) {
     IssuerOptions o;
     o.bits = 1024;
     o.certificateNumber = roadtest::kCertificateNumber;
-    o.notAfter = std::time(nullptr) - 3600 * 24 * 2;
-    {
-        std::tm tm{};
-        tm.tm_year = 2026 - 1900;
-        tm.tm_mon = 11;
-        tm.tm_mday = 13;
-        tm.tm_hour = 23;
-        tm.tm_isdst = -1;
-        o.notBefore = std::time(nullptr) - 3600 * 24 * 400;
-        o.notAfter = std::mktime(&tm);
-    }
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 13;
+    tm.tm_hour = 23;
+    tm.tm_isdst = -1;
+    o.notAfter = std::mktime(&tm);
+    tm.tm_year = 2025 - 1900;
+    o.notBefore = std::mktime(&tm);
     const IssuerIdentity today = MakeIssuerIdentity(expiring.Path(), o);
     fs::copy_file(today.certificateFile, home.File("certikey/today.cer"));
 

@@ -6,7 +6,9 @@
 
 #include "ExchangeRates.h"
 #include "IssueFiling.h"
+#include "Pelvora.h"
 #include "StampChain.h"
+#include "bstr.h"
 
 #include <gtest/gtest.h>
 
@@ -401,4 +403,36 @@ TEST_F(WaybillRoadTest, PrintedFormsThePdfWithItsPreviewAndTheTicketToAFilePort)
     if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))
         WriteText(golden, ticket);
     EXPECT_EQ(ticket, ReadText(golden));
+}
+
+TEST_F(WaybillRoadTest, InstallmentRecordsAreSavedUnderTheUuid) {
+    const bstr::Owned rfc(kClave);
+    const bstr::Owned folder(home.Path());
+    createTableComprobantePadre(rfc.Get(), folder.Get());
+    createTableComprobanteParcialidad(rfc.Get(), folder.Get());
+
+    TWaybillSnapshot parent = Cash();
+    parent.paymentForm = 1;
+    parent.installments.count = "5";
+    ASSERT_EQ(Run(parent), TWaybillRoad::Outcome::Issued);
+    const std::string parentUuid = road->LastRun().uuid;
+    const bstr::Owned key(parentUuid);
+    std::unique_ptr<TComprobantePadre> saved(getComprobantePadreByUUID(rfc.Get(), folder.Get(), key.Get()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(bstr::Text(saved->nParcialidad) + " " + bstr::Text(saved->total) + " " +
+                  bstr::Text(saved->serie) + bstr::Text(saved->folio) + " " + bstr::Text(saved->fecha),
+              "5 116.00 CP1 2026-12-13T12:00:00");
+
+    TWaybillSnapshot second = Cash();
+    second.paymentForm = 2;
+    second.installments = {"0", "2", "5", parentUuid, "2026-12-13T12:00:00", "$ 116.00"};
+    ASSERT_EQ(Run(second), TWaybillRoad::Outcome::Issued);
+    const bstr::Owned secondUuid(road->LastRun().uuid);
+    std::unique_ptr<TComprobanteParcialidad> part(
+        getComprobanteParcialidadByUUID(rfc.Get(), folder.Get(), secondUuid.Get()));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(bstr::Text(part->uuidComprobantePadre) + " " + bstr::Text(part->serieParcialidad) +
+                  bstr::Text(part->folioParcialidad) + " " + bstr::Text(part->xParcialidad) + " " +
+                  bstr::Text(part->totalParcialidad),
+              parentUuid + " CP2 2 116.00");
 }
