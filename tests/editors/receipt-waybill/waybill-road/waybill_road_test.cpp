@@ -4,6 +4,7 @@
 
 #include "WaybillRoadFixture.h"
 
+#include "DatosCartaPorte.h"
 #include "ExchangeRates.h"
 #include "IssueFiling.h"
 #include "Pelvora.h"
@@ -435,4 +436,39 @@ TEST_F(WaybillRoadTest, InstallmentRecordsAreSavedUnderTheUuid) {
                   bstr::Text(part->folioParcialidad) + " " + bstr::Text(part->xParcialidad) + " " +
                   bstr::Text(part->totalParcialidad),
               parentUuid + " CP2 2 116.00");
+}
+
+TEST_F(WaybillRoadTest, TheSnapshotTakesTheWaybillStateAndTheWindowsData) {
+    Unit39::ConceptTable.Clear();
+    Unit39::ConceptCount = 1;
+    Unit39::ConceptTable.At(colDescripcion, 1) = "FLETE";
+    Unit39::Total = 119;
+    Unit39::LocalTransferredTotal = 3;
+    Unit39::TipoIva = "16";
+    Unit39::rDetallesTransporte.chofer = "JUAN PEREZ";
+    TDatosCartaPorte datos;
+    datos.Receptor.pais = "MEXICO";
+    datos.IepsByRate.Add("8=1.60");
+    datos.CurrencySuffix = "MN";
+    datos.TicketAlways = true;
+    datos.MiniprinterPort = "/dev/usb/lp0";
+    TWaybillSnapshot boxes;
+    boxes.receptorRfc = "BBB010101BB1";
+    const TWaybillSnapshot s = TakeWaybillSnapshot(datos, boxes);
+    EXPECT_EQ(s.receptorRfc, "BBB010101BB1");
+    EXPECT_EQ(s.conceptCount, 1);
+    EXPECT_EQ(s.concepts.At(colDescripcion, 1), "FLETE");
+    EXPECT_EQ(s.totals.total, 119);
+    EXPECT_EQ(s.totals.localTransferredTotal, 3);
+    EXPECT_EQ(s.tipoIva, "16");
+    EXPECT_EQ(s.transport.chofer, "JUAN PEREZ");
+    EXPECT_EQ(s.receptor.pais, "MEXICO");
+    EXPECT_EQ(s.iepsByRate.Text(), "8=1.60\n");
+    EXPECT_EQ(s.currencySuffix, "MN");
+    EXPECT_TRUE(s.ticketAlways);
+    EXPECT_EQ(s.miniprinterPort, "/dev/usb/lp0");
+    Unit39::ConceptTable.Clear();
+    Unit39::ConceptCount = 0;
+    Unit39::ZeroTotals();
+    Unit39::rDetallesTransporte.Clear();
 }
