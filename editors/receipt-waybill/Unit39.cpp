@@ -13,6 +13,7 @@
 #include "ProgramFolder.h"
 #include "ReglasFactura.h"
 #include "Unit21.h"
+#include "Unit39Road.h"
 #include "Unit40.h"
 #include "Unit9.h"
 
@@ -20,7 +21,7 @@
 
 TForm39* Form39 = nullptr;
 
-std::function<void(TForm39&)> TForm39::OnGenerarCartaPorte;
+std::function<void(TForm39&)> TForm39::OnGenerarCartaPorte = [](TForm39& f) { Unit39::GenerateWaybill(f); };
 
 namespace {
 

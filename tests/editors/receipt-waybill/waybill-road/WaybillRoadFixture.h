@@ -4,7 +4,7 @@
 // the issuer's certificate and key, the main office with its address, and the transfer series CP
 // (type 3) from folio 1. Every case starts from the cash waybill of one freight concept.
 
-#include "EditorFixture.h"
+#include "WaybillFixture.h"
 
 #include "RoadSupport.h"
 #include "WaybillRoad.h"
@@ -43,10 +43,10 @@ public:
     void ResetPaymentForm() override { ++endSteps; }
 };
 
-class WaybillRoadFixture : public EditorFixture {
+class WaybillRoadFixture : public WaybillFixture {
 protected:
     void SetUp() override {
-        EditorFixture::SetUp();
+        WaybillFixture::SetUp();
         roadtest::PrepareProgramFolder(home.Path());
         here = std::make_unique<CurrentFolder>(home.Path());
         client = std::make_unique<roadtest::StampingClient>(home.File("Lib"));
@@ -62,7 +62,7 @@ protected:
         road.reset();
         client.reset();
         here.reset();
-        EditorFixture::TearDown();
+        WaybillFixture::TearDown();
     }
 
     // No printed form: the PDF library and the ticket are tried in their own cases.

@@ -1,0 +1,148 @@
+// "Generar Carta Porte" on the waybill window: the waybill captured through the window issued in
+// cash and on credit (the window cleared, the next folio offered), and an expired certificate that
+// keeps the waybill on screen with the buttons back. Under Xvfb with QUENTHORA_SHOTS set, each
+// state and the PDF's preview are saved as screenshots there.
+
+#include "WaybillRoadFixture.h"
+
+#include "IssuerIdentity.h"
+#include "TempFolder.h"
+#include "Unit22.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Saves the screen as <QUENTHORA_SHOTS>/<name>.png when that folder is given (a run under Xvfb).
+void Shot(const std::string& name) {
+    const char* folder = std::getenv("QUENTHORA_SHOTS");
+    if (!folder)
+        return;
+    for (int i = 0; i < 40; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class WaybillWindowRoad : public WaybillRoadFixture {
+protected:
+    // The capture walk: receptor, five transport details, two concepts.
+    TForm39* Captured() {
+        TForm39* f = Form39 ? Form39 : AbreCarta();
+        f->Edit2->SetText(roadtest::kReceptorRfc);
+        f->Edit1->SetText("CLIENTE DE PRUEBA SA DE CV");
+        f->Receptor = waybilltest::Cash().receptor;
+        f->ShowReceptorAddress();
+        Detalles(f->BitBtn4, "PUEBLA", "VERACRUZ");
+        Detalles(f->BitBtn5, "JUAN PEREZ");
+        Detalles(f->BitBtn6, "ABC-123-X");
+        Detalles(f->BitBtn7, "TARIMAS", "500 KG");
+        Agrega(f, "FLETE PUEBLA - VERACRUZ", "1", "60");
+        Agrega(f, "TARIMA", "2", "20");
+        return f;
+    }
+    // The PDF shown as the main window's preview would show it.
+    void PreviewShot(const std::string& pdf, const std::string& name) {
+        if (!std::getenv("QUENTHORA_SHOTS"))
+            return;
+        TForm22* preview = TForm22::CreateForFile(app.get(), pdf);
+        preview->Show();
+        Shot(name);
+        preview->Free();
+    }
+};
+
+} // namespace
+
+TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCertificateKeepsIt) {
+    TForm39* f = Captured();
+    ASSERT_EQ(f->ComboBox9->Text(), "CP->1");
+    EXPECT_EQ(Unit39::ConceptCount, 2);
+    Shot("waybill-1-captured");
+
+    // Cash: the question, the stamp, the PDF and its question answered Yes (no main window here,
+    // so the preview is shown by the test).
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    f->BitBtn2->Click();
+    EXPECT_EQ(
+        Textos(),
+        (std::vector<std::string>{
+            "Está apunto de generar la carta porte con fecha 13/12/2026 12:00:00,¿Desea generar la carta "
+            "porte?",
+            "Timbrado exitoso.",
+            "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?"}));
+    const std::string uuid = Row("uuid", Table("CFD_Reports"));
+    const std::string pdf = home.File("pdfexped/AAA010101AAA/CP1-" + uuid + ".pdf");
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(Unit39::ConceptCount, 0);
+    EXPECT_EQ(f->Edit2->Text(), "");
+    EXPECT_TRUE(f->BitBtn2->Enabled());
+    EXPECT_TRUE(f->BitBtn3->Enabled());
+    EXPECT_TRUE(f->Edit2->Enabled());
+    EXPECT_EQ(f->ComboBox9->Text(), "CP->2");
+    EXPECT_EQ(f->ComboBox6->ItemIndex(), 0);
+    EXPECT_EQ(Row("tipo", Table("movtos", 1, 2026)), "V");
+    EXPECT_EQ(f->WindowState(), TWindowState::wsMinimized);
+    f->SetWindowState(TWindowState::wsNormal);
+    Shot("waybill-2-cash-issued");
+    PreviewShot(pdf, "waybill-3-preview");
+
+    // On credit, in dollars: a receivable in pesos, no preview asked for.
+    std::ofstream(home.File("divisas.ini"))
+        << "[DivisasVenta]\nUSD=13\nEUR=15.2\n[DivisasCompra]\nUSD=12.5\n";
+    Captured();
+    f->CheckBox1->SetChecked(true);
+    f->ComboBox1->SetEnabled(true);
+    f->ComboBox1->SetItemIndex(1);
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2->Click();
+    EXPECT_EQ(Textos().size(), 3u) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Row("tipo", Table("movtos", 1, 2026), "nmov = 2"), "VC");
+    EXPECT_EQ(Row("serie || folio || ' ' || printf('%.2f', deuda)", Table("cxc")), "CP2 1508.00");
+    EXPECT_EQ(Row("moneda", Table("CFD_Reports"), "folio = '2'"), "USD");
+    EXPECT_EQ(f->ComboBox9->Text(), "CP->3");
+    Shot("waybill-4-credit-issued");
+
+    // An expired certificate: its message, and the waybill stays with the buttons back.
+    TempFolder old;
+    IssuerOptions o;
+    o.bits = 1024;
+    o.certificateNumber = roadtest::kCertificateNumber;
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 5;
+    tm.tm_mday = 30;
+    tm.tm_isdst = -1;
+    o.notAfter = std::mktime(&tm);
+    tm.tm_year = 2025 - 1900;
+    o.notBefore = std::mktime(&tm);
+    fs::copy_file(MakeIssuerIdentity(old.Path(), o).certificateFile, home.File("certikey/old.cer"));
+    ExecSql("update " + Table("dbsucursales") + " set certi = 'old.cer'");
+    Captured();
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    f->BitBtn2->Click();
+    EXPECT_EQ(Textos().back(), "Su certificado ya ha caducado, ¡Use alguno válido!");
+    EXPECT_EQ(Unit39::ConceptCount, 2);
+    EXPECT_EQ(f->Edit2->Text(), roadtest::kReceptorRfc);
+    EXPECT_TRUE(f->BitBtn2->Enabled());
+    EXPECT_TRUE(f->BitBtn3->Enabled());
+    EXPECT_EQ(f->ComboBox9->Text(), "CP->3");
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "2");
+    Shot("waybill-5-expired-kept");
+}
