@@ -250,8 +250,6 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
     const Currency amount = Currency::FromDouble(figures.total * figures.rate);
     const std::string description =
         "Documento " + issued.serie + std::to_string(issued.folio) + " Expedido a " + rfc;
-
-    TransactionGuard transaction(session);
     {
         TQuery q(session);
         q.SQL.Add("insert into " + Table("IVAComprobante", key) +
@@ -335,23 +333,18 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
         q.ParamByName("monedao").SetAsInteger(moneda == "USD" || moneda == "EUR" ? 1 : 2);
         q.ExecSQL();
     }
-    Postings::TBooks books(session, key, company.openingMonth, company.openingYear);
-    books.AppendMovement(issued.branch, issued.issueTime, egreso ? "NC" : "V", description, amount, 0);
+    Postings::TBooks(session, key, company.openingMonth, company.openingYear)
+        .AppendMovement(issued.branch, issued.issueTime, egreso ? "NC" : "V", description, amount, 0);
     // Every bridge sale is posted as a cash sale; a transfer posts nothing.
-    if (kind == "ingreso")
-        books.Post(Postings::kCashInvoice, description, amount);
-    else if (egreso)
-        books.Post(Postings::kCashCreditNote, description, amount);
-    if (egreso) {
-        TQuery q(session);
-        q.SQL.Add("insert into " + Table("dbnotac", key) +
-                  " (sucname, serie, folio) values (:sucname, :serie, :folio)");
-        q.ParamByName("sucname").SetAsString(issued.branch);
-        q.ParamByName("serie").SetAsString(issued.serie);
-        q.ParamByName("folio").SetAsInteger(issued.folio);
-        q.ExecSQL();
+    if (kind == "ingreso" || egreso) {
+        TIssueRun run;
+        run.serie = issued.serie;
+        run.folio = issued.folio;
+        run.idfact = issued.idfact;
+        run.issueTime = issued.issueTime;
+        IssueFiling::PostSale({issued.branch, rfc, false, egreso, 0}, run, company,
+                              figures.total * figures.rate);
     }
-    transaction.Commit();
 }
 
 TBridgeRoad::TBridgeRoad(const TBridgeCompany& company, TBridgeHost& host)
@@ -506,81 +499,68 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
 
 namespace BridgeODBC {
 
-void TBridgeRoad::Problem(const std::string& what, const std::string& error) {
-    m_problems.push_back(what + (error.empty() ? std::string() : ": " + error));
-}
-
 void TBridgeRoad::FileStamped(TSaleLoader& sale, const TBridgeRoadInput& in, const std::string& stamped,
                               const std::string& addenda, const std::string& sealedPath) {
     const std::string& P = m_company.programFolder;
     const std::string& rfc = m_company.issuerRfc;
     Dialogs().MessageBox(Titled("Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
     const std::string end = "</cfdi:Comprobante>";
-    const std::string document = stamped + end;
-    m_issued.uuid = IssueFiling::UuidOf(document);
+    m_issued.idfact = IssueFiling::DrawIdFact(m_issued.issueTime);
     m_xmlPath = sealedPath;
     m_printPath = PrintCopyPath(P, sealedPath);
-    const auto step = [this](const std::string& what, auto&& action) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            Problem(what, e.what());
-        }
-    };
 
-    // The stamped document replaces the sealed one; its print copy carries the bridge's addenda.
+    // The UUID name lies under the issuer's own folder.
     std::error_code ignored;
-    const bool written = ReplaceFileContents(sealedPath, document);
-    if (!written)
-        Problem("no se pudo escribir el documento timbrado", std::strerror(errno));
-    fs::create_directories(fs::path(m_printPath).parent_path(), ignored);
-    const bool printWritten = ReplaceFileContents(m_printPath, stamped + addenda + end);
-    if (!printWritten)
-        Problem("no se pudo escribir la copia de impresión", std::strerror(errno));
-    if (written)
-        step("no se pudo escribir el código QR", [&] {
-            std::string uuid;
-            BuildQrBitmap(sealedPath, (fs::path(P) / "certikey" / ("CFD" + rfc + ".bmp")).string(), uuid);
-        });
-    const std::string name = m_issued.serie + std::to_string(m_issued.folio) + "-" + m_issued.uuid + ".xml";
-    if (!IssueFiling::ValidUuid(m_issued.uuid)) {
-        Problem("el UUID recibido no es válido; el documento queda con su nombre de sellado", "");
-    } else {
-        const std::string target = (fs::path(P) / "xmlexped" / rfc / name).string();
-        fs::create_directories(fs::path(target).parent_path(), ignored);
-        if (written && IssueFiling::MoveWithoutReplacing(sealedPath, target))
-            m_xmlPath = target;
-        else if (written)
-            Problem("no se pudo dar al documento el nombre " + target + "; queda con su nombre de sellado",
-                    std::strerror(errno));
-        const std::string printTarget = (fs::path(P) / "xmlImpresion" / rfc / name).string();
-        fs::create_directories(fs::path(printTarget).parent_path(), ignored);
-        if (printWritten && IssueFiling::MoveWithoutReplacing(m_printPath, printTarget))
-            m_printPath = printTarget;
-        else if (printWritten)
-            Problem("no se pudo dar a la copia de impresión el nombre " + printTarget, std::strerror(errno));
-    }
-    m_pdfPath = PdfPathOf(P, m_xmlPath);
-
-    step("no se pudo consumir el folio", [&] {
+    fs::create_directories(fs::path(P) / "xmlexped" / rfc, ignored);
+    IssueFiling::TFilingSteps steps;
+    steps.company = m_company;
+    steps.serie = m_issued.serie;
+    steps.folio = m_issued.folio;
+    steps.sealedPath = sealedPath;
+    steps.named = [&](const std::string& uuid, const std::string& xmlPath) {
+        m_issued.uuid = uuid;
+        m_xmlPath = xmlPath;
+        m_pdfPath = PdfPathOf(P, xmlPath);
+    };
+    steps.consumeFolio = [&] {
         IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, m_issued.branch, m_issued.serie,
                                   m_issued.folio);
-    });
-    m_issued.idfact = IssueFiling::DrawIdFact(m_issued.issueTime);
-    step("no se pudieron escribir los registros ni las pólizas",
-         [&] { RecordIssuedSale(m_company, sale, m_issued, FiguresOf(*sale.Comprobante)); });
-    if (written)
-        step("no se pudo imprimir o generar el PDF", [&] { PrintOrPdf(in); });
-
-    if (!m_problems.empty()) {
-        std::string text = "La factura " + m_issued.serie + std::to_string(m_issued.folio) +
-                           " fue timbrada con UUID " +
-                           (m_issued.uuid.empty() ? std::string("(sin UUID)") : m_issued.uuid) +
-                           " y guardada en " + m_xmlPath + ", pero:";
-        for (const std::string& p : m_problems)
-            text += "\n- " + p;
-        Warn(Titled(" Facturación"), text);
-    }
+    };
+    steps.records = [&] { RecordIssuedSale(m_company, sale, m_issued, FiguresOf(*sale.Comprobante)); };
+    steps.outputs = {
+        {"no se pudo escribir el código QR",
+         [&] {
+             std::string uuid;
+             BuildQrBitmap(m_xmlPath, (fs::path(P) / "certikey" / ("CFD" + rfc + ".bmp")).string(), uuid);
+         }},
+        // The print copy carries the bridge's addenda and takes the document's UUID name, never over
+        // another file.
+        {"no se pudo escribir la copia de impresión",
+         [&] {
+             std::error_code ignored;
+             fs::create_directories(fs::path(m_printPath).parent_path(), ignored);
+             if (!ReplaceFileContents(m_printPath, stamped + addenda + end))
+                 throw Exception(std::strerror(errno));
+             if (!IssueFiling::ValidUuid(m_issued.uuid) || !IssueFiling::ValidSerie(m_issued.serie))
+                 return;
+             const std::string target =
+                 (fs::path(P) / "xmlImpresion" / rfc /
+                  (m_issued.serie + std::to_string(m_issued.folio) + "-" + m_issued.uuid + ".xml"))
+                     .string();
+             fs::create_directories(fs::path(target).parent_path(), ignored);
+             if (!IssueFiling::MoveWithoutReplacing(m_printPath, target))
+                 throw Exception("no se pudo dar el nombre " + target + ": " + std::strerror(errno));
+             m_printPath = target;
+         },
+         false},
+        {"no se pudo imprimir o generar el PDF", [&] { PrintOrPdf(in); }},
+    };
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped + end, steps);
+    m_problems = outcome.problems;
+    if (!m_problems.empty())
+        Warn(Titled(" Facturación"),
+             IssueFiling::FilingReport(
+                 "La factura " + m_issued.serie + std::to_string(m_issued.folio) + " fue timbrada", outcome));
     m_host.ClearSale();
     m_host.ReloadSeries();
 }

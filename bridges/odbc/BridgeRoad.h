@@ -70,7 +70,8 @@ struct TIssuedSale {
 };
 
 // IVAComprobante, CFD_Reports, the issue month's document table (made when missing), dbdivisas,
-// the movement and the postings of the month of opening, and dbnotac, in one transaction.
+// the movement and the postings of the month of opening, and dbnotac; inside the caller's
+// transaction.
 void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, const TIssuedSale& issued,
                       const TSaleFigures& figures);
 
@@ -127,7 +128,6 @@ private:
     // After the stamp: files, records, posts and prints; each failure is kept in m_problems.
     void FileStamped(TSaleLoader& sale, const TBridgeRoadInput& input, const std::string& stamped,
                      const std::string& addenda, const std::string& sealedPath);
-    void Problem(const std::string& what, const std::string& error);
     void PrintOrPdf(const TBridgeRoadInput& input);
 
     TBridgeCompany m_company;
