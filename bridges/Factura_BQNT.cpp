@@ -1,5 +1,7 @@
 #include "Factura_BQNT.h"
 
+#include "ReglasFactura.h"
+
 #include "BridgeSettings.h"
 #include "ChildWindows.h"
 #include "DescAdi.h"
@@ -191,7 +193,7 @@ TFacturacionQNT::TFacturacionQNT(TComponent* Owner) : TForm(Owner) {
     Label9->SetBounds(10, 110, 110, 16);
     ComboBox4 = new TComboBox(GroupBox2);
     ComboBox4->SetBounds(10, 128, 230, 22);
-    for (const std::string& item : SaeSaleRules::PaymentMethodItems())
+    for (const std::string& item : ReglasFactura::MetodosPago())
         ComboBox4->Items().Add(item);
     SpeedButton1 = new TSpeedButton(GroupBox2);
     SpeedButton1->SetCaption("+");
@@ -866,7 +868,7 @@ std::string TFacturacionQNT::PaymentMethodCodes() const {
     std::vector<std::string> listed;
     for (int k = 0; k < ListBox1->Items().Count(); ++k)
         listed.push_back(ListBox1->Items()[k]);
-    return SaeSaleRules::PaymentMethodCodes(listed);
+    return ReglasFactura::CodigosMetodosPago(listed);
 }
 
 TSaeSnapshot TFacturacionQNT::Snapshot() const {

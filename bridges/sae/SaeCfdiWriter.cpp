@@ -1,7 +1,9 @@
 #include "SaeCfdiWriter.h"
 
+#include "CfdiAssembly.h"
 #include "CfdiText.h"
 #include "Format.h"
+#include "ReglasFactura.h"
 
 namespace Factura_BQNT {
 
@@ -24,7 +26,7 @@ std::string AttrIf(const std::string& name, const std::string& value) {
 
 // Receptor values: surrounding blanks go, "N/A" is no value.
 std::string ReceptorValue(const std::string& slot) {
-    return StripNA(Trim(slot));
+    return ReglasFactura::StripNA(Trim(slot));
 }
 
 std::string Quantity(const TSaeRow& line, const char* column, const char* attribute) {
@@ -61,37 +63,15 @@ std::string EscapeCfdiText(const std::string& text) {
     return Unit8::EscapeCfdiText(folded);
 }
 
-std::string StripNA(const std::string& text) {
-    return text == "N/A" ? std::string() : text;
-}
-
 std::string BuildPaymentLegend(const std::string& condiciones, const std::string& payee,
                                const std::string& city, bool pagare, const std::string& interest) {
     if (condiciones.empty())
         return {};
-    if (pagare)
-        return EscapeCfdiText(
-            condiciones + ":Debo(emos) y pagare(mos) incondicionalmente, a la vista y a la orden de " +
-            payee + " la cantidad anotada en esta factura, en la ciudad de " + city +
-            ", si no fuere pagado satisfactoriamente este pagare me(nos) obligo(amos) a pagar "
-            "durante todo el tiempo que permaneciera total o parcialmente insoluto, intereses "
-            "moratorios a razon del " +
-            interest +
-            "% mensual sin que por esto considere prorrogado el plazo fijado para cumplir esta "
-            "obligacion. LA FIRMA DE ESTE COMPROBANTE DARA COMO ACEPTADO ESTE PAGARE");
-    return EscapeCfdiText(
-        condiciones +
-        ":Esta factura debera ser pagada en una sola exhibicion y sera valida si muestra la cantidad impresa "
-        "por "
-        "maquina registradora o sello y firma del cajero o bien,comprobante de pago, o de deposito o "
-        "transferencia SPEI bancaria con cuenta destino asignada por " +
-        payee +
-        " para este proposito. El pago de esta factura no libera al cliente de adeudos anteriores o de "
-        "consumos "
-        "no incluidos en la misma. Los titulos de credito dados en pago por el suscriptor, en los casos "
-        "autorizados, sera recibidos bajo la condicion salvo buen cobro. Con base en el Articulo de la Ley "
-        "General de Titulos de Operaciones de Credito, " +
-        payee + " cobra el 20% de indemnizacion por concepto de Cheques Devueltos.");
+    THeadSlots slots;
+    slots[21] = payee;
+    slots[22] = city;
+    slots[23] = interest;
+    return EscapeCfdiText(condiciones + PaymentLegend(slots, pagare));
 }
 
 std::string WriteComprobanteAttributes(const TSaeSlots& s, const TLegendBoxes& legend) {

@@ -22,8 +22,6 @@ bool RowHas(const TSaeRow& row, const std::string& name);
 
 // Á É Í Ó Ú become A E I O U (as the SAE data always gave them), then the five XML entities.
 std::string EscapeCfdiText(const std::string& text);
-// Empty for an empty text or "N/A".
-std::string StripNA(const std::string& text);
 // condiciones followed by the promissory-note legend (with the monthly interest) or the
 // single-payment legend naming the payee, all escaped once; empty when condiciones is empty.
 std::string BuildPaymentLegend(const std::string& condiciones, const std::string& payee,

@@ -1,5 +1,7 @@
 #include "SaeRecords.h"
 
+#include "ReglasFactura.h"
+
 #include "CompanyTables.h"
 #include "Exceptions.h"
 #include "Format.h"
@@ -66,7 +68,7 @@ std::optional<TSaeRow> QueryCustomer(TSession& session, const std::string& query
 }
 
 std::string TSaeCustomerAddress::AddressText() const {
-    using Factura_BQNT::StripNA;
+    using ReglasFactura::StripNA;
     return Trim(StripNA(direccion) + " " + StripNA(noe) + " " + StripNA(nint) + " " + StripNA(colonia) + " " +
                 cp + "\r\n" +
                 TrimLeft(StripNA(localidad) + " " + StripNA(mun) + " " + StripNA(edo) + " " + pais));

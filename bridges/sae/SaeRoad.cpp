@@ -5,31 +5,26 @@
 #include "CFDViewer.h"
 #include "CompanyTables.h"
 #include "DialogService.h"
-#include "Exceptions.h"
-#include "FileContents.h"
 #include "Format.h"
+#include "IssueBranch.h"
 #include "IssueFiling.h"
+#include "IssueSealing.h"
 #include "IssueStamping.h"
-#include "OpenGuard.h"
 #include "Postings.h"
 #include "Program.h"
 #include "QrBitmap.h"
 #include "QuoteIdent.h"
+#include "ReglasFactura.h"
 #include "SaeRecords.h"
-#include "SelloSucursal.h"
-#include "Signer.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TableCatalogue.h"
 #include "TableCreation.h"
 #include "TimbradoZLQ.h"
-#include "TransactionGuard.h"
 #include "XMLDocument.h"
 #include "bstr.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -68,8 +63,14 @@ std::string CustomerRfc(const TSaeSnapshot& snap) {
     return RowValue(snap.customer, "RFC");
 }
 
-std::string ConceptText(const TSaeIssue& issue, const TSaeSnapshot& snap) {
-    return "Documento " + issue.serie + std::to_string(issue.folio) + " Expedido a " + CustomerRfc(snap);
+// What the shared postings read of the click.
+TIssueRun PostingRun(const TSaeIssue& issue) {
+    TIssueRun run;
+    run.serie = issue.serie;
+    run.folio = issue.folio;
+    run.issueTime = issue.issueMoment;
+    run.idfact = issue.idfact;
+    return run;
 }
 
 } // namespace
@@ -144,75 +145,49 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     return outcome;
 }
 
-void TSaeRoad::Problem(const std::string& what, const std::string& error) {
-    m_problems.push_back(what + (error.empty() ? std::string() : ": " + error));
-}
-
 void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped) {
     TSaeIssue& issue = m_issue;
-    // Each step after the stamp stands on its own: a failure is named and the next step runs.
-    const auto step = [this](const std::string& what, const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            Problem(what, e.what());
-        }
+    issue.idfact = IssueFiling::DrawIdFact(issue.issueMoment);
+    IssueFiling::TFilingSteps steps;
+    steps.company = m_company;
+    steps.serie = issue.serie;
+    steps.folio = issue.folio;
+    steps.sealedPath = issue.sealedPath;
+    steps.named = [this](const std::string& uuid, const std::string& xmlPath) {
+        RenameByUuid(uuid, xmlPath);
     };
-    // The stamped document replaces the sealed one, then takes its UUID name.
-    const bool written = ReplaceFileContents(issue.sealedPath, stamped);
-    if (!written)
-        Problem("no se pudo escribir el documento timbrado", std::strerror(errno));
-    std::string uuid = IssueFiling::UuidOf(stamped);
-    std::string xmlPath = issue.sealedPath;
-    if (written) {
-        if (!IssueFiling::ValidUuid(uuid)) {
-            Problem("el UUID recibido no es válido; el documento queda con su nombre de sellado", "");
-        } else {
-            const std::string target = IssueFiling::UuidPath(m_company, issue.serie, issue.folio, uuid);
-            if (IssueFiling::MoveWithoutReplacing(issue.sealedPath, target))
-                xmlPath = target;
-            else
-                Problem("no se pudo dar al documento el nombre " + target +
-                            "; queda con su nombre de sellado",
-                        std::strerror(errno));
-        }
-    }
-    step("no se pudo confirmar el timbre", [&] { RenameByUuid(uuid, xmlPath); });
-
-    step("no se pudo consumir el folio", [&] {
+    steps.consumeFolio = [&] {
         IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, issue.serie,
                                   issue.folio);
-    });
-    issue.idfact = IssueFiling::DrawIdFact(issue.issueMoment);
+    };
     // The rows, the postings and the SAE sale's control row go together.
-    step("no se pudieron escribir los registros ni las pólizas", [&] {
-        TransactionGuard transaction(*m_company.session);
+    steps.records = [&] {
         RecordIssuedDocument(snap);
         PostSaleAccounting(snap);
         SaveInstallmentRecords(snap);
-        transaction.Commit();
-    });
+    };
+    // The parent record follows the rows and needs no file.
     if (CustomerRfc(snap) != kGenericRfc)
-        step("no se pudo guardar el registro del comprobante padre", [&] { SaveParentRecord(snap); });
-    if (written) {
-        step("no se pudo escribir el código QR", [&] {
-            std::string qrUuid;
-            BuildQrBitmap(
-                issue.xmlPath,
-                (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
-                    .string(),
-                qrUuid);
-        });
-        step("no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap); });
-    }
+        steps.outputs.push_back(
+            {"no se pudo guardar el registro del comprobante padre", [&] { SaveParentRecord(snap); }, false});
+    steps.outputs.push_back({"no se pudo escribir el código QR", [&] {
+                                 std::string qrUuid;
+                                 BuildQrBitmap(issue.xmlPath,
+                                               (fs::path(m_company.programFolder) / "certikey" /
+                                                ("CFD" + m_company.issuerRfc + ".bmp"))
+                                                   .string(),
+                                               qrUuid);
+                             }});
+    steps.outputs.push_back({"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap); }});
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
     if (m_problems.empty())
         return;
-    std::string text = "La factura " + issue.serie + std::to_string(issue.folio) + " fue timbrada con UUID " +
-                       (issue.uuid.empty() ? std::string("(sin UUID)") : issue.uuid) + " y guardada en " +
-                       issue.xmlPath + ", pero:";
-    for (const std::string& p : m_problems)
-        text += "\n- " + p;
-    Dialogs().MessageBox(Title(" Facturación"), text, MsgIcon::Warning, MsgButtons::Ok);
+    Dialogs().MessageBox(
+        Title(" Facturación"),
+        IssueFiling::FilingReport("La factura " + issue.serie + std::to_string(issue.folio) + " fue timbrada",
+                                  outcome, "y guardada en"),
+        MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void TSaeRoad::ReadDocumentOptions(const TSaeSnapshot& snap) {
@@ -238,58 +213,17 @@ bool TSaeRoad::ConfirmIssue() {
 }
 
 bool TSaeRoad::LoadBranchAndCertificate(const TSaeSnapshot& snap) {
-    TSession& session = *m_company.session;
     TBranchData& b = m_issue.branch;
-    const std::string branch = Trim(snap.branchText);
-    const auto field = [](TQuery& q, const char* name) { return q.FieldByName(name).AsString(); };
-    bool found = false;
-    {
-        TQuery q(session);
-        q.SQL.Add("select sucname, local, muni, edo, pais, tel, mail from " +
-                  Table("dbsucursales", m_company.companyKey) +
-                  " where sucname = :sucname collate ES_CI order by rowid limit 1");
-        q.ParamByName("sucname").SetAsString(branch);
-        OpenGuard open(q);
-        if (!q.Eof()) {
-            found = true;
-            b.name = field(q, "sucname");
-            b.local = field(q, "local");
-            b.muni = field(q, "muni");
-            b.edo = field(q, "edo");
-            b.pais = field(q, "pais");
-            b.tel = field(q, "tel");
-            b.mail = field(q, "mail");
-        }
-    }
-    // The seal material and its password only through the branch's own accessor.
-    TSelloSucursal seal;
-    if (found)
-        found = SelloSucursal::LeeSelloSucursal(session, m_company.companyKey, branch, seal,
-                                                (fs::path(m_company.programFolder) / "certikey").string());
-    if (!found) {
+    const bool found = IssueBranch::LoadBranch(m_company, snap.branchText, b);
+    if (!found)
         Dialogs().MessageBox(Title(" Sucursal/Matriz"),
                              "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales "
                              "Digitales.",
                              MsgIcon::Warning, MsgButtons::Ok);
-    } else {
-        b.certificateNumber = seal.numeroCertificado;
-        b.certificateFile = seal.certificado;
-        b.keyFile = seal.llave;
-        b.keyPassword = seal.password;
-        m_issue.folio = IssueFiling::AssignFolio(session, m_company.companyKey, branch, m_issue.serie);
-    }
-    TQuery q(session);
-    q.SQL.Add("select direccion, noe, noi, colonia, cp from " + Table("dbdirsuc", m_company.companyKey) +
-              " where sucname = :sucname collate ES_CI order by rowid limit 1");
-    q.ParamByName("sucname").SetAsString(snap.branchText);
-    OpenGuard open(q);
-    if (!q.Eof()) {
-        b.direccion = field(q, "direccion");
-        b.noe = field(q, "noe");
-        b.noi = field(q, "noi");
-        b.colonia = field(q, "colonia");
-        b.cp = field(q, "cp");
-    }
+    else
+        m_issue.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey,
+                                                 Trim(snap.branchText), m_issue.serie);
+    IssueBranch::LoadBranchAddress(m_company, snap.branchText, b);
     return found;
 }
 
@@ -307,7 +241,7 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     s[6] = Money(snap.total);
     s[7] = issue.serie;
     s[8] = std::to_string(issue.folio);
-    s[9] = EscapeCfdiText(SaeSaleRules::PaymentMethodCodes(snap.paymentMethods));
+    s[9] = EscapeCfdiText(ReglasFactura::CodigosMetodosPago(snap.paymentMethods));
     s[10] = snap.credit && !snap.dueDate.empty() ? snap.dueDate : std::string();
     if (RowHas(snap.saleValues, "descuento")) {
         const std::string d = RowValue(snap.saleValues, "descuento");
@@ -386,63 +320,28 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     issue.sealedPath = IssueFiling::SealedPath(m_company, issue.serie, issue.folio);
 }
 
+IssueSealing::TSealPlan TSaeRoad::SealPlan() {
+    IssueSealing::TSealPlan plan = IssueSealing::TSealPlan::Invoice(Title(" Firmado"));
+    plan.attemptPauseMs = kAttemptPauseMs;
+    plan.failedCyclePauseMs = kFailedRoundPauseMs;
+    plan.pauseAfterRefusal = true;
+    return plan;
+}
+
 bool TSaeRoad::SealDocument() {
     TSaeIssue& issue = m_issue;
-    // Only a file this sealing writes is sent: an earlier attempt's file of the same folio goes.
-    std::error_code ignored;
-    fs::create_directories(fs::path(issue.sealedPath).parent_path(), ignored);
-    fs::remove(issue.sealedPath, ignored);
-    issue.seal.clear();
-    issue.cadena.clear();
-    const auto pause = [this](int ms) {
-        if (m_settings.pause)
-            m_settings.pause(ms);
+    const TBranchData& b = issue.branch;
+    IssueSealing::TSealHooks hooks;
+    hooks.say = [](const std::string& title, const std::string& text) {
+        Dialogs().MessageBox(title, text, MsgIcon::Warning, MsgButtons::Ok);
     };
-    const auto check = [](int32_t status) {
-        if (status != SignerOk)
-            throw Exception("El sellador no pudo completar la operación");
-    };
-    try {
-        bool refused = false;
-        for (int round = 0; round < kRounds && issue.seal.size() < kMinimumSeal && !refused; ++round) {
-            TSigner signer;
-            for (int attempt = 0; attempt < kAttempts && issue.seal.size() < kMinimumSeal; ++attempt) {
-                check(signer.SetCertificateFile(issue.branch.certificateFile));
-                check(signer.SetKeyFile(issue.branch.keyFile));
-                check(signer.SetKeyPassword(issue.branch.keyPassword));
-                check(signer.SetXmlFile(issue.sealedPath));
-                check(signer.SetXmlText(issue.cfdiText));
-                check(signer.Sign(0));
-                check(signer.GetSello(issue.seal));
-                check(signer.GetCadenaOriginal(issue.cadena));
-                m_host.ProcessMessages();
-                pause(kAttemptPauseMs);
-                // No seal at all: the key did not open and the sealer said so; trying again only
-                // repeats its message.
-                if (issue.seal.empty()) {
-                    refused = true;
-                    break;
-                }
-            }
-            m_host.ProcessMessages();
-            if (issue.seal.size() < kMinimumSeal && !refused && round + 1 < kRounds)
-                pause(kFailedRoundPauseMs);
-        }
-    } catch (const std::exception&) {
-        Dialogs().MessageBox(Title(" Firmado"),
-                             "Se genero un error al abrir la key, verifíque que la contraseña sea correcta",
-                             MsgIcon::Warning, MsgButtons::Ok);
-        issue.seal.clear();
-    }
-    if (issue.seal.size() < kMinimumSeal || !fs::exists(issue.sealedPath)) {
-        Dialogs().MessageBox(
-            Title(" Firmado"),
-            "No se pudo firmar, espere unos minutos y vuelva intentar, si continua el problema "
-            "cierre la aplicación",
-            MsgIcon::Warning, MsgButtons::Ok);
-        return false;
-    }
-    return true;
+    hooks.processMessages = [this] { m_host.ProcessMessages(); };
+    hooks.sleep = m_settings.pause;
+    const IssueSealing::TSealResult result = IssueSealing::SealDocument(
+        SealPlan(), {b.certificateFile, b.keyFile, b.keyPassword, issue.sealedPath, issue.cfdiText}, hooks);
+    issue.seal = result.seal;
+    issue.cadena = result.cadena;
+    return result.sealed;
 }
 
 bool TSaeRoad::StampDocument(std::string& stamped) {
@@ -562,27 +461,16 @@ void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {
                         creditNote           ? "NC"
                         : snap.category == 1 ? "V"
                                              : "",
-                        ConceptText(issue, snap), Currency::FromDouble(snap.total), 0);
+                        IssueFiling::ConceptText(PostingRun(issue), CustomerRfc(snap)),
+                        Currency::FromDouble(snap.total), 0);
 }
 
 void TSaeRoad::PostSaleAccounting(const TSaeSnapshot& snap) {
     if (snap.category != 1 && snap.category != 2)
         return;
-    const bool creditNote = snap.category == 2;
-    Postings::TBooks books(*m_company.session, m_company.companyKey, m_company.openingMonth,
-                           m_company.openingYear);
     // The bridge posts every sale as a cash sale and writes no receivable.
-    books.Post(creditNote ? Postings::kCashCreditNote : Postings::kCashInvoice, ConceptText(m_issue, snap),
-               Currency::FromDouble(snap.total));
-    if (!creditNote)
-        return;
-    TQuery q(*m_company.session);
-    q.SQL.Add("insert into " + Table("dbnotac", m_company.companyKey) +
-              " (sucname, serie, folio) values (:sucname, :serie, :folio)");
-    q.ParamByName("sucname").SetAsString(Trim(m_issue.branchName));
-    q.ParamByName("serie").SetAsString(m_issue.serie);
-    q.ParamByName("folio").SetAsInteger(m_issue.folio);
-    q.ExecSQL();
+    IssueFiling::PostSale({Trim(m_issue.branchName), CustomerRfc(snap), false, snap.category == 2, 0},
+                          PostingRun(m_issue), m_company, snap.total);
 }
 
 void TSaeRoad::SaveInstallmentRecords(const TSaeSnapshot& snap) {

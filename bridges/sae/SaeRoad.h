@@ -12,6 +12,7 @@
 
 #include "DocumentOptions.h"
 #include "IssueRun.h"
+#include "IssueSealing.h"
 #include "PrinterSettings.h"
 #include "SaeCfdiWriter.h"
 #include "SaeSaleRules.h"
@@ -141,16 +142,14 @@ public:
     static void ClientConfirm(const std::string& companyKey, const std::string& serie,
                               const std::string& uuid);
 
-    // The sealing's limits: rounds of a new sealer, attempts in each, and the pauses between them.
-    static constexpr int kRounds = 10;
-    static constexpr int kAttempts = 25;
+    // The sealing: the invoice's rounds and texts, with the bridge's pauses between attempts and
+    // rounds; an attempt the sealer refused is paused too.
     static constexpr int kAttemptPauseMs = 100;
     static constexpr int kFailedRoundPauseMs = 5000;
-    static constexpr size_t kMinimumSeal = 150;
+    static IssueSealing::TSealPlan SealPlan();
 
 private:
     void FileStamped(const TSaeSnapshot& snap, const std::string& stamped);
-    void Problem(const std::string& what, const std::string& error);
 
     TIssueCompany m_company;
     TSaeHost& m_host;

@@ -135,32 +135,4 @@ TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes, double saleIva, doub
     return t;
 }
 
-const std::vector<std::string>& PaymentMethodItems() {
-    static const std::vector<std::string> items = {"Efectivo",
-                                                   "Cheque nominativo",
-                                                   "Transferencia electrónica de fondos",
-                                                   "Tarjeta de Crédito",
-                                                   "Monedero Electrónico",
-                                                   "Dinero electrónico",
-                                                   "Vales de despensa",
-                                                   "Tarjeta de Débito",
-                                                   "Tarjeta de Servicio",
-                                                   "Otros",
-                                                   "NA"};
-    return items;
-}
-
-std::string PaymentMethodCodes(const std::vector<std::string>& listed) {
-    static const char* const codes[] = {"01", "02", "03", "04", "05", "06", "08", "28", "29", "99", "NA"};
-    const std::vector<std::string>& items = PaymentMethodItems();
-    std::string out;
-    for (const std::string& method : listed)
-        for (size_t k = 0; k < items.size(); ++k)
-            if (items[k] == method) {
-                out += (out.empty() ? "" : ",") + std::string(codes[k]);
-                break;
-            }
-    return out;
-}
-
 } // namespace SaeSaleRules

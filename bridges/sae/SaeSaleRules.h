@@ -54,9 +54,4 @@ struct TTraslados {
 };
 TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes, double saleIva, double saleIeps);
 
-// The items of the payment-method box, in order; their codes are those of the tax authority.
-const std::vector<std::string>& PaymentMethodItems();
-// The codes of the listed methods joined by ","; a method the box lacks gives none.
-std::string PaymentMethodCodes(const std::vector<std::string>& listed);
-
 } // namespace SaeSaleRules

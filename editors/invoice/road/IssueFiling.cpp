@@ -156,7 +156,7 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
                     std::strerror(errno));
     }
     if (steps.named)
-        steps.named(out.uuid, out.xmlPath);
+        step(steps.namedFailure, [&] { steps.named(out.uuid, out.xmlPath); });
 
     step("no se pudo consumir el folio", steps.consumeFolio);
     step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
@@ -172,10 +172,12 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     return out;
 }
 
-std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome) {
-    std::string text = lead + " con UUID " +
-                       (outcome.uuid.empty() ? std::string("(sin UUID)") : outcome.uuid) + " (archivo " +
-                       outcome.xmlPath + "), pero:";
+std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome,
+                         const std::string& storedIn) {
+    std::string text =
+        lead + " con UUID " + (outcome.uuid.empty() ? std::string("(sin UUID)") : outcome.uuid) +
+        (storedIn.empty() ? " (archivo " + outcome.xmlPath + ")" : " " + storedIn + " " + outcome.xmlPath) +
+        ", pero:";
     for (const std::string& p : outcome.problems)
         text += "\n- " + p;
     return text;

@@ -40,10 +40,11 @@ struct TFilingSteps {
     std::string sealedPath;
     // Called once the file has its final name (UUID empty when none was received).
     std::function<void(const std::string& uuid, const std::string& xmlPath)> named;
-    std::function<void()> consumeFolio;     // in a transaction of its own (ConsumeFolio)
-    std::function<void()> saveInstallments; // may be empty
-    std::function<void()> records;          // every row, posting and receivable; one transaction
-    std::vector<TFilingOutput> outputs;     // in this order
+    std::string namedFailure = "no se pudo confirmar el timbre"; // `named` threw
+    std::function<void()> consumeFolio;                          // in a transaction of its own (ConsumeFolio)
+    std::function<void()> saveInstallments;                      // may be empty
+    std::function<void()> records;      // every row, posting and receivable; one transaction
+    std::vector<TFilingOutput> outputs; // in this order
 };
 
 struct TFilingOutcome {
@@ -58,7 +59,9 @@ struct TFilingOutcome {
 TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps);
 
 // `lead` ("La factura A1 fue timbrada") followed by the UUID, the stored path and every problem.
-std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome);
+// The path goes in parentheses after "archivo", or after `storedIn` ("y guardada en") when given.
+std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome,
+                         const std::string& storedIn = {});
 
 // 8-4-4-4-12 hexadecimal digits.
 bool ValidUuid(const std::string& uuid);

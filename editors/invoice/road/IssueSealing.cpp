@@ -68,6 +68,8 @@ TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const T
                     // No seal at all: the key or the certificate did not open, and the sealer said
                     // so; trying again only repeats its message.
                     if (seal.empty()) {
+                        if (plan.pauseAfterRefusal)
+                            pause(plan.attemptPauseMs);
                         refused = true;
                         break;
                     }

@@ -27,6 +27,7 @@ struct TSealPlan {
     std::string errorText;           // a sealer operation that failed
     std::string shortSealText;       // the cycles ended without a long enough seal
     bool shortSealAfterError = true; // the short-seal message also follows the error message
+    bool pauseAfterRefusal = false;  // the attempt's pause also follows an attempt the sealer refused
 
     // The invoice's: 10 × 25 without pauses.
     static TSealPlan Invoice(const std::string& title);

@@ -5,6 +5,7 @@
 
 #include "Exceptions.h"
 #include "Format.h"
+#include "ReglasFactura.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,9 @@ TEST_F(SaeWriterTest, EscapeFoldsAccentedCapitalsAndKeepsEveryOtherLetterAsItsel
         SCOPED_TRACE(c.in);
         EXPECT_EQ(EscapeCfdiText(c.in), c.out);
     }
-    EXPECT_EQ(StripNA("N/A"), "");
-    EXPECT_EQ(StripNA("n/a"), "n/a");
-    EXPECT_EQ(StripNA("CENTRO"), "CENTRO");
+    EXPECT_EQ(ReglasFactura::StripNA("N/A"), "");
+    EXPECT_EQ(ReglasFactura::StripNA("n/a"), "n/a");
+    EXPECT_EQ(ReglasFactura::StripNA("CENTRO"), "CENTRO");
 }
 
 TEST_F(SaeWriterTest, PaymentLegendNamesPayeeAndEscapesTheCityOnce) {
@@ -270,10 +271,10 @@ TEST_F(SaeWriterTest, TrasladoLinesCarryTheSaleTotalForOneRateAndEachRatesAmount
 }
 
 TEST_F(SaeWriterTest, PaymentMethodCodesFollowTheBoxItems) {
-    EXPECT_EQ(SaeSaleRules::PaymentMethodCodes({}), "");
-    EXPECT_EQ(SaeSaleRules::PaymentMethodCodes(SaeSaleRules::PaymentMethodItems()),
+    EXPECT_EQ(ReglasFactura::CodigosMetodosPago({}), "");
+    EXPECT_EQ(ReglasFactura::CodigosMetodosPago(ReglasFactura::MetodosPago()),
               "01,02,03,04,05,06,08,28,29,99,NA");
-    EXPECT_EQ(SaeSaleRules::PaymentMethodCodes({"Tarjeta de Débito", "Bitcoin", "Efectivo"}), "28,01");
+    EXPECT_EQ(ReglasFactura::CodigosMetodosPago({"Tarjeta de Débito", "Bitcoin", "Efectivo"}), "28,01");
 }
 
 TEST_F(SaeWriterTest, HeaderSumsDatesAndCreditNoteQuery) {
