@@ -18,10 +18,6 @@
 
 namespace {
 
-Postings::TBooks Books() {
-    return Postings::TBooks(*Data->QNTDB, Data->claveEmpresa, Data->mesActual.Month, Data->mesActual.Year);
-}
-
 // The receipt window as the road sees it.
 class TReceiptWindowHost : public TReceiptHost {
 public:
@@ -168,20 +164,7 @@ void TForm13::BitBtn2Click(TObject*) {
 
 std::string TForm13::StampDocument(const std::string& sealedPath, const std::string& addenda) {
     const int item = ComboBox9->ItemIndex();
-    const std::string chosen = item >= 0 ? ComboBox9->Items()[item] : std::string();
-    const std::string serie = chosen.substr(0, chosen.find("->"));
-    const IssueStamping::TStampOutcome out =
-        IssueStamping::StampDocument(OpenIssueCompany(), serie, sealedPath, addenda);
-    if (!out.error.empty())
-        return out.error;
-    if (!ReplaceFileContents(sealedPath, out.stamped))
-        throw Exception("No se pudo escribir el documento timbrado " + sealedPath);
-    std::string uuid;
-    BuildQrBitmap(
-        sealedPath,
-        (std::filesystem::path(ProgramFolder()) / "certikey" / ("CFD" + Data->emisorRFC + ".bmp")).string(),
-        uuid);
-    return {};
+    return StampForWindow(item >= 0 ? ComboBox9->Items()[item] : std::string(), sealedPath, addenda);
 }
 
 void TForm13::CadenaOriginalTimbrado(const std::string& stampedText) {
@@ -190,15 +173,15 @@ void TForm13::CadenaOriginalTimbrado(const std::string& stampedText) {
 
 void TForm13::PostAccountingEntry(const std::string& account, const std::string& description, Currency amount,
                                   const std::string& side) {
-    Books().PostAccountingEntry(account, description, amount, side);
+    OpenCompanyBooks().PostAccountingEntry(account, description, amount, side);
 }
 
 void TForm13::UpdateAccountBalance(const std::string& account, const std::string& side, Currency amount) {
-    Books().UpdateAccountBalance(account, side, amount);
+    OpenCompanyBooks().UpdateAccountBalance(account, side, amount);
 }
 
 void TForm13::PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,
                              TDateTime dueDate, const std::string& serie, int folio,
                              const std::string& receptorRfc, Currency amount) {
-    Books().PostReceivable(branch, idfact, issueTime, dueDate, serie, folio, receptorRfc, amount);
+    OpenCompanyBooks().PostReceivable(branch, idfact, issueTime, dueDate, serie, folio, receptorRfc, amount);
 }

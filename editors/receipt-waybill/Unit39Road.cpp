@@ -1,6 +1,9 @@
 #include "Unit39Road.h"
 
+#include "IssueRun.h"
+#include "IssueStamping.h"
 #include "Parcialidades.h"
+#include "Postings.h"
 #include "Unit1.h"
 #include "Unit39.h"
 #include "Unit9.h"
@@ -63,6 +66,21 @@ private:
 };
 
 } // namespace
+
+std::string TForm39::StampDocument(const std::string& sealedPath, const std::string& addenda) {
+    const int item = ComboBox9->ItemIndex();
+    return StampForWindow(item >= 0 ? ComboBox9->Items()[item] : std::string(), sealedPath, addenda);
+}
+
+void TForm39::CadenaOriginalTimbrado(const std::string& stampedText) {
+    IssueStamping::CadenaOriginalTimbrado(stampedText);
+}
+
+void TForm39::PostReceivable(const std::string& branch, const std::string& idfact, Currency amount,
+                             const std::string& receptorRfc, int folio, const std::string& serie,
+                             TDateTime dueDate, TDateTime issueTime) {
+    OpenCompanyBooks().PostReceivable(branch, idfact, issueTime, dueDate, serie, folio, receptorRfc, amount);
+}
 
 namespace Unit39 {
 

@@ -31,14 +31,31 @@ TIssueCompany OpenIssueCompany() {
     return c;
 }
 
+Postings::TBooks OpenCompanyBooks() {
+    return Postings::TBooks(*Data->QNTDB, Data->claveEmpresa, Data->mesActual.Month, Data->mesActual.Year);
+}
+
+std::string StampForWindow(const std::string& seriesItem, const std::string& sealedPath,
+                           const std::string& addenda) {
+    const std::string serie = seriesItem.substr(0, seriesItem.find("->"));
+    const IssueStamping::TStampOutcome out =
+        IssueStamping::StampDocument(OpenIssueCompany(), serie, sealedPath, addenda);
+    if (!out.error.empty())
+        return out.error;
+    if (!ReplaceFileContents(sealedPath, out.stamped))
+        throw Exception("No se pudo escribir el documento timbrado " + sealedPath);
+    std::string uuid;
+    BuildQrBitmap(
+        sealedPath,
+        (std::filesystem::path(ProgramFolder()) / "certikey" / ("CFD" + Data->emisorRFC + ".bmp")).string(),
+        uuid);
+    return {};
+}
+
 namespace {
 
 TIssueCompany OpenCompany() {
     return OpenIssueCompany();
-}
-
-Postings::TBooks Books() {
-    return Postings::TBooks(*Data->QNTDB, Data->claveEmpresa, Data->mesActual.Month, Data->mesActual.Year);
 }
 
 // The editor window as the road sees it.
@@ -226,35 +243,22 @@ void TForm8::BitBtn2Click(TObject*) {
 
 void TForm8::PostAccountingEntry(const std::string& account, const std::string& description, Currency amount,
                                  const std::string& side) {
-    Books().PostAccountingEntry(account, description, amount, side);
+    OpenCompanyBooks().PostAccountingEntry(account, description, amount, side);
 }
 
 void TForm8::UpdateAccountBalance(const std::string& account, const std::string& side, Currency amount) {
-    Books().UpdateAccountBalance(account, side, amount);
+    OpenCompanyBooks().UpdateAccountBalance(account, side, amount);
 }
 
 void TForm8::PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,
                             TDateTime dueDate, const std::string& serie, int folio,
                             const std::string& receptorRfc, Currency amount) {
-    Books().PostReceivable(branch, idfact, issueTime, dueDate, serie, folio, receptorRfc, amount);
+    OpenCompanyBooks().PostReceivable(branch, idfact, issueTime, dueDate, serie, folio, receptorRfc, amount);
 }
 
 std::string TForm8::StampDocument(const std::string& sealedPath, const std::string& addenda) {
     const int item = ComboBox9->ItemIndex();
-    const std::string chosen = item >= 0 ? ComboBox9->Items()[item] : std::string();
-    const std::string serie = chosen.substr(0, chosen.find("->"));
-    const IssueStamping::TStampOutcome out =
-        IssueStamping::StampDocument(OpenCompany(), serie, sealedPath, addenda);
-    if (!out.error.empty())
-        return out.error;
-    if (!ReplaceFileContents(sealedPath, out.stamped))
-        throw Exception("No se pudo escribir el documento timbrado " + sealedPath);
-    std::string uuid;
-    BuildQrBitmap(
-        sealedPath,
-        (std::filesystem::path(ProgramFolder()) / "certikey" / ("CFD" + Data->emisorRFC + ".bmp")).string(),
-        uuid);
-    return {};
+    return StampForWindow(item >= 0 ? ComboBox9->Items()[item] : std::string(), sealedPath, addenda);
 }
 
 void TForm8::CadenaOriginalTimbrado(const std::string& stampedText) {

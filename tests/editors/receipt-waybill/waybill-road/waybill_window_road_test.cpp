@@ -146,3 +146,13 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
     EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "2");
     Shot("waybill-5-expired-kept");
 }
+
+TEST_F(WaybillWindowRoad, WindowPostingsTakeTheWaybillsOrderOfValues) {
+    TForm39* f = Form39 ? Form39 : AbreCarta();
+    const TDateTime issued = EncodeDate(2026, 1, 10);
+    f->PostReceivable("MATRIZ", "ID77", StrToCurr("1508.00"), "XEXX010101000", 7, "CP", issued + 30, issued);
+    EXPECT_EQ(Row("sucname || ' ' || idfact || ' ' || serie || folio || ' ' || rfc || ' ' || "
+                  "printf('%.2f %.2f', deuda, saldo) || ' ' || (flpago > fecha) || (fpago = fecha)",
+                  Table("cxc")),
+              "MATRIZ ID77 CP7 XEXX010101000 1508.00 1508.00 11");
+}
