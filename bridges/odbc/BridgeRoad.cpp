@@ -288,35 +288,25 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
         q.ExecSQL();
     }
     {
-        // The issue month's table, which exists only when the company was opened in that month.
-        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
-        CreateCatalogueTable(session, cfd, key, month, year);
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
-            " locret, loctra, ltrana, lretna, ivaex, pagada, credito) values (:sucname, :idfact, :dia,"
-            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, :isrret, :locret, :loctra,"
-            " :ltrana, :lretna, 1, :pagada, :credito)");
-        q.ParamByName("sucname").SetAsString(issued.branch);
-        q.ParamByName("idfact").SetAsString(issued.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(issued.serie);
-        q.ParamByName("folio").SetAsInteger(issued.folio);
-        q.ParamByName("fecha").SetAsString(dateText);
-        q.ParamByName("rfc").SetAsString(rfc);
-        q.ParamByName("total").SetAsString(total);
-        q.ParamByName("imp").SetAsString(figures.cfdImp);
-        q.ParamByName("tipo").SetAsInteger(tipo);
-        q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(figures.ivaret));
-        q.ParamByName("isrret").SetAsCurrency(Currency::FromDouble(figures.isrret));
-        q.ParamByName("locret").SetAsCurrency(Currency::FromDouble(figures.locret));
-        q.ParamByName("loctra").SetAsCurrency(Currency::FromDouble(figures.loctra));
-        q.ParamByName("ltrana").SetAsString(c.GetMoneda());
-        q.ParamByName("lretna").SetAsString(c.GetTipoCambio());
-        q.ParamByName("pagada").SetAsInteger(figures.credit ? 0 : 1);
-        q.ParamByName("credito").SetAsInteger(figures.credit ? 1 : 0);
-        q.ExecSQL();
+        IssueFiling::TMonthRow row;
+        row.branch = issued.branch;
+        row.idfact = issued.idfact;
+        row.serie = issued.serie;
+        row.folio = issued.folio;
+        row.issueTime = issued.issueTime;
+        row.dateText = dateText;
+        row.receptorRfc = rfc;
+        row.total = total;
+        row.iva = figures.cfdImp;
+        row.tipo = tipo;
+        row.ivaret = figures.ivaret;
+        row.isrret = figures.isrret;
+        row.locret = figures.locret;
+        row.loctra = figures.loctra;
+        row.ltrana = c.GetMoneda();
+        row.lretna = c.GetTipoCambio();
+        row.credit = figures.credit;
+        IssueFiling::RecordMonthRow(session, key, row);
     }
     {
         const std::string moneda = c.GetMoneda();

@@ -313,36 +313,25 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
         q.ExecSQL();
     }
     {
-        // The issue month's table, which exists only when the company was opened in that month.
-        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
-        CreateCatalogueTable(session, cfd, key, month, year);
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
-            " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, "
-            ":serie,"
-            " :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, -1, :locret, '', :loctra, '', :ivaex,"
-            " :pagada, :credito)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("idfact").SetAsString(run.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(run.serie);
-        q.ParamByName("folio").SetAsInteger(run.folio);
-        q.ParamByName("fecha").SetAsString(run.displayDateText);
-        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
-        q.ParamByName("total").SetAsString(Money(n.total));
-        q.ParamByName("imp").SetAsString(Money(n.iva));
-        q.ParamByName("tipo").SetAsInteger(snap.creditNote ? 2 : 1);
-        q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(snap.retainIva ? n.retainedIva : -1));
         const double locret = snap.totals.localRetainedTotal;
         const double loctra = snap.totals.localTransferredTotal;
-        q.ParamByName("locret").SetAsCurrency(Currency::FromDouble(locret != 0 ? locret : -1));
-        q.ParamByName("loctra").SetAsCurrency(Currency::FromDouble(loctra != 0 ? loctra : -1));
-        q.ParamByName("ivaex").SetAsInteger(snap.ivaExempt ? 0 : 1);
-        q.ParamByName("pagada").SetAsInteger(credit ? 0 : 1);
-        q.ParamByName("credito").SetAsInteger(credit ? 1 : 0);
-        q.ExecSQL();
+        TMonthRow row;
+        row.branch = branch;
+        row.idfact = run.idfact;
+        row.serie = run.serie;
+        row.folio = run.folio;
+        row.issueTime = run.issueTime;
+        row.dateText = run.displayDateText;
+        row.receptorRfc = snap.receptorRfc;
+        row.total = Money(n.total);
+        row.iva = Money(n.iva);
+        row.tipo = snap.creditNote ? 2 : 1;
+        row.ivaret = snap.retainIva ? n.retainedIva : -1;
+        row.locret = locret != 0 ? locret : -1;
+        row.loctra = loctra != 0 ? loctra : -1;
+        row.ivaExempt = snap.ivaExempt;
+        row.credit = credit;
+        RecordMonthRow(session, key, row);
     }
     if (customs[0].Count() > 0) {
         TQuery q(session);
@@ -378,6 +367,40 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
                         ConceptText(run, snap.receptorRfc), Currency::FromDouble(n.total), 0);
     PostSaleAccounting(snap, run, company, n.total);
     transaction.Commit();
+}
+
+void RecordMonthRow(TSession& session, const std::string& key, const TMonthRow& row) {
+    // The issue month's table, which exists only when the company was opened in that month.
+    const int month = Part("m", row.issueTime);
+    const int year = Part("yyyy", row.issueTime);
+    const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
+    CreateCatalogueTable(session, cfd, key, month, year);
+    TQuery q(session);
+    q.SQL.Add("insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
+              " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
+              " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia,"
+              " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, :isrret, :locret, :lretna,"
+              " :loctra, :ltrana, :ivaex, :pagada, :credito)");
+    q.ParamByName("sucname").SetAsString(row.branch);
+    q.ParamByName("idfact").SetAsString(row.idfact);
+    q.ParamByName("dia").SetAsInteger(Part("d", row.issueTime));
+    q.ParamByName("serie").SetAsString(row.serie);
+    q.ParamByName("folio").SetAsInteger(row.folio);
+    q.ParamByName("fecha").SetAsString(row.dateText);
+    q.ParamByName("rfc").SetAsString(row.receptorRfc);
+    q.ParamByName("total").SetAsString(row.total);
+    q.ParamByName("imp").SetAsString(row.iva);
+    q.ParamByName("tipo").SetAsInteger(row.tipo);
+    q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(row.ivaret));
+    q.ParamByName("isrret").SetAsCurrency(Currency::FromDouble(row.isrret));
+    q.ParamByName("locret").SetAsCurrency(Currency::FromDouble(row.locret));
+    q.ParamByName("loctra").SetAsCurrency(Currency::FromDouble(row.loctra));
+    q.ParamByName("lretna").SetAsString(row.lretna);
+    q.ParamByName("ltrana").SetAsString(row.ltrana);
+    q.ParamByName("ivaex").SetAsInteger(row.ivaExempt ? 0 : 1);
+    q.ParamByName("pagada").SetAsInteger(row.credit ? 0 : 1);
+    q.ParamByName("credito").SetAsInteger(row.credit ? 1 : 0);
+    q.ExecSQL();
 }
 
 void PostSale(const TSaleToPost& sale, const TIssueRun& run, const TIssueCompany& company,

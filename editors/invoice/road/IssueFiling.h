@@ -101,6 +101,26 @@ std::string ConceptText(const TIssueRun& run, const std::string& receptorRfc);
 // of a foreign-currency document are taken in national currency.
 void RecordIssuedDocument(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                           const TCustomsLists& customs);
+// The row of an issued document in the issue month's document table.
+struct TMonthRow {
+    std::string branch; // trimmed
+    std::string idfact;
+    std::string serie;
+    int folio = 0;
+    TDateTime issueTime = 0;
+    std::string dateText; // fecha as shown
+    std::string receptorRfc;
+    std::string total;                                         // "########0.00"
+    std::string iva;                                           // "########0.00"
+    int tipo = 1;                                              // 1 invoice, 2 credit note, 3 transfer
+    double ivaret = -1, isrret = -1, locret = -1, loctra = -1; // -1: none
+    std::string ltrana, lretna;
+    bool ivaExempt = false;
+    bool credit = false;
+};
+// Inserts the row, the month's table made when missing; inside the caller's transaction.
+void RecordMonthRow(TSession& session, const std::string& companyKey, const TMonthRow& row);
+
 // What the postings of a sale need of any document kind.
 struct TSaleToPost {
     std::string branch; // trimmed
