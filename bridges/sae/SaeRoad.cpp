@@ -18,8 +18,6 @@
 #include "SaeRecords.h"
 #include "TQuery.h"
 #include "TSession.h"
-#include "TableCatalogue.h"
-#include "TableCreation.h"
 #include "TimbradoZLQ.h"
 #include "XMLDocument.h"
 #include "bstr.h"
@@ -421,27 +419,18 @@ void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {
         q.ExecSQL();
     }
     {
-        // The issue month's table, which exists only when the company was opened in that month.
-        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
-        CreateCatalogueTable(session, cfd, key, month, year);
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
-            " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, "
-            ":serie,"
-            " :folio, :fecha, :rfc, :total, :imp, 1, :tipo, -1, -1, -1, '', -1, '', 1, 1, 0)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("idfact").SetAsString(issue.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(issue.serie);
-        q.ParamByName("folio").SetAsInteger(issue.folio);
-        q.ParamByName("fecha").SetAsString(issue.fechaRegistro);
-        q.ParamByName("rfc").SetAsString(CustomerRfc(snap));
-        q.ParamByName("total").SetAsString(Money(snap.total));
-        q.ParamByName("imp").SetAsString(Money(snap.iva));
-        q.ParamByName("tipo").SetAsInteger(tipo);
-        q.ExecSQL();
+        IssueFiling::TMonthRow row;
+        row.branch = branch;
+        row.idfact = issue.idfact;
+        row.serie = issue.serie;
+        row.folio = issue.folio;
+        row.issueTime = issue.issueMoment;
+        row.dateText = issue.fechaRegistro;
+        row.receptorRfc = CustomerRfc(snap);
+        row.total = Money(snap.total);
+        row.iva = Money(snap.iva);
+        row.tipo = tipo;
+        IssueFiling::RecordMonthRow(session, key, row);
     }
     {
         TQuery q(session);

@@ -8,8 +8,6 @@
 #include "Postings.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
-#include "TableCatalogue.h"
-#include "TableCreation.h"
 
 #include <cmath>
 #include <filesystem>
@@ -120,36 +118,24 @@ void RecordIssuedDocument(const TReceiptSnapshot& snap, const TIssueRun& run, co
         q.ExecSQL();
     }
     {
-        // The issue month's table, which exists only when the company was opened in that month.
-        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
-        CreateCatalogueTable(session, cfd, key, month, year);
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
-            " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, "
-            ":serie,"
-            " :folio, :fecha, :rfc, :total, :imp, 1, 2, :ivaret, :isrret, :locret, '', :loctra, '', :ivaex,"
-            " :pagada, :credito)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("idfact").SetAsString(run.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(run.serie);
-        q.ParamByName("folio").SetAsInteger(run.folio);
-        q.ParamByName("fecha").SetAsString(run.displayDateText);
-        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
-        q.ParamByName("total").SetAsString(Money(FourDecimals(n.total)));
-        q.ParamByName("imp").SetAsString(Money(FourDecimals(n.iva)));
-        q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(n.ivaRetained));
-        q.ParamByName("isrret").SetAsCurrency(Currency::FromDouble(n.isrRetained));
-        q.ParamByName("locret").SetAsCurrency(
-            Currency::FromDouble(snap.localRetainedName != "N/A" ? n.localRetained : -1));
-        q.ParamByName("loctra").SetAsCurrency(
-            Currency::FromDouble(snap.localTransferredName != "N/A" ? n.localTransferred : -1));
-        q.ParamByName("ivaex").SetAsInteger(snap.Exempt() ? 0 : 1);
-        q.ParamByName("pagada").SetAsInteger(credit ? 0 : 1);
-        q.ParamByName("credito").SetAsInteger(credit ? 1 : 0);
-        q.ExecSQL();
+        IssueFiling::TMonthRow row;
+        row.branch = branch;
+        row.idfact = run.idfact;
+        row.serie = run.serie;
+        row.folio = run.folio;
+        row.issueTime = run.issueTime;
+        row.dateText = run.displayDateText;
+        row.receptorRfc = snap.receptorRfc;
+        row.total = Money(FourDecimals(n.total));
+        row.iva = Money(FourDecimals(n.iva));
+        row.tipo = 2;
+        row.ivaret = n.ivaRetained;
+        row.isrret = n.isrRetained;
+        row.locret = snap.localRetainedName != "N/A" ? n.localRetained : -1;
+        row.loctra = snap.localTransferredName != "N/A" ? n.localTransferred : -1;
+        row.ivaExempt = snap.Exempt();
+        row.credit = credit;
+        IssueFiling::RecordMonthRow(session, key, row);
     }
     Postings::TBooks(session, key, company.openingMonth, company.openingYear)
         .AppendMovement(branch, run.issueTime, credit ? "VC" : "V",

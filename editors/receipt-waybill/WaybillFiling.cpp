@@ -6,8 +6,6 @@
 #include "Postings.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
-#include "TableCatalogue.h"
-#include "TableCreation.h"
 
 #include <cmath>
 
@@ -87,36 +85,25 @@ void RecordIssuedDocument(const TWaybillSnapshot& snap, const TIssueRun& run, co
         q.ExecSQL();
     }
     {
-        // The issue month's table, which exists only when the company was opened in that month.
-        const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
-        CreateCatalogueTable(session, cfd, key, month, year);
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
-            " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia, "
-            ":serie,"
-            " :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, -1, :locret, '', :loctra, '', :ivaex,"
-            " :pagada, :credito)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("idfact").SetAsString(run.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(run.serie);
-        q.ParamByName("folio").SetAsInteger(run.folio);
-        q.ParamByName("fecha").SetAsString(run.displayDateText);
-        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
-        q.ParamByName("total").SetAsString(Money(total));
-        q.ParamByName("imp").SetAsString(Money(iva));
-        q.ParamByName("tipo").SetAsInteger(kWaybillType);
-        q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(snap.retainIva ? retainedIva : -1));
         const double locret = snap.totals.localRetainedTotal;
         const double loctra = snap.totals.localTransferredTotal;
-        q.ParamByName("locret").SetAsCurrency(Currency::FromDouble(locret != 0 ? locret : -1));
-        q.ParamByName("loctra").SetAsCurrency(Currency::FromDouble(loctra != 0 ? loctra : -1));
-        q.ParamByName("ivaex").SetAsInteger(snap.ivaExempt ? 0 : 1);
-        q.ParamByName("pagada").SetAsInteger(credit ? 0 : 1);
-        q.ParamByName("credito").SetAsInteger(credit ? 1 : 0);
-        q.ExecSQL();
+        IssueFiling::TMonthRow row;
+        row.branch = branch;
+        row.idfact = run.idfact;
+        row.serie = run.serie;
+        row.folio = run.folio;
+        row.issueTime = run.issueTime;
+        row.dateText = run.displayDateText;
+        row.receptorRfc = snap.receptorRfc;
+        row.total = Money(total);
+        row.iva = Money(iva);
+        row.tipo = kWaybillType;
+        row.ivaret = snap.retainIva ? retainedIva : -1;
+        row.locret = locret != 0 ? locret : -1;
+        row.loctra = loctra != 0 ? loctra : -1;
+        row.ivaExempt = snap.ivaExempt;
+        row.credit = credit;
+        IssueFiling::RecordMonthRow(session, key, row);
     }
     {
         TQuery q(session);
