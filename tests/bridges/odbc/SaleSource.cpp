@@ -141,7 +141,9 @@ void SaleSource::AddWords(const std::string& sale, const std::string& letra, con
 }
 
 void SaleSource::AddPlainSale(const std::string& id) {
-    AddSale({id});
+    SaleHeader header;
+    header.id = id;
+    AddSale(header);
     AddLine(id, {});
     AddTax(id, {});
 }

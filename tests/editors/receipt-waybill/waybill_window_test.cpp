@@ -114,8 +114,9 @@ TEST_F(Ventana, TransportDialogModesAsATable) {
         EXPECT_EQ(d->Label2->Visible(), m.label2);
         EXPECT_EQ(d->Edit2->Visible(), m.edit2);
         EXPECT_EQ(d->DateTimePicker1->Visible(), m.fecha);
-        if (m.edit1)
+        if (m.edit1) {
             EXPECT_EQ(d->Edit1->Width(), m.anchoEdit1);
+        }
         EXPECT_EQ(Unit40::CurrentMode, m.modo);
     }
     FreeAndNil(DetallesTransporteFRM40);

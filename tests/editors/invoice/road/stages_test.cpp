@@ -223,8 +223,9 @@ TEST_F(FilingOrderTest, ANameThatCannotBeTakenKeepsTheSealedNameAndGoesOn) {
         const auto out = IssueFiling::FileStampedDocument(Stamped(c.uuid), steps);
         EXPECT_EQ(out.xmlPath, sealed);
         EXPECT_EQ(ReadFileContents(sealed).value_or(""), Stamped(c.uuid));
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(ReadFileContents(target).value_or(""), "earlier");
+        }
         EXPECT_EQ(out.problems.size(), 2u); // the name and the PDF
         EXPECT_EQ(order.size(), 7u) << "every later step still runs";
     }

@@ -247,8 +247,9 @@ protected:
         const std::string shown = Textos().back();
         EXPECT_NE(shown.find("El recibo A1 fue timbrado con UUID"), std::string::npos) << shown;
         EXPECT_NE(shown.find(keptPath), std::string::npos) << shown;
-        if (IssueFiling::ValidUuid(run.uuid))
+        if (IssueFiling::ValidUuid(run.uuid)) {
             EXPECT_NE(shown.find(run.uuid), std::string::npos) << shown;
+        }
         EXPECT_EQ(Row("folio || serie", Table("ctr_folios")), "1A");
         const std::string count = rows ? "1" : "0";
         for (const char* table : {"IVAComprobante", "CFD_Reports"})
