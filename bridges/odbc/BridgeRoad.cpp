@@ -1,6 +1,5 @@
 #include "BridgeRoad.h"
 
-#include "CFDPrinting.h"
 #include "CertUtils.h"
 #include "CompanyTables.h"
 #include "Currency.h"
@@ -9,6 +8,7 @@
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "IssueOutput.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
@@ -18,6 +18,7 @@
 #include "Program.h"
 #include "QrBitmap.h"
 #include "QuoteIdent.h"
+#include "RoadScopes.h"
 #include "SealSlots.h"
 #include "SeriesPanel.h"
 #include "Signer.h"
@@ -342,18 +343,6 @@ TBridgeRoad::TBridgeRoad(const TBridgeCompany& company, TBridgeHost& host)
 
 namespace {
 
-// The window's buttons come back on every exit, whatever leaves the road.
-class BusyScope {
-public:
-    explicit BusyScope(TBridgeHost& host) : m_host(host) { m_host.SetBusy(true); }
-    ~BusyScope() { m_host.SetBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    TBridgeHost& m_host;
-};
-
 void Warn(const std::string& caption, const std::string& text) {
     Dialogs().MessageBox(caption, text, MsgIcon::Warning, MsgButtons::Ok);
 }
@@ -390,8 +379,8 @@ std::string CertificateText(const std::string& path) {
 
 bool TBridgeRoad::SealDocument(const TSelloSucursal& material, const std::string& sealedPath,
                                std::string& seal, std::string& certificate) {
-    // One round of five attempts; the design's pauses (100 ms after each attempt, 5000 ms after a
-    // failed round) would only hold the window without pumping its messages, so none is made.
+    // One round of five attempts without pauses: the road pumps no window messages while it runs,
+    // so a pause would only leave the window frozen.
     IssueSealing::TSealPlan plan;
     plan.cycles = 1;
     plan.attempts = kAttempts;
@@ -437,7 +426,7 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
                              MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
         return BridgeOutcome::NotStarted;
 
-    const BusyScope busy(m_host);
+    const BusyScope<TBridgeHost> busy(m_host);
     TComprobante& c = *sale.Comprobante;
     TSession& session = *m_company.session;
     m_issued.branch = Trim(in.branchText);
@@ -560,13 +549,8 @@ void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {
     if (in.ticketAlways) {
         TXMLDocument own;
         TXMLDocument* document = m_host.TicketDocument();
-        const PrinterSettings printer = PrinterSettings::Read(P);
-        TCFDPrinting ticket(in.ticketDriver == 1 ? 1 : 0, in.ticketPort, document ? *document : own,
-                            m_xmlPath);
-        ticket.LineAdvance = printer.interlineado;
-        ticket.QrHeight = printer.alto;
-        ticket.QrWidth = printer.ancho;
-        ticket.Print();
+        PrintTicket(in.ticketDriver == 1 ? 1 : 0, in.ticketPort, document ? *document : own, m_xmlPath,
+                    PrinterSettings::Read(P));
         return;
     }
     GeneraPdfExterno((fs::path(P) / "").string(), m_printPath, m_pdfPath, in.personalization,

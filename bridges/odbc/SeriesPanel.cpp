@@ -2,6 +2,7 @@
 
 #include "CompanyTables.h"
 #include "Format.h"
+#include "IssueFiling.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "StampBalance.h"
@@ -43,8 +44,7 @@ std::vector<std::string> SeriesItems(TSession& session, const std::string& compa
 }
 
 std::string SeriesKey(const std::string& item) {
-    const size_t arrow = item.find("->");
-    return arrow == std::string::npos ? item : item.substr(0, arrow);
+    return IssueFiling::SerieOfItem(item);
 }
 
 std::optional<std::string> DemandedType(TSession& session, const std::string& companyKey,

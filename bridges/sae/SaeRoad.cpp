@@ -1,6 +1,5 @@
 #include "SaeRoad.h"
 
-#include "CFDPrinting.h"
 #include "CFDRender.h"
 #include "CFDViewer.h"
 #include "CompanyTables.h"
@@ -8,6 +7,7 @@
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueFiling.h"
+#include "IssueOutput.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
 #include "Postings.h"
@@ -15,6 +15,7 @@
 #include "QrBitmap.h"
 #include "QuoteIdent.h"
 #include "ReglasFactura.h"
+#include "RoadScopes.h"
 #include "SaeRecords.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -44,18 +45,6 @@ std::string Money(double v) {
 std::string Table(const char* base, const std::string& key) {
     return QuoteIdent(CompanyTableName(base, key));
 }
-
-// The buttons come back on every exit, whatever leaves the road.
-class BusyScope {
-public:
-    explicit BusyScope(TSaeHost& host) : m_host(host) { m_host.SetBusy(true); }
-    ~BusyScope() { m_host.SetBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    TSaeHost& m_host;
-};
 
 std::string CustomerRfc(const TSaeSnapshot& snap) {
     return RowValue(snap.customer, "RFC");
@@ -101,8 +90,7 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     ReadDocumentOptions(snap);
     if (!snap.serieChosen)
         return outcome;
-    const size_t arrow = snap.serieItem.find("->");
-    issue.serie = arrow == std::string::npos ? snap.serieItem : snap.serieItem.substr(0, arrow);
+    issue.serie = IssueFiling::SerieOfItem(snap.serieItem);
     issue.customerHasCountry = !Trim(RowValue(snap.customer, "PAIS")).empty();
     if (snap.branchListEmpty)
         return outcome;
@@ -117,7 +105,7 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     if (!ConfirmIssue())
         return outcome;
     outcome = SaeOutcome::Failed;
-    const BusyScope busy(m_host);
+    const BusyScope<TSaeHost> busy(m_host);
     issue.branchName = snap.branchText;
     issue.goOn = LoadBranchAndCertificate(snap);
     if (!issue.customerHasCountry) {
@@ -512,11 +500,7 @@ void TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
         if (m_settings.output) {
             const PrinterSettings& p = *m_settings.printer;
             TXMLDocument document;
-            TCFDPrinting ticket(p.EscPos() ? 1 : 0, p.port, document, issue.xmlPath);
-            ticket.LineAdvance = p.interlineado;
-            ticket.QrHeight = p.alto;
-            ticket.QrWidth = p.ancho;
-            ticket.Print();
+            PrintTicket(p.EscPos() ? 1 : 0, p.port, document, issue.xmlPath, p);
         }
         return;
     }
@@ -524,17 +508,10 @@ void TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
     if (m_settings.output) {
         TXMLDocument document;
         document.LoadFromFile(issue.xmlPath);
-        const fs::path logo =
-            fs::path(m_company.programFolder) / "db" / (m_company.companyKey + "dimage.bmp");
-        const fs::path qr =
-            fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp");
         const bool ownLayout =
             snap.useOwnLayout && fs::exists(snap.templateFile) && fs::exists(snap.invoiceFormatFile);
         TCFDViewer viewer(issue.xmlPath, document, m_host.Window());
-        if (fs::exists(qr))
-            viewer.SetQrFile(qr.string());
-        if (fs::exists(logo))
-            viewer.SetLogoFile(logo.string());
+        LogoAndQr(viewer, m_company);
         if (ownLayout) {
             try {
                 viewer.GeneratePdfFromTemplate(issue.pdfPath, snap.templateFile, snap.invoiceFormatFile);

@@ -2,17 +2,15 @@
 
 #include "CFDRender.h"
 #include "DialogosPequenos.h"
-#include "Exceptions.h"
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueStamping.h"
-#include "PdfLibrary.h"
 #include "Program.h"
 #include "QrBitmap.h"
 #include "ReceiptFiling.h"
 #include "ReceiptFragments.h"
+#include "RoadScopes.h"
 
-#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -20,42 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kGenericRfc = "XAXX010101000";
-
-// Stage 15 on every exit after the confirmation: the buttons and the RFC box come back.
-class BusyScope {
-public:
-    explicit BusyScope(TReceiptHost& host) : m_host(host) { m_host.SetBusy(true); }
-    ~BusyScope() { m_host.SetBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    TReceiptHost& m_host;
-};
-
-// Stage 16 on every exit.
-class PaymentFormReset {
-public:
-    explicit PaymentFormReset(TReceiptHost& host) : m_host(host) {}
-    ~PaymentFormReset() { m_host.ResetPaymentForm(); }
-    PaymentFormReset(const PaymentFormReset&) = delete;
-    PaymentFormReset& operator=(const PaymentFormReset&) = delete;
-
-private:
-    TReceiptHost& m_host;
-};
-
-std::string SerieOfItem(const std::string& item) {
-    const size_t arrow = item.find("->");
-    return arrow == std::string::npos ? item : item.substr(0, arrow);
-}
-
-// The file clock in nanoseconds since its epoch.
-int64_t FileClockNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               fs::file_time_type::clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -80,7 +42,7 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
     m_run = TIssueRun{};
     m_problems.clear();
     TIssueRun& run = m_run;
-    const PaymentFormReset stage16(m_host);
+    const AtScopeEnd stage16([this] { m_host.ResetPaymentForm(); });
     const int64_t click = FileClockNow();
 
     // 1. ReadDocumentOptions
@@ -88,7 +50,7 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
     m_host.ApplyOptions(run.options);
     if (!snap.serieChosen)
         return Outcome::NotStarted;
-    run.serie = SerieOfItem(snap.serieItem);
+    run.serie = IssueFiling::SerieOfItem(snap.serieItem);
     // 2.
     m_host.LabelsBlack();
     const int64_t free = m_host.FreeMemoryMB();
@@ -117,7 +79,7 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
                              MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
         return Outcome::NotStarted;
 
-    const BusyScope stage15(m_host);
+    const BusyScope<TReceiptHost> stage15(m_host);
     bool stamped = false;
     try {
         // 5. ValidateDocument
@@ -299,22 +261,7 @@ void TReceiptRoad::PrintOrSend(int64_t click) {
     TIssueRun& run = m_run;
     // Only the folder and the extension change, so the stamped XML is never the PDF's path.
     run.pdfPath = render::PdfPathForXml(run.xmlPath);
-    std::error_code ignored;
-    fs::create_directories(fs::path(run.pdfPath).parent_path(), ignored);
-    const std::string folder = (fs::path(m_company.programFolder) / "").string();
-    if (m_settings.pdf)
-        m_settings.pdf(folder, run.xmlPath, run.pdfPath, "", m_company.companyKey);
-    else
-        GeneraPdfExterno(folder, run.xmlPath, run.pdfPath, "", m_company.companyKey);
-    // The library reports nothing: only a PDF written by this call counts.
-    std::error_code error;
-    const auto written = fs::last_write_time(run.pdfPath, error);
-    // File times follow a coarser clock than the one read at the click; a second covers it.
-    const int64_t margin = 1000000000;
-    if (error ||
-        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count() + margin <
-            click)
-        throw Exception("no se generó el PDF " + run.pdfPath + " del documento " + run.xmlPath);
+    MakePdfSince(m_company, m_settings.pdf, run.xmlPath, run.pdfPath, "", click);
     if (Dialogs().MessageBox(TituloEditor(" Imprimiendo"),
                              "El comprobante fue generado, la puede consultar en reporte mensual, ¿Desea "
                              "imprimirla ahora?",

@@ -11,6 +11,7 @@
 
 #include "DialogService.h"
 #include "IssueFiling.h"
+#include "IssuePdf.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
 #include "ReceiptSnapshot.h"
@@ -42,11 +43,6 @@ public:
     // The payment form back to "PAGO EN UNA SOLA EXHIBICION" and the installment labels emptied.
     virtual void ResetPaymentForm() {}
 };
-
-// The PDF library's call: program folder (with its separator), XML path, PDF path, option,
-// company key.
-using TPdfCall = std::function<void(const std::string&, const std::string&, const std::string&,
-                                    const std::string&, const std::string&)>;
 
 struct TReceiptSettings {
     IssueFiling::TTxtExport txt;

@@ -1,22 +1,20 @@
 #include "WaybillRoad.h"
 
-#include "CFDPrinting.h"
 #include "CFDRender.h"
 #include "DialogosPequenos.h"
-#include "Exceptions.h"
 #include "Format.h"
 #include "IssueBranch.h"
+#include "IssueOutput.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
-#include "PdfLibrary.h"
 #include "PrinterSettings.h"
 #include "Program.h"
 #include "QrBitmap.h"
+#include "RoadScopes.h"
 #include "WaybillAssembly.h"
 #include "WaybillFiling.h"
 #include "XMLDocument.h"
 
-#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -28,50 +26,6 @@ constexpr const char* kGenericRfc = "XAXX010101000";
 // Set while a road runs: the windows' pending messages are processed while sealing, and a second
 // click on "Generar Carta Porte" must not start a second road.
 bool Running = false;
-
-class RunningScope {
-public:
-    RunningScope() { Running = true; }
-    ~RunningScope() { Running = false; }
-    RunningScope(const RunningScope&) = delete;
-    RunningScope& operator=(const RunningScope&) = delete;
-};
-
-// After the question, on every exit: the buttons and the RFC box come back.
-class BusyScope {
-public:
-    explicit BusyScope(TWaybillHost& host) : m_host(host) { m_host.SetBusy(true); }
-    ~BusyScope() { m_host.SetBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    TWaybillHost& m_host;
-};
-
-// The end step, on every exit.
-class EndStep {
-public:
-    explicit EndStep(TWaybillHost& host) : m_host(host) {}
-    ~EndStep() { m_host.ResetPaymentForm(); }
-    EndStep(const EndStep&) = delete;
-    EndStep& operator=(const EndStep&) = delete;
-
-private:
-    TWaybillHost& m_host;
-};
-
-std::string SerieOfItem(const std::string& item) {
-    const size_t arrow = item.find("->");
-    return arrow == std::string::npos ? item : item.substr(0, arrow);
-}
-
-// The file clock in nanoseconds since its epoch.
-int64_t FileClockNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               fs::file_time_type::clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -85,8 +39,9 @@ void TWaybillRoad::Say(const std::string& context, const std::string& text, MsgI
 TWaybillRoad::Outcome TWaybillRoad::Run(const TWaybillSnapshot& snap) {
     if (Running)
         return Outcome::NotStarted;
-    const RunningScope running;
-    const EndStep endStep(m_host);
+    Running = true;
+    const AtScopeEnd running([] { Running = false; });
+    const AtScopeEnd endStep([this] { m_host.ResetPaymentForm(); });
     m_run = TIssueRun{};
     m_problems.clear();
     return Issue(snap);
@@ -103,7 +58,7 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         Say(" Firmado", "Seleccione una matriz/sucursal para poder facturar", MsgIcon::Warning);
         return Outcome::NotStarted;
     }
-    run.serie = SerieOfItem(snap.serieItem);
+    run.serie = IssueFiling::SerieOfItem(snap.serieItem);
     m_host.LabelsBlack();
 
     // ConfirmIssue
@@ -130,7 +85,7 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
                              MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
         return Outcome::NotStarted;
 
-    const BusyScope busy(m_host);
+    const BusyScope<TWaybillHost> busy(m_host);
     bool stamped = false;
     try {
         // ValidateDocument
@@ -291,39 +246,14 @@ void TWaybillRoad::PrintOrSend(const TWaybillSnapshot& snap, int64_t click) {
     // The renderer's waybill switch is left alone: the PDF library sets its own for a "traslado"
     // document, and the ticket does not read it.
     if (snap.ticketAlways) {
-        const PrinterSettings printer = PrinterSettings::Read(m_company.programFolder);
         TXMLDocument document;
-        TCFDPrinting ticket(snap.miniprinterDriver == 1 ? 1 : 0, snap.miniprinterPort, document, run.xmlPath);
-        ticket.LineAdvance = printer.interlineado;
-        ticket.QrHeight = printer.alto;
-        ticket.QrWidth = printer.ancho;
-        InvoiceWindowData window;
-        if (snap.additionalFieldsEnabled)
-            for (size_t k = 0; k < 6; ++k)
-                if (snap.additionalInfo.Enabled[k])
-                    window.additionalInfo[k] = {snap.additionalInfo.Labels[k], snap.additionalInfo.Values[k]};
-        window.displayedTotal = FormatFloat("###,###,##0.00", snap.totals.total);
-        window.currencyText = run.currencyCode;
-        ticket.InvoiceWindow = window;
-        ticket.Print();
+        PrintTicket(snap.miniprinterDriver == 1 ? 1 : 0, snap.miniprinterPort, document, run.xmlPath,
+                    PrinterSettings::Read(m_company.programFolder),
+                    TicketWindow(snap.additionalFieldsEnabled ? snap.additionalInfo : TAditionalInfo{},
+                                 snap.totals.total, run.currencyCode));
         return;
     }
-    std::error_code ignored;
-    fs::create_directories(fs::path(run.pdfPath).parent_path(), ignored);
-    const std::string folder = (fs::path(m_company.programFolder) / "").string();
-    if (m_settings.pdf)
-        m_settings.pdf(folder, run.xmlPath, run.pdfPath, snap.currencyItemText, m_company.companyKey);
-    else
-        GeneraPdfExterno(folder, run.xmlPath, run.pdfPath, snap.currencyItemText, m_company.companyKey);
-    // The library reports nothing: only a PDF written by this call counts.
-    std::error_code error;
-    const auto written = fs::last_write_time(run.pdfPath, error);
-    // File times follow a coarser clock than the one read at the click; a second covers it.
-    const int64_t margin = 1000000000;
-    if (error ||
-        std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count() + margin <
-            click)
-        throw Exception("no se generó el PDF " + run.pdfPath + " del documento " + run.xmlPath);
+    MakePdfSince(m_company, m_settings.pdf, run.xmlPath, run.pdfPath, snap.currencyItemText, click);
     if (Dialogs().MessageBox(TituloEditor(" Imprimiendo"),
                              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea "
                              "imprimirla ahora?",

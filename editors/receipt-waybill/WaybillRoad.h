@@ -13,6 +13,7 @@
 
 #include "DialogService.h"
 #include "IssueFiling.h"
+#include "IssuePdf.h"
 #include "IssueRun.h"
 #include "WaybillSnapshot.h"
 
@@ -48,14 +49,9 @@ public:
     virtual void ResetPaymentForm() {}
 };
 
-// The PDF library's call: program folder (with its separator), XML path, PDF path, option,
-// company key.
-using TWaybillPdfCall = std::function<void(const std::string&, const std::string&, const std::string&,
-                                           const std::string&, const std::string&)>;
-
 struct TWaybillSettings {
-    bool output = true;  // print the ticket or make the PDF
-    TWaybillPdfCall pdf; // empty: the PDF library
+    bool output = true; // print the ticket or make the PDF
+    TPdfCall pdf;       // empty: the PDF library
 };
 
 class TWaybillRoad {

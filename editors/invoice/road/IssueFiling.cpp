@@ -70,6 +70,11 @@ bool ValidUuid(const std::string& uuid) {
     return i == uuid.size();
 }
 
+std::string SerieOfItem(const std::string& item) {
+    const size_t arrow = item.find("->");
+    return arrow == std::string::npos ? item : item.substr(0, arrow);
+}
+
 bool ValidSerie(const std::string& serie) {
     for (size_t i = 0; i < serie.size(); ++i) {
         const char c = serie[i];

@@ -16,29 +16,10 @@ namespace {
 constexpr const char* kFormatMessage =
     "Error de formato, verifique que el formato de los archivos \"Formato, Template\" esten correctos.";
 
-void LogoAndQr(TCFDViewer& viewer, const TIssueCompany& company) {
-    const fs::path logo = fs::path(company.programFolder) / "db" / (company.companyKey + "dimage.bmp");
-    const fs::path qr = fs::path(company.programFolder) / "certikey" / ("CFD" + company.issuerRfc + ".bmp");
-    if (fs::exists(logo))
-        viewer.SetLogoFile(logo.string());
-    if (fs::exists(qr))
-        viewer.SetQrFile(qr.string());
-}
-
-void PrintTicket(const TIssueSnapshot& snap, const TIssueRun& run, const PrinterSettings& printer) {
+void PrintInvoiceTicket(const TIssueSnapshot& snap, const TIssueRun& run, const PrinterSettings& printer) {
     TXMLDocument document;
-    TCFDPrinting ticket(printer.EscPos() ? 1 : 0, printer.port, document, run.xmlPath);
-    ticket.LineAdvance = printer.interlineado;
-    ticket.QrHeight = printer.alto;
-    ticket.QrWidth = printer.ancho;
-    InvoiceWindowData window;
-    for (size_t k = 0; k < 6; ++k)
-        if (snap.additionalInfo.Enabled[k])
-            window.additionalInfo[k] = {snap.additionalInfo.Labels[k], snap.additionalInfo.Values[k]};
-    window.displayedTotal = FormatFloat("###,###,##0.00", snap.totals.total);
-    window.currencyText = run.currencyCode;
-    ticket.InvoiceWindow = window;
-    ticket.Print();
+    PrintTicket(printer.EscPos() ? 1 : 0, printer.port, document, run.xmlPath, printer,
+                TicketWindow(snap.additionalInfo, snap.totals.total, run.currencyCode));
 }
 
 void RenderPdf(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
@@ -64,6 +45,35 @@ void RenderPdf(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCom
 
 } // namespace
 
+void LogoAndQr(TCFDViewer& viewer, const TIssueCompany& company) {
+    const fs::path logo = fs::path(company.programFolder) / "db" / (company.companyKey + "dimage.bmp");
+    const fs::path qr = fs::path(company.programFolder) / "certikey" / ("CFD" + company.issuerRfc + ".bmp");
+    if (fs::exists(logo))
+        viewer.SetLogoFile(logo.string());
+    if (fs::exists(qr))
+        viewer.SetQrFile(qr.string());
+}
+
+InvoiceWindowData TicketWindow(const TAditionalInfo& info, double total, const std::string& currency) {
+    InvoiceWindowData window;
+    for (size_t k = 0; k < 6; ++k)
+        if (info.Enabled[k])
+            window.additionalInfo[k] = {info.Labels[k], info.Values[k]};
+    window.displayedTotal = FormatFloat("###,###,##0.00", total);
+    window.currencyText = currency;
+    return window;
+}
+
+void PrintTicket(uint8_t mode, const std::string& port, TXMLDocument& document, const std::string& xmlPath,
+                 const PrinterSettings& printer, const std::optional<InvoiceWindowData>& window) {
+    TCFDPrinting ticket(mode, port, document, xmlPath);
+    ticket.LineAdvance = printer.interlineado;
+    ticket.QrHeight = printer.alto;
+    ticket.QrWidth = printer.ancho;
+    ticket.InvoiceWindow = window;
+    ticket.Print();
+}
+
 void PrintOrSend(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
                  const TIssueSettings& settings, TIssueHost& host) {
     if (!settings.silent)
@@ -71,7 +81,7 @@ void PrintOrSend(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueC
                              MsgButtons::Ok);
     if (settings.printer && settings.printer->always) {
         if (settings.output)
-            PrintTicket(snap, run, *settings.printer);
+            PrintInvoiceTicket(snap, run, *settings.printer);
         return;
     }
     if (settings.output)

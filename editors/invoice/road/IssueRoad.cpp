@@ -13,6 +13,7 @@
 #include "Program.h"
 #include "QrBitmap.h"
 #include "ReglasFactura.h"
+#include "RoadScopes.h"
 #include "Unit8State.h"
 
 #include <cstring>
@@ -24,23 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kGenericRfc = "XAXX010101000";
-
-// The window's buttons come back on every exit, whatever leaves the road.
-class BusyScope {
-public:
-    explicit BusyScope(TIssueHost& host) : m_host(host) { m_host.SetBusy(true); }
-    ~BusyScope() { m_host.SetBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    TIssueHost& m_host;
-};
-
-std::string SerieOfItem(const std::string& item) {
-    const size_t arrow = item.find("->");
-    return arrow == std::string::npos ? item : item.substr(0, arrow);
-}
 
 } // namespace
 
@@ -65,7 +49,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
     m_host.ApplyOptions(run.options);
     if (!snap.serieChosen)
         return IssueOutcome::NotStarted;
-    run.serie = SerieOfItem(snap.serieItem);
+    run.serie = IssueFiling::SerieOfItem(snap.serieItem);
     m_host.LabelsBlack();
     // A serie names the document's files.
     if (!IssueFiling::ValidSerie(run.serie)) {
@@ -101,7 +85,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
 
     bool issued = false;
     {
-        const BusyScope busy(m_host);
+        const BusyScope<TIssueHost> busy(m_host);
         try {
             const bool valid = Validate(snap);
             if (!valid) {

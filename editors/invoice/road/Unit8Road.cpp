@@ -3,6 +3,7 @@
 
 #include "DescAdi.h"
 #include "FileContents.h"
+#include "IssueFiling.h"
 #include "IssueRoad.h"
 #include "IssueStamping.h"
 #include "Parcialidades.h"
@@ -37,9 +38,8 @@ Postings::TBooks OpenCompanyBooks() {
 
 std::string StampForWindow(const std::string& seriesItem, const std::string& sealedPath,
                            const std::string& addenda) {
-    const std::string serie = seriesItem.substr(0, seriesItem.find("->"));
-    const IssueStamping::TStampOutcome out =
-        IssueStamping::StampDocument(OpenIssueCompany(), serie, sealedPath, addenda);
+    const IssueStamping::TStampOutcome out = IssueStamping::StampDocument(
+        OpenIssueCompany(), IssueFiling::SerieOfItem(seriesItem), sealedPath, addenda);
     if (!out.error.empty())
         return out.error;
     if (!ReplaceFileContents(sealedPath, out.stamped))

@@ -1,0 +1,23 @@
+#pragma once
+// The PDF of a filed document through the PDF generation library, as the receipt's and the
+// waybill's roads make it: the library reports nothing, so only a PDF written after the click
+// counts as made.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct TIssueCompany;
+
+// The PDF library's call: program folder (with its separator), XML path, PDF path, option,
+// company key.
+using TPdfCall = std::function<void(const std::string&, const std::string&, const std::string&,
+                                    const std::string&, const std::string&)>;
+
+// The file clock now, in nanoseconds since its epoch: read at the click.
+int64_t FileClockNow();
+
+// Makes the PDF of the document at `xmlPath` at `pdfPath` (its folder made first) through `call`,
+// or the PDF library when it is empty; throws when no PDF was written there since `click`.
+void MakePdfSince(const TIssueCompany& company, const TPdfCall& call, const std::string& xmlPath,
+                  const std::string& pdfPath, const std::string& option, int64_t click);
