@@ -59,10 +59,6 @@ std::string Table(const char* base, const std::string& key) {
     return QuoteIdent(CompanyTableName(base, key));
 }
 
-int Part(const char* pattern, TDateTime t) {
-    return StrToInt(FormatDateTime(pattern, t));
-}
-
 // The same name in another folder of the program folder, with another extension when given:
 // only the folders and the extension change.
 std::string Beside(const std::string& programFolder, const std::string& path, const char* folder,
@@ -243,50 +239,32 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
     const int tipo = egreso ? 2 : traslado ? 3 : 1;
     const std::string rfc = sale.Receptor ? sale.Receptor->GetRfc() : std::string();
     const std::string dateText = FormatDateTime("yyyy-mm-dd hh:nn:ss", issued.issueTime);
-    const int day = Part("d", issued.issueTime);
-    const int month = Part("m", issued.issueTime);
-    const int year = Part("yyyy", issued.issueTime);
-    const TDateTime now = Now();
     const std::string total = Money(figures.total);
     const Currency amount = Currency::FromDouble(figures.total * figures.rate);
     const std::string description =
         "Documento " + issued.serie + std::to_string(issued.folio) + " Expedido a " + rfc;
     {
-        TQuery q(session);
-        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
-                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
-        q.ParamByName("id").SetAsString(issued.idfact);
-        q.ParamByName("uuid").SetAsString(issued.uuid);
-        q.ParamByName("tipo").SetAsString(figures.tipoIVA);
-        q.ExecSQL();
-    }
-    {
-        TQuery q(session);
-        q.SQL.Add("insert into " + Table("CFD_Reports", key) +
-                  " (sucname, idfact, serie, folio, fecha, rfc_fac, total, imp, state, femision, nc, tcambio,"
-                  " moneda, dia, mes, ano, fpago, tipo, cxc, pagada, ivaex, uuid) values (:sucname, :idfact,"
-                  " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :nc, :tcambio, :moneda, :dia,"
-                  " :mes, :ano, :fpago, :tipo, 1, 0, 0, :uuid)");
-        q.ParamByName("sucname").SetAsString(issued.branch);
-        q.ParamByName("idfact").SetAsString(issued.idfact);
-        q.ParamByName("serie").SetAsString(issued.serie);
-        q.ParamByName("folio").SetAsString(std::to_string(issued.folio));
-        q.ParamByName("fecha").SetAsString(dateText);
-        q.ParamByName("rfc").SetAsString(rfc);
-        q.ParamByName("total").SetAsCurrency(StrToCurr(total));
-        q.ParamByName("imp").SetAsCurrency(StrToCurr(figures.ivaSum));
-        q.ParamByName("femision").SetAsDate(now);
+        IssueFiling::TReportRow row;
+        row.branch = issued.branch;
+        row.idfact = issued.idfact;
+        row.serie = issued.serie;
+        row.folio = issued.folio;
+        row.issueTime = issued.issueTime;
+        row.dateText = dateText;
+        row.receptorRfc = rfc;
+        row.uuid = issued.uuid;
+        row.ivaType = figures.tipoIVA;
+        row.total = StrToCurr(total);
+        row.iva = StrToCurr(figures.ivaSum);
         // The kind is told by tipo; a transfer is no credit note.
-        q.ParamByName("nc").SetAsBoolean(egreso);
-        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(figures.rate));
-        q.ParamByName("moneda").SetAsString(c.GetMoneda());
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("mes").SetAsInteger(month);
-        q.ParamByName("ano").SetAsInteger(year);
-        q.ParamByName("fpago").SetAsDate(now);
-        q.ParamByName("tipo").SetAsInteger(tipo);
-        q.ParamByName("uuid").SetAsString(issued.uuid);
-        q.ExecSQL();
+        row.creditNote = egreso;
+        row.rate = Currency::FromDouble(figures.rate);
+        row.currency = c.GetMoneda();
+        row.tipo = tipo;
+        row.cxc = true;
+        row.pagada = false;
+        row.ivaex = 0;
+        IssueFiling::RecordReportRows(session, key, row);
     }
     {
         IssueFiling::TMonthRow row;

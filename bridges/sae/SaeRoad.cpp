@@ -361,50 +361,29 @@ void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {
     const std::string& key = m_company.companyKey;
     const TSaeIssue& issue = m_issue;
     const std::string branch = Trim(issue.branchName);
-    const TDateTime now = Now();
-    const int day = StrToInt(FormatDateTime("d", issue.issueMoment));
-    const int month = StrToInt(FormatDateTime("m", issue.issueMoment));
-    const int year = StrToInt(FormatDateTime("yyyy", issue.issueMoment));
     const bool creditNote = snap.category == 2;
     // A credit note is a document of kind 2 in the report and month tables.
     const int tipo = creditNote ? 2 : 1;
     {
-        TQuery q(session);
-        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
-                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
-        q.ParamByName("id").SetAsString(issue.idfact);
-        q.ParamByName("uuid").SetAsString(issue.uuid);
-        q.ParamByName("tipo").SetAsString(issue.tipoIva.empty() ? std::string("---") : issue.tipoIva);
-        q.ExecSQL();
-    }
-    {
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + Table("CFD_Reports", key) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
-            " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
-            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, 1, 'MXN', :mes, :ano,"
-            " :fpago, :tipo, 1, 0, 0)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("idfact").SetAsString(issue.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(issue.serie);
-        q.ParamByName("folio").SetAsString(std::to_string(issue.folio));
-        q.ParamByName("fecha").SetAsString(issue.fechaRegistro);
-        q.ParamByName("rfc").SetAsString(CustomerRfc(snap));
-        q.ParamByName("total").SetAsCurrency(StrToCurr(Money(snap.total)));
-        q.ParamByName("imp").SetAsCurrency(StrToCurr(Money(snap.iva)));
-        q.ParamByName("femision").SetAsDate(now);
-        q.ParamByName("uuid").SetAsString(issue.uuid);
-        if (snap.category == 0)
-            q.ParamByName("nc").Clear();
-        else
-            q.ParamByName("nc").SetAsBoolean(creditNote);
-        q.ParamByName("mes").SetAsInteger(month);
-        q.ParamByName("ano").SetAsInteger(year);
-        q.ParamByName("fpago").SetAsDate(now);
-        q.ParamByName("tipo").SetAsInteger(tipo);
-        q.ExecSQL();
+        IssueFiling::TReportRow row;
+        row.branch = branch;
+        row.idfact = issue.idfact;
+        row.serie = issue.serie;
+        row.folio = issue.folio;
+        row.issueTime = issue.issueMoment;
+        row.dateText = issue.fechaRegistro;
+        row.receptorRfc = CustomerRfc(snap);
+        row.uuid = issue.uuid;
+        row.ivaType = issue.tipoIva.empty() ? std::string("---") : issue.tipoIva;
+        row.total = StrToCurr(Money(snap.total));
+        row.iva = StrToCurr(Money(snap.iva));
+        if (snap.category != 0)
+            row.creditNote = creditNote;
+        row.tipo = tipo;
+        row.cxc = true;
+        row.pagada = false;
+        row.ivaex = 0;
+        IssueFiling::RecordReportRows(session, key, row);
     }
     {
         IssueFiling::TMonthRow row;

@@ -1,13 +1,10 @@
 #include "ReceiptFiling.h"
 
 #include "CodePage.h"
-#include "CompanyTables.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "Postings.h"
-#include "QuoteIdent.h"
-#include "TQuery.h"
 
 #include <cmath>
 #include <filesystem>
@@ -17,14 +14,6 @@ namespace fs = std::filesystem;
 namespace ReceiptFiling {
 
 namespace {
-
-std::string Table(const char* base, const std::string& key) {
-    return QuoteIdent(CompanyTableName(base, key));
-}
-
-int Part(const char* pattern, TDateTime t) {
-    return StrToInt(FormatDateTime(pattern, t));
-}
 
 std::string Money(double v) {
     return FormatFloat("########0.00", v);
@@ -68,54 +57,22 @@ void RecordIssuedDocument(const TReceiptSnapshot& snap, const TIssueRun& run, co
     const std::string& key = company.companyKey;
     const std::string branch = Trim(snap.branchText);
     const TTotalesRecibo n = National(snap.totals, run);
-    const TDateTime now = Now();
-    const int day = Part("d", run.issueTime);
-    const int month = Part("m", run.issueTime);
-    const int year = Part("yyyy", run.issueTime);
     const bool credit = snap.credit;
     {
-        TQuery q(session);
-        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
-                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
-        q.ParamByName("id").SetAsString(run.idfact);
-        q.ParamByName("uuid").SetAsString(run.uuid);
-        q.ParamByName("tipo").SetAsString(snap.ivaRate);
-        q.ExecSQL();
-    }
-    {
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + Table("CFD_Reports", key) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
-            " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
-            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, 0, :tcambio, :moneda, :mes,"
-            " :ano, :fpago, 1, :cxc, :pagada, :ivaex)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("idfact").SetAsString(run.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(run.serie);
-        q.ParamByName("folio").SetAsString(std::to_string(run.folio));
-        q.ParamByName("fecha").SetAsString(run.displayDateText);
-        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
-        q.ParamByName("total").SetAsCurrency(StrToCurr(Money(n.total)));
-        q.ParamByName("imp").SetAsCurrency(StrToCurr(Money(n.iva)));
-        q.ParamByName("femision").SetAsDate(now);
-        q.ParamByName("uuid").SetAsString(run.uuid);
+        IssueFiling::TReportRow row = IssueFiling::ReportRowOf(run, branch, snap.receptorRfc);
+        row.ivaType = snap.ivaRate;
+        row.total = StrToCurr(Money(n.total));
+        row.iva = StrToCurr(Money(n.iva));
+        row.creditNote = false;
         // Dollars: pesos per dollar inverted; euros: the euro's rate; pesos: the purchase rate inverted.
         const double rate = run.currencyKind == CurrencyKind::USD   ? 1 / run.options.usdSale
                             : run.currencyKind == CurrencyKind::EUR ? run.options.eurSale
                                                                     : 1 / run.options.usdPurchase;
-        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(FourDecimals(rate)));
-        q.ParamByName("moneda").SetAsString(run.currencyKind == CurrencyKind::USD   ? "USD"
-                                            : run.currencyKind == CurrencyKind::EUR ? "EUR"
-                                                                                    : "MXN");
-        q.ParamByName("mes").SetAsInteger(month);
-        q.ParamByName("ano").SetAsInteger(year);
-        q.ParamByName("fpago").SetAsDate(now);
-        q.ParamByName("cxc").SetAsBoolean(credit);
-        q.ParamByName("pagada").SetAsBoolean(!credit);
-        q.ParamByName("ivaex").SetAsInteger(snap.Exempt() ? 0 : 1);
-        q.ExecSQL();
+        row.rate = Currency::FromDouble(FourDecimals(rate));
+        row.cxc = credit;
+        row.pagada = !credit;
+        row.ivaex = snap.Exempt() ? 0 : 1;
+        IssueFiling::RecordReportRows(session, key, row);
     }
     {
         IssueFiling::TMonthRow row;

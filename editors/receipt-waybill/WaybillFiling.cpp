@@ -19,10 +19,6 @@ std::string Table(const char* base, const std::string& key) {
     return QuoteIdent(CompanyTableName(base, key));
 }
 
-int Part(const char* pattern, TDateTime t) {
-    return StrToInt(FormatDateTime(pattern, t));
-}
-
 std::string Money(double v) {
     return FormatFloat("########0.00", v);
 }
@@ -37,52 +33,19 @@ void RecordIssuedDocument(const TWaybillSnapshot& snap, const TIssueRun& run, co
     const double total = snap.totals.total * rate;
     const double iva = snap.totals.iva * rate;
     const double retainedIva = snap.totals.retainedIva * rate;
-    const TDateTime now = Now();
-    const int day = Part("d", run.issueTime);
-    const int month = Part("m", run.issueTime);
-    const int year = Part("yyyy", run.issueTime);
     const bool credit = snap.credit;
     {
-        TQuery q(session);
-        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
-                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
-        q.ParamByName("id").SetAsString(run.idfact);
-        q.ParamByName("uuid").SetAsString(run.uuid);
-        q.ParamByName("tipo").SetAsString(snap.tipoIva);
-        q.ExecSQL();
-    }
-    {
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + Table("CFD_Reports", key) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
-            " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
-            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
-            " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("idfact").SetAsString(run.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(run.serie);
-        q.ParamByName("folio").SetAsString(std::to_string(run.folio));
-        q.ParamByName("fecha").SetAsString(run.displayDateText);
-        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
-        q.ParamByName("total").SetAsCurrency(StrToCurr(Money(total)));
-        q.ParamByName("imp").SetAsCurrency(StrToCurr(Money(iva)));
-        q.ParamByName("femision").SetAsDate(now);
-        q.ParamByName("uuid").SetAsString(run.uuid);
-        q.ParamByName("nc").SetAsBoolean(snap.creditNote);
-        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(rate));
-        q.ParamByName("moneda").SetAsString(run.currencyKind == CurrencyKind::USD   ? "USD"
-                                            : run.currencyKind == CurrencyKind::EUR ? "EUR"
-                                                                                    : "MXN");
-        q.ParamByName("mes").SetAsInteger(month);
-        q.ParamByName("ano").SetAsInteger(year);
-        q.ParamByName("fpago").SetAsDate(now);
-        q.ParamByName("tipo").SetAsInteger(kWaybillType);
-        q.ParamByName("cxc").SetAsBoolean(credit);
-        q.ParamByName("pagada").SetAsBoolean(!credit);
-        q.ParamByName("ivaex").SetAsInteger(snap.ivaExempt ? 0 : 1);
-        q.ExecSQL();
+        IssueFiling::TReportRow row = IssueFiling::ReportRowOf(run, branch, snap.receptorRfc);
+        row.ivaType = snap.tipoIva;
+        row.total = StrToCurr(Money(total));
+        row.iva = StrToCurr(Money(iva));
+        row.creditNote = snap.creditNote;
+        row.rate = Currency::FromDouble(rate);
+        row.tipo = kWaybillType;
+        row.cxc = credit;
+        row.pagada = !credit;
+        row.ivaex = snap.ivaExempt ? 0 : 1;
+        IssueFiling::RecordReportRows(session, key, row);
     }
     {
         const double locret = snap.totals.localRetainedTotal;

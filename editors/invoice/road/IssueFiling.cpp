@@ -268,54 +268,21 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
     const std::string& key = company.companyKey;
     const std::string branch = Trim(snap.branchText);
     const TNationalAmounts n = National(snap.totals, run);
-    const TDateTime now = Now();
-    const int day = Part("d", run.issueTime);
-    const int month = Part("m", run.issueTime);
-    const int year = Part("yyyy", run.issueTime);
     const bool credit = snap.credit;
 
     TransactionGuard transaction(session);
     {
-        TQuery q(session);
-        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
-                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
-        q.ParamByName("id").SetAsString(run.idfact);
-        q.ParamByName("uuid").SetAsString(run.uuid);
-        q.ParamByName("tipo").SetAsString(snap.initialIvaText);
-        q.ExecSQL();
-    }
-    {
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + Table("CFD_Reports", key) +
-            " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
-            " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
-            " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
-            " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("idfact").SetAsString(run.idfact);
-        q.ParamByName("dia").SetAsInteger(day);
-        q.ParamByName("serie").SetAsString(run.serie);
-        q.ParamByName("folio").SetAsString(std::to_string(run.folio));
-        q.ParamByName("fecha").SetAsString(run.displayDateText);
-        q.ParamByName("rfc").SetAsString(snap.receptorRfc);
-        q.ParamByName("total").SetAsCurrency(StrToCurr(Money(n.total)));
-        q.ParamByName("imp").SetAsCurrency(StrToCurr(Money(n.iva)));
-        q.ParamByName("femision").SetAsDate(now);
-        q.ParamByName("uuid").SetAsString(run.uuid);
-        q.ParamByName("nc").SetAsBoolean(snap.creditNote);
-        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(run.SaleRate()));
-        q.ParamByName("moneda").SetAsString(run.currencyKind == CurrencyKind::USD   ? "USD"
-                                            : run.currencyKind == CurrencyKind::EUR ? "EUR"
-                                                                                    : "MXN");
-        q.ParamByName("mes").SetAsInteger(month);
-        q.ParamByName("ano").SetAsInteger(year);
-        q.ParamByName("fpago").SetAsDate(now);
-        q.ParamByName("tipo").SetAsInteger(snap.creditNote ? 2 : 1);
-        q.ParamByName("cxc").SetAsBoolean(credit);
-        q.ParamByName("pagada").SetAsBoolean(!credit);
-        q.ParamByName("ivaex").SetAsInteger(snap.ivaExempt ? 0 : 1);
-        q.ExecSQL();
+        TReportRow row = ReportRowOf(run, branch, snap.receptorRfc);
+        row.ivaType = snap.initialIvaText;
+        row.total = StrToCurr(Money(n.total));
+        row.iva = StrToCurr(Money(n.iva));
+        row.creditNote = snap.creditNote;
+        row.rate = Currency::FromDouble(run.SaleRate());
+        row.tipo = snap.creditNote ? 2 : 1;
+        row.cxc = credit;
+        row.pagada = !credit;
+        row.ivaex = snap.ivaExempt ? 0 : 1;
+        RecordReportRows(session, key, row);
     }
     {
         const double locret = snap.totals.localRetainedTotal;
@@ -372,6 +339,67 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
                         ConceptText(run, snap.receptorRfc), Currency::FromDouble(n.total), 0);
     PostSaleAccounting(snap, run, company, n.total);
     transaction.Commit();
+}
+
+TReportRow ReportRowOf(const TIssueRun& run, const std::string& branch, const std::string& receptorRfc) {
+    TReportRow row;
+    row.branch = branch;
+    row.idfact = run.idfact;
+    row.serie = run.serie;
+    row.folio = run.folio;
+    row.issueTime = run.issueTime;
+    row.dateText = run.displayDateText;
+    row.receptorRfc = receptorRfc;
+    row.uuid = run.uuid;
+    row.currency = run.currencyKind == CurrencyKind::USD   ? "USD"
+                   : run.currencyKind == CurrencyKind::EUR ? "EUR"
+                                                           : "MXN";
+    return row;
+}
+
+void RecordReportRows(TSession& session, const std::string& key, const TReportRow& row) {
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
+                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
+        q.ParamByName("id").SetAsString(row.idfact);
+        q.ParamByName("uuid").SetAsString(row.uuid);
+        q.ParamByName("tipo").SetAsString(row.ivaType);
+        q.ExecSQL();
+    }
+    const TDateTime now = Now();
+    TQuery q(session);
+    q.SQL.Add(
+        "insert into " + Table("CFD_Reports", key) +
+        " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
+        " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
+        " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
+        " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
+    q.ParamByName("sucname").SetAsString(row.branch);
+    q.ParamByName("idfact").SetAsString(row.idfact);
+    q.ParamByName("dia").SetAsInteger(Part("d", row.issueTime));
+    q.ParamByName("serie").SetAsString(row.serie);
+    q.ParamByName("folio").SetAsString(std::to_string(row.folio));
+    q.ParamByName("fecha").SetAsString(row.dateText);
+    q.ParamByName("rfc").SetAsString(row.receptorRfc);
+    q.ParamByName("total").SetAsCurrency(row.total);
+    q.ParamByName("imp").SetAsCurrency(row.iva);
+    q.ParamByName("femision").SetAsDate(now);
+    q.ParamByName("uuid").SetAsString(row.uuid);
+    if (row.creditNote)
+        q.ParamByName("nc").SetAsBoolean(*row.creditNote);
+    else
+        q.ParamByName("nc").Clear();
+    q.ParamByName("tcambio").SetAsCurrency(row.rate);
+    q.ParamByName("moneda").SetAsString(row.currency);
+    q.ParamByName("mes").SetAsInteger(Part("m", row.issueTime));
+    q.ParamByName("ano").SetAsInteger(Part("yyyy", row.issueTime));
+    q.ParamByName("fpago").SetAsDate(now);
+    q.ParamByName("tipo").SetAsInteger(row.tipo);
+    q.ParamByName("cxc").SetAsBoolean(row.cxc);
+    q.ParamByName("pagada").SetAsBoolean(row.pagada);
+    q.ParamByName("ivaex").SetAsInteger(row.ivaex);
+    q.ExecSQL();
 }
 
 void RecordMonthRow(TSession& session, const std::string& key, const TMonthRow& row) {

@@ -16,10 +16,12 @@
 // every kind.
 
 #include "CfdiAssembly.h"
+#include "Currency.h"
 #include "IssueRun.h"
 #include "IssueSnapshot.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,33 @@ std::string ConceptText(const TIssueRun& run, const std::string& receptorRfc);
 // of a foreign-currency document are taken in national currency.
 void RecordIssuedDocument(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                           const TCustomsLists& customs);
+// An issued document's rows of IVAComprobante and CFD_Reports, the latter read by the month view
+// and the reports. Amounts in pesos; the flags are the columns' own values.
+struct TReportRow {
+    std::string branch; // trimmed
+    std::string idfact;
+    std::string serie;
+    int folio = 0;
+    TDateTime issueTime = 0;
+    std::string dateText; // fecha as shown
+    std::string receptorRfc;
+    std::string uuid;
+    std::string ivaType; // IVAComprobante's tipoIVA
+    Currency total;
+    Currency iva;
+    std::optional<bool> creditNote; // nc; empty: null
+    Currency rate = Currency::FromDouble(1);
+    std::string currency = "MXN";
+    int tipo = 1; // 1 invoice, 2 credit note, 3 transfer
+    bool cxc = false;
+    bool pagada = true;
+    int ivaex = 1;
+};
+// The rows' values that a road's run gives: the document's names, date, receptor and currency.
+TReportRow ReportRowOf(const TIssueRun& run, const std::string& branch, const std::string& receptorRfc);
+// Inserts both rows; inside the caller's transaction.
+void RecordReportRows(TSession& session, const std::string& companyKey, const TReportRow& row);
+
 // The row of an issued document in the issue month's document table.
 struct TMonthRow {
     std::string branch; // trimmed
