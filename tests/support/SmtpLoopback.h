@@ -3,6 +3,9 @@
 // fed through a pipe and stopped when the object goes, with a CA and a 127.0.0.1 server
 // certificate made by OpenSSL once per run, and a second CA that did not sign it.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +123,32 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
     static inline int counter_ = 0;
+};
+
+// A 127.0.0.1 port where nobody listens: bound but never listening, so a connection is refused and,
+// while the object lives, no server of a test running beside this one can take the port and
+// receive what was meant for nobody.
+class ClosedPort {
+public:
+    ClosedPort() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no free loopback port");
+        port = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { close(fd_); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    int port = 0;
+
+private:
+    int fd_ = -1;
 };
 
 struct Received {

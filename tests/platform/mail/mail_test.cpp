@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using loopback::Certificates;
+using loopback::ClosedPort;
 using loopback::HaveServer;
 using loopback::ReadFile;
 using loopback::ReadReceived;
@@ -57,9 +58,12 @@ protected:
 
     SmtpClient Client(const SmtpServer& server, const std::string& user = {},
                       const std::string& password = {}) const {
+        return Client(server.port, user, password);
+    }
+    SmtpClient Client(int port, const std::string& user, const std::string& password) const {
         SmtpClient c;
         c.SmtpHost = "127.0.0.1";
-        c.SmtpPort = server.port;
+        c.SmtpPort = port;
         c.SmtpUsername = user;
         c.SmtpPassword = password;
         c.CaFile = Certificates::Get().caCert.string();
@@ -130,14 +134,14 @@ TEST_F(Mail, FailuresAreReportedWithoutThePassword) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<SmtpServer> server;
+        ClosedPort closed;
         SmtpClient client;
         if (!c.serverMode.empty()) {
             server = std::make_unique<SmtpServer>(c.serverMode, "ventas", password);
             client = Client(*server, "ventas", c.wrongPassword ? "otra-" + password : password);
         } else {
-            SmtpServer closed("starttls");
-            client = Client(closed, "ventas", password);
-        } // the server has stopped: its port no longer answers
+            client = Client(closed.port, "ventas", password);
+        }
         if (!c.trustTheServer)
             client.CaFile = Certificates::Get().otherCaCert.string();
         EXPECT_FALSE(client.SendEmail(Invoice()));

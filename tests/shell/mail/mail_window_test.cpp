@@ -326,13 +326,11 @@ TEST_F(SendWindow, FailuresWriteTheErrorTextWithoutThePassword) {
         SCOPED_TRACE(c.name);
         fs::remove(folder + "/1error.txt");
         std::unique_ptr<loopback::SmtpServer> server;
-        int port = 0;
+        loopback::ClosedPort closed;
+        int port = closed.port;
         if (c.listening) {
             server = std::make_unique<loopback::SmtpServer>("starttls", "ventas", password);
             port = server->port;
-        } else {
-            loopback::SmtpServer closed("starttls");
-            port = closed.port;
         }
         dialogs.ClearCalls();
         TForm36* w = Ventana(c.destino);
