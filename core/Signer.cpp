@@ -15,6 +15,7 @@
 #include "XMLDocument.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -332,12 +333,29 @@ int32_t TSigner::CheckKey(std::string& out) {
 
 int32_t TSigner::Sign(int32_t /*unused*/) {
     try {
-        TXMLDocument document;
-        document.ParseXML(XmlText, TXmlEncoding::Utf8);
-        RequireCfdi(document);
-        std::string cadena = MakeCadenaOriginal(document);
-
+        // Every file the seal depends on (stylesheet, key, certificate) is looked at before the
+        // document is read, and the sealed file is written after the document is freed: a call
+        // into the system between them would cost the transform and the signing more than the call
+        // itself where the system drops the address cache on every call (page-table isolation
+        // without PCID), as they would fetch the whole document's pages again. The outcomes keep
+        // their order: a failure of the certificate only counts once the document is sealed.
+        XsltStylesheet stylesheet = CadenaStylesheet();
         auto key = TryLoadKey(KeyFile, KeyPassword);
+        std::optional<std::string> certificateText;
+        std::exception_ptr certificateFailure;
+        try {
+            certificateText = SealCertificateText(CertificateFile);
+        } catch (...) {
+            certificateFailure = std::current_exception();
+        }
+
+        std::string cadena;
+        {
+            TXMLDocument document;
+            document.ParseXML(XmlText, TXmlEncoding::Utf8);
+            RequireCfdi(document);
+            cadena = MakeCadenaOriginal(stylesheet, document);
+        }
         if (!key) {
             ShowMessage(KeyMessage);
             return SignerOk;
@@ -346,7 +364,8 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         if (seal.size() < MinimumSealLength)
             return SignerOk;
 
-        std::optional<std::string> certificateText = SealCertificateText(CertificateFile);
+        if (certificateFailure)
+            std::rethrow_exception(certificateFailure);
         if (!certificateText) {
             ShowMessage(CertificateMessage);
             return SignerOk;

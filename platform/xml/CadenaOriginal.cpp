@@ -13,9 +13,10 @@ namespace {
 
 constexpr const char* kStylesheetName = "ostring.xsl";
 
-// The stylesheet compiled from one version of the file, kept while the file stays the same.
+// The stylesheet compiled from one version of the file, kept while the file stays the same. The
+// identity holds the device and inode, so a file of the same name in another current folder is
+// another identity: the folder's path need not be asked for on every call.
 struct CompiledVersion {
-    std::string path;
     FileIdentity identity;
     XsltStylesheet style;
 };
@@ -23,24 +24,28 @@ struct CompiledVersion {
 std::mutex g_mutex;
 std::optional<CompiledVersion> g_compiled;
 
-XsltStylesheet CurrentStylesheet() {
+} // namespace
+
+XsltStylesheet CadenaStylesheet() {
     std::optional<FileIdentity> identity = IdentityOf(kStylesheetName);
     if (!identity)
         throw EXMLDocError(std::string("Cannot open stylesheet \"") + kStylesheetName + "\"");
-    std::string path = std::filesystem::absolute(kStylesheetName).string();
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_compiled && g_compiled->path == path && g_compiled->identity == *identity)
+    if (g_compiled && g_compiled->identity == *identity)
         return g_compiled->style;
-    XsltStylesheet style = XsltStylesheet::FromFile(path, XsltStart::RootElement);
-    g_compiled = CompiledVersion{path, *identity, style};
+    XsltStylesheet style =
+        XsltStylesheet::FromFile(std::filesystem::absolute(kStylesheetName).string(), XsltStart::RootElement);
+    g_compiled = CompiledVersion{*identity, style};
     return style;
 }
 
-} // namespace
-
-std::string MakeCadenaOriginal(const TXMLDocument& document) {
+std::string MakeCadenaOriginal(const XsltStylesheet& stylesheet, const TXMLDocument& document) {
     std::string cadena = "|";
-    CurrentStylesheet().TransformAppend(document, cadena);
+    stylesheet.TransformAppend(document, cadena);
     cadena += "||";
     return cadena;
+}
+
+std::string MakeCadenaOriginal(const TXMLDocument& document) {
+    return MakeCadenaOriginal(CadenaStylesheet(), document);
 }

@@ -11,9 +11,17 @@
 // kept between calls and compiled again whenever the file at "ostring.xsl" of the current folder is
 // another file or has changed (its identity: device, inode, size and time of change).
 
+#include "XsltStylesheet.h"
+
 #include <string>
 
 class TXMLDocument;
 
 // Throws EXMLDocError when "ostring.xsl" is missing or invalid or the transformation fails.
 std::string MakeCadenaOriginal(const TXMLDocument& document);
+
+// The same in two steps, for a caller that looks at every file it needs before it reads the
+// document: the compiled stylesheet of the current folder's file as it is now (throws
+// EXMLDocError when it is missing or invalid), then the chain of a document by it.
+XsltStylesheet CadenaStylesheet();
+std::string MakeCadenaOriginal(const XsltStylesheet& stylesheet, const TXMLDocument& document);

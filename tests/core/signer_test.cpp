@@ -372,6 +372,57 @@ TEST_F(SignerTest, FailuresReturnUnexpectedAndKeepTheLastSeal) {
     EXPECT_EQ(result, "");
 }
 
+// The files are looked at before the document is read, but what the caller is told follows the
+// sealing's order: the document, then the key, then the certificate.
+TEST_F(SignerTest, WhenTwoThingsFailTheFirstInSealingOrderDecides) {
+    const Identity& id = Generated(1024);
+    const std::string text = Invoice(Party{}, Party{}, id.number);
+    const auto badKey = [](TSigner& t) { t.SetKeyPassword("otra"); };
+    const auto missingCertificate = [&](TSigner& t) { t.SetCertificateFile(m_tmp.File("missing.cer")); };
+    const auto junkCertificate = [&](TSigner& t) {
+        WriteTextFile(m_tmp.File("junk.cer"), "nada");
+        t.SetCertificateFile(m_tmp.File("junk.cer"));
+    };
+    const auto badText = [](TSigner& t) { t.SetXmlText("<cfdi:Comprobante sello=\"\""); };
+    const auto noStylesheet = [&](TSigner&) {
+        fs::rename(m_tmp.File("ostring.xsl"), m_tmp.File("aside.xsl"));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TSigner&)> first, second;
+        int32_t status;
+        const char* message; // nullptr: none
+    } cases[] = {
+        {"key and missing certificate", badKey, missingCertificate, SignerOk,
+         "Error: en la llave verifique el password"},
+        {"key and certificate that does not load", badKey, junkCertificate, SignerOk,
+         "Error: en la llave verifique el password"},
+        {"document and key", badText, badKey, SignerUnexpected, nullptr},
+        {"document and certificate that does not load", badText, junkCertificate, SignerUnexpected, nullptr},
+        {"stylesheet and key", noStylesheet, badKey, SignerUnexpected, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialogs.ClearCalls();
+        fs::remove(m_tmp.File("out.xml"));
+        TSigner t = Prepared(id, text);
+        c.first(t);
+        c.second(t);
+        EXPECT_EQ(t.Sign(0), c.status);
+        const auto messages = m_dialogs.Messages();
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.message);
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+        EXPECT_EQ(t.Sello, "");
+        EXPECT_FALSE(FileExists(m_tmp.File("out.xml")));
+        if (fs::exists(m_tmp.File("aside.xsl")))
+            fs::rename(m_tmp.File("aside.xsl"), m_tmp.File("ostring.xsl"));
+    }
+}
+
 TEST_F(SignerTest, CertificateThatDoesNotLoad) {
     const Identity& id = Generated(1024);
     std::string junk = m_tmp.File("junk.cer");
