@@ -43,3 +43,16 @@ void DibujaCeldaConcepto(TStringGrid* grid, int ACol, int ARow, const TRect& Rec
     canvas.Brush().Color = clGray;
     canvas.FrameRect(Rect);
 }
+
+void AnchosColumnasConcepto(TStringGrid* grid) {
+    int anchos[] = {28, 47, 410, 54, 65, 108};
+    TCanvas& canvas = grid->Canvas();
+    canvas.Font().Assign(grid->Font());
+    const int unidad = canvas.TextWidth("No Aplica") + 8;
+    if (unidad > anchos[1]) {
+        anchos[2] -= unidad - anchos[1];
+        anchos[1] = unidad;
+    }
+    for (int c = 0; c < 6; ++c)
+        grid->SetColWidths(c, anchos[c]);
+}

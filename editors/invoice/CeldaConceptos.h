@@ -6,3 +6,9 @@
 #include "Grids.h"
 
 void DibujaCeldaConcepto(TStringGrid* grid, int ACol, int ARow, const TRect& Rect, int filas, bool precision);
+
+// The concept grid's columns (delete mark, unit, description, quantity, price, amount) at the
+// design's widths, but with the unit column widened, from the description's share, until the
+// longest unit the editors offer ("No Aplica") fits in the grid's font, which can be wider than the
+// design's.
+void AnchosColumnasConcepto(TStringGrid* grid);

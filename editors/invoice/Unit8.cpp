@@ -289,9 +289,7 @@ void TForm8::CreaInferior() {
     StringGrid1->SetOptions({TGridOption::goRowSelect});
     StringGrid1->SetDefaultDrawing(false);
     StringGrid1->SetPopupMenu(PopupMenu1);
-    const int anchos[] = {28, 47, 410, 54, 65, 108};
-    for (int c = 0; c < 6; ++c)
-        StringGrid1->SetColWidths(c, anchos[c]);
+    AnchosColumnasConcepto(StringGrid1);
 
     GroupBox5 = new TGroupBox(g);
     GroupBox5->SetCaption("Condiciones de Pago");

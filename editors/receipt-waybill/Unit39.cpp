@@ -1,5 +1,7 @@
 #include "Unit39.h"
 
+#include "CeldaConceptos.h"
+
 #include "ChildWindows.h"
 #include "CompanyTables.h"
 #include "ControlesEditor.h"
@@ -241,9 +243,7 @@ void TForm39::CreaInferior() {
     StringGrid1->SetOptions({TGridOption::goRowSelect});
     StringGrid1->SetDefaultDrawing(false);
     StringGrid1->SetPopupMenu(PopupMenu1);
-    const int anchos[] = {28, 47, 410, 54, 65, 108};
-    for (int c = 0; c < 6; ++c)
-        StringGrid1->SetColWidths(c, anchos[c]);
+    AnchosColumnasConcepto(StringGrid1);
 
     GroupBox5 = new TGroupBox(this);
     GroupBox5->SetCaption("Pagaré");

@@ -40,6 +40,12 @@ void TFont::Assign(const TFont& other) {
     m_name = other.m_name;
     Changed();
 }
+void TFont::CopyQuietly(const TFont& other) {
+    m_color = other.m_color;
+    m_style = other.m_style;
+    m_size = other.m_size;
+    m_name = other.m_name;
+}
 void TFont::Changed() {
     if (OnChange)
         OnChange();
@@ -67,7 +73,24 @@ void TControl::Init(QWidget* widget) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(m_widget))
         m_bridge->Watch(area->viewport());
     QObject::connect(m_widget, &QObject::destroyed, m_bridge, [this] { WidgetGone(); });
-    m_font.OnChange = [this] { ApplyFont(); };
+    m_font.OnChange = [this] { FontChanged(); };
+}
+
+void TControl::FontChanged() {
+    m_parentFont = false;
+    ApplyFont();
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : self->m_controls)
+            child->FollowParentFont(m_font);
+}
+
+void TControl::FollowParentFont(const TFont& font) {
+    if (!m_parentFont)
+        return;
+    m_font.CopyQuietly(font);
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : self->m_controls)
+            child->FollowParentFont(m_font);
 }
 
 TControl::~TControl() {
@@ -110,6 +133,7 @@ void TControl::SetParent(TWinControl* parent) {
     if (parent) {
         parent->m_controls.push_back(this);
         parent->AdoptChild(this);
+        FollowParentFont(parent->m_font);
         if (m_align != TAlign::alNone)
             parent->Realign();
     } else {

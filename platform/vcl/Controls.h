@@ -36,7 +36,10 @@ public:
     std::function<void()> OnChange;
 
 private:
+    friend class TControl;
     void Changed();
+    // Takes the other font's values without calling OnChange.
+    void CopyQuietly(const TFont& other);
 
     TColor m_color = clWindowText;
     TFontStyles m_style;
@@ -162,6 +165,11 @@ private:
     friend class ControlBridge;
     void Init(QWidget* widget);
     void WidgetGone() { m_widget = nullptr; }
+    // A control's font is its parent's (the widget inherits it) until code changes it: then it
+    // holds the parent's values with that change, so a label given a colour stays bold in a bold
+    // window, and the parent's later changes no longer reach it.
+    void FontChanged();
+    void FollowParentFont(const TFont& font);
 
     TWinControl* m_parent = nullptr;
     QWidget* m_widget = nullptr;
@@ -172,6 +180,7 @@ private:
     bool m_showHint = false;
     TColor m_color = clDefault;
     TFont m_font;
+    bool m_parentFont = true;
     TAlign m_align = TAlign::alNone;
     bool m_visible = true;
     bool m_enabled = true;

@@ -201,6 +201,26 @@ TEST_F(VclTest, DisabledControlsKeepTheStylesDisabledColoursWhateverTheirFont) {
     EXPECT_EQ(label->Widget()->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
 }
 
+TEST_F(VclTest, AControlsFontIsItsParentsUntilCodeChangesIt) {
+    auto* before = new TLabel(form); // made before the window's font is set
+    form->Font().SetStyle({TFontStyle::fsBold});
+    auto* box = new TGroupBox(form);
+    auto* coloured = new TLabel(box);
+    coloured->Font().SetColor(clRed);
+    auto* grid = new TStringGrid(box);
+    for (TControl* control : std::initializer_list<TControl*>{before, box, coloured, grid}) {
+        EXPECT_TRUE(control->Font().Style().Contains(TFontStyle::fsBold));
+        EXPECT_TRUE(control->Widget()->font().bold());
+    }
+    EXPECT_EQ(coloured->Widget()->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+
+    // A later change of the window reaches the controls that still follow it, not the one changed.
+    form->Font().SetStyle({});
+    EXPECT_FALSE(before->Widget()->font().bold());
+    EXPECT_FALSE(grid->Font().Style().Contains(TFontStyle::fsBold));
+    EXPECT_TRUE(coloured->Widget()->font().bold());
+}
+
 TEST_F(VclTest, ReadOnlyValueWithAPickListIsChosenFromTheListButNotTyped) {
     auto* list = new TValueListEditor(form);
     list->InsertRow("Tipo", "Ingreso", true);
