@@ -13,6 +13,7 @@
 #include "ExceptionLog.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "ImportaVentana.h"
 #include "ImportacionFactura.h"
 #include "Transferencia.h"
 #include "Unit9.h"
@@ -22,11 +23,10 @@
 
 namespace {
 
-const std::string kSeparador = ";";
-const std::string kErrorLectura = "¡Error en lectura de archivo!";
-const std::string kFormatoInvalido = "¡Formato invalido!";
-constexpr std::array<int, 3> kCamposRenglon{14, 21, 12};
-constexpr int kCamposConcepto = 13;
+using namespace ImportaVentana;
+
+// Lines 0 to 2: the receptor, the header and the additional fields.
+constexpr std::array<int, 3> kCamposRenglon{kCamposReceptor, kCamposEncabezado, 12};
 
 // One message of the import: a warning box, or with ImportFromFile a line of the exception log.
 // Either way the import no longer counts as successful.
@@ -40,10 +40,6 @@ void Informa(const std::string& caja, const std::string& bitacora) {
 
 void Informa(const std::string& texto) {
     Informa(texto, texto);
-}
-
-bool SiNo(const std::string& campo) {
-    return campo == "1";
 }
 
 // The field counts of lines 0 to 2 (a missing line has no fields); true when all are right.
@@ -64,14 +60,6 @@ bool CuentasCorrectas(const std::vector<std::string>& lineas) {
         Informa(m, general + "\r\n" + m);
     return false;
 }
-
-// Clears BatchConceptAdd however the add button ends.
-struct ConceptoEnLote {
-    ConceptoEnLote() { Unit8::BatchConceptAdd = true; }
-    ~ConceptoEnLote() { Unit8::BatchConceptAdd = false; }
-    ConceptoEnLote(const ConceptoEnLote&) = delete;
-    ConceptoEnLote& operator=(const ConceptoEnLote&) = delete;
-};
 
 } // namespace
 
@@ -113,7 +101,7 @@ void TForm8::ImportarFactura1Click(TObject*) {
 }
 
 void TForm8::ImportaReceptor(const std::string& linea) {
-    const auto campo = [&](int n) { return Unit8::NthField(linea, kSeparador, n); };
+    const auto campo = [&](int n) { return Campo(linea, n); };
     const std::string rfc = campo(3);
     if (!Unit8::IsRfcFormat(rfc)) {
         Informa(kErrorLectura + "\r\n¡Formato RFC invalido!", kErrorLectura + ",¡Formato RFC invalido!");
@@ -125,35 +113,17 @@ void TForm8::ImportaReceptor(const std::string& linea) {
         MuestraCliente(false, cliente);
         return;
     }
-    const auto mayusculas = [&](int n) { return AnsiUpperCase(campo(n)); };
-    Edit2->SetText(mayusculas(3));
-    Edit1->SetText(mayusculas(2));
-    Receptor.direccion = mayusculas(4);
-    Receptor.noe = mayusculas(5);
-    Receptor.noi = mayusculas(6);
-    Receptor.colonia = mayusculas(7);
-    Receptor.cp = mayusculas(8);
-    Receptor.loc = Utf8Length(campo(9)) < 3 ? std::string("N/A") : mayusculas(9);
-    Receptor.mun = mayusculas(10);
-    Receptor.edo = mayusculas(11);
-    Receptor.pais = mayusculas(12);
+    ImportaVentana::PonReceptor(*this, linea,
+                                Utf8Length(campo(9)) < 3 ? std::string("N/A") : AnsiUpperCase(campo(9)));
     if (!generico)
         Unit8::RegisterImportedClient(linea, kSeparador);
     ShowReceptorAddress();
 }
 
 void TForm8::ImportaEncabezado(const std::string& linea) {
-    const auto campo = [&](int n) { return Unit8::NthField(linea, kSeparador, n); };
-    // Checked before the import began to fill the editor (UnreadableHeaderField).
-    const auto numero = [&](int n) { return StrToFloat(campo(n)); };
+    const auto campo = [&](int n) { return Campo(linea, n); };
     Unit8::SelectComboText(ComboBox1, campo(1));
-    if (!campo(2).empty()) {
-        CheckBox1->SetChecked(true);
-        DateTimePicker1->SetDate(StrToDate(campo(2)));
-    } else {
-        CheckBox1->SetChecked(false);
-        DateTimePicker1->SetDate(Now());
-    }
+    ImportaVentana::PonVencimiento(*this, linea);
     Unit8::SelectComboText(ComboBox10, campo(3));
     Unit8::SelectOrAddComboItem(ComboBox6, campo(4));
     Unit8::SelectComboText(ComboBox2, campo(5));
@@ -163,14 +133,7 @@ void TForm8::ImportaEncabezado(const std::string& linea) {
     LoadSeries();
     CheckBox6->SetChecked(SiNo(campo(9)));
     chk1->SetChecked(SiNo(campo(10)));
-    Edit4->SetText(campo(11));
-    if (numero(12) > 0) {
-        CheckBox4->SetChecked(true);
-        Edit3->SetText(campo(12));
-    } else {
-        CheckBox4->SetChecked(false);
-        Edit3->SetText("0.0");
-    }
+    ImportaVentana::PonInteres(*this, linea);
     // The branch before the series: its series list is the one searched.
     const bool sucursal = Unit8::SelectComboText(ComboBox4, campo(14));
     LoadSeries();
@@ -188,24 +151,7 @@ void TForm8::ImportaEncabezado(const std::string& linea) {
     else
         Informa(kErrorLectura + "\r\n¡El valor capturado para el I.V.A. no es correcto!\r\nSe admiten "
                                 "únicamente los siguientes valores: 11 | 16.");
-    if (numero(17) > 0) {
-        CheckBox2->SetChecked(true);
-        RetainedIvaRate->Value = numero(17);
-    } else {
-        CheckBox2->SetChecked(false);
-    }
-    if (numero(18) > 0) {
-        CheckBox3->SetChecked(true);
-        Edit22->SetText(campo(18));
-    } else {
-        CheckBox3->SetChecked(false);
-        Edit22->SetText("0");
-    }
-    if (campo(19) != "0") {
-        Unit8::SelectComboText(ComboBox8, campo(19));
-        Edit23->SetText(campo(20));
-    }
-    JvValidateEdit1->SetValue(numero(21));
+    ImportaVentana::PonImpuestos(*this, linea, RetainedIvaRate.get());
 }
 
 void TForm8::ImportaCamposAdicionales(const std::string& linea) {
@@ -231,16 +177,8 @@ void TForm8::ImportaConcepto(const std::string& linea, int numero) {
         Informa("Error en la linea: " + renglon);
         return;
     }
-    const auto campo = [&](int n) { return Unit8::NthField(linea, kSeparador, n); };
-    Unit8::SelectOrAddComboItem(ComboBox3, campo(1));
-    Edit13->SetText(campo(2));
-    Edit12->SetText(campo(3));
-    Edit14->SetText(campo(4));
-    issh->SetChecked(SiNo(campo(5)));
-    isf->SetChecked(SiNo(campo(6)));
-    iepsm->SetChecked(SiNo(campo(7)));
-    itemeiva->SetChecked(SiNo(campo(8)));
-    itemtiva->SetChecked(SiNo(campo(9)));
+    const auto campo = [&](int n) { return Campo(linea, n); };
+    ImportaVentana::PonEntradaConcepto(*this, linea);
 
     bool aduana = false;
     if (SiNo(campo(10))) {
@@ -272,6 +210,6 @@ void TForm8::ImportaConcepto(const std::string& linea, int numero) {
             t.At(colFechaPedimentoDMA, fila) = FormatDateTime("dd-mm-yyyy", fecha);
         }
     }
-    ConceptoEnLote lote;
+    ImportaVentana::TConceptoEnLote lote(Unit8::BatchConceptAdd);
     BitBtn1->Click();
 }

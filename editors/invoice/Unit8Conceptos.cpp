@@ -6,6 +6,7 @@
 #include "CatalogoConceptos.h"
 #include "DialogService.h"
 #include "DialogosPequenos.h"
+#include "EntradaConcepto.h"
 #include "Format.h"
 #include "IEPSG.h"
 #include "ReglasFactura.h"
@@ -222,83 +223,40 @@ void TForm8::StringGrid1MouseUp(TObject*, TMouseButton, TShiftState, int X, int 
 }
 
 void TForm8::Edit13KeyUp(TObject*, uint16_t& Key, TShiftState) {
-    if (Key != VK_F1 && Key != VK_F10)
-        return;
-    ListBox1->SetVisible(false);
-    ListBox2->SetVisible(false);
-    if (!Data)
-        return;
-    const std::vector<std::string> encontrados = TCatalogoConceptos(*Data->QNTDB).Busca(Edit13->Text());
-    ListBox3->Clear();
-    for (const std::string& c : encontrados)
-        ListBox3->Items().Add(c);
-    if (ListBox3->Items().Count() > 0) {
-        ListBox3->SetHeight(50);
-        ListBox3->SetVisible(true);
-        ListBox3->BringToFront();
-        ListBox3->SetItemIndex(0);
-    }
+    EntradaConcepto::TeclaEnDescripcion(Key, Edit13, ListBox3, ListBox1, ListBox2,
+                                        Data ? Data->QNTDB : nullptr);
 }
 
 void TForm8::ListBox3DblClick(TObject*) {
-    ListBox3->SetVisible(false);
-    const int i = ListBox3->ItemIndex();
-    if (i < 0)
-        return;
-    Edit13->SetText(ListBox3->Items()[i]);
-    if (Edit13->CanFocus())
-        Edit13->SetFocus();
-    std::string precio;
-    if (Data && TCatalogoConceptos(*Data->QNTDB).Precio(Edit13->Text(), precio))
-        Edit14->SetText(precio);
+    EntradaConcepto::EligeDeLista(ListBox3, Edit13, Edit14, Data ? Data->QNTDB : nullptr);
 }
 
 void TForm8::Edit13Change(TObject*) {
-    if (Edit13->Text().empty())
-        Edit14->SetEnabled(true);
-    Edit14->SetText("0.00");
-    constexpr size_t kMaximo = 800;
-    bool cortado = false;
-    const std::string texto = ReglasFactura::PrimerosCaracteres(Edit13->Text(), kMaximo, cortado);
-    if (cortado) {
-        Edit13->SetText(texto);
-        Aviso(" Facturas",
-              "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kMaximo) + " caracteres!");
-    }
+    EntradaConcepto::DescripcionCambiada(Edit13, Edit14);
 }
 
 void TForm8::Edit13DblClick(TObject*) {
-    auto* editor = new TMultiEdit(this);
-    editor->SetLeft(Edit13->Left());
-    editor->SetTop(Edit13->Top() + Edit13->Height());
-    editor->SetTarget(Edit13);
-    editor->ShowModal();
+    EntradaConcepto::EditaDescripcionLarga(this, Edit13);
 }
 
 void TForm8::isshClick(TObject*) {
-    issh->SetChecked(!issh->Checked());
+    EntradaConcepto::AlternaMarca(issh);
 }
 
 void TForm8::isfClick(TObject*) {
-    isf->SetChecked(!isf->Checked());
+    EntradaConcepto::AlternaMarca(isf);
 }
 
 void TForm8::InfoAduanaClick(TObject*) {
-    InfoAduana->SetChecked(!InfoAduana->Checked());
+    EntradaConcepto::AlternaMarca(InfoAduana);
 }
 
 void TForm8::itemeivaClick(TObject*) {
-    const bool marcar = !itemeiva->Checked();
-    itemeiva->SetChecked(marcar);
-    if (marcar)
-        itemtiva->SetChecked(false);
+    EntradaConcepto::AlternaMarcaExcluyente(itemeiva, itemtiva);
 }
 
 void TForm8::itemtivaClick(TObject*) {
-    const bool marcar = !itemtiva->Checked();
-    itemtiva->SetChecked(marcar);
-    if (marcar)
-        itemeiva->SetChecked(false);
+    EntradaConcepto::AlternaMarcaExcluyente(itemtiva, itemeiva);
 }
 
 void TForm8::iepsmClick(TObject*) {

@@ -5,6 +5,7 @@
 
 #include "Unit13.h"
 
+#include "BorradorVentana.h"
 #include "CatalogoClientes.h"
 #include "Currency.h"
 #include "DialogService.h"
@@ -15,12 +16,10 @@
 #include "Unit9.h"
 
 #include <array>
-#include <filesystem>
 
 namespace {
 
 constexpr const char* kFiltro = "Invoice Open Format|*.isf";
-constexpr int kTipoRecibo = 2;
 
 void Aviso(const std::string& texto) {
     Dialogs().MessageBox(TituloEditor(" Facturas"), texto, MsgIcon::Warning, MsgButtons::Ok);
@@ -34,12 +33,7 @@ double NumeroDeCaja(const std::string& texto) {
 
 // What a draft holds for the receipt, read and converted whole before the window changes.
 struct TBorradorRecibo {
-    std::string rfc;
-    int moneda = 0;
-    int tipoIva = 0;
-    int metodoPago = 0;
-    int forma = 0;
-    std::string motivo; // HEAD Descuento, empty when absent
+    BorradorVentana::TEncabezado encabezado; // its Descuento is the discount's reason
     double descuento = 0;
     double iva = 0;
     double tretIva = 0;
@@ -56,15 +50,9 @@ struct TBorradorRecibo {
 
 TBorradorRecibo Lee(const TXMLQNT_SAVEINVOICE& draft) {
     TBorradorRecibo b;
-    const TXMLHEAD head = draft.Get_HEAD();
-    b.rfc = head.Get_rfc();
-    b.moneda = head.Get_moneda();
-    b.tipoIva = head.Get_TipoIva();
-    b.metodoPago = head.Get_MetodoPago();
-    b.motivo = head.Get_Descuento();
-    b.forma = head.Get_forma();
+    b.encabezado = BorradorVentana::LeeEncabezado(draft);
     const TXMLTAXES taxes = draft.Get_TAXES();
-    if (!b.motivo.empty() && b.motivo != "N/A")
+    if (BorradorVentana::ConDescuento(b.encabezado.descuento))
         b.descuento = taxes.Get_descuento();
     b.iva = taxes.Get_iva();
     b.tretIva = taxes.Get_tret_iva();
@@ -77,9 +65,7 @@ TBorradorRecibo Lee(const TXMLQNT_SAVEINVOICE& draft) {
     b.concepto = detalle.Get_Concepto();
     b.predial = detalle.Get_NPredial();
     b.monto = detalle.Get_Monto();
-    const TXMLADITIONAL adicional = draft.Get_ADITIONAL();
-    for (int k = 0; k < 6; ++k)
-        b.opciones[size_t(k)] = adicional.Get_OPC(k + 1).Get_VALUE();
+    b.opciones = BorradorVentana::LeeAdicionales(draft);
     return b;
 }
 
@@ -95,32 +81,9 @@ void TForm13::CreaDialogosArchivo() {
 }
 
 void TForm13::GuardarFactura1Click(TObject*) {
-    SaveDialog1->FileName.clear();
-    if (!SaveDialog1->Execute())
-        return;
-    std::string ruta = SaveDialog1->FileName;
-    if (std::filesystem::path(ruta).extension().empty())
-        ruta += ".isf";
-    try {
-        // Every save starts from an empty document and holds only what it writes.
-        XMLDocument1.SetActive(false);
-        XMLDocument1.SetXML("");
-        XMLDocument1.SetFileName("");
-        const TXMLQNT_SAVEINVOICE draft = GetQNT_SAVEINVOICE(XMLDocument1);
-        const bool motivo = Edit20->Text() != "N/A";
-        const TXMLHEAD head = draft.Get_HEAD();
-        head.Set_rfc(Edit2->Text());
-        head.Set_Tipo(kTipoRecibo);
-        head.Set_moneda(ComboBox1->ItemIndex());
-        head.Set_TipoIva(ComboBox10->ItemIndex());
-        head.Set_MetodoPago(ComboBox6->ItemIndex());
-        if (motivo)
-            head.Set_Descuento(Edit20->Text());
-        head.Set_forma(ComboBox7->ItemIndex());
+    BorradorVentana::Guarda(SaveDialog1, XMLDocument1, [this](const TXMLQNT_SAVEINVOICE& draft) {
+        BorradorVentana::EscribeEncabezado(draft, *this, BorradorVentana::kTipoRecibo);
         const TXMLTAXES taxes = draft.Get_TAXES();
-        if (motivo)
-            taxes.Set_descuento(StrToFloat(Edit21->Text()));
-        taxes.Set_iva(StrToFloat(Edit16->Text()));
         taxes.Set_tret_iva(NumeroDeCaja(Edit12->Text()));
         taxes.Set_tret_isr(NumeroDeCaja(Edit14->Text()));
         taxes.Set_isn(false);
@@ -133,13 +96,8 @@ void TForm13::GuardarFactura1Click(TObject*) {
         detalle.Set_Concepto(Memo1->Text());
         detalle.Set_NPredial(Edit3->Text());
         detalle.Set_Monto(StrToFloat(Edit13->Text()));
-        const TXMLADITIONAL adicional = draft.Get_ADITIONAL();
-        for (int k = 0; k < 6; ++k)
-            adicional.Get_OPC(k + 1).Set_VALUE(AdditionalInfo.Values[size_t(k)]);
-        XMLDocument1.SaveToFile(ruta);
-    } catch (const std::exception&) {
-        Aviso("Error inesperado, no se pudo guardar el documento");
-    }
+        BorradorVentana::EscribeAdicionales(draft, &AdditionalInfo.Values);
+    });
 }
 
 void TForm13::AbrirFactura1Click(TObject*) {
@@ -152,14 +110,12 @@ void TForm13::AbrirFactura1Click(TObject*) {
     try {
         const TXMLQNT_SAVEINVOICE draft = LoadQNT_SAVEINVOICE(OpenDialog1->FileName);
         // 1
-        if (draft.Get_HEAD().Get_Tipo() != kTipoRecibo) {
-            Aviso("Error de formato, este formato no es para este documento.");
+        if (!BorradorVentana::EsDelTipo(draft, BorradorVentana::kTipoRecibo))
             return;
-        }
         b = Lee(draft);
         // 2
         if (Data)
-            conCliente = TCatalogoClientes(*Data->QNTDB).CargaPorRfc(b.rfc, cliente);
+            conCliente = TCatalogoClientes(*Data->QNTDB).CargaPorRfc(b.encabezado.rfc, cliente);
     } catch (const std::exception&) {
         Aviso("Error de formato");
         return;
@@ -167,16 +123,11 @@ void TForm13::AbrirFactura1Click(TObject*) {
 
     if (conCliente)
         EntregaCliente(*this, cliente, true, false);
-    // 3: set directly, so their change rules (and the installments dialog) do not run.
-    ComboBox1->SetItemIndex(b.moneda);
-    ComboBox10->SetItemIndex(b.tipoIva);
-    ComboBox6->SetItemIndex(b.metodoPago);
-    ComboBox7->SetItemIndex(b.forma);
-    // 4, 5: the boxes' own change rules run as their texts change.
-    if (!b.motivo.empty())
-        Edit20->SetText(b.motivo);
-    const char* patron = SixDecimals ? "#######0.000000" : "#######0.00";
-    if (!b.motivo.empty() && b.motivo != "N/A")
+    // 3: set directly, so their change rules (and the installments dialog) do not run; 4, 5: the
+    // boxes' own change rules run as their texts change.
+    BorradorVentana::PonEncabezado(*this, b.encabezado);
+    const char* patron = BorradorVentana::Patron(SixDecimals);
+    if (BorradorVentana::ConDescuento(b.encabezado.descuento))
         Edit21->SetText(FormatFloat(patron, b.descuento));
     Edit16->SetText(FormatFloat(patron, Currency::FromDouble(b.iva).ToDouble()));
     Edit12->SetText(FormatFloat(patron, b.tretIva));

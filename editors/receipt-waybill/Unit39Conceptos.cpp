@@ -10,6 +10,7 @@
 #include "DescAdi.h"
 #include "DialogService.h"
 #include "DialogosPequenos.h"
+#include "EntradaConcepto.h"
 #include "Format.h"
 #include "ReglasFactura.h"
 #include "Unit9.h"
@@ -87,79 +88,44 @@ void TForm39::StringGrid1DrawCell(TObject*, int ACol, int ARow, TRect Rect, TGri
 }
 
 void TForm39::Edit13KeyUp(TObject*, uint16_t& Key, TShiftState) {
-    if (Key != VK_F1 && Key != VK_F10)
-        return;
-    ListBox1->SetVisible(false);
-    ListBox2->SetVisible(false);
-    if (Data)
-        LlenaListaBusqueda(ListBox3, TCatalogoConceptos(*Data->QNTDB).Busca(Edit13->Text()));
+    EntradaConcepto::TeclaEnDescripcion(Key, Edit13, ListBox3, ListBox1, ListBox2,
+                                        Data ? Data->QNTDB : nullptr);
 }
 
 void TForm39::ListBox3DblClick(TObject*) {
-    ListBox3->SetVisible(false);
-    const int i = ListBox3->ItemIndex();
-    if (i < 0)
-        return;
-    Edit13->SetText(ListBox3->Items()[i]);
-    if (Edit13->CanFocus())
-        Edit13->SetFocus();
-    std::string precio;
-    if (Data && TCatalogoConceptos(*Data->QNTDB).Precio(Edit13->Text(), precio))
-        Edit14->SetText(precio);
+    EntradaConcepto::EligeDeLista(ListBox3, Edit13, Edit14, Data ? Data->QNTDB : nullptr);
 }
 
 void TForm39::Edit13Change(TObject*) {
-    if (Edit13->Text().empty())
-        Edit14->SetEnabled(true);
-    Edit14->SetText("0.00");
-    constexpr size_t kMaximo = 800;
-    bool cortado = false;
-    const std::string texto = ReglasFactura::PrimerosCaracteres(Edit13->Text(), kMaximo, cortado);
-    if (cortado) {
-        Edit13->SetText(texto);
-        Dialogs().MessageBox(TituloEditor(" Facturas"),
-                             "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kMaximo) +
-                                 " caracteres!",
-                             MsgIcon::Warning, MsgButtons::Ok);
-    }
+    EntradaConcepto::DescripcionCambiada(Edit13, Edit14);
 }
 
 void TForm39::Edit13DblClick(TObject*) {
-    auto* editor = new TMultiEdit(this);
-    editor->SetLeft(Edit13->Left());
-    editor->SetTop(Edit13->Top() + Edit13->Height());
-    editor->SetTarget(Edit13);
-    editor->ShowModal();
+    EntradaConcepto::EditaDescripcionLarga(this, Edit13);
 }
 
 void TForm39::isshClick(TObject*) {
-    issh->SetChecked(!issh->Checked());
+    EntradaConcepto::AlternaMarca(issh);
 }
 
 void TForm39::isfClick(TObject*) {
-    isf->SetChecked(!isf->Checked());
+    EntradaConcepto::AlternaMarca(isf);
 }
 
 void TForm39::iepsmClick(TObject*) {
-    iepsm->SetChecked(!iepsm->Checked());
+    EntradaConcepto::AlternaMarca(iepsm);
 }
 
 void TForm39::InfoAduanaClick(TObject*) {
-    InfoAduana->SetChecked(!InfoAduana->Checked());
+    EntradaConcepto::AlternaMarca(InfoAduana);
 }
 
 void TForm39::itemeivaClick(TObject*) {
-    const bool marcar = !itemeiva->Checked();
-    itemeiva->SetChecked(marcar);
-    if (marcar)
-        itemtiva->SetChecked(false);
+    EntradaConcepto::AlternaMarcaExcluyente(itemeiva, itemtiva);
 }
 
 void TForm39::itemtivaClick(TObject*) {
-    const bool marcar = !itemtiva->Checked();
-    itemtiva->SetChecked(marcar);
-    if (marcar)
-        itemeiva->SetChecked(false);
+    EntradaConcepto::AlternaMarcaExcluyente(itemtiva, itemeiva);
 }
 
 void TForm39::Descripcinadicional1Click(TObject*) {

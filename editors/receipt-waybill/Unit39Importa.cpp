@@ -11,6 +11,7 @@
 #include "DialogosPequenos.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "ImportaVentana.h"
 #include "ImportacionFactura.h"
 #include "Transferencia.h"
 #include "Unit21.h"
@@ -20,28 +21,11 @@
 
 namespace {
 
-const std::string kSeparador = ";";
-const std::string kErrorLectura = "¡Error en lectura de archivo!";
-const std::string kFormatoInvalido = "¡Formato invalido!";
-constexpr int kCamposReceptor = 14;
-constexpr int kCamposEncabezado = 21;
-constexpr int kCamposConcepto = 13;
+using namespace ImportaVentana;
 
 void Aviso(const std::string& texto) {
     Dialogs().MessageBox(TituloEditor(" Importar Facturas"), texto, MsgIcon::Warning, MsgButtons::Ok);
 }
-
-bool SiNo(const std::string& campo) {
-    return campo == "1";
-}
-
-// Set around the add button while it adds an imported concept, however the button ends.
-struct ConceptoEnLote {
-    ConceptoEnLote() { Unit39::BatchConceptAdd = true; }
-    ~ConceptoEnLote() { Unit39::BatchConceptAdd = false; }
-    ConceptoEnLote(const ConceptoEnLote&) = delete;
-    ConceptoEnLote& operator=(const ConceptoEnLote&) = delete;
-};
 
 } // namespace
 
@@ -79,7 +63,7 @@ void TForm39::ImportarFactura1Click(TObject*) {
 
 void TForm39::ImportaReceptor(const std::vector<std::string>& lineas) {
     const std::string& linea = lineas[0];
-    const auto campo = [&](int n) { return Unit8::NthField(linea, kSeparador, n); };
+    const auto campo = [&](int n) { return Campo(linea, n); };
     if (!Unit39::IsRfcFormat(campo(3))) {
         Aviso(kErrorLectura + "\r\n¡Formato RFC invalido!");
         return;
@@ -89,37 +73,18 @@ void TForm39::ImportaReceptor(const std::vector<std::string>& lineas) {
         EntregaCliente(*this, cliente, true, false);
         return;
     }
-    const auto mayusculas = [&](int n) { return AnsiUpperCase(campo(n)); };
-    Edit2->SetText(mayusculas(3));
-    Edit1->SetText(mayusculas(2));
-    Receptor.direccion = mayusculas(4);
-    Receptor.noe = mayusculas(5);
-    Receptor.noi = mayusculas(6);
-    Receptor.colonia = mayusculas(7);
-    Receptor.cp = mayusculas(8);
-    Receptor.loc = mayusculas(9);
-    Receptor.mun = mayusculas(10);
-    Receptor.edo = mayusculas(11);
-    Receptor.pais = mayusculas(12);
+    ImportaVentana::PonReceptor(*this, linea, AnsiUpperCase(campo(9)));
     ShowReceptorAddress();
     Unit8::RegisterImportedClient(linea, kSeparador);
 }
 
 void TForm39::ImportaEncabezado(const std::string& linea) {
-    const auto campo = [&](int n) { return Unit8::NthField(linea, kSeparador, n); };
-    // Read before the import filled anything (UnreadableHeaderField).
-    const auto numero = [&](int n) { return StrToFloat(campo(n)); };
+    const auto campo = [&](int n) { return Campo(linea, n); };
     // Field 10 first: ticking "Mostrar Divisas" sets the currency back to MXN, and field 1's
     // currency is chosen after it.
     chk1->SetChecked(SiNo(campo(10)));
     Unit39::SelectComboText(ComboBox1, campo(1));
-    if (!campo(2).empty()) {
-        CheckBox1->SetChecked(true);
-        DateTimePicker1->SetDate(StrToDate(campo(2)));
-    } else {
-        CheckBox1->SetChecked(false);
-        DateTimePicker1->SetDate(Now());
-    }
+    ImportaVentana::PonVencimiento(*this, linea);
     Unit39::SelectComboText(ComboBox10, campo(3));
     Unit39::SelectComboText(ComboBox6, campo(4));
     Unit39::SelectComboText(ComboBox2, campo(5));
@@ -127,14 +92,7 @@ void TForm39::ImportaEncabezado(const std::string& linea) {
     Edit20->SetText(campo(7));
     Unit39::SelectComboText(ComboBox7, campo(8));
     CheckBox6->SetChecked(SiNo(campo(9)));
-    Edit4->SetText(campo(11));
-    if (numero(12) > 0) {
-        CheckBox4->SetChecked(true);
-        Edit3->SetText(campo(12));
-    } else {
-        CheckBox4->SetChecked(false);
-        Edit3->SetText("0.0");
-    }
+    ImportaVentana::PonInteres(*this, linea);
     // The branch before the series: the series list searched is the branch's.
     Unit39::SelectComboText(ComboBox4, campo(14));
     LoadSeries();
@@ -142,24 +100,7 @@ void TForm39::ImportaEncabezado(const std::string& linea) {
     Edit21->SetText(campo(15));
     if (campo(16) == "11")
         N111Click(N111);
-    if (numero(17) > 0) {
-        CheckBox2->SetChecked(true);
-        TaxRates.Value = numero(17);
-    } else {
-        CheckBox2->SetChecked(false);
-    }
-    if (numero(18) > 0) {
-        CheckBox3->SetChecked(true);
-        Edit22->SetText(campo(18));
-    } else {
-        CheckBox3->SetChecked(false);
-        Edit22->SetText("0");
-    }
-    if (campo(19) != "0") {
-        Unit39::SelectComboText(ComboBox8, campo(19));
-        Edit23->SetText(campo(20));
-    }
-    JvValidateEdit1->SetValue(numero(21));
+    ImportaVentana::PonImpuestos(*this, linea, &TaxRates);
 }
 
 void TForm39::ImportaConcepto(const std::string& linea, int indice) {
@@ -167,17 +108,9 @@ void TForm39::ImportaConcepto(const std::string& linea, int indice) {
         Aviso("Error en la linea: " + std::to_string(indice));
         return;
     }
-    const auto campo = [&](int n) { return Unit8::NthField(linea, kSeparador, n); };
-    Unit39::SelectOrAddComboItem(ComboBox3, campo(1));
-    Edit13->SetText(campo(2));
-    Edit12->SetText(campo(3));
-    Edit14->SetText(campo(4));
-    issh->SetChecked(SiNo(campo(5)));
-    isf->SetChecked(SiNo(campo(6)));
-    iepsm->SetChecked(SiNo(campo(7)));
-    itemeiva->SetChecked(SiNo(campo(8)));
-    itemtiva->SetChecked(SiNo(campo(9)));
+    const auto campo = [&](int n) { return Campo(linea, n); };
+    ImportaVentana::PonEntradaConcepto(*this, linea);
     InfoAduana->SetChecked(SiNo(campo(10)));
-    ConceptoEnLote lote;
+    ImportaVentana::TConceptoEnLote lote(Unit39::BatchConceptAdd);
     BitBtn1->Click();
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The concept entry row the invoice and the waybill windows share: the description box with its
+// catalogue look-up, its length limit and its long-text editor, and the concept's marks of the
+// pop-up menu.
+
+#include <cstdint>
+
+class TComponent;
+class TEdit;
+class TListBox;
+class TMenuItem;
+class TSession;
+
+namespace EntradaConcepto {
+
+// The catalogue's descriptions like the typed one, in the look-up list (F1 or F10 in the box; the
+// other look-up lists are hidden first).
+void TeclaEnDescripcion(uint16_t tecla, TEdit* descripcion, TListBox* lista, TListBox* otra1, TListBox* otra2,
+                        TSession* sesion);
+// The description chosen in the look-up list goes into the box, with its catalogue price.
+void EligeDeLista(TListBox* lista, TEdit* descripcion, TEdit* precio, TSession* sesion);
+// A changed description resets the price; one longer than 800 characters is cut, with a warning.
+void DescripcionCambiada(TEdit* descripcion, TEdit* precio);
+// The long-text editor, just under the box.
+void EditaDescripcionLarga(TComponent* duenno, TEdit* descripcion);
+
+void AlternaMarca(TMenuItem* marca);
+// The VAT-exempt and zero-rate marks exclude each other: ticking one unticks the other.
+void AlternaMarcaExcluyente(TMenuItem* marca, TMenuItem* otra);
+
+} // namespace EntradaConcepto
