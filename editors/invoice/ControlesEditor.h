@@ -2,6 +2,9 @@
 // Placing the plain controls of the editor's windows: a label and a text box at a point of their
 // parent.
 
+#include "CeldaConceptos.h"
+#include "Grids.h"
+#include "Menus.h"
 #include "StdCtrls.h"
 
 #include <initializer_list>
@@ -72,4 +75,54 @@ inline TEdit* CajaEn(TWinControl* padre, int x, int y, int ancho, const std::str
     e->SetText(texto);
     e->SetMaxLength(maximo);
     return e;
+}
+
+// An amount of a totals panel: bold, right-aligned, "$  0.00" until the totals are computed.
+inline TLabel* MontoEn(TWinControl* padre, int x, int y, int ancho, int puntos, int alto = 20) {
+    auto* l = new TLabel(padre);
+    l->SetAutoSize(false);
+    l->SetAlignment(TAlignment::taRightJustify);
+    l->Font().SetStyle({TFontStyle::fsBold});
+    l->Font().SetSize(puntos);
+    l->SetBounds(x, y, ancho, alto);
+    l->SetCaption("$  0.00");
+    return l;
+}
+
+inline TBitBtn* BotonEn(TWinControl* padre, const char* texto, int x, int y, int ancho, int alto) {
+    auto* b = new TBitBtn(padre);
+    b->SetCaption(texto);
+    b->SetBounds(x, y, ancho, alto);
+    return b;
+}
+
+// A menu item named for the handlers that look it up; under `padre`, else at the menu's top.
+inline TMenuItem* OpcionEn(TMenu* menu, TMenuItem* padre, const char* nombre, const char* texto) {
+    auto* item = new TMenuItem(menu);
+    item->SetName(nombre);
+    item->SetCaption(texto);
+    (padre ? padre : menu->Items())->Add(item);
+    return item;
+}
+
+// The concept grid of the invoice and the waybill: a heading row and one empty row, whole rows
+// selected, drawn by the editor.
+inline TStringGrid* RejillaConceptosEn(TWinControl* padre, int x, int y, int ancho, TPopupMenu* menu) {
+    auto* grid = new TStringGrid(padre);
+    grid->SetBounds(x, y, ancho, 152);
+    grid->SetColCount(6);
+    grid->SetRowCount(2);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(0);
+    grid->SetOptions({TGridOption::goRowSelect});
+    grid->SetDefaultDrawing(false);
+    grid->SetPopupMenu(menu);
+    AnchosColumnasConcepto(grid);
+    return grid;
+}
+
+inline void TitulosConceptos(TStringGrid* grid) {
+    const char* titulos[] = {"", "Uni", "Descripcion", "Cant", "Precio", "Importe"};
+    for (int c = 1; c < 6; ++c)
+        grid->SetCells(c, 0, titulos[c]);
 }

@@ -13,52 +13,18 @@
 #include "Productos.h"
 #include "ProgramFolder.h"
 #include "ProgramPictures.h"
+#include "ReceptorEditor.h"
 #include "ReglasFactura.h"
+#include "TotalesEditor.h"
 #include "Unit21.h"
 #include "Unit9.h"
+#include "VentanaEditor.h"
 
 #include <filesystem>
 
 TForm8* Form8 = nullptr;
 
 namespace {
-
-TLabel* Etiqueta(TWinControl* padre, const std::string& texto, int x, int y) {
-    return EtiquetaEn(padre, texto, x, y);
-}
-
-TEdit* Caja(TWinControl* padre, int x, int y, int ancho, const std::string& texto = "", int maximo = 0) {
-    return CajaEn(padre, x, y, ancho, texto, maximo);
-}
-
-TComboBox* Lista(TWinControl* padre, int x, int y, int ancho, std::initializer_list<const char*> items,
-                 bool soloLista = true) {
-    return ListaEn(padre, x, y, ancho, items, soloLista);
-}
-
-TCheckBox* Casilla(TWinControl* padre, const std::string& texto, int x, int y, int ancho) {
-    return CasillaEn(padre, texto, x, y, ancho);
-}
-
-// An amount of the totals panel: bold, 12 points, right-aligned.
-TLabel* Monto(TWinControl* padre, int x, int y, int ancho) {
-    auto* l = new TLabel(padre);
-    l->SetAutoSize(false);
-    l->SetAlignment(TAlignment::taRightJustify);
-    l->Font().SetStyle({TFontStyle::fsBold});
-    l->Font().SetSize(12);
-    l->SetBounds(x, y, ancho, 20);
-    l->SetCaption("$  0.00");
-    return l;
-}
-
-TMenuItem* Opcion(TMenu* menu, TMenuItem* padre, const char* nombre, const char* texto) {
-    auto* item = new TMenuItem(menu);
-    item->SetName(nombre);
-    item->SetCaption(texto);
-    (padre ? padre : menu->Items())->Add(item);
-    return item;
-}
 
 std::string RutaEmpresa(const std::string& archivo) {
     return (std::filesystem::path(ProgramFolder()) / "db" / (Data->claveEmpresa + archivo)).string();
@@ -67,15 +33,7 @@ std::string RutaEmpresa(const std::string& archivo) {
 } // namespace
 
 TForm8::TForm8(TComponent* AOwner) : TForm(AOwner) {
-    SetName("Form8");
-    SetCaption("Factura Comercial");
-    SetBorderStyle(TFormBorderStyle::bsSingle);
-    SetBorderIcons({TBorderIcon::biSystemMenu, TBorderIcon::biMinimize});
-    SetFormStyle(TFormStyle::fsStayOnTop);
-    SetPosition(TPosition::poDesktopCenter);
-    SetClientWidth(743);
-    SetClientHeight(756);
-    SetKeyPreview(true);
+    MarcoEditor(this, "Form8", "Factura Comercial", 743, 756);
 
     CreaMenus();
     CreaReceptor();
@@ -84,13 +42,8 @@ TForm8::TForm8(TComponent* AOwner) : TForm(AOwner) {
     CreaDialogosArchivo();
     ConectaCampos();
 
-    OnCreate = Handler(this, &TForm8::FormCreate);
-    OnShow = Handler(this, &TForm8::FormShow);
-    OnClose = Handler(this, &TForm8::FormClose);
-    // Esc hides the drop lists wherever the focus is.
-    OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) {
-        ApplicationEvents1ShortCut(sender, key, shift);
-    };
+    ConectaVentanaEditor(*this);
+    EscOcultaListas(*this);
     DoCreate();
 }
 
@@ -101,51 +54,25 @@ TForm8::~TForm8() {
 
 void TForm8::CreaMenus() {
     PopupMenu1 = new TPopupMenu(this);
-    issh = Opcion(PopupMenu1, nullptr, "issh", "Concepto que Causa ISSH");
-    isf = Opcion(PopupMenu1, nullptr, "isf", "Concepto que causa Retención Sobre Flete");
-    iepsm = Opcion(PopupMenu1, nullptr, "iepsm", "Concepto que causa IEPS (Tabaco y Alcohol)");
+    issh = OpcionEn(PopupMenu1, nullptr, "issh", "Concepto que Causa ISSH");
+    isf = OpcionEn(PopupMenu1, nullptr, "isf", "Concepto que causa Retención Sobre Flete");
+    iepsm = OpcionEn(PopupMenu1, nullptr, "iepsm", "Concepto que causa IEPS (Tabaco y Alcohol)");
     ConceptoquecausaIEPSGasolina1 =
-        Opcion(PopupMenu1, nullptr, "ConceptoquecausaIEPSGasolina1", "Concepto que causa IEPS (Gasolina)");
-    itemeiva = Opcion(PopupMenu1, nullptr, "itemeiva", "Concepto Exento de IVA");
-    itemtiva = Opcion(PopupMenu1, nullptr, "itemtiva", "Concepto IVA 0%");
-    InfoAduana = Opcion(PopupMenu1, nullptr, "InfoAduana", "Información Aduanera");
-    Descripcinadicional1 = Opcion(PopupMenu1, nullptr, "Descripcinadicional1", "Descripción adicional");
+        OpcionEn(PopupMenu1, nullptr, "ConceptoquecausaIEPSGasolina1", "Concepto que causa IEPS (Gasolina)");
+    itemeiva = OpcionEn(PopupMenu1, nullptr, "itemeiva", "Concepto Exento de IVA");
+    itemtiva = OpcionEn(PopupMenu1, nullptr, "itemtiva", "Concepto IVA 0%");
+    InfoAduana = OpcionEn(PopupMenu1, nullptr, "InfoAduana", "Información Aduanera");
+    Descripcinadicional1 = OpcionEn(PopupMenu1, nullptr, "Descripcinadicional1", "Descripción adicional");
 
-    JvPopupMenu1 = new TPopupMenu(this);
-    ImportarFactura1 = Opcion(JvPopupMenu1, nullptr, "ImportarFactura1", "Importar Factura");
-    Opcion(JvPopupMenu1, nullptr, "N1", "-");
-    GuardarFactura1 = Opcion(JvPopupMenu1, nullptr, "GuardarFactura1", "Guardar Factura");
-    AbrirFactura1 = Opcion(JvPopupMenu1, nullptr, "AbrirFactura1", "Abrir Factura");
-    Opcion(JvPopupMenu1, nullptr, "N2", "-");
-    InformacinAdicional1 = Opcion(JvPopupMenu1, nullptr, "InformacinAdicional1", "Información Adicional");
-    IVA1 = Opcion(JvPopupMenu1, nullptr, "IVA1", "IVA");
-    N161 = Opcion(JvPopupMenu1, IVA1, "N161", "16%");
-    N111 = Opcion(JvPopupMenu1, IVA1, "N111", "11%");
+    CreaMenuArchivo(*this);
 }
 
 void TForm8::CreaReceptor() {
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetCaption("Datos Fiscales de Receptor");
-    GroupBox1->SetBounds(8, 4, 727, 262);
-    GroupBox1->SetPopupMenu(JvPopupMenu1);
+    // The group's size, the name box and its list, "+", the address.
+    const MedidasReceptor medidas{
+        727, 262, 265, 420, 420, 690, 19, 26, 52, 120, 48, 596, TStaticBorderStyle::sbsSunken};
+    CreaCabeceraReceptor(*this, JvPopupMenu1, medidas);
     TGroupBox* g = GroupBox1;
-
-    Label2 = Etiqueta(g, "RFC", 10, 24);
-    Edit2 = Caja(g, 45, 20, 130, "", 13);
-    Label1 = Etiqueta(g, "Razon Social", 185, 24);
-    Edit1 = Caja(g, 265, 20, 420);
-    SpeedButton1 = new TSpeedButton(g);
-    SpeedButton1->SetCaption("+");
-    SpeedButton1->SetBounds(690, 19, 26, 24);
-    SpeedButton1->SetHint(
-        "Agregar Clientes,\r\nPresione este Boton si desea abrir la ventana para agregar Clientes.");
-    SpeedButton1->SetShowHint(true);
-
-    Label3 = Etiqueta(g, "Verificar Dirección", 10, 52);
-    StaticText1 = new TStaticText(g);
-    StaticText1->SetBounds(120, 48, 596, 38);
-    StaticText1->SetColor(clWhite);
-    StaticText1->SetBorderStyle(TStaticBorderStyle::sbsSunken);
 
     RadioButton3 = new TRadioButton(g);
     RadioButton3->SetCaption("Venta Normal");
@@ -160,16 +87,16 @@ void TForm8::CreaReceptor() {
     RadioButton6->SetCaption("Venta Global");
     RadioButton6->SetBounds(580, 92, 130, 20);
 
-    Label34 = Etiqueta(g, "Forma", 10, 124);
-    ComboBox7 = Lista(g, 60, 120, 160, {"Factura Normal", "Nota de Credito"});
-    Label30 = Etiqueta(g, "Forma de pago", 235, 124);
-    ComboBox6 = Lista(g, 330, 120, 250,
-                      {"PAGO EN UNA SOLA EXHIBICION", "PARCIALIDADES", "PARCIALIDAD X DE Y"}, false);
-    Label32 = Etiqueta(g, "", 10, 150);
-    Label43 = Etiqueta(g, "", 300, 150);
-    Label44 = Etiqueta(g, "", 560, 150);
+    Label34 = EtiquetaEn(g, "Forma", 10, 124);
+    ComboBox7 = ListaEn(g, 60, 120, 160, {"Factura Normal", "Nota de Credito"});
+    Label30 = EtiquetaEn(g, "Forma de pago", 235, 124);
+    ComboBox6 = ListaEn(g, 330, 120, 250,
+                        {"PAGO EN UNA SOLA EXHIBICION", "PARCIALIDADES", "PARCIALIDAD X DE Y"}, false);
+    Label32 = EtiquetaEn(g, "", 10, 150);
+    Label43 = EtiquetaEn(g, "", 300, 150);
+    Label44 = EtiquetaEn(g, "", 560, 150);
 
-    Label27 = Etiqueta(g, "Metodo de pago", 10, 176);
+    Label27 = EtiquetaEn(g, "Metodo de pago", 10, 176);
     ComboBox5 = new TComboBox(g);
     ComboBox5->SetBounds(110, 172, 200, 22);
     for (const std::string& metodo : ReglasFactura::MetodosPago())
@@ -183,39 +110,34 @@ void TForm8::CreaReceptor() {
     }
     ListBox5 = new TListBox(g);
     ListBox5->SetBounds(422, 172, 160, 52);
-    Label42 = Etiqueta(g, "Número de Cuenta", 592, 172);
-    Edit10 = Caja(g, 592, 188, 124);
+    Label42 = EtiquetaEn(g, "Número de Cuenta", 592, 172);
+    Edit10 = CajaEn(g, 592, 188, 124);
 
-    Label7 = Etiqueta(g, "Orden de Compra", 10, 206);
-    CheckBox9 = Casilla(g, "Detallista", 120, 204, 90);
-    Edit4 = Caja(g, 215, 202, 100, "", 15);
+    Label7 = EtiquetaEn(g, "Orden de Compra", 10, 206);
+    CheckBox9 = CasillaEn(g, "Detallista", 120, 204, 90);
+    Edit4 = CajaEn(g, 215, 202, 100, "", 15);
 
-    chk1 = Casilla(g, "Mostrar Divisas", 10, 234, 120);
-    Label12 = Etiqueta(g, "Moneda", 135, 236);
+    chk1 = CasillaEn(g, "Mostrar Divisas", 10, 234, 120);
+    Label12 = EtiquetaEn(g, "Moneda", 135, 236);
     ComboBox1 =
-        Lista(g, 190, 232, 225,
-              {"MXN Moneda Nacional (Peso Mexicano)", "USD Dolar Estadounidense", "EUR Moneda Europea"});
-    CheckBox1 = Casilla(g, "Factura a Credito", 422, 234, 140);
-    Label26 = Etiqueta(g, "Fecha Limite de pago", 592, 214);
+        ListaEn(g, 190, 232, 225,
+                {"MXN Moneda Nacional (Peso Mexicano)", "USD Dolar Estadounidense", "EUR Moneda Europea"});
+    CheckBox1 = CasillaEn(g, "Factura a Credito", 422, 234, 140);
+    Label26 = EtiquetaEn(g, "Fecha Limite de pago", 592, 214);
     DateTimePicker1 = new TDateTimePicker(g);
     DateTimePicker1->SetBounds(592, 232, 124, 22);
 
-    ListBox2 = new TListBox(g);
-    ListBox2->SetBounds(45, 42, 130, 50);
-    ListBox2->SetVisible(false);
-    ListBox1 = new TListBox(g);
-    ListBox1->SetBounds(265, 42, 420, 50);
-    ListBox1->SetVisible(false);
+    CreaListasClientes(*this, medidas);
 
     // Value holders: kept as window state, never shown.
-    ComboBox10 = Lista(g, 0, 0, 10, {"IVA Tasa 0%", "Excento de IVA", "IVA Normal"});
+    ComboBox10 = ListaEn(g, 0, 0, 10, {"IVA Tasa 0%", "Excento de IVA", "IVA Normal"});
     ComboBox2 =
-        Lista(g, 0, 0, 10, {"Venta Normal", "Venta a publico general", "Venta a extranjeros sin RFC"});
-    Edit20 = Caja(g, 0, 0, 10, "N/A", 50);
+        ListaEn(g, 0, 0, 10, {"Venta Normal", "Venta a publico general", "Venta a extranjeros sin RFC"});
+    Edit20 = CajaEn(g, 0, 0, 10, "N/A", 50);
     ListBox4 = new TListBox(g);
     Memo1 = new TMemo(g);
-    CheckBox5 = Casilla(g, "Codigo de barras", 0, 0, 10);
-    CheckBox6 = Casilla(g, "Enviar por email", 0, 0, 10);
+    CheckBox5 = CasillaEn(g, "Codigo de barras", 0, 0, 10);
+    CheckBox6 = CasillaEn(g, "Enviar por email", 0, 0, 10);
     DateTimePicker2 = new TDateTimePicker(g);
     for (TControl* oculto : std::initializer_list<TControl*>{ComboBox10, ComboBox2, Edit20, ListBox4, Memo1,
                                                              CheckBox5, CheckBox6, DateTimePicker2})
@@ -229,27 +151,25 @@ void TForm8::CreaConcepto() {
     GroupBox2->SetPopupMenu(PopupMenu1);
     TGroupBox* g = GroupBox2;
 
-    Label14 = Etiqueta(g, "Unidad", 10, 18);
-    ComboBox3 =
-        Lista(g, 10, 34, 80,
-              {"PZA", "SERVICIO", "KG", "L (gs)", "LT", "MT", "CAJA", "PAQUETE", "HORA", "NO APLICA"}, false);
-    Label16 = Etiqueta(g, "Descripcion", 95, 18);
-    Edit13 = Caja(g, 95, 34, 300);
-    Label15 = Etiqueta(g, "Cantidad", 400, 18);
-    Edit12 = Caja(g, 400, 34, 70, "0.0", 9);
-    Label17 = Etiqueta(g, "Precio", 475, 18);
-    Edit14 = Caja(g, 475, 34, 80, "0.00", 13);
-    Label18 = Etiqueta(g, "Importe", 560, 18);
-    Edit15 = Caja(g, 560, 34, 90, "0.00");
+    Label14 = EtiquetaEn(g, "Unidad", 10, 18);
+    ComboBox3 = ListaEn(
+        g, 10, 34, 80,
+        {"PZA", "SERVICIO", "KG", "L (gs)", "LT", "MT", "CAJA", "PAQUETE", "HORA", "NO APLICA"}, false);
+    Label16 = EtiquetaEn(g, "Descripcion", 95, 18);
+    Edit13 = CajaEn(g, 95, 34, 300);
+    Label15 = EtiquetaEn(g, "Cantidad", 400, 18);
+    Edit12 = CajaEn(g, 400, 34, 70, "0.0", 9);
+    Label17 = EtiquetaEn(g, "Precio", 475, 18);
+    Edit14 = CajaEn(g, 475, 34, 80, "0.00", 13);
+    Label18 = EtiquetaEn(g, "Importe", 560, 18);
+    Edit15 = CajaEn(g, 560, 34, 90, "0.00");
     Edit15->SetEnabled(false);
     for (TEdit* e : {Edit12, Edit14, Edit15})
         e->SetAlignment(TAlignment::taRightJustify);
-    BitBtn1 = new TBitBtn(g);
-    BitBtn1->SetCaption("Agregar");
-    BitBtn1->SetBounds(655, 30, 62, 28);
+    BitBtn1 = BotonEn(g, "Agregar", 655, 30, 62, 28);
 
-    campoOP = Casilla(g, "Campo Opcional", 10, 68, 120);
-    identifica = Caja(g, 135, 66, 150);
+    campoOP = CasillaEn(g, "Campo Opcional", 10, 68, 120);
+    identifica = CajaEn(g, 135, 66, 150);
     identifica->SetEnabled(false);
     identifica->SetHint("NoIdentificación");
     identifica->SetShowHint(true);
@@ -263,9 +183,9 @@ void TForm8::CreaConcepto() {
     RadioButton2 = new TRadioButton(GroupBox8);
     RadioButton2->SetCaption("Alcohol");
     RadioButton2->SetBounds(80, 16, 70, 20);
-    ComboBox12 = Lista(GroupBox8, 155, 14, 190, {});
-    Edit9 = Caja(GroupBox8, 350, 14, 45, "", 6);
-    Label41 = Etiqueta(GroupBox8, "%", 399, 18);
+    ComboBox12 = ListaEn(GroupBox8, 155, 14, 190, {});
+    Edit9 = CajaEn(GroupBox8, 350, 14, 45, "", 6);
+    Label41 = EtiquetaEn(GroupBox8, "%", 399, 18);
 
     ListBox3 = new TListBox(g);
     ListBox3->SetBounds(95, 56, 300, 50);
@@ -280,41 +200,32 @@ void TForm8::CreaInferior() {
     GroupBox3->SetPopupMenu(JvPopupMenu1);
     TGroupBox* g = GroupBox3;
 
-    StringGrid1 = new TStringGrid(g);
-    StringGrid1->SetBounds(8, 14, 711, 152);
-    StringGrid1->SetColCount(6);
-    StringGrid1->SetRowCount(2);
-    StringGrid1->SetFixedRows(1);
-    StringGrid1->SetFixedCols(0);
-    StringGrid1->SetOptions({TGridOption::goRowSelect});
-    StringGrid1->SetDefaultDrawing(false);
-    StringGrid1->SetPopupMenu(PopupMenu1);
-    AnchosColumnasConcepto(StringGrid1);
+    StringGrid1 = RejillaConceptosEn(g, 8, 14, 711, PopupMenu1);
 
     GroupBox5 = new TGroupBox(g);
     GroupBox5->SetCaption("Condiciones de Pago");
     GroupBox5->SetBounds(8, 172, 250, 70);
-    CheckBox4 = Casilla(GroupBox5, "Mostrar pagaré", 8, 18, 150);
+    CheckBox4 = CasillaEn(GroupBox5, "Mostrar pagaré", 8, 18, 150);
     CheckBox4->SetEnabled(false);
-    Label5 = Etiqueta(GroupBox5, "Intereses moratorios", 6, 46);
-    Edit3 = Caja(GroupBox5, 136, 42, 34, "0.0", 5);
+    Label5 = EtiquetaEn(GroupBox5, "Intereses moratorios", 6, 46);
+    Edit3 = CajaEn(GroupBox5, 136, 42, 34, "0.0", 5);
     Edit3->SetEnabled(false);
-    Label6 = Etiqueta(GroupBox5, "% mensual.", 173, 46);
+    Label6 = EtiquetaEn(GroupBox5, "% mensual.", 173, 46);
 
-    Label40 = Etiqueta(g, "Series y Folios", 8, 254);
-    ComboBox9 = Lista(g, 110, 250, 148, {});
-    Label25 = Etiqueta(g, "Matriz - Sucursal", 8, 282);
-    ComboBox4 = Lista(g, 110, 278, 148, {});
+    Label40 = EtiquetaEn(g, "Series y Folios", 8, 254);
+    ComboBox9 = ListaEn(g, 110, 250, 148, {});
+    Label25 = EtiquetaEn(g, "Matriz - Sucursal", 8, 282);
+    ComboBox4 = ListaEn(g, 110, 278, 148, {});
 
     auto impuestoLocal = [g](TGroupBox*& caja, const char* titulo, int y, TEdit*& nombre, TEdit*& tasa,
                              TLabel*& signo, TLabel*& monto) {
         caja = new TGroupBox(g);
         caja->SetCaption(titulo);
         caja->SetBounds(266, y, 196, 64);
-        nombre = Caja(caja, 8, 22, 80, "N/A", 15);
-        tasa = Caja(caja, 92, 22, 40, "0", 5);
-        signo = Etiqueta(caja, "%", 135, 26);
-        monto = Etiqueta(caja, "$  0.00", 8, 46);
+        nombre = CajaEn(caja, 8, 22, 80, "N/A", 15);
+        tasa = CajaEn(caja, 92, 22, 40, "0", 5);
+        signo = EtiquetaEn(caja, "%", 135, 26);
+        monto = EtiquetaEn(caja, "$  0.00", 8, 46);
     };
     impuestoLocal(GroupBox7, "Impuesto Local Trasladado", 172, Edit5, Edit6, Label35, Label28);
     impuestoLocal(GroupBox6, "Impuesto Local Retenido", 240, Edit7, Edit8, Label36, Label29);
@@ -325,43 +236,39 @@ void TForm8::CreaInferior() {
     const int xMonto = 118;
     const int anchoMonto = 125;
     auto fila = [](int i) { return 10 + i * 21; };
-    Label19 = Etiqueta(t, "Sub-Total:", 6, fila(0) + 3);
-    Label22 = Monto(t, xMonto, fila(0), anchoMonto);
-    CheckBox8 = Casilla(t, "Desc:", 6, fila(1) + 1, 60);
-    Edit21 = Caja(t, 70, fila(1), 44, "0");
+    Label19 = EtiquetaEn(t, "Sub-Total:", 6, fila(0) + 3);
+    Label22 = MontoEn(t, xMonto, fila(0), anchoMonto, 12);
+    CheckBox8 = CasillaEn(t, "Desc:", 6, fila(1) + 1, 60);
+    Edit21 = CajaEn(t, 70, fila(1), 44, "0");
     Edit21->SetEnabled(false);
-    Label33 = Monto(t, xMonto, fila(1), anchoMonto);
-    Label10 = Etiqueta(t, "IEPS:", 6, fila(2) + 3);
-    Label9 = Monto(t, xMonto, fila(2), anchoMonto);
-    Label20 = Etiqueta(t, "IVA:", 6, fila(3) + 3);
-    Edit16 = Caja(t, 70, fila(3), 44, "", 5);
-    Label23 = Monto(t, xMonto, fila(3), anchoMonto);
-    CheckBox2 = Casilla(t, "Ret. IVA %", 6, fila(4) + 1, 100);
-    Label38 = Monto(t, xMonto, fila(4), anchoMonto);
-    CheckBox3 = Casilla(t, "ISN", 6, fila(5) + 1, 60);
-    Edit22 = Caja(t, 70, fila(5), 44, "0");
+    Label33 = MontoEn(t, xMonto, fila(1), anchoMonto, 12);
+    Label10 = EtiquetaEn(t, "IEPS:", 6, fila(2) + 3);
+    Label9 = MontoEn(t, xMonto, fila(2), anchoMonto, 12);
+    Label20 = EtiquetaEn(t, "IVA:", 6, fila(3) + 3);
+    Edit16 = CajaEn(t, 70, fila(3), 44, "", 5);
+    Label23 = MontoEn(t, xMonto, fila(3), anchoMonto, 12);
+    CheckBox2 = CasillaEn(t, "Ret. IVA %", 6, fila(4) + 1, 100);
+    Label38 = MontoEn(t, xMonto, fila(4), anchoMonto, 12);
+    CheckBox3 = CasillaEn(t, "ISN", 6, fila(5) + 1, 60);
+    Edit22 = CajaEn(t, 70, fila(5), 44, "0");
     Edit22->SetEnabled(false);
-    Label37 = Monto(t, xMonto, fila(5), anchoMonto);
-    ComboBox8 = Lista(t, 6, fila(6), 60, {"ISSH", "RSF"}, false);
-    Edit23 = Caja(t, 70, fila(6), 44, "0");
+    Label37 = MontoEn(t, xMonto, fila(5), anchoMonto, 12);
+    ComboBox8 = ListaEn(t, 6, fila(6), 60, {"ISSH", "RSF"}, false);
+    Edit23 = CajaEn(t, 70, fila(6), 44, "0");
     Edit23->SetEnabled(false);
-    Label39 = Monto(t, xMonto, fila(6), anchoMonto);
-    Label8 = Etiqueta(t, "Servicios:", 6, fila(7) + 3);
+    Label39 = MontoEn(t, xMonto, fila(6), anchoMonto, 12);
+    Label8 = EtiquetaEn(t, "Servicios:", 6, fila(7) + 3);
     JvValidateEdit1 = new TValidateEdit(t, TValidateDisplay::Currency);
     JvValidateEdit1->SetBounds(xMonto + 25, fila(7), anchoMonto - 25, 22);
     JvValidateEdit1->SetMaxLength(8);
     JvValidateEdit1->SetEnabled(false);
-    Label21 = Etiqueta(t, "Total:", 6, fila(8) + 3);
-    Label24 = Monto(t, xMonto, fila(8), anchoMonto);
+    Label21 = EtiquetaEn(t, "Total:", 6, fila(8) + 3);
+    Label24 = MontoEn(t, xMonto, fila(8), anchoMonto, 12);
     for (TLabel* l : {Label19, Label10, Label20, Label8, Label21})
         l->Font().SetStyle({TFontStyle::fsBold});
 
-    BitBtn3 = new TBitBtn(g);
-    BitBtn3->SetCaption("Limpiar Campos");
-    BitBtn3->SetBounds(8, 316, 120, 40);
-    BitBtn2 = new TBitBtn(g);
-    BitBtn2->SetCaption("Generar Factura");
-    BitBtn2->SetBounds(138, 316, 120, 40);
+    BitBtn3 = BotonEn(g, "Limpiar Campos", 8, 316, 120, 40);
+    BitBtn2 = BotonEn(g, "Generar Factura", 138, 316, 120, 40);
     BitBtn2->Font().SetStyle({TFontStyle::fsBold});
 }
 
@@ -377,34 +284,9 @@ void TForm8::FormCreate(TObject*) {
     FormatSettings.ThousandSeparator = ',';
     DateTimePicker1->SetDate(Date());
     // 3
-    if (Data) {
-        const TColor fondo = 15793151;
-        const std::pair<TControl*, std::pair<const char*, const char*>> globos[] = {
-            {ComboBox6, {"Forma de Pago", "Pago en una sola Exhibicion o Parcialidad n de x"}},
-            {Edit20, {"Motivo de descuento", "Motivo por el cual se realiza el descuento"}},
-            {StaticText1, {"Direccion", "Muestra la direccion del cliente"}},
-            {CheckBox1,
-             {"Facurar a credito",
-              "Habilita la leyenda y condiciones de pago para la venta a credito y/o pago con cheque"}},
-            {DateTimePicker1,
-             {"Fecha Limite de pago", "Fecha limite que mostrara la factura para ser pagada"}},
-            {ComboBox10, {"Tipo de IVA", "Elija el tipo de IVA, Traslado,Tasa 0% o Exento"}},
-            {ComboBox2,
-             {"Tipo de Factura",
-              "Elija el tipo de factura, Venta Normal, Venta a Publico Gral. o Venta a extranjeros"}},
-            {ComboBox5, {"Metodo de Pago", "Elija el metodo de pago, Efectivo, Cheque, Etc..."}},
-            {ComboBox9, {"Series/Folios", "Elija la serie a utilizar: Serie -> Folio"}},
-            {CheckBox2, {"IVA Ret. 100%", "Retencion que aplican instancia de gobierno"}},
-            {CheckBox3, {"ISN", "Retencion local, Impuesto Sobre Nomina"}},
-            {ComboBox8,
-             {"Retencion Local", "Traslado local, Impuesto Sobre Servicios de Hospedaje\n\r(en la mayoria de "
-                                 "los estados es de 2% pero existen algunos que es del 3%)"}},
-            {Edit1, {"Razon Social", "Presione F1 para buscar un cliente registrado"}},
-            {Edit2, {"RFC", "Presione F1 para buscar un cliente registrado"}},
-        };
-        for (const auto& [control, globo] : globos)
-            Data->muestraGlobo(control, 1, globo.first, globo.second, fondo, 0);
-    }
+    MuestraGlobosReceptor(*this);
+    MuestraGlobosRetenciones(*this, "Traslado local, Impuesto Sobre Servicios de Hospedaje\n\r(en la mayoria "
+                                    "de los estados es de 2% pero existen algunos que es del 3%)");
     // 4
     ImportedDate = false;
     ImportedDateText.clear();
@@ -418,9 +300,7 @@ void TForm8::FormCreate(TObject*) {
         c->SetItemIndex(0);
     ComboBox10->SetItemIndex(2);
     // 6
-    const char* titulos[] = {"", "Uni", "Descripcion", "Cant", "Precio", "Importe"};
-    for (int c = 1; c < 6; ++c)
-        StringGrid1->SetCells(c, 0, titulos[c]);
+    TitulosConceptos(StringGrid1);
     // 7
     Unit8::Total = Unit8::Subtotal = Unit8::IvaAmount = Unit8::DiscountAmount = 0;
     Unit8::RowCount = 0;
@@ -433,11 +313,7 @@ void TForm8::FormCreate(TObject*) {
     StringGrid1->SetFixedRows(1);
     // 8, 9
     if (Data) {
-        ComboBox4->Items().Clear();
-        for (const std::string& sucursal : BranchAliases(*Data->QNTDB, Data->claveEmpresa))
-            ComboBox4->Items().Add(sucursal);
-        const int matriz = ComboBox4->Items().IndexOf("MATRIZ");
-        ComboBox4->SetItemIndex(matriz >= 0 ? matriz : 0);
+        LlenaSucursales(ComboBox4);
         CargaSeries(1);
     }
     // 15
@@ -568,40 +444,22 @@ void RecalculateTotals(TStringGrid* grid, int n) {
         }
 
     LocalTransferredTotal = LocalRetainedTotal = 0;
-    grid->SetRowCount(n > 0 ? n + 1 : 2);
-    if (n == 0)
-        for (int c = 0; c < grid->ColCount(); ++c)
-            grid->SetCells(c, 1, "");
+    FilasConceptos(grid, n);
 
     const TResultadoTotales r = TTotalesFactura::Calcula(ConceptTable, n, op);
     AssignTotals(r);
-    if (r.tipoIva != TipoIva::Ninguno) {
-        f->ComboBox10->SetItemIndex(int(r.tipoIva));
-        f->Edit16->SetText(r.textoIva);
-        f->Edit16->SetEnabled(r.ivaHabilitado);
-    }
+    MuestraTipoIva(*f, r);
     if (!r.eleccionIsshRsf.empty()) {
         f->Edit23->SetEnabled(true);
         f->ComboBox8->SetText(r.eleccionIsshRsf);
     }
-    for (int i = 0; i < int(r.filas.size()); ++i)
-        for (int c = 0; c < 5; ++c)
-            grid->SetCells(c + 1, i + 1, r.filas[size_t(i)][size_t(c)]);
+    EscribeFilasConceptos(grid, r);
     f->IepsByRate = r.iepsPorTasa;
     if (f->RetainedIvaRate)
         f->RetainedIvaRate->Value = r.tasaRetenida;
 
     const TEtiquetasTotales e = TTotalesFactura::Etiquetas(r, op.precision);
-    f->Label22->SetCaption(e.subtotal);
-    f->Label33->SetCaption(e.descuento);
-    f->Label9->SetCaption(e.ieps);
-    f->Label23->SetCaption(e.iva);
-    f->Label38->SetCaption(e.ivaRetenido);
-    f->Label37->SetCaption(e.isn);
-    f->Label39->SetCaption(e.isshRsf);
-    f->Label28->SetCaption(e.localTrasladado);
-    f->Label29->SetCaption(e.localRetenido);
-    f->Label24->SetCaption(e.total);
+    MuestraEtiquetasTotales(*f, e);
     grid->Invalidate();
 }
 
@@ -638,22 +496,7 @@ void ClearReceptor() {
     r.loc = "N/A";
     f->SpecialData = {};
     f->PrivateText.clear();
-    f->Edit21->SetEnabled(false);
-    f->Edit21->SetText("0");
-    f->Edit4->Clear();
-    f->Edit20->SetText("N/A");
-    f->ComboBox2->SetItemIndex(0);
-    f->ComboBox10->SetItemIndex(2);
-    f->CheckBox1->SetChecked(false);
-    f->DateTimePicker1->SetEnabled(false);
-    f->CheckBox2->SetChecked(false);
-    f->CheckBox3->SetChecked(false);
-    f->Edit22->SetText("0");
-    f->Edit23->SetText("0");
-    f->ComboBox8->SetItemIndex(-1);
-    f->ComboBox7->SetItemIndex(0);
-    f->LoadSeries();
-    f->ShowReceptorAddress();
+    VaciaEncabezado(*f);
 }
 
 void ClearConcepts() {
@@ -663,20 +506,10 @@ void ClearConcepts() {
     if (ConceptItems)
         ConceptItems->Clear();
     RowCount = 0;
-    f->StringGrid1->SetRowCount(2);
-    for (int c = 0; c < f->StringGrid1->ColCount(); ++c)
-        f->StringGrid1->SetCells(c, 1, "");
+    FilasConceptos(f->StringGrid1, 0);
     Subtotal = IvaAmount = Total = DiscountAmount = IsnAmount = RetainedIva = IsshAmount = LocalTransferred =
         LocalRetained = 0;
-    f->Edit5->SetText("N/A");
-    f->Edit7->SetText("N/A");
-    f->Edit6->SetText("0");
-    f->Edit8->SetText("0");
-    f->ComboBox3->SetItemIndex(0);
-    f->Edit13->Clear();
-    f->Edit12->SetText("0.0");
-    f->Edit14->SetText("0.00");
-    f->Edit15->SetText("0.00");
+    VaciaEntradaConcepto(*f);
     f->identifica->Clear();
     f->campoOP->SetChecked(false);
     const auto etiqueta = [](double v) { return "$  " + FormatFloat("###,###,##0.00", v); };

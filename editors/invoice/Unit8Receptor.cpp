@@ -12,6 +12,7 @@
 #include "KeyFilter.h"
 #include "ListaClientes.h"
 #include "Parcialidades.h"
+#include "ReceptorEditor.h"
 #include "ReglasFactura.h"
 #include "Unit21.h"
 #include "Unit9.h"
@@ -244,21 +245,8 @@ void TForm8::CheckBox2Click(TObject*) {
         Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
         return;
     }
-    const std::string rfc = Edit2->Text();
-    if (rfc.empty()) {
-        Dialogs().MessageBox(TituloEditor(" Facturas"), "RFC Receptor No Valido", MsgIcon::Warning,
-                             MsgButtons::Ok);
-        CheckBox2->SetChecked(false);
-        return;
-    }
-    const std::string clave = Data ? Data->claveEmpresa : std::string();
-    if (utf8::Length(clave) == 13 && utf8::Length(rfc) == 12 && rfc != "XAXX010101000" &&
-        rfc != "XEXX010101000") {
-        auto* dialogo = new TIvaComponent(this);
-        dialogo->SetTarget(RetainedIvaRate.get());
-        dialogo->ShowModal();
-    }
-    Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
+    if (PideRetencionIva(this, CheckBox2, Edit2->Text(), RetainedIvaRate.get()))
+        Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
 }
 
 void TForm8::CheckBox3Click(TObject*) {
@@ -277,49 +265,21 @@ void TForm8::JvValidateEdit1Change(TObject*) {
 // Client look-ups
 
 void TForm8::Edit1KeyUp(TObject*, uint16_t& Key, TShiftState) {
-    if ((Key != VK_F1 && Key != VK_F5) || !RadioButton3->Checked() || !Data)
-        return;
-    ListBox2->SetVisible(false);
-    ListBox3->SetVisible(false);
-    ListBox1->Clear();
-    for (const std::string& nombre : TCatalogoClientes(*Data->QNTDB).BuscaNombres(Edit1->Text()))
-        ListBox1->Items().Add(nombre);
-    if (ListBox1->Items().Count() > 0) {
-        ListBox1->SetHeight(50);
-        ListBox1->SetVisible(true);
-        ListBox1->BringToFront();
-        ListBox1->SetItemIndex(0);
-    }
+    // Only a normal sale looks clients up by name.
+    if (RadioButton3->Checked())
+        BuscaClientesPorNombre(*this, Key);
 }
 
 void TForm8::Edit2KeyUp(TObject*, uint16_t& Key, TShiftState) {
-    if ((Key != VK_F1 && Key != VK_F5) || !Data)
-        return;
-    ListBox1->SetVisible(false);
-    ListBox3->SetVisible(false);
-    ListBox2->Clear();
-    for (const std::string& rfc : TCatalogoClientes(*Data->QNTDB).BuscaRfcs(Edit2->Text()))
-        ListBox2->Items().Add(rfc);
-    if (ListBox2->Items().Count() > 0) {
-        ListBox2->SetItemIndex(0);
-        ListBox2->SetHeight(50);
-        ListBox2->SetVisible(true);
-        ListBox2->BringToFront();
-    }
+    BuscaClientesPorRfc(*this, Key);
 }
 
 void TForm8::Edit1DblClick(TObject*) {
-    ListBox1->SetVisible(true);
-    ListBox1->BringToFront();
-    if (ListBox1->Items().Count() > 0)
-        ListBox1->SetItemIndex(0);
+    AbreListaBusqueda(ListBox1);
 }
 
 void TForm8::Edit2DblClick(TObject*) {
-    ListBox2->SetVisible(true);
-    ListBox2->BringToFront();
-    if (ListBox2->Items().Count() > 0)
-        ListBox2->SetItemIndex(0);
+    AbreListaBusqueda(ListBox2);
 }
 
 void TForm8::MuestraCliente(bool conCorreo, const TCliente& c) {
@@ -410,12 +370,7 @@ void TForm8::RadioButton3Click(TObject*) {
 }
 
 void TForm8::VentaAlPublico() {
-    Edit2->SetText("XAXX010101000");
-    Edit2->SetEnabled(false);
-    Edit1->SetText("VENTA AL PUBLICO EN GENERAL");
-    Receptor.pais = Data ? Data->emisorDomicilio.pais : std::string();
-    Receptor.noi.clear();
-    Receptor.loc.clear();
+    PoneVentaAlPublico(*this);
 }
 
 void TForm8::TerminaTipoVenta() {

@@ -7,9 +7,11 @@
 #include "Productos.h"
 #include "Program.h"
 #include "ProgramFolder.h"
+#include "ReceptorEditor.h"
 #include "ReglasFactura.h"
 #include "Unit21.h"
 #include "Unit9.h"
+#include "VentanaEditor.h"
 
 #include <filesystem>
 
@@ -17,41 +19,19 @@ TForm13* Form13 = nullptr;
 
 namespace {
 
-// An amount of the totals group: bold, right-aligned.
+// An amount of the totals group: bold, 12 points, right-aligned; retentions in red.
 TLabel* Monto(TWinControl* padre, int x, int y, int ancho, bool rojo = false) {
-    auto* l = new TLabel(padre);
-    l->SetAutoSize(false);
-    l->SetAlignment(TAlignment::taRightJustify);
-    l->Font().SetStyle({TFontStyle::fsBold});
-    l->Font().SetSize(12);
+    TLabel* l = MontoEn(padre, x, y, ancho, 12, 22);
     if (rojo)
         l->Font().SetColor(clRed);
-    l->SetBounds(x, y, ancho, 22);
-    l->SetCaption("$  0.00");
     return l;
-}
-
-TMenuItem* Opcion(TPopupMenu* menu, const char* nombre, const char* texto) {
-    auto* item = new TMenuItem(menu);
-    item->SetName(nombre);
-    item->SetCaption(texto);
-    menu->Items()->Add(item);
-    return item;
 }
 
 } // namespace
 
 TForm13::TForm13(TComponent* AOwner) : TForm(AOwner) {
-    SetName("Form13");
-    SetCaption("Recibo Fiscal");
-    SetBorderStyle(TFormBorderStyle::bsSingle);
-    SetBorderIcons({TBorderIcon::biSystemMenu, TBorderIcon::biMinimize});
-    SetFormStyle(TFormStyle::fsStayOnTop);
-    SetPosition(TPosition::poDesktopCenter);
-    SetClientWidth(706);
-    SetClientHeight(690);
+    MarcoEditor(this, "Form13", "Recibo Fiscal", 706, 690);
     Font().SetStyle({TFontStyle::fsBold});
-    SetKeyPreview(true);
 
     CreaMenu();
     CreaReceptor();
@@ -61,9 +41,7 @@ TForm13::TForm13(TComponent* AOwner) : TForm(AOwner) {
     SetPopupMenu(PopupMenu1);
     ConectaCampos();
 
-    OnCreate = Handler(this, &TForm13::FormCreate);
-    OnShow = Handler(this, &TForm13::FormShow);
-    OnClose = Handler(this, &TForm13::FormClose);
+    ConectaVentanaEditor(*this);
     DoCreate();
 }
 
@@ -74,35 +52,18 @@ TForm13::~TForm13() {
 
 void TForm13::CreaMenu() {
     PopupMenu1 = new TPopupMenu(this);
-    GuardarFactura1 = Opcion(PopupMenu1, "GuardarFactura1", "Guardar Recibo");
-    AbrirFactura1 = Opcion(PopupMenu1, "AbrirFactura1", "Abrir Recibo");
-    Opcion(PopupMenu1, "N1", "-");
-    InformacinAdicional1 = Opcion(PopupMenu1, "InformacinAdicional1", "Información Adicional");
+    GuardarFactura1 = OpcionEn(PopupMenu1, nullptr, "GuardarFactura1", "Guardar Recibo");
+    AbrirFactura1 = OpcionEn(PopupMenu1, nullptr, "AbrirFactura1", "Abrir Recibo");
+    OpcionEn(PopupMenu1, nullptr, "N1", "-");
+    InformacinAdicional1 = OpcionEn(PopupMenu1, nullptr, "InformacinAdicional1", "Información Adicional");
 }
 
 void TForm13::CreaReceptor() {
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetCaption("Datos Fiscales de Receptor");
-    GroupBox1->SetBounds(8, 4, 690, 240);
-    GroupBox1->SetPopupMenu(PopupMenu1);
+    // The group's size, the name box and its list, "+", the address.
+    const MedidasReceptor medidas{
+        690, 240, 275, 370, 370, 652, 19, 26, 56, 140, 50, 538, TStaticBorderStyle::sbsSingle};
+    CreaCabeceraReceptor(*this, PopupMenu1, medidas);
     TGroupBox* g = GroupBox1;
-
-    Label2 = EtiquetaEn(g, "RFC", 10, 24);
-    Edit2 = CajaEn(g, 45, 20, 130, "", 13);
-    Label1 = EtiquetaEn(g, "Razon Social", 185, 24);
-    Edit1 = CajaEn(g, 275, 20, 370);
-    SpeedButton1 = new TSpeedButton(g);
-    SpeedButton1->SetCaption("+");
-    SpeedButton1->SetBounds(652, 19, 26, 24);
-    SpeedButton1->SetHint(
-        "Agregar Clientes,\r\nPresione este Boton si desea abrir la ventana para agregar Clientes.");
-    SpeedButton1->SetShowHint(true);
-
-    Label3 = EtiquetaEn(g, "Verificar Dirección", 10, 56);
-    StaticText1 = new TStaticText(g);
-    StaticText1->SetBounds(140, 50, 538, 38);
-    StaticText1->SetColor(clWhite);
-    StaticText1->SetBorderStyle(TStaticBorderStyle::sbsSingle);
 
     Label4 = EtiquetaEn(g, "Tipo de Factura", 10, 100);
     ComboBox2 =
@@ -144,13 +105,7 @@ void TForm13::CreaReceptor() {
     for (TLabel* l : {Label11, Label29, Label41})
         l->Font().SetStyle({});
 
-    // The drop lists lie over the boxes below them.
-    ListBox2 = new TListBox(g);
-    ListBox2->SetBounds(45, 42, 130, 50);
-    ListBox2->SetVisible(false);
-    ListBox1 = new TListBox(g);
-    ListBox1->SetBounds(275, 42, 370, 50);
-    ListBox1->SetVisible(false);
+    CreaListasClientes(*this, medidas);
 }
 
 void TForm13::CreaConcepto() {
@@ -198,12 +153,8 @@ void TForm13::CreaConcepto() {
     Label25 = EtiquetaEn(g, "Matriz - Sucursal", 10, 358);
     ComboBox4 = ListaEn(g, 140, 354, 250, {});
 
-    BitBtn3 = new TBitBtn(g);
-    BitBtn3->SetCaption("Limpiar Campos");
-    BitBtn3->SetBounds(10, 386, 180, 40);
-    BitBtn2 = new TBitBtn(g);
-    BitBtn2->SetCaption("Generar Recibo");
-    BitBtn2->SetBounds(210, 386, 180, 40);
+    BitBtn3 = BotonEn(g, "Limpiar Campos", 10, 386, 180, 40);
+    BitBtn2 = BotonEn(g, "Generar Recibo", 210, 386, 180, 40);
 
     // Off-screen: never seen by the user.
     Edit12 = CajaEn(this, -200, -200, 60, "0");
@@ -293,40 +244,19 @@ void TForm13::FormCreate(TObject*) {
     OpenDialog1->Title = ProductName;
     AdditionalInfo = TAditionalInfo();
     // 5
+    MuestraGlobosReceptor(*this);
+    MuestraGlobos({
+        {Edit2, "RFC", "Presione F1 para buscar un cliente registrado"},
+        {Edit1, "Razon Social", "Presione F1 para buscar un cliente registrado"},
+        {Edit24, "Impuesto Local Retenido",
+         "Coloque aqui el Impuesto Local Retenido ejemplo\r\nISN: Impuesto Sobre Nomina\r\nICED: Impuesto "
+         "Cedular"},
+        {Edit15, "Impuesto Local Trasladado",
+         "Coloque aqui el Impuesto Local Trasladado ejemplo\r\nISSH: Impuesto Sobre Servicio de Hospedaje"},
+    });
     if (Data) {
-        const TColor fondo = 15793151;
-        const std::pair<TControl*, std::pair<const char*, const char*>> globos[] = {
-            {ComboBox6, {"Forma de Pago", "Pago en una sola Exhibicion o Parcialidad n de x"}},
-            {Edit20, {"Motivo de descuento", "Motivo por el cual se realiza el descuento"}},
-            {StaticText1, {"Direccion", "Muestra la direccion del cliente"}},
-            {CheckBox1,
-             {"Facurar a credito",
-              "Habilita la leyenda y condiciones de pago para la venta a credito y/o pago con cheque"}},
-            {DateTimePicker1,
-             {"Fecha Limite de pago", "Fecha limite que mostrara la factura para ser pagada"}},
-            {ComboBox10, {"Tipo de IVA", "Elija el tipo de IVA, Traslado,Tasa 0% o Exento"}},
-            {ComboBox2,
-             {"Tipo de Factura",
-              "Elija el tipo de factura, Venta Normal, Venta a Publico Gral. o Venta a extranjeros"}},
-            {ComboBox5, {"Metodo de Pago", "Elija el metodo de pago, Efectivo, Cheque, Etc..."}},
-            {ComboBox9, {"Series/Folios", "Elija la serie a utilizar: Serie -> Folio"}},
-            {Edit2, {"RFC", "Presione F1 para buscar un cliente registrado"}},
-            {Edit1, {"Razon Social", "Presione F1 para buscar un cliente registrado"}},
-            {Edit24,
-             {"Impuesto Local Retenido", "Coloque aqui el Impuesto Local Retenido ejemplo\r\nISN: Impuesto "
-                                         "Sobre Nomina\r\nICED: Impuesto Cedular"}},
-            {Edit15,
-             {"Impuesto Local Trasladado", "Coloque aqui el Impuesto Local Trasladado ejemplo\r\nISSH: "
-                                           "Impuesto Sobre Servicio de Hospedaje"}},
-        };
-        for (const auto& [control, globo] : globos)
-            Data->muestraGlobo(control, 1, globo.first, globo.second, fondo, 0);
         // 6, 7
-        ComboBox4->Items().Clear();
-        for (const std::string& sucursal : BranchAliases(*Data->QNTDB, Data->claveEmpresa))
-            ComboBox4->Items().Add(sucursal);
-        const int matriz = ComboBox4->Items().IndexOf("MATRIZ");
-        ComboBox4->SetItemIndex(matriz >= 0 ? matriz : 0);
+        LlenaSucursales(ComboBox4);
         LoadSeries();
     }
     // 8

@@ -11,24 +11,17 @@
 #include "DialogService.h"
 #include "Format.h"
 #include "ListaClientes.h"
+#include "ReceptorEditor.h"
 #include "Unit21.h"
 #include "Unit9.h"
 #include "Utf8.h"
 
 void TForm13::Edit1KeyUp(TObject*, uint16_t& Key, TShiftState) {
-    if ((Key != VK_F1 && Key != VK_F5) || !Data)
-        return;
-    ListBox2->SetVisible(false);
-    ListBox3->SetVisible(false);
-    LlenaListaBusqueda(ListBox1, TCatalogoClientes(*Data->QNTDB).BuscaNombres(Edit1->Text()));
+    BuscaClientesPorNombre(*this, Key);
 }
 
 void TForm13::Edit2KeyUp(TObject*, uint16_t& Key, TShiftState) {
-    if ((Key != VK_F1 && Key != VK_F5) || !Data)
-        return;
-    ListBox1->SetVisible(false);
-    ListBox3->SetVisible(false);
-    LlenaListaBusqueda(ListBox2, TCatalogoClientes(*Data->QNTDB).BuscaRfcs(Edit2->Text()));
+    BuscaClientesPorRfc(*this, Key);
 }
 
 void TForm13::Memo1KeyUp(TObject*, uint16_t& Key, TShiftState) {
@@ -48,22 +41,11 @@ void TForm13::Edit2DblClick(TObject*) {
 }
 
 void TForm13::ListBox1DblClick(TObject*) {
-    const auto elegido = ClienteElegido(ListBox1, ClaveCliente::Nombre);
-    if (!elegido)
-        return;
-    Edit1->SetText(elegido->entrada);
-    if (elegido->hallado)
-        EntregaCliente(*this, elegido->cliente, true, true);
+    TomaClienteDeLista(*this, ListBox1, Edit1, ClaveCliente::Nombre);
 }
 
 void TForm13::ListBox2DblClick(TObject*) {
-    const auto elegido = ClienteElegido(ListBox2, ClaveCliente::Rfc);
-    if (!elegido)
-        return;
-    Edit2->SetText(elegido->entrada);
-    if (elegido->hallado)
-        EntregaCliente(*this, elegido->cliente, true, true);
-    if (Edit1->Text() == "N/A")
+    if (TomaClienteDeLista(*this, ListBox2, Edit2, ClaveCliente::Rfc) && Edit1->Text() == "N/A")
         Edit1->Clear();
 }
 
@@ -94,21 +76,7 @@ void TForm13::AbreClienteCaptura() {
 }
 
 void TForm13::Edit2KeyPress(TObject*, char32_t& Key) {
-    if (Key != 13)
-        return;
-    // Enter never reaches the box: it looks a complete RFC up.
-    Key = 0;
-    if (utf8::Length(Edit2->Text()) <= 10 || !Data)
-        return;
-    TCliente c;
-    if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(Trim(Edit2->Text()), c)) {
-        EntregaCliente(*this, c, true, false);
-        return;
-    }
-    // Without the clients right the gate asks for the access key; the user presses Enter again.
-    if (Dialogs().MessageBox("Clientes", "Cliente Inexistente ¿Desea agregarlo ahora?", MsgIcon::Question,
-                             MsgButtons::YesNo) == ModalResult::Yes &&
-        Data->verificaAcceso(TPermiso::clientes))
+    if (RfcPorRegistrar(*this, Edit2, Key))
         AbreClienteRegistro();
 }
 
@@ -122,12 +90,7 @@ void TForm13::ComboBox2Change(TObject*) {
     Edit1->Clear();
     switch (ComboBox2->ItemIndex()) {
     case 1:
-        Edit2->SetText("XAXX010101000");
-        Edit2->SetEnabled(false);
-        Edit1->SetText("VENTA AL PUBLICO EN GENERAL");
-        Receptor.pais = Data ? Data->emisorDomicilio.pais : std::string();
-        Receptor.noi.clear();
-        Receptor.loc.clear();
+        PoneVentaAlPublico(*this);
         RecalculateTotals();
         break;
     case 2:

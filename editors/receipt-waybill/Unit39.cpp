@@ -13,11 +13,14 @@
 #include "Productos.h"
 #include "Program.h"
 #include "ProgramFolder.h"
+#include "ReceptorEditor.h"
 #include "ReglasFactura.h"
+#include "TotalesEditor.h"
 #include "Unit21.h"
 #include "Unit39Road.h"
 #include "Unit40.h"
 #include "Unit9.h"
+#include "VentanaEditor.h"
 
 #include <filesystem>
 
@@ -25,47 +28,8 @@ TForm39* Form39 = nullptr;
 
 std::function<void(TForm39&)> TForm39::OnGenerarCartaPorte = [](TForm39& f) { Unit39::GenerateWaybill(f); };
 
-namespace {
-
-// An amount of the totals panel: bold, right-aligned.
-TLabel* Monto(TWinControl* padre, int x, int y, int ancho) {
-    auto* l = new TLabel(padre);
-    l->SetAutoSize(false);
-    l->SetAlignment(TAlignment::taRightJustify);
-    l->Font().SetStyle({TFontStyle::fsBold});
-    l->Font().SetSize(11);
-    l->SetBounds(x, y, ancho, 20);
-    l->SetCaption("$  0.00");
-    return l;
-}
-
-TMenuItem* Opcion(TMenu* menu, TMenuItem* padre, const char* nombre, const char* texto) {
-    auto* item = new TMenuItem(menu);
-    item->SetName(nombre);
-    item->SetCaption(texto);
-    (padre ? padre : menu->Items())->Add(item);
-    return item;
-}
-
-TBitBtn* Boton(TWinControl* padre, const char* texto, int x, int y, int ancho, int alto) {
-    auto* b = new TBitBtn(padre);
-    b->SetCaption(texto);
-    b->SetBounds(x, y, ancho, alto);
-    return b;
-}
-
-} // namespace
-
 TForm39::TForm39(TComponent* AOwner) : TForm(AOwner) {
-    SetName("Form39");
-    SetCaption("Carta Porte");
-    SetBorderStyle(TFormBorderStyle::bsSingle);
-    SetBorderIcons({TBorderIcon::biSystemMenu, TBorderIcon::biMinimize});
-    SetFormStyle(TFormStyle::fsStayOnTop);
-    SetPosition(TPosition::poDesktopCenter);
-    SetClientWidth(763);
-    SetClientHeight(794);
-    SetKeyPreview(true);
+    MarcoEditor(this, "Form39", "Carta Porte", 763, 794);
 
     CreaMenus();
     CreaReceptor();
@@ -76,13 +40,8 @@ TForm39::TForm39(TComponent* AOwner) : TForm(AOwner) {
     CreaDialogosArchivo();
     ConectaCampos();
 
-    OnCreate = Handler(this, &TForm39::FormCreate);
-    OnShow = Handler(this, &TForm39::FormShow);
-    OnClose = Handler(this, &TForm39::FormClose);
-    // Esc hides the drop lists wherever the focus is.
-    OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) {
-        ApplicationEvents1ShortCut(sender, key, shift);
-    };
+    ConectaVentanaEditor(*this);
+    EscOcultaListas(*this);
     DoCreate();
 }
 
@@ -93,52 +52,26 @@ TForm39::~TForm39() {
 
 void TForm39::CreaMenus() {
     PopupMenu1 = new TPopupMenu(this);
-    issh = Opcion(PopupMenu1, nullptr, "issh", "Concepto que Causa ISSH");
-    isf = Opcion(PopupMenu1, nullptr, "isf", "Concepto que causa Retención Sobre Flete");
-    iepsm = Opcion(PopupMenu1, nullptr, "iepsm", "Concepto que causa IEPS");
-    itemeiva = Opcion(PopupMenu1, nullptr, "itemeiva", "Concepto Excento de IVA");
-    itemtiva = Opcion(PopupMenu1, nullptr, "itemtiva", "Concepto IVA 0%");
-    InfoAduana = Opcion(PopupMenu1, nullptr, "InfoAduana", "Información Aduanera");
+    issh = OpcionEn(PopupMenu1, nullptr, "issh", "Concepto que Causa ISSH");
+    isf = OpcionEn(PopupMenu1, nullptr, "isf", "Concepto que causa Retención Sobre Flete");
+    iepsm = OpcionEn(PopupMenu1, nullptr, "iepsm", "Concepto que causa IEPS");
+    itemeiva = OpcionEn(PopupMenu1, nullptr, "itemeiva", "Concepto Excento de IVA");
+    itemtiva = OpcionEn(PopupMenu1, nullptr, "itemtiva", "Concepto IVA 0%");
+    InfoAduana = OpcionEn(PopupMenu1, nullptr, "InfoAduana", "Información Aduanera");
     InfoAduana->SetVisible(false);
-    Descripcinadicional1 = Opcion(PopupMenu1, nullptr, "Descripcinadicional1", "Descripción adicional");
+    Descripcinadicional1 = OpcionEn(PopupMenu1, nullptr, "Descripcinadicional1", "Descripción adicional");
     Descripcinadicional1->SetVisible(false);
 
-    JvPopupMenu1 = new TPopupMenu(this);
-    ImportarFactura1 = Opcion(JvPopupMenu1, nullptr, "ImportarFactura1", "Importar Factura");
-    Opcion(JvPopupMenu1, nullptr, "N1", "-");
-    GuardarFactura1 = Opcion(JvPopupMenu1, nullptr, "GuardarFactura1", "Guardar Factura");
-    AbrirFactura1 = Opcion(JvPopupMenu1, nullptr, "AbrirFactura1", "Abrir Factura");
-    Opcion(JvPopupMenu1, nullptr, "N2", "-");
-    InformacinAdicional1 = Opcion(JvPopupMenu1, nullptr, "InformacinAdicional1", "Información Adicional");
-    IVA1 = Opcion(JvPopupMenu1, nullptr, "IVA1", "IVA");
-    N161 = Opcion(JvPopupMenu1, IVA1, "N161", "16%");
-    N111 = Opcion(JvPopupMenu1, IVA1, "N111", "11%");
+    CreaMenuArchivo(*this);
     N161->SetChecked(true);
 }
 
 void TForm39::CreaReceptor() {
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetCaption("Datos Fiscales de Receptor");
-    GroupBox1->SetBounds(8, 4, 747, 248);
-    GroupBox1->SetPopupMenu(JvPopupMenu1);
+    // The group's size, the name box and its list, "+", the address.
+    const MedidasReceptor medidas{
+        747, 248, 275, 424, 430, 705, 20, 32, 56, 140, 50, 597, TStaticBorderStyle::sbsSingle};
+    CreaCabeceraReceptor(*this, JvPopupMenu1, medidas);
     TGroupBox* g = GroupBox1;
-
-    Label2 = EtiquetaEn(g, "RFC", 10, 24);
-    Edit2 = CajaEn(g, 45, 20, 130, "", 13);
-    Label1 = EtiquetaEn(g, "Razon Social", 185, 24);
-    Edit1 = CajaEn(g, 275, 20, 424);
-    SpeedButton1 = new TSpeedButton(g);
-    SpeedButton1->SetCaption("+");
-    SpeedButton1->SetBounds(705, 20, 32, 24);
-    SpeedButton1->SetHint(
-        "Agregar Clientes,\r\nPresione este Boton si desea abrir la ventana para agregar Clientes.");
-    SpeedButton1->SetShowHint(true);
-
-    Label3 = EtiquetaEn(g, "Verificar Dirección", 10, 56);
-    StaticText1 = new TStaticText(g);
-    StaticText1->SetBounds(140, 50, 597, 38);
-    StaticText1->SetColor(clWhite);
-    StaticText1->SetBorderStyle(TStaticBorderStyle::sbsSingle);
 
     Label11 = EtiquetaEn(g, "Tipo de Factura", 10, 100);
     ComboBox2 =
@@ -178,13 +111,7 @@ void TForm39::CreaReceptor() {
     EtiquetaEn(g, "Número de Cuenta", 430, 218);
     Edit9 = CajaEn(g, 580, 214, 157);
 
-    // The drop lists lie over the boxes below them.
-    ListBox2 = new TListBox(g);
-    ListBox2->SetBounds(45, 42, 130, 50);
-    ListBox2->SetVisible(false);
-    ListBox1 = new TListBox(g);
-    ListBox1->SetBounds(275, 42, 430, 50);
-    ListBox1->SetVisible(false);
+    CreaListasClientes(*this, medidas);
 }
 
 void TForm39::CreaTransporte() {
@@ -194,11 +121,11 @@ void TForm39::CreaTransporte() {
     GroupBox6->SetPopupMenu(JvPopupMenu1);
     TGroupBox* g = GroupBox6;
     const int ancho = 140;
-    BitBtn4 = Boton(g, "Origen/Destino", 10, 22, ancho, 26);
-    BitBtn5 = Boton(g, "Chofer", 10 + 146, 22, ancho, 26);
-    BitBtn6 = Boton(g, "Matricula(s)", 10 + 2 * 146, 22, ancho, 26);
-    BitBtn7 = Boton(g, "Mercancias", 10 + 3 * 146, 22, ancho, 26);
-    BitBtn8 = Boton(g, "Fecha del Transporte", 10 + 4 * 146, 22, 146, 26);
+    BitBtn4 = BotonEn(g, "Origen/Destino", 10, 22, ancho, 26);
+    BitBtn5 = BotonEn(g, "Chofer", 10 + 146, 22, ancho, 26);
+    BitBtn6 = BotonEn(g, "Matricula(s)", 10 + 2 * 146, 22, ancho, 26);
+    BitBtn7 = BotonEn(g, "Mercancias", 10 + 3 * 146, 22, ancho, 26);
+    BitBtn8 = BotonEn(g, "Fecha del Transporte", 10 + 4 * 146, 22, 146, 26);
 }
 
 void TForm39::CreaConcepto() {
@@ -225,7 +152,7 @@ void TForm39::CreaConcepto() {
     Edit15 = CajaEn(g, 574, 38, 76, "0.00");
     for (TEdit* e : {Edit12, Edit14, Edit15})
         e->SetAlignment(TAlignment::taRightJustify);
-    BitBtn1 = Boton(g, "Agregar", 656, 36, 82, 26);
+    BitBtn1 = BotonEn(g, "Agregar", 656, 36, 82, 26);
     ListBox3 = new TListBox(g);
     ListBox3->SetBounds(136, 60, 290, 50);
     ListBox3->SetVisible(false);
@@ -234,16 +161,7 @@ void TForm39::CreaConcepto() {
 }
 
 void TForm39::CreaInferior() {
-    StringGrid1 = new TStringGrid(this);
-    StringGrid1->SetBounds(8, 386, 747, 152);
-    StringGrid1->SetColCount(6);
-    StringGrid1->SetRowCount(2);
-    StringGrid1->SetFixedRows(1);
-    StringGrid1->SetFixedCols(0);
-    StringGrid1->SetOptions({TGridOption::goRowSelect});
-    StringGrid1->SetDefaultDrawing(false);
-    StringGrid1->SetPopupMenu(PopupMenu1);
-    AnchosColumnasConcepto(StringGrid1);
+    StringGrid1 = RejillaConceptosEn(this, 8, 386, 747, PopupMenu1);
 
     GroupBox5 = new TGroupBox(this);
     GroupBox5->SetCaption("Pagaré");
@@ -255,20 +173,20 @@ void TForm39::CreaInferior() {
     Edit3 = CajaEn(GroupBox5, 150, 44, 60, "0.0", 5);
     Edit3->SetEnabled(false);
 
-    GroupBox7 = new TGroupBox(this);
-    GroupBox7->SetCaption("Impuesto Local Trasladado");
-    GroupBox7->SetBounds(8, 618, 250, 50);
-    GroupBox7->SetPopupMenu(JvPopupMenu1);
-    Edit5 = CajaEn(GroupBox7, 8, 20, 90, "N/A", 15);
-    Edit6 = CajaEn(GroupBox7, 104, 20, 44, "0", 5);
-    Label28 = Monto(GroupBox7, 152, 21, 92);
-    GroupBox8 = new TGroupBox(this);
-    GroupBox8->SetCaption("Impuesto Local Retenido");
-    GroupBox8->SetBounds(8, 672, 250, 50);
-    GroupBox8->SetPopupMenu(JvPopupMenu1);
-    Edit7 = CajaEn(GroupBox8, 8, 20, 90, "N/A", 15);
-    Edit8 = CajaEn(GroupBox8, 104, 20, 44, "0", 5);
-    Label29 = Monto(GroupBox8, 152, 21, 92);
+    // A local tax: its name, its rate and the amount.
+    const auto impuestoLocal = [this](const char* titulo, int y, TEdit*& nombre, TEdit*& tasa,
+                                      TLabel*& monto) {
+        auto* caja = new TGroupBox(this);
+        caja->SetCaption(titulo);
+        caja->SetBounds(8, y, 250, 50);
+        caja->SetPopupMenu(JvPopupMenu1);
+        nombre = CajaEn(caja, 8, 20, 90, "N/A", 15);
+        tasa = CajaEn(caja, 104, 20, 44, "0", 5);
+        monto = MontoEn(caja, 152, 21, 92, 11);
+        return caja;
+    };
+    GroupBox7 = impuestoLocal("Impuesto Local Trasladado", 618, Edit5, Edit6, Label28);
+    GroupBox8 = impuestoLocal("Impuesto Local Retenido", 672, Edit7, Edit8, Label29);
     for (TLabel* l : {Label28, Label29})
         l->Font().SetSize(9);
 
@@ -276,8 +194,8 @@ void TForm39::CreaInferior() {
     ComboBox9 = ListaEn(this, 268, 566, 240, {});
     Label25 = EtiquetaEn(this, "Matriz - Sucursal", 268, 598);
     ComboBox4 = ListaEn(this, 268, 616, 240, {});
-    BitBtn3 = Boton(this, "Limpiar Campos", 268, 684, 240, 40);
-    BitBtn2 = Boton(this, "Generar Carta Porte", 268, 734, 240, 48);
+    BitBtn3 = BotonEn(this, "Limpiar Campos", 268, 684, 240, 40);
+    BitBtn2 = BotonEn(this, "Generar Carta Porte", 268, 734, 240, 48);
     BitBtn2->Font().SetStyle({TFontStyle::fsBold});
 
     // Right of the client area: never seen by the user.
@@ -303,26 +221,26 @@ void TForm39::CreaTotales() {
     const int anchoMonto = 120;
     const auto fila = [](int i) { return 10 + i * 26; };
     Label19 = EtiquetaEn(t, "Sub-Total:", 6, fila(0) + 3);
-    Label22 = Monto(t, xMonto, fila(0), anchoMonto);
+    Label22 = MontoEn(t, xMonto, fila(0), anchoMonto, 11);
     Label7 = EtiquetaEn(t, "Desc:", 6, fila(1) + 3);
     Edit21 = CajaEn(t, 60, fila(1), 44, "0", 5);
     Edit21->SetEnabled(false);
-    Label33 = Monto(t, xMonto, fila(1), anchoMonto);
+    Label33 = MontoEn(t, xMonto, fila(1), anchoMonto, 11);
     Label20 = EtiquetaEn(t, "IVA:", 6, fila(2) + 3);
     Edit16 = CajaEn(t, 60, fila(2), 44, "15", 5);
-    Label23 = Monto(t, xMonto, fila(2), anchoMonto);
+    Label23 = MontoEn(t, xMonto, fila(2), anchoMonto, 11);
     Label10 = EtiquetaEn(t, "IEPS:", 6, fila(3) + 3);
-    Label9 = Monto(t, xMonto, fila(3), anchoMonto);
+    Label9 = MontoEn(t, xMonto, fila(3), anchoMonto, 11);
     CheckBox2 = CasillaEn(t, "Ret. IVA %", 6, fila(3) + 1, 100);
-    Label38 = Monto(t, xMonto, fila(3), anchoMonto);
+    Label38 = MontoEn(t, xMonto, fila(3), anchoMonto, 11);
     CheckBox3 = CasillaEn(t, "ISN", 6, fila(4) + 1, 54);
     Edit22 = CajaEn(t, 60, fila(4), 44, "0");
     Edit22->SetEnabled(false);
-    Label37 = Monto(t, xMonto, fila(4), anchoMonto);
+    Label37 = MontoEn(t, xMonto, fila(4), anchoMonto, 11);
     ComboBox8 = ListaEn(t, 6, fila(5), 52, {"ISSH", "RSF"}, false);
     Edit23 = CajaEn(t, 60, fila(5), 44, "0");
     Edit23->SetEnabled(false);
-    Label39 = Monto(t, xMonto, fila(5), anchoMonto);
+    Label39 = MontoEn(t, xMonto, fila(5), anchoMonto, 11);
     Label8 = EtiquetaEn(t, "Servicios:", 6, fila(6) + 3);
     JvValidateEdit1 = new TValidateEdit(t, TValidateDisplay::Currency);
     JvValidateEdit1->SetBounds(xMonto, fila(6), anchoMonto, 22);
@@ -330,7 +248,7 @@ void TForm39::CreaTotales() {
     JvValidateEdit1->SetDecimals(2);
     JvValidateEdit1->SetEnabled(false);
     Label21 = EtiquetaEn(t, "Total:", 6, fila(7) + 8);
-    Label24 = Monto(t, xMonto, fila(7) + 6, anchoMonto);
+    Label24 = MontoEn(t, xMonto, fila(7) + 6, anchoMonto, 11);
     Label24->Font().SetSize(12);
     for (TLabel* l : {Label19, Label7, Label20, Label10, Label8, Label21})
         l->Font().SetStyle({TFontStyle::fsBold});
@@ -357,34 +275,9 @@ void TForm39::FormCreate(TObject*) {
     FormatSettings.ThousandSeparator = ',';
     DateTimePicker1->SetDate(Date());
     // 2
-    if (Data) {
-        const TColor fondo = 15793151;
-        const std::pair<TControl*, std::pair<const char*, const char*>> globos[] = {
-            {ComboBox6, {"Forma de Pago", "Pago en una sola Exhibicion o Parcialidad n de x"}},
-            {Edit20, {"Motivo de descuento", "Motivo por el cual se realiza el descuento"}},
-            {StaticText1, {"Direccion", "Muestra la direccion del cliente"}},
-            {CheckBox1,
-             {"Facurar a credito",
-              "Habilita la leyenda y condiciones de pago para la venta a credito y/o pago con cheque"}},
-            {DateTimePicker1,
-             {"Fecha Limite de pago", "Fecha limite que mostrara la factura para ser pagada"}},
-            {ComboBox10, {"Tipo de IVA", "Elija el tipo de IVA, Traslado,Tasa 0% o Exento"}},
-            {ComboBox2,
-             {"Tipo de Factura",
-              "Elija el tipo de factura, Venta Normal, Venta a Publico Gral. o Venta a extranjeros"}},
-            {ComboBox5, {"Metodo de Pago", "Elija el metodo de pago, Efectivo, Cheque, Etc..."}},
-            {ComboBox9, {"Series/Folios", "Elija la serie a utilizar: Serie -> Folio"}},
-            {CheckBox2, {"IVA Ret. 100%", "Retencion que aplican instancia de gobierno"}},
-            {CheckBox3, {"ISN", "Retencion local, Impuesto Sobre Nomina"}},
-            {ComboBox8,
-             {"Retencion Local", "Traslado local, Impuesto Sobre Servicios de Hospedaje\r\n(en la mayoria de "
-                                 "los estados es de 2% pero existen algunos que es del 3%)"}},
-            {Edit1, {"Razon Social", "Presione F1 para buscar un cliente registrado"}},
-            {Edit2, {"RFC", "Presione F1 para buscar un cliente registrado"}},
-        };
-        for (const auto& [control, globo] : globos)
-            Data->muestraGlobo(control, 1, globo.first, globo.second, fondo, 0);
-    }
+    MuestraGlobosReceptor(*this);
+    MuestraGlobosRetenciones(*this, "Traslado local, Impuesto Sobre Servicios de Hospedaje\r\n(en la mayoria "
+                                    "de los estados es de 2% pero existen algunos que es del 3%)");
     // 3
     OpenDialog1->Title = ProductName;
     OpenDialog2->Title = ProductName;
@@ -399,9 +292,7 @@ void TForm39::FormCreate(TObject*) {
     ComboBox10->SetItemIndex(2);
     ComboBox5->SetItemIndex(2);
     // 5
-    const char* titulos[] = {"", "Uni", "Descripcion", "Cant", "Precio", "Importe"};
-    for (int c = 1; c < 6; ++c)
-        StringGrid1->SetCells(c, 0, titulos[c]);
+    TitulosConceptos(StringGrid1);
     Unit39::ZeroTotals();
     Unit39::ConceptCount = 0;
     LoadingDraft = false;
@@ -413,11 +304,7 @@ void TForm39::FormCreate(TObject*) {
     StringGrid1->SetFixedRows(1);
     // 6, 7
     if (Data) {
-        ComboBox4->Items().Clear();
-        for (const std::string& sucursal : BranchAliases(*Data->QNTDB, Data->claveEmpresa))
-            ComboBox4->Items().Add(sucursal);
-        const int matriz = ComboBox4->Items().IndexOf("MATRIZ");
-        ComboBox4->SetItemIndex(matriz >= 0 ? matriz : 0);
+        LlenaSucursales(ComboBox4);
         LoadSeries();
     }
     // 12
@@ -536,33 +423,15 @@ void RecalculateTotals(TStringGrid* grid, int n) {
         return;
     // Computed first: a box that holds no number stops here and the window keeps what it showed.
     const TResultadoTotales r = Totals(*f, f->CajasTotales(), n);
-    grid->SetRowCount(n > 0 ? n + 1 : 2);
-    if (n == 0)
-        for (int c = 0; c < grid->ColCount(); ++c)
-            grid->SetCells(c, 1, "");
-    if (r.tipoIva != TipoIva::Ninguno) {
-        f->ComboBox10->SetItemIndex(int(r.tipoIva));
-        f->Edit16->SetText(r.textoIva);
-        f->Edit16->SetEnabled(r.ivaHabilitado);
-    }
+    FilasConceptos(grid, n);
+    MuestraTipoIva(*f, r);
     if (!r.eleccionIsshRsf.empty()) {
         f->Edit23->SetEnabled(true);
         f->ComboBox8->SetItemIndex(r.eleccionIsshRsf == "ISSH" ? 0 : 1);
     }
-    for (int i = 0; i < int(r.filas.size()); ++i)
-        for (int c = 0; c < 5; ++c)
-            grid->SetCells(c + 1, i + 1, r.filas[size_t(i)][size_t(c)]);
+    EscribeFilasConceptos(grid, r);
     const TEtiquetasTotales e = TTotalesFactura::Etiquetas(r, f->SixDecimals, true);
-    f->Label22->SetCaption(e.subtotal);
-    f->Label33->SetCaption(e.descuento);
-    f->Label23->SetCaption(e.iva);
-    f->Label38->SetCaption(e.ivaRetenido);
-    f->Label37->SetCaption(e.isn);
-    f->Label9->SetCaption(e.ieps);
-    f->Label39->SetCaption(e.isshRsf);
-    f->Label28->SetCaption(e.localTrasladado);
-    f->Label29->SetCaption(e.localRetenido);
-    f->Label24->SetCaption(e.total);
+    MuestraEtiquetasTotales(*f, e);
     grid->Invalidate();
 }
 
@@ -588,25 +457,8 @@ void ClearReceptor() {
     f->Edit2->Clear();
     f->ResetReceptor();
     f->SpecialData = {};
-    // 2
-    f->Edit21->SetText("0");
-    f->Edit21->SetEnabled(false);
-    f->Edit4->Clear();
-    f->Edit20->SetText("N/A");
-    f->ComboBox2->SetItemIndex(0);
-    f->ComboBox10->SetItemIndex(2);
-    f->CheckBox1->SetChecked(false);
-    f->CheckBox2->SetChecked(false);
-    f->CheckBox3->SetChecked(false);
-    f->DateTimePicker1->SetEnabled(false);
-    f->Edit22->SetText("0");
-    f->Edit23->SetText("0");
-    f->ComboBox8->SetItemIndex(-1);
-    f->ComboBox7->SetItemIndex(0);
-    // 3
-    f->LoadSeries();
-    // 4
-    f->ShowReceptorAddress();
+    // 2 to 4
+    VaciaEncabezado(*f);
 }
 
 void ClearConcepts() {
@@ -614,19 +466,9 @@ void ClearConcepts() {
     if (!f)
         return;
     ConceptCount = 0;
-    f->StringGrid1->SetRowCount(2);
-    for (int c = 0; c < f->StringGrid1->ColCount(); ++c)
-        f->StringGrid1->SetCells(c, 1, "");
+    FilasConceptos(f->StringGrid1, 0);
     ZeroTotals();
-    f->Edit5->SetText("N/A");
-    f->Edit7->SetText("N/A");
-    f->Edit6->SetText("0");
-    f->Edit8->SetText("0");
-    f->ComboBox3->SetItemIndex(0);
-    f->Edit13->Clear();
-    f->Edit12->SetText("0.0");
-    f->Edit14->SetText("0.00");
-    f->Edit15->SetText("0.00");
+    VaciaEntradaConcepto(*f);
     for (TLabel* l : {f->Label22, f->Label23, f->Label24, f->Label33, f->Label28, f->Label29})
         l->SetCaption("$  0.00");
     f->JvValidateEdit1->SetValue(0);

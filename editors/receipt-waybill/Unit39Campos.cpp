@@ -12,6 +12,7 @@
 #include "KeyFilter.h"
 #include "ListaClientes.h"
 #include "Parcialidades.h"
+#include "ReceptorEditor.h"
 #include "Unit21.h"
 #include "Unit40.h"
 #include "Unit9.h"
@@ -151,19 +152,11 @@ void TForm39::ConectaCampos() {
 // Client look-ups
 
 void TForm39::Edit1KeyUp(TObject*, uint16_t& Key, TShiftState) {
-    if ((Key != VK_F1 && Key != VK_F5) || !Data)
-        return;
-    ListBox2->SetVisible(false);
-    ListBox3->SetVisible(false);
-    LlenaListaBusqueda(ListBox1, TCatalogoClientes(*Data->QNTDB).BuscaNombres(Edit1->Text()));
+    BuscaClientesPorNombre(*this, Key);
 }
 
 void TForm39::Edit2KeyUp(TObject*, uint16_t& Key, TShiftState) {
-    if ((Key != VK_F1 && Key != VK_F5) || !Data)
-        return;
-    ListBox1->SetVisible(false);
-    ListBox3->SetVisible(false);
-    LlenaListaBusqueda(ListBox2, TCatalogoClientes(*Data->QNTDB).BuscaRfcs(Edit2->Text()));
+    BuscaClientesPorRfc(*this, Key);
 }
 
 void TForm39::Edit1DblClick(TObject*) {
@@ -175,21 +168,11 @@ void TForm39::Edit2DblClick(TObject*) {
 }
 
 void TForm39::ListBox1DblClick(TObject*) {
-    const auto elegido = ClienteElegido(ListBox1, ClaveCliente::Nombre);
-    if (!elegido)
-        return;
-    Edit1->SetText(elegido->entrada);
-    if (elegido->hallado)
-        EntregaCliente(*this, elegido->cliente, true, true);
+    TomaClienteDeLista(*this, ListBox1, Edit1, ClaveCliente::Nombre);
 }
 
 void TForm39::ListBox2DblClick(TObject*) {
-    const auto elegido = ClienteElegido(ListBox2, ClaveCliente::Rfc);
-    if (!elegido)
-        return;
-    Edit2->SetText(elegido->entrada);
-    if (elegido->hallado)
-        EntregaCliente(*this, elegido->cliente, true, true);
+    TomaClienteDeLista(*this, ListBox2, Edit2, ClaveCliente::Rfc);
 }
 
 void TForm39::ListBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState, int, int) {
@@ -199,21 +182,7 @@ void TForm39::ListBoxMouseUp(TObject* Sender, TMouseButton Button, TShiftState, 
 }
 
 void TForm39::Edit2KeyPress(TObject*, char32_t& Key) {
-    if (Key != 13)
-        return;
-    // Enter never reaches the box: it looks a complete RFC up.
-    Key = 0;
-    if (utf8::Length(Edit2->Text()) <= 10 || !Data)
-        return;
-    TCliente c;
-    if (TCatalogoClientes(*Data->QNTDB).CargaPorRfc(Trim(Edit2->Text()), c)) {
-        EntregaCliente(*this, c, true, false);
-        return;
-    }
-    // Without the clients right the gate asks for the access key; the user presses Enter again.
-    if (Dialogs().MessageBox("Clientes", "Cliente Inexistente ¿Desea agregarlo ahora?", MsgIcon::Question,
-                             MsgButtons::YesNo) == ModalResult::Yes &&
-        Data->verificaAcceso(TPermiso::clientes))
+    if (RfcPorRegistrar(*this, Edit2, Key))
         AbreClienteRegistro();
 }
 
@@ -240,12 +209,7 @@ void TForm39::ComboBox2Change(TObject*) {
     Edit1->Clear();
     switch (ComboBox2->ItemIndex()) {
     case 1:
-        Edit2->SetText("XAXX010101000");
-        Edit2->SetEnabled(false);
-        Edit1->SetText("VENTA AL PUBLICO EN GENERAL");
-        Receptor.pais = Data ? Data->emisorDomicilio.pais : std::string();
-        Receptor.noi.clear();
-        Receptor.loc.clear();
+        PoneVentaAlPublico(*this);
         TerminaTipoVenta();
         break;
     case 2:
@@ -413,21 +377,8 @@ void TForm39::CheckBox2Click(TObject*) {
         Recalcula();
         return;
     }
-    const std::string rfc = Edit2->Text();
-    if (rfc.empty()) {
-        Dialogs().MessageBox(TituloEditor(" Facturas"), "RFC Receptor No Valido", MsgIcon::Warning,
-                             MsgButtons::Ok);
-        CheckBox2->SetChecked(false);
-        return;
-    }
-    const std::string clave = Data ? Data->claveEmpresa : std::string();
-    if (utf8::Length(clave) == 13 && utf8::Length(rfc) == 12 && rfc != "XAXX010101000" &&
-        rfc != "XEXX010101000") {
-        auto* dialogo = new TIvaComponent(this);
-        dialogo->SetTarget(&TaxRates);
-        dialogo->ShowModal();
-    }
-    Recalcula();
+    if (PideRetencionIva(this, CheckBox2, Edit2->Text(), &TaxRates))
+        Recalcula();
 }
 
 void TForm39::CheckBox3Click(TObject*) {
