@@ -8,8 +8,10 @@
 #include "DialogService.h"
 #include "Exceptions.h"
 #include "Format.h"
+#include "IssueRun.h"
 #include "OpenGuard.h"
 #include "Parcialidades.h"
+#include "PlacedControl.h"
 #include "PrinterSettings.h"
 #include "Program.h"
 #include "ProgramFolder.h"
@@ -56,27 +58,10 @@ void SetRow(TSaeRow& row, const std::string& name, const std::string& value) {
     row.emplace_back(name, value);
 }
 
-TIssueCompany OpenCompany() {
-    TIssueCompany c;
-    c.session = Data->QNTDB;
-    c.programFolder = ProgramFolder();
-    c.companyKey = Data->claveEmpresa;
-    c.companyFolder = Data->carpetaEmpresa;
-    c.issuerRfc = Data->emisorRFC;
-    c.issuerName = Data->emisorNombre;
-    c.regime = Data->regimenFiscal;
-    c.address = Data->emisorDomicilio;
-    c.openingMonth = Data->mesActual.Month;
-    c.openingYear = Data->mesActual.Year;
-    return c;
-}
-
-// The rows of a buffer, each field by name as text.
-std::vector<TSaeRow> BufferRows(TDataSet& set) {
+// The rows from the set's current one to its end, each field by name as text.
+std::vector<TSaeRow> RowsToEnd(TDataSet& set) {
     std::vector<TSaeRow> rows;
-    if (!set.Active())
-        return rows;
-    for (set.First(); !set.Eof(); set.Next()) {
+    for (; !set.Eof(); set.Next()) {
         TSaeRow row;
         for (int f = 0; f < set.FieldCount(); ++f)
             row.emplace_back(set.Fields[f].FieldName(), set.Fields[f].AsString());
@@ -85,10 +70,22 @@ std::vector<TSaeRow> BufferRows(TDataSet& set) {
     return rows;
 }
 
+// The rows of a buffer; none while it is closed.
+std::vector<TSaeRow> BufferRows(TDataSet& set) {
+    if (!set.Active())
+        return {};
+    set.First();
+    return RowsToEnd(set);
+}
+
+// The rows of a query, opened for the reading only.
+std::vector<TSaeRow> QueryRows(TQuery& q) {
+    OpenGuard close(q);
+    return RowsToEnd(q);
+}
+
 TLabel* AmountLabel(TWinControl* parent, const char* caption, int top) {
-    auto* title = new TLabel(parent);
-    title->SetCaption(caption);
-    title->SetBounds(10, top, 90, 16);
+    Placed<TLabel>(parent, caption, 10, top, 90, 16);
     auto* amount = new TLabel(parent);
     amount->SetAutoSize(false);
     amount->SetAlignment(TAlignment::taRightJustify);
@@ -113,144 +110,88 @@ TFacturacionQNT::TFacturacionQNT(TComponent* Owner) : TForm(Owner) {
     Font().SetName("MS Sans Serif");
     Font().SetStyle({TFontStyle::fsBold});
 
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetCaption("Cliente");
-    GroupBox1->SetBounds(8, 4, 522, 132);
-    Label1 = new TLabel(GroupBox1);
-    Label1->SetCaption("RFC:");
-    Label1->SetBounds(10, 24, 40, 16);
+    GroupBox1 = Placed<TGroupBox>(this, "Cliente", 8, 4, 522, 132);
+    Label1 = Placed<TLabel>(GroupBox1, "RFC:", 10, 24, 40, 16);
     ComboBox1 = new TComboBox(GroupBox1);
     ComboBox1->SetBounds(120, 20, 160, 22);
     ComboBox1->OnEnter = Handler(this, &TFacturacionQNT::ComboBox1Enter);
     ComboBox1->OnKeyPress = Handler(this, &TFacturacionQNT::ComboBox1KeyPress);
-    BitBtn2 = new TBitBtn(GroupBox1);
-    BitBtn2->SetCaption("Buscar");
-    BitBtn2->SetBounds(286, 19, 70, 24);
+    BitBtn2 = Placed<TBitBtn>(GroupBox1, "Buscar", 286, 19, 70, 24);
     BitBtn2->SetVisible(false);
     BitBtn2->OnClick = Handler(this, &TFacturacionQNT::BitBtn2Click);
-    CheckBox6 = new TCheckBox(GroupBox1);
-    CheckBox6->SetCaption("Enviar por email");
-    CheckBox6->SetBounds(366, 22, 150, 20);
-    Label2 = new TLabel(GroupBox1);
-    Label2->SetCaption("Razón social:");
-    Label2->SetBounds(10, 52, 108, 16);
+    CheckBox6 = Placed<TCheckBox>(GroupBox1, "Enviar por email", 366, 22, 150, 20);
+    Label2 = Placed<TLabel>(GroupBox1, "Razón social:", 10, 52, 108, 16);
     Edit1 = new TEdit(GroupBox1);
     Edit1->SetBounds(120, 48, 392, 22);
-    Label3 = new TLabel(GroupBox1);
-    Label3->SetCaption("Domicilio fiscal");
-    Label3->SetBounds(10, 80, 108, 16);
+    Label3 = Placed<TLabel>(GroupBox1, "Domicilio fiscal", 10, 80, 108, 16);
     StaticText1 = new TStaticText(GroupBox1);
     StaticText1->SetBounds(120, 76, 392, 46);
     StaticText1->SetColor(clWhite);
     StaticText1->SetBorderStyle(TStaticBorderStyle::sbsSunken);
 
-    GroupBox2 = new TGroupBox(this);
-    GroupBox2->SetCaption("Datos de Venta");
-    GroupBox2->SetBounds(8, 140, 522, 214);
-    Label4 = new TLabel(GroupBox2);
-    Label4->SetCaption("Categoria del Comprobante");
-    Label4->SetBounds(10, 24, 186, 16);
+    GroupBox2 = Placed<TGroupBox>(this, "Datos de Venta", 8, 140, 522, 214);
+    Label4 = Placed<TLabel>(GroupBox2, "Categoria del Comprobante", 10, 24, 186, 16);
     ComboBox7 = new TComboBox(GroupBox2);
     ComboBox7->SetStyle(TComboBoxStyle::csDropDownList);
     ComboBox7->SetBounds(198, 20, 136, 22);
     for (const char* item : {"", "Factura Normal", "Nota de Crédito"})
         ComboBox7->Items().Add(item);
     ComboBox7->OnChange = Handler(this, &TFacturacionQNT::ComboBox7Change);
-    Label5 = new TLabel(GroupBox2);
-    Label5->SetCaption("ID_Venta");
-    Label5->SetBounds(340, 24, 60, 16);
+    Label5 = Placed<TLabel>(GroupBox2, "ID_Venta", 340, 24, 60, 16);
     Edit2 = new TEdit(GroupBox2);
     Edit2->SetBounds(400, 20, 80, 22);
-    BitBtn1 = new TBitBtn(GroupBox2);
-    BitBtn1->SetCaption("...");
-    BitBtn1->SetBounds(484, 19, 28, 24);
+    BitBtn1 = Placed<TBitBtn>(GroupBox2, "...", 484, 19, 28, 24);
     BitBtn1->OnClick = Handler(this, &TFacturacionQNT::BitBtn1Click);
-    CheckBox1 = new TCheckBox(GroupBox2);
-    CheckBox1->SetCaption("Factura a Crédito");
-    CheckBox1->SetBounds(10, 52, 140, 20);
+    CheckBox1 = Placed<TCheckBox>(GroupBox2, "Factura a Crédito", 10, 52, 140, 20);
     CheckBox1->OnClick = Handler(this, &TFacturacionQNT::CheckBox1Click);
-    Label6 = new TLabel(GroupBox2);
-    Label6->SetCaption("Fecha Límite ");
-    Label6->SetBounds(160, 54, 90, 16);
+    Label6 = Placed<TLabel>(GroupBox2, "Fecha Límite ", 160, 54, 90, 16);
     Edit3 = new TEdit(GroupBox2);
     Edit3->SetReadOnly(true);
     Edit3->SetBounds(250, 50, 100, 22);
-    CheckBox2 = new TCheckBox(GroupBox2);
-    CheckBox2->SetCaption("Pagaré");
-    CheckBox2->SetBounds(10, 80, 80, 20);
+    CheckBox2 = Placed<TCheckBox>(GroupBox2, "Pagaré", 10, 80, 80, 20);
     CheckBox2->OnClick = Handler(this, &TFacturacionQNT::CheckBox2Click);
     Edit4 = new TEdit(GroupBox2);
     Edit4->SetText("0.0");
     Edit4->SetBounds(96, 78, 50, 22);
-    Label7 = new TLabel(GroupBox2);
-    Label7->SetCaption("% mensual de");
-    Label7->SetBounds(152, 82, 90, 16);
-    Label8 = new TLabel(GroupBox2);
-    Label8->SetCaption("Interese Moratorio");
-    Label8->SetBounds(258, 82, 130, 16);
-    Label9 = new TLabel(GroupBox2);
-    Label9->SetCaption("Método de Pago");
-    Label9->SetBounds(10, 110, 110, 16);
+    Label7 = Placed<TLabel>(GroupBox2, "% mensual de", 152, 82, 90, 16);
+    Label8 = Placed<TLabel>(GroupBox2, "Interese Moratorio", 258, 82, 130, 16);
+    Label9 = Placed<TLabel>(GroupBox2, "Método de Pago", 10, 110, 110, 16);
     ComboBox4 = new TComboBox(GroupBox2);
     ComboBox4->SetBounds(10, 128, 230, 22);
     for (const std::string& item : ReglasFactura::MetodosPago())
         ComboBox4->Items().Add(item);
-    SpeedButton1 = new TSpeedButton(GroupBox2);
-    SpeedButton1->SetCaption("+");
-    SpeedButton1->SetBounds(246, 128, 24, 22);
+    SpeedButton1 = Placed<TSpeedButton>(GroupBox2, "+", 246, 128, 24, 22);
     SpeedButton1->OnClick = Handler(this, &TFacturacionQNT::SpeedButton1Click);
-    SpeedButton2 = new TSpeedButton(GroupBox2);
-    SpeedButton2->SetCaption("-");
-    SpeedButton2->SetBounds(246, 152, 24, 22);
+    SpeedButton2 = Placed<TSpeedButton>(GroupBox2, "-", 246, 152, 24, 22);
     SpeedButton2->OnClick = Handler(this, &TFacturacionQNT::SpeedButton2Click);
-    SpeedButton3 = new TSpeedButton(GroupBox2);
-    SpeedButton3->SetCaption("↑");
-    SpeedButton3->SetBounds(488, 110, 24, 22);
+    SpeedButton3 = Placed<TSpeedButton>(GroupBox2, "↑", 488, 110, 24, 22);
     SpeedButton3->OnClick = Handler(this, &TFacturacionQNT::SpeedButton3Click);
-    SpeedButton4 = new TSpeedButton(GroupBox2);
-    SpeedButton4->SetCaption("↓");
-    SpeedButton4->SetBounds(488, 134, 24, 22);
+    SpeedButton4 = Placed<TSpeedButton>(GroupBox2, "↓", 488, 134, 24, 22);
     SpeedButton4->OnClick = Handler(this, &TFacturacionQNT::SpeedButton4Click);
     ListBox1 = new TListBox(GroupBox2);
     ListBox1->SetBounds(276, 110, 206, 66);
-    Label10 = new TLabel(GroupBox2);
-    Label10->SetCaption("Número de Cuenta");
-    Label10->SetBounds(10, 160, 120, 16);
+    Label10 = Placed<TLabel>(GroupBox2, "Número de Cuenta", 10, 160, 120, 16);
     Edit5 = new TEdit(GroupBox2);
     Edit5->SetBounds(10, 180, 160, 22);
     Edit5->OnExit = Handler(this, &TFacturacionQNT::Edit5Exit);
-    Button1 = new TButton(GroupBox2);
-    Button1->SetCaption("Información Adicional");
-    Button1->SetBounds(340, 180, 172, 26);
+    Button1 = Placed<TButton>(GroupBox2, "Información Adicional", 340, 180, 172, 26);
     Button1->OnClick = Handler(this, &TFacturacionQNT::Button1Click);
 
-    GroupBox3 = new TGroupBox(this);
-    GroupBox3->SetCaption("Forma de Pago");
-    GroupBox3->SetBounds(8, 358, 522, 48);
-    RadioButton1 = new TRadioButton(GroupBox3);
-    RadioButton1->SetCaption("Una sola exhibición");
-    RadioButton1->SetBounds(10, 20, 160, 20);
-    RadioButton2 = new TRadioButton(GroupBox3);
-    RadioButton2->SetCaption("Parcialidades");
-    RadioButton2->SetBounds(190, 20, 140, 20);
+    GroupBox3 = Placed<TGroupBox>(this, "Forma de Pago", 8, 358, 522, 48);
+    RadioButton1 = Placed<TRadioButton>(GroupBox3, "Una sola exhibición", 10, 20, 160, 20);
+    RadioButton2 = Placed<TRadioButton>(GroupBox3, "Parcialidades", 190, 20, 140, 20);
     RadioButton2->OnClick = Handler(this, &TFacturacionQNT::RadioButton2Click);
-    RadioButton3 = new TRadioButton(GroupBox3);
-    RadioButton3->SetCaption("Pago parcialidad");
-    RadioButton3->SetBounds(350, 20, 150, 20);
+    RadioButton3 = Placed<TRadioButton>(GroupBox3, "Pago parcialidad", 350, 20, 150, 20);
     RadioButton3->OnClick = Handler(this, &TFacturacionQNT::RadioButton3Click);
 
-    GroupBox4 = new TGroupBox(this);
-    GroupBox4->SetCaption("Detalle de venta");
-    GroupBox4->SetBounds(8, 410, 522, 130);
+    GroupBox4 = Placed<TGroupBox>(this, "Detalle de venta", 8, 410, 522, 130);
     StringGrid1 = new TStringGrid(GroupBox4);
     StringGrid1->SetBounds(8, 18, 506, 104);
     StringGrid1->SetFixedCols(0);
     StringGrid1->SetFixedRows(1);
     StringGrid1->OnDrawCell = Handler(this, &TFacturacionQNT::StringGrid1DrawCell);
 
-    GroupBox5 = new TGroupBox(this);
-    GroupBox5->SetCaption("Totales");
-    GroupBox5->SetBounds(8, 544, 260, 168);
+    GroupBox5 = Placed<TGroupBox>(this, "Totales", 8, 544, 260, 168);
     LabelSubtotal = AmountLabel(GroupBox5, "Sub-Total:", 18);
     LabelDescuento = AmountLabel(GroupBox5, "Descuento: -", 36);
     LabelIeps = AmountLabel(GroupBox5, "IEPS: +", 54);
@@ -260,30 +201,20 @@ TFacturacionQNT::TFacturacionQNT(TComponent* Owner) : TForm(Owner) {
     LabelIsf = AmountLabel(GroupBox5, "ISF: -", 126);
     LabelTotal = AmountLabel(GroupBox5, "TOTAL:", 146);
 
-    GroupBox6 = new TGroupBox(this);
-    GroupBox6->SetCaption("Timbrado");
-    GroupBox6->SetBounds(274, 544, 256, 110);
-    Label11 = new TLabel(GroupBox6);
-    Label11->SetCaption("Series y Folios");
-    Label11->SetBounds(10, 20, 120, 16);
+    GroupBox6 = Placed<TGroupBox>(this, "Timbrado", 274, 544, 256, 110);
+    Label11 = Placed<TLabel>(GroupBox6, "Series y Folios", 10, 20, 120, 16);
     ComboBox3 = new TComboBox(GroupBox6);
     ComboBox3->SetStyle(TComboBoxStyle::csDropDownList);
     ComboBox3->SetBounds(10, 38, 236, 22);
-    Label12 = new TLabel(GroupBox6);
-    Label12->SetCaption("Matriz - Sucursal");
-    Label12->SetBounds(10, 62, 120, 16);
+    Label12 = Placed<TLabel>(GroupBox6, "Matriz - Sucursal", 10, 62, 120, 16);
     ComboBox5 = new TComboBox(GroupBox6);
     ComboBox5->SetStyle(TComboBoxStyle::csDropDownList);
     ComboBox5->SetBounds(10, 80, 236, 22);
     ComboBox5->OnChange = Handler(this, &TFacturacionQNT::ComboBox5Change);
 
-    BitBtn4 = new TBitBtn(this);
-    BitBtn4->SetCaption("Facturar");
-    BitBtn4->SetBounds(280, 664, 120, 44);
+    BitBtn4 = Placed<TBitBtn>(this, "Facturar", 280, 664, 120, 44);
     BitBtn4->OnClick = Handler(this, &TFacturacionQNT::BitBtn4Click);
-    BitBtn5 = new TBitBtn(this);
-    BitBtn5->SetCaption("Borrar Datos");
-    BitBtn5->SetBounds(408, 664, 120, 44);
+    BitBtn5 = Placed<TBitBtn>(this, "Borrar Datos", 408, 664, 120, 44);
     BitBtn5->OnClick = Handler(this, &TFacturacionQNT::BitBtn5Click);
 
     RoadSettings.pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -681,16 +612,7 @@ void TFacturacionQNT::LoadSaeSale(const std::string& text) {
         ComboBox7->Text() == "Nota de Crédito" ? SaeSaleRules::CreditNoteQuery(text) : text;
     TQuery& q = *Data->QSAEVenta;
     RunSaeQuery(q, query);
-    std::vector<TSaeRow> rows;
-    {
-        OpenGuard close(q);
-        for (; !q.Eof(); q.Next()) {
-            TSaeRow row;
-            for (int c = 0; c < q.FieldCount(); ++c)
-                row.emplace_back(q.Fields[c].FieldName(), q.Fields[c].AsString());
-            rows.push_back(std::move(row));
-        }
-    }
+    const std::vector<TSaeRow> rows = QueryRows(q);
     const SaeSaleRules::TSaeHeader h = SaeSaleRules::ReadHeader(rows, SaleValues);
     SaleValues = h.values;
     Edit3->SetText(h.fechaVen);
@@ -712,16 +634,7 @@ void TFacturacionQNT::LoadSaeSale(const std::string& text) {
 void TFacturacionQNT::LoadSaeTaxes(const std::string& query) {
     TQuery& q = *Data->QSAEImp;
     RunSaeQuery(q, query);
-    std::vector<TSaeRow> rows;
-    {
-        OpenGuard close(q);
-        for (; !q.Eof(); q.Next()) {
-            TSaeRow row;
-            for (int c = 0; c < q.FieldCount(); ++c)
-                row.emplace_back(q.Fields[c].FieldName(), q.Fields[c].AsString());
-            rows.push_back(std::move(row));
-        }
-    }
+    const std::vector<TSaeRow> rows = QueryRows(q);
     TMemoryData& taxes = *Data->ODBC_IMP;
     taxes.Open();
     taxes.EmptyTable();
@@ -924,7 +837,7 @@ void TFacturacionQNT::BitBtn4Click(TObject*) {
     const bool mail = CheckBox6->Checked();
     BitBtn2Click(BitBtn2);
     CheckBox6->SetChecked(mail);
-    TSaeRoad road(OpenCompany(), *this, RoadSettings);
+    TSaeRoad road(OpenIssueCompany(), *this, RoadSettings);
     road.Run(Snapshot());
 }
 

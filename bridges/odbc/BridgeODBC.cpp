@@ -2,6 +2,8 @@
 
 #include "BridgeRoad.h"
 #include "DialogService.h"
+#include "IssueRun.h"
+#include "PlacedControl.h"
 #include "PrinterSettings.h"
 #include "ProgramFolder.h"
 #include "SeriesPanel.h"
@@ -9,7 +11,10 @@
 #include "Unit9.h"
 
 #include <algorithm>
+#include <cassert>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +38,28 @@ TEdit* Shown(TWinControl* parent, int left, int top, int width) {
     edit->SetBounds(left, top, width, 21);
     edit->SetReadOnly(true);
     return edit;
+}
+
+struct FieldColumn {
+    int left, labelWidth, boxWidth;
+};
+
+// Captions each followed by the read-only box of its value (`boxes` in the captions' order), a row
+// at a time across the columns, from `top` down every `step` pixels.
+void AddFields(TWinControl* parent, std::initializer_list<FieldColumn> columns, int top, int step,
+               std::initializer_list<const char*> captions, std::initializer_list<TEdit**> boxes) {
+    assert(captions.size() == boxes.size());
+    size_t column = 0;
+    auto box = boxes.begin();
+    for (const char* text : captions) {
+        const FieldColumn& c = columns.begin()[column];
+        LabelAt(parent, text, c.left, top, c.labelWidth);
+        **box++ = Shown(parent, c.left + c.labelWidth, top, c.boxWidth);
+        if (++column == columns.size()) {
+            column = 0;
+            top += step;
+        }
+    }
 }
 
 // The window as the invoice road sees it.
@@ -70,9 +97,7 @@ TBridge::TBridge(TComponent* Owner) : TForm(Owner) {
     SetClientWidth(548);
     SetClientHeight(676);
 
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetCaption("Venta");
-    GroupBox1->SetBounds(8, 4, 532, 50);
+    GroupBox1 = Placed<TGroupBox>(this, "Venta", 8, 4, 532, 50);
     Edit1 = new TEdit(GroupBox1);
     Edit1->SetBounds(10, 20, 220, 21);
     SpeedButton1 = new TSpeedButton(GroupBox1);
@@ -96,9 +121,7 @@ TBridge::TBridge(TComponent* Owner) : TForm(Owner) {
     }
     SpeedButton1->OnClick = Handler(this, &TBridge::SpeedButton1Click);
 
-    GroupBox2 = new TGroupBox(this);
-    GroupBox2->SetCaption("Cliente");
-    GroupBox2->SetBounds(8, 58, 532, 196);
+    GroupBox2 = Placed<TGroupBox>(this, "Cliente", 8, 58, 532, 196);
     Label1 = LabelAt(GroupBox2, "RFC", 10, 20, 34);
     Edit2 = Shown(GroupBox2, 44, 20, 140);
     Label2 = LabelAt(GroupBox2, "Nombre", 192, 20, 56);
@@ -107,55 +130,26 @@ TBridge::TBridge(TComponent* Owner) : TForm(Owner) {
     ValueListEditor1->SetBounds(10, 48, 512, 140);
     ValueListEditor1->SetTitleCaptions("Domicilio", "Valor");
 
-    GroupBox3 = new TGroupBox(this);
-    GroupBox3->SetCaption("Detalles de la venta");
-    GroupBox3->SetBounds(8, 258, 532, 118);
-    LabelAt(GroupBox3, "Forma de Pago:", 10, 18, 132);
-    Edit23 = Shown(GroupBox3, 142, 18, 118);
-    LabelAt(GroupBox3, "Condiciones de Pago:", 266, 18, 138);
-    Edit24 = Shown(GroupBox3, 404, 18, 118);
-    LabelAt(GroupBox3, "Método de Pago:", 10, 42, 132);
-    Edit25 = Shown(GroupBox3, 142, 42, 118);
-    LabelAt(GroupBox3, "NumCtaPago:", 266, 42, 138);
-    Edit26 = Shown(GroupBox3, 404, 42, 118);
-    LabelAt(GroupBox3, "Moneda", 10, 66, 132);
-    Edit14 = Shown(GroupBox3, 142, 66, 118);
-    LabelAt(GroupBox3, "Tipo de Cambio", 266, 66, 138);
-    Edit15 = Shown(GroupBox3, 404, 66, 118);
-    LabelAt(GroupBox3, "Motivo del Descuento", 10, 90, 132);
-    Edit16 = Shown(GroupBox3, 142, 90, 118);
-    CheckBox1 = new TCheckBox(GroupBox3);
-    CheckBox1->SetCaption("Comprobante Parcialidad");
-    CheckBox1->SetBounds(266, 90, 256, 20);
+    GroupBox3 = Placed<TGroupBox>(this, "Detalles de la venta", 8, 258, 532, 118);
+    AddFields(GroupBox3, {{10, 132, 118}, {266, 138, 118}}, 18, 24,
+              {"Forma de Pago:", "Condiciones de Pago:", "Método de Pago:", "NumCtaPago:", "Moneda",
+               "Tipo de Cambio", "Motivo del Descuento"},
+              {&Edit23, &Edit24, &Edit25, &Edit26, &Edit14, &Edit15, &Edit16});
+    CheckBox1 = Placed<TCheckBox>(GroupBox3, "Comprobante Parcialidad", 266, 90, 256, 20);
     CheckBox1->OnClick = Handler(this, &TBridge::CheckBox1Click);
 
-    GroupBox4 = new TGroupBox(this);
-    GroupBox4->SetCaption("Detalle de venta");
-    GroupBox4->SetBounds(8, 380, 532, 160);
+    GroupBox4 = Placed<TGroupBox>(this, "Detalle de venta", 8, 380, 532, 160);
     LabelAt(GroupBox4, "Productos o Servicios", 10, 14, 200);
     ListBox1 = new TListBox(GroupBox4);
     ListBox1->SetBounds(10, 34, 200, 96);
     ListBox1->OnClick = Handler(this, &TBridge::ListBox1Click);
-    CheckBox2 = new TCheckBox(GroupBox4);
-    CheckBox2->SetCaption("Información Adicional");
-    CheckBox2->SetBounds(10, 134, 200, 20);
+    CheckBox2 = Placed<TCheckBox>(GroupBox4, "Información Adicional", 10, 134, 200, 20);
     CheckBox2->OnClick = Handler(this, &TBridge::CheckBox2Click);
-    LabelAt(GroupBox4, "Unidad", 218, 14, 164);
-    Edit17 = Shown(GroupBox4, 382, 14, 140);
-    LabelAt(GroupBox4, "Descripción", 218, 37, 164);
-    Edit18 = Shown(GroupBox4, 382, 37, 140);
-    LabelAt(GroupBox4, "Cantidad", 218, 60, 164);
-    Edit19 = Shown(GroupBox4, 382, 60, 140);
-    LabelAt(GroupBox4, "Valor Unitario", 218, 83, 164);
-    Edit20 = Shown(GroupBox4, 382, 83, 140);
-    LabelAt(GroupBox4, "Importe", 218, 106, 164);
-    Edit21 = Shown(GroupBox4, 382, 106, 140);
-    LabelAt(GroupBox4, "Número de Identificación", 218, 129, 164);
-    Edit22 = Shown(GroupBox4, 382, 129, 140);
+    AddFields(GroupBox4, {{218, 164, 140}}, 14, 23,
+              {"Unidad", "Descripción", "Cantidad", "Valor Unitario", "Importe", "Número de Identificación"},
+              {&Edit17, &Edit18, &Edit19, &Edit20, &Edit21, &Edit22});
 
-    GroupBox5 = new TGroupBox(this);
-    GroupBox5->SetCaption("Timbrado");
-    GroupBox5->SetBounds(8, 544, 262, 126);
+    GroupBox5 = Placed<TGroupBox>(this, "Timbrado", 8, 544, 262, 126);
     LabelAt(GroupBox5, "Matriz / Sucursal", 10, 18, 128);
     ComboBox3 = new TComboBox(GroupBox5);
     ComboBox3->SetStyle(TComboBoxStyle::csDropDownList);
@@ -166,35 +160,20 @@ TBridge::TBridge(TComponent* Owner) : TForm(Owner) {
     ComboBox2->SetStyle(TComboBoxStyle::csDropDownList);
     ComboBox2->SetBounds(138, 44, 114, 21);
     ComboBox2->OnChange = Handler(this, &TBridge::ComboBox2Change);
-    LabelAt(GroupBox5, "Tipo", 10, 70, 128);
-    Edit5 = Shown(GroupBox5, 138, 70, 114);
-    LabelAt(GroupBox5, "Timbres Disponibles", 10, 96, 128);
-    Edit4 = Shown(GroupBox5, 138, 96, 114);
+    AddFields(GroupBox5, {{10, 128, 114}}, 70, 26, {"Tipo", "Timbres Disponibles"}, {&Edit5, &Edit4});
 
-    GroupBox6 = new TGroupBox(this);
-    GroupBox6->SetCaption("Totales");
-    GroupBox6->SetBounds(278, 544, 262, 92);
-    LabelAt(GroupBox6, "Subtotal", 8, 16, 72);
-    Edit27 = Shown(GroupBox6, 80, 16, 72);
-    LabelAt(GroupBox6, "Descuento", 8, 40, 72);
-    Edit28 = Shown(GroupBox6, 80, 40, 72);
-    LabelAt(GroupBox6, "Total", 8, 64, 72);
-    Edit29 = Shown(GroupBox6, 80, 64, 72);
+    GroupBox6 = Placed<TGroupBox>(this, "Totales", 278, 544, 262, 92);
+    AddFields(GroupBox6, {{8, 72, 72}}, 16, 24, {"Subtotal", "Descuento", "Total"},
+              {&Edit27, &Edit28, &Edit29});
     ListBox2 = new TListBox(GroupBox6);
     ListBox2->SetBounds(156, 16, 98, 70);
 
-    BitBtn4 = new TBitBtn(this);
-    BitBtn4->SetCaption("Facturar");
-    BitBtn4->SetBounds(278, 640, 128, 30);
+    BitBtn4 = Placed<TBitBtn>(this, "Facturar", 278, 640, 128, 30);
     BitBtn4->OnClick = Handler(this, &TBridge::BitBtn4Click);
-    BitBtn5 = new TBitBtn(this);
-    BitBtn5->SetCaption("Borrar Datos");
-    BitBtn5->SetBounds(412, 640, 128, 30);
+    BitBtn5 = Placed<TBitBtn>(this, "Borrar Datos", 412, 640, 128, 30);
     BitBtn5->OnClick = Handler(this, &TBridge::BitBtn5Click);
 
-    GroupBox7 = new TGroupBox(this);
-    GroupBox7->SetCaption("Personalización");
-    GroupBox7->SetBounds(576, 8, 185, 52);
+    GroupBox7 = Placed<TGroupBox>(this, "Personalización", 576, 8, 185, 52);
     ComboBox1 = new TComboBox(GroupBox7);
     ComboBox1->SetStyle(TComboBoxStyle::csDropDownList);
     ComboBox1->SetBounds(8, 20, 169, 21);
@@ -210,20 +189,7 @@ TBridge::~TBridge() {
 }
 
 BridgeODBC::TBridgeCompany TBridge::Company() const {
-    BridgeODBC::TBridgeCompany c;
-    if (!Data)
-        return c;
-    c.session = Data->QNTDB;
-    c.programFolder = ProgramFolder();
-    c.companyKey = Data->claveEmpresa;
-    c.companyFolder = Data->carpetaEmpresa;
-    c.issuerRfc = Data->emisorRFC;
-    c.issuerName = Data->emisorNombre;
-    c.regime = Data->regimenFiscal;
-    c.address = Data->emisorDomicilio;
-    c.openingMonth = Data->mesActual.Month;
-    c.openingYear = Data->mesActual.Year;
-    return c;
+    return Data ? OpenIssueCompany() : BridgeODBC::TBridgeCompany{};
 }
 
 void TBridge::FormCreate(TObject*) {
@@ -250,12 +216,7 @@ void TBridge::FormShow(TObject*) {
 }
 
 void TBridge::FormClose(TObject*, TCloseAction& Action) {
-    Sale.AdditionalFields.clear();
-    Sale.Legends.clear();
-    Sale.Labels.clear();
-    Sale.Signatures.clear();
-    Sale.Images.clear();
-    Sale.Breakdown.clear();
+    Sale.ClearAdditionalLists();
     Action = TCloseAction::caFree;
     ::Bridge = nullptr;
 }
@@ -428,12 +389,7 @@ void TBridge::ListPersonalizations() {
     for (const std::string& name : names)
         ComboBox1->Items().Add(name);
     ComboBox1->SetItemIndex(-1);
-    Sale.AdditionalFields.clear();
-    Sale.Legends.clear();
-    Sale.Labels.clear();
-    Sale.Signatures.clear();
-    Sale.Images.clear();
-    Sale.Breakdown.clear();
+    Sale.ClearAdditionalLists();
 }
 
 // The panel "Timbrado".

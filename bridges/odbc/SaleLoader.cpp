@@ -102,6 +102,11 @@ void TSaleLoader::ClearSale() {
     AddressRows.clear();
 }
 
+void TSaleLoader::ClearAdditionalLists() {
+    for (auto* list : {&AdditionalFields, &Legends, &Labels, &Signatures, &Images, &Breakdown})
+        list->clear();
+}
+
 std::string TSaleLoader::QueryText(const std::string& listName) const {
     const auto it = Queries.find(listName);
     return it == Queries.end() ? std::string() : it->second;

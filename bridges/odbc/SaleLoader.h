@@ -88,6 +88,8 @@ public:
 
     // Releases the document model and forgets what was shown of the sale.
     void ClearSale();
+    // Forgets the sale's additional lists (fields, legends, labels, signatures, images, breakdown).
+    void ClearAdditionalLists();
 
     enum class LoadResult { NoKey, TypeMismatch, Loaded };
     // The whole load of `saleKey` for the branch named `branch` (the branch box's text).
