@@ -4,6 +4,7 @@
 // QUENTHORA_SHOTS set, each step leaves a picture of the screen there.
 
 #include "MonthFixture.h"
+#include "ScreenShot.h"
 
 #include "ChartWindows.h"
 #include "Postings.h"
@@ -15,30 +16,12 @@
 #include "Unit31.h"
 #include "WindowsToCome.h"
 
-#include <QCoreApplication>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Saves the screen as <QUENTHORA_SHOTS>/<name>.png when that folder is given (a run under Xvfb).
-void Foto(const std::string& name) {
-    const char* folder = std::getenv("QUENTHORA_SHOTS");
-    if (!folder)
-        return;
-    // The window manager maps and the windows paint before the screen is read.
-    for (int i = 0; i < 40; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 class WalkthroughTest : public MonthFixture {
 protected:

@@ -6,9 +6,9 @@
 #include "BridgeFixture.h"
 #include "BridgeRoad.h"
 #include "IssueStamping.h"
+#include "IssuedChecks.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
-#include "RoadCheck.h"
 #include "RoadSupport.h"
 #include "TQuery.h"
 #include "TableCatalogue.h"
@@ -40,7 +40,7 @@ protected:
         BridgeFixture::SetUp();
         SetClockForTesting([] { return EncodeDate(2026, 12, 13) + 0.5; });
         roadtest::PrepareProgramFolder(home.Path());
-        bridgecheck::WriteText(
+        issuedcheck::WriteText(
             home.File("Lib/TimbradoZLQ.ini"),
             "[Series]\nA=100000000\nB=1000000\nC=1000000\n[Prueba]\nReloj=2026-12-13T12:00:30\n");
         here = std::make_unique<CurrentFolder>(home.Path());

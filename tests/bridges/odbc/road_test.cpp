@@ -6,9 +6,9 @@
 #include "FileContents.h"
 #include "IssueFiling.h"
 #include "IssueStamping.h"
+#include "IssuedChecks.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
-#include "RoadCheck.h"
 #include "RoadSupport.h"
 #include "SelloSucursal.h"
 #include "StampChain.h"
@@ -21,7 +21,7 @@
 #include <functional>
 
 namespace fs = std::filesystem;
-using namespace bridgecheck;
+using namespace issuedcheck;
 using BridgeODBC::BridgeOutcome;
 
 namespace {
@@ -154,9 +154,7 @@ TEST_F(BridgeRoadTest, EveryKindIsStampedFiledValidatedAndRecorded) {
         if (!HaveReferenceData())
             continue;
         bool valid = false;
-        const std::string report = Shell("xmllint --noout --schema '" + CfdiDir() +
-                                             "/cfdi32-validation.xsd' '" + road->XmlPath() + "' 2>&1",
-                                         &valid);
+        const std::string report = SchemaReport(road->XmlPath(), &valid);
         EXPECT_TRUE(valid) << report;
         // The issuer's seal over the published cadena of the sealed text.
         const std::string seal = Attribute(filed, "<cfdi:Comprobante", "sello");
@@ -165,19 +163,9 @@ TEST_F(BridgeRoadTest, EveryKindIsStampedFiledValidatedAndRecorded) {
         const size_t stamp = unsealed.find("<tfd:TimbreFiscalDigital");
         ASSERT_NE(stamp, std::string::npos);
         unsealed.erase(stamp, unsealed.find("/>", stamp) + 2 - stamp);
-        WriteText(home.File("unsealed.xml"), unsealed);
-        const std::string cadena =
-            Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
-                  home.File("unsealed.xml") + "' 2>/dev/null");
+        const std::string cadena = PublishedCadena(home.Path(), unsealed);
         EXPECT_TRUE(OpensslVerifies(home.Path(), roadtest::Issuer().certificateFile, cadena, seal)) << cadena;
-        std::string tfd =
-            Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + road->XmlPath() + "'");
-        if (tfd.find("xmlns:xsi=") == std::string::npos)
-            tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
-        WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
-        const std::string chain =
-            Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
-                  home.File("tfd.xml") + "' 2>/dev/null");
+        const std::string chain = PublishedStampChain(home.Path(), road->XmlPath());
         EXPECT_TRUE(OpensslVerifies(home.Path(), home.File("Lib/TimbradoZLQ-sat.cer"), chain,
                                     Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
     }

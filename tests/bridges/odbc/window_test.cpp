@@ -4,6 +4,7 @@
 // each step.
 #include "BridgeODBC.h"
 #include "BridgeRoadFixture.h"
+#include "ScreenShot.h"
 #include "SeriesPanel.h"
 #include "StampBalance.h"
 #include "Unit1.h"
@@ -11,26 +12,12 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void Foto(const std::string& name) {
-    const char* folder = std::getenv("QUENTHORA_SHOTS");
-    if (!folder)
-        return;
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 class BridgeWindowTest : public BridgeRoadTest {
 protected:

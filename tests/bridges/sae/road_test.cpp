@@ -5,13 +5,12 @@
 #include "RoadFixture.h"
 
 #include "AdvancedSettings.h"
-#include "FileContents.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "IssuedChecks.h"
 #include "Pelvora.h"
 #include "SaeRoad.h"
 #include "SelloSucursal.h"
-#include "ShellCommand.h"
 #include "StampChain.h"
 #include "TQuery.h"
 #include "bstr.h"
@@ -24,51 +23,9 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using namespace issuedcheck;
 
 namespace {
-
-std::string CfdiDir() {
-    return QUENTHORA_CFDI_DIR;
-}
-
-std::string Shell(const std::string& command, bool* ok = nullptr) {
-    const ShellCommandResult r = RunShellCommand(command);
-    if (ok)
-        *ok = r.started && r.Succeeded();
-    return r.output;
-}
-
-std::string ReadText(const std::string& path) {
-    return ReadFileContents(path).value_or("<missing>");
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Attribute(const std::string& xml, const std::string& element, const std::string& name) {
-    const size_t at = xml.find(element);
-    if (at == std::string::npos)
-        return {};
-    const size_t value = xml.find(" " + name + "=\"", at);
-    if (value == std::string::npos)
-        return {};
-    const size_t start = value + name.size() + 3;
-    return xml.substr(start, xml.find('"', start) - start);
-}
-
-bool OpensslVerifies(const std::string& folder, const std::string& certificate, const std::string& text,
-                     const std::string& sealBase64) {
-    WriteText(folder + "/chain.txt", text);
-    WriteText(folder + "/seal.b64", sealBase64 + "\n");
-    bool ok = false;
-    Shell("openssl x509 -inform DER -in '" + certificate + "' -pubkey -noout > '" + folder + "/pub.pem' && " +
-              "openssl base64 -d -A -in '" + folder + "/seal.b64' -out '" + folder + "/seal.bin' && " +
-              "openssl dgst -sha1 -verify '" + folder + "/pub.pem' -signature '" + folder + "/seal.bin' '" +
-              folder + "/chain.txt'",
-          &ok);
-    return ok;
-}
 
 // Records what the road asks of the window.
 class SaeHost : public TSaeHost {
@@ -179,9 +136,6 @@ protected:
         dialogs.AnswerMessage(ModalResult::Yes);
         return Issue(sale, Settings());
     }
-    std::string Row(const std::string& columns, const std::string& table, const std::string& where = "1") {
-        return Sql("select " + columns + " from " + table + " where " + where + " order by rowid");
-    }
     std::string Ledger(const std::string& account) {
         return Row("printf('%.2f/%.2f', debe, haber)", Table("LM", 1, 2026), "cuentas = '" + account + "'");
     }
@@ -191,30 +145,10 @@ protected:
         const std::string filed = ReadText(issue.xmlPath);
         EXPECT_EQ(filed.find("\xC3\x83"), std::string::npos) << "Ã in the filed document";
         EXPECT_EQ(filed.find("\xC2\xA9"), std::string::npos) << "© in the filed document";
-        if (!fs::exists(CfdiDir() + "/cfdi32-validation.xsd"))
+        if (!HaveReferenceData())
             return;
-        bool valid = false;
-        const std::string report = Shell("xmllint --noout --schema '" + CfdiDir() +
-                                             "/cfdi32-validation.xsd' '" + issue.xmlPath + "' 2>&1",
-                                         &valid);
-        EXPECT_TRUE(valid) << report;
-        WriteText(home.File("unsealed.xml"), issue.cfdiText);
-        const std::string cadena =
-            Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
-                  home.File("unsealed.xml") + "' 2>/dev/null");
-        EXPECT_EQ(cadena, issue.cadena);
-        EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "sello"), issue.seal);
-        EXPECT_TRUE(OpensslVerifies(home.Path(), roadtest::Issuer().certificateFile, cadena, issue.seal));
-        std::string tfd =
-            Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + issue.xmlPath + "'");
-        if (tfd.find("xmlns:xsi=") == std::string::npos)
-            tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
-        WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
-        const std::string chain =
-            Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
-                  home.File("tfd.xml") + "' 2>/dev/null");
-        EXPECT_TRUE(OpensslVerifies(home.Path(), home.File("Lib/TimbradoZLQ-sat.cer"), chain,
-                                    Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
+        ExpectSealsVerify({home.Path(), filed, issue.xmlPath, issue.cfdiText, issue.cadena, issue.seal,
+                           roadtest::Issuer().certificateFile});
     }
 
     std::string ParentRecord(const std::string& uuid) {

@@ -9,17 +9,14 @@
 #include "FileContents.h"
 #include "Format.h"
 #include "RoadFixture.h"
+#include "ScreenShot.h"
 #include "Unit1.h"
 #include "Unit8State.h"
 #include "WindowsToCome.h"
 #include "bstr.h"
 
-#include <QCoreApplication>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -208,20 +205,6 @@ TEST_F(UnattendedBridgeTest, TheGenerationAlertAsksBeforeIssuing) {
 } // namespace
 
 namespace {
-
-// Saves the screen as <QUENTHORA_SHOTS>/<name>.png when that folder is given (a run under Xvfb).
-void Foto(const std::string& name) {
-    const char* folder = std::getenv("QUENTHORA_SHOTS");
-    if (!folder)
-        return;
-    // The window manager maps and the windows paint before the screen is read.
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 // As a newcomer watches it: the window shown and closed on the running main window, then files
 // dropped; the poll issues them while the main window stays usable and no editor appears.

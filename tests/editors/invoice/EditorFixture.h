@@ -11,6 +11,7 @@
 #include "Parcialidades.h"
 #include "TTable.h"
 #include "Unit8.h"
+#include "UserSession.h"
 
 #include <QCoreApplication>
 
@@ -82,6 +83,28 @@ protected:
         t.FieldByName("pais").SetAsString("MEXICO");
         t.FieldByName("mail").SetAsString("a@b.mx");
         t.Post();
+    }
+
+    // A user "ana" logged in with no rights but, when asked, the one to the clients.
+    void Usuario(bool conClientes) {
+        TTable t(session, "dbpass");
+        t.Open();
+        t.Append();
+        t.FieldByName("usuario").SetAsString("ana");
+        t.FieldByName("pass").SetAsString(TUserSession::HashClave("x1"));
+        t.FieldByName("tipo").SetAsInteger(1);
+        t.Post();
+        Data->sesionIniciada = true;
+        Data->permisos.Todos(false);
+        Data->permisos.clientes = conClientes;
+    }
+
+    // Enter pressed in an editor's RFC box holding `rfc`; answers whether the key reached the box.
+    template <class Editor> static bool Enter(Editor* f, const std::string& rfc) {
+        f->Edit2->SetText(rfc);
+        char32_t tecla = U'\r';
+        f->Edit2->OnKeyPress(f->Edit2, tecla);
+        return tecla != 0;
     }
 
     void EscribeIni(const std::string& nombre, const std::string& texto) {

@@ -5,36 +5,10 @@
 #include "ReceiptFixture.h"
 
 #include "Unit21.h"
-#include "UserSession.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-class LookupsTest : public ReceiptFixture {
-protected:
-    void Usuario(bool conClientes) {
-        TTable t(session, "dbpass");
-        t.Open();
-        t.Append();
-        t.FieldByName("usuario").SetAsString("ana");
-        t.FieldByName("pass").SetAsString(TUserSession::HashClave("x1"));
-        t.FieldByName("tipo").SetAsInteger(1);
-        t.Post();
-        Data->sesionIniciada = true;
-        Data->permisos.Todos(false);
-        Data->permisos.clientes = conClientes;
-    }
-    // Enter pressed in the RFC box holding `rfc`; answers whether the key reached the box.
-    static bool Enter(TForm13* f, const std::string& rfc) {
-        f->Edit2->SetText(rfc);
-        char32_t tecla = U'\r';
-        f->Edit2->OnKeyPress(f->Edit2, tecla);
-        return tecla != 0;
-    }
-};
-
-} // namespace
+using LookupsTest = ReceiptFixture;
 
 TEST_F(LookupsTest, NameLookUpDoublesNoApostropheAndPicksTheClient) {
     Cliente("O'HARA Y ASOCIADOS", "OHA010101AB1");

@@ -2,45 +2,23 @@
 // transport-details dialog in its five modes, the concept entry through the window, the look-ups
 // on a real table file, the field rules and the clearing routines.
 
+#include "ScreenShot.h"
 #include "WaybillFixture.h"
 
 #include "Parcialidades.h"
 #include "Program.h"
 #include "Unit1.h"
-#include "UserSession.h"
 #include "WindowsToCome.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 namespace {
 
 class Ventana : public WaybillFixture {
 protected:
-    void Usuario(bool conClientes) {
-        TTable t(session, "dbpass");
-        t.Open();
-        t.Append();
-        t.FieldByName("usuario").SetAsString("ana");
-        t.FieldByName("pass").SetAsString(TUserSession::HashClave("x1"));
-        t.FieldByName("tipo").SetAsInteger(1);
-        t.Post();
-        Data->sesionIniciada = true;
-        Data->permisos.Todos(false);
-        Data->permisos.clientes = conClientes;
-    }
-    static bool Enter(TForm39* f, const std::string& rfc) {
-        f->Edit2->SetText(rfc);
-        char32_t tecla = U'\r';
-        f->Edit2->OnKeyPress(f->Edit2, tecla);
-        return tecla != 0;
-    }
     std::string IvaIni() {
         std::ifstream in(home.File(std::string("db/") + kClave + "IVA.ini"));
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -397,24 +375,6 @@ TEST_F(Ventana, MainWindowRestoresTheOneEditor) {
     EXPECT_EQ(Form39, nullptr);
     EXPECT_FALSE(VentanaPorVenir::ExisteEditor());
 }
-
-namespace {
-
-// Saves the screen as <QUENTHORA_SHOTS>/<name>.png when that folder is given (a run under Xvfb).
-void Foto(const std::string& name) {
-    const char* folder = std::getenv("QUENTHORA_SHOTS");
-    if (!folder)
-        return;
-    // The window manager maps and the windows paint before the screen is read.
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-} // namespace
 
 // As a user sees it: the hidden "Crear Carta Porte" of the main window, the five transport
 // details, three concepts with their totals, a draft saved and opened again.

@@ -4,6 +4,7 @@
 // settings, ledger and service seal, its clock fixed at the test's issue time), the issuer's
 // certificate and key in certikey, the main office with its address and the series A.
 
+#include "CompanyRoadFixture.h"
 #include "EditorFixture.h"
 
 #include "IssueRoad.h"
@@ -34,12 +35,11 @@ public:
     }
 };
 
-class RoadFixture : public EditorFixture {
+class RoadFixture : public CompanyRoadFixture<EditorFixture> {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    TIssueCompany Company() const;
     // Runs the road on a snapshot without a window; the issue question, when asked, is answered Yes.
     IssueOutcome Run(const TIssueSnapshot& snapshot, TIssueSettings settings = Quiet());
     static TIssueSettings Quiet() {
@@ -49,12 +49,6 @@ protected:
         return s;
     }
 
-    std::string Sql(const std::string& sql); // first column of the first row, as text
-    std::string Table(const std::string& base, int month = 1, int year = 2000) const;
-    void ExecSql(const std::string& sql);
-
     RecordingHost host;
     std::unique_ptr<TIssueRoad> road;
-    std::unique_ptr<CurrentFolder> here;
-    std::unique_ptr<roadtest::StampingClient> client;
 };

@@ -33,33 +33,12 @@ std::time_t LocalTime(int y, int m, int d) {
 
 TIssueSnapshot CashSnapshot() {
     TIssueSnapshot s;
-    s.receptorRfc = kReceptorRfc;
-    s.receptorName = "CLIENTE DE PRUEBA SA DE CV";
-    s.receptor.direccion = "AV. JUAREZ";
-    s.receptor.noe = "10";
-    s.receptor.noi = "N/A";
-    s.receptor.colonia = "CENTRO";
-    s.receptor.loc = "PUEBLA";
-    s.receptor.mun = "PUEBLA";
-    s.receptor.edo = "PUEBLA";
-    s.receptor.pais = "MEXICO";
-    s.receptor.cp = "72000";
+    SampleReceptorAndSeries(s, "A->1");
     s.receptor.mail = "cliente@example.mx";
-    s.serieChosen = true;
-    s.serieItem = "A->1";
-    s.branchListEmpty = false;
-    s.branchText = "MATRIZ";
+    SampleCashTerms(s);
     s.paymentForm = 0;
-    s.paymentFormText = "PAGO EN UNA SOLA EXHIBICION";
-    s.dueDate = EncodeDate(2027, 1, 12);
-    s.interest = "0.0";
-    s.discountReason = "N/A";
     s.paymentMethodCodes = "01";
-    s.ivaRate = "16";
     s.initialIvaText = "16";
-    s.localTransferredName = s.localRetainedName = "N/A";
-    s.localTransferredRate = s.localRetainedRate = "0";
-    s.isnRate = s.localTaxRate = "0";
     TIssueConcept c;
     c.cantidad = "2";
     c.unidad = "PZA";

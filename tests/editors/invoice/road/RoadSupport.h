@@ -9,6 +9,9 @@
 #include "IssuerIdentity.h"
 #include "bstr.h"
 
+#include "ClienteDestino.h"
+#include "DateTime.h"
+
 #include <string>
 
 class TSession;
@@ -18,6 +21,41 @@ namespace roadtest {
 inline constexpr const char* kReceptorRfc = "BBB010101BB1";
 // The issuer's certificate number.
 inline constexpr const char* kCertificateNumber = "20001000000300022815";
+
+// The receptor of every road's sample document, with the address its customer row has, and the
+// main office's series `serieItem` chosen.
+template <class Snapshot> void SampleReceptorAndSeries(Snapshot& s, const char* serieItem) {
+    s.receptorRfc = kReceptorRfc;
+    s.receptorName = "CLIENTE DE PRUEBA SA DE CV";
+    s.receptor = {};
+    TReceptorCliente& r = s.receptor;
+    r.direccion = "AV. JUAREZ";
+    r.noe = "10";
+    r.noi = "N/A";
+    r.colonia = "CENTRO";
+    r.loc = "PUEBLA";
+    r.mun = "PUEBLA";
+    r.edo = "PUEBLA";
+    r.pais = "MEXICO";
+    r.cp = "72000";
+    s.serieChosen = true;
+    s.serieItem = serieItem;
+    s.branchListEmpty = false;
+    s.branchText = "MATRIZ";
+}
+
+// The terms of the cash invoice and the cash waybill: one payment, due on 12 January 2027, 16% VAT
+// and no local taxes.
+template <class Snapshot> void SampleCashTerms(Snapshot& s) {
+    s.paymentFormText = "PAGO EN UNA SOLA EXHIBICION";
+    s.dueDate = EncodeDate(2027, 1, 12);
+    s.interest = "0.0";
+    s.discountReason = "N/A";
+    s.ivaRate = "16";
+    s.isnRate = s.localTaxRate = "0";
+    s.localTransferredName = s.localRetainedName = "N/A";
+    s.localTransferredRate = s.localRetainedRate = "0";
+}
 
 // A cash invoice of one concept, 2 x 50.00 with 16% VAT, as the editor would hand it over.
 TIssueSnapshot CashSnapshot();

@@ -7,12 +7,12 @@
 #include "AdvancedSettings.h"
 #include "CodePage.h"
 #include "ExchangeRates.h"
-#include "FileContents.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "IssuedChecks.h"
 #include "Pelvora.h"
+#include "RunChecks.h"
 #include "SelloSucursal.h"
-#include "ShellCommand.h"
 #include "StampChain.h"
 #include "TQuery.h"
 #include "bstr.h"
@@ -26,56 +26,9 @@
 
 namespace fs = std::filesystem;
 using roadtest::CashSnapshot;
+using namespace issuedcheck;
 
 namespace {
-
-std::string CfdiDir() {
-    return QUENTHORA_CFDI_DIR;
-}
-
-bool HaveReferenceData() {
-    return fs::exists(CfdiDir() + "/cfdi32-validation.xsd");
-}
-
-std::string Shell(const std::string& command, bool* ok = nullptr) {
-    const ShellCommandResult r = RunShellCommand(command);
-    if (ok)
-        *ok = r.started && r.Succeeded();
-    return r.output;
-}
-
-std::string ReadText(const std::string& path) {
-    return ReadFileContents(path).value_or("<missing>");
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Attribute(const std::string& xml, const std::string& element, const std::string& name) {
-    const size_t at = xml.find(element);
-    if (at == std::string::npos)
-        return {};
-    const size_t value = xml.find(" " + name + "=\"", at);
-    if (value == std::string::npos)
-        return {};
-    const size_t start = value + name.size() + 3;
-    return xml.substr(start, xml.find('"', start) - start);
-}
-
-// Verifies an RSA-SHA1 seal in Base64 over a text with the public key of a DER certificate.
-bool OpensslVerifies(const std::string& folder, const std::string& certificate, const std::string& text,
-                     const std::string& sealBase64) {
-    WriteText(folder + "/chain.txt", text);
-    WriteText(folder + "/seal.b64", sealBase64 + "\n");
-    bool ok = false;
-    Shell("openssl x509 -inform DER -in '" + certificate + "' -pubkey -noout > '" + folder + "/pub.pem' && " +
-              "openssl base64 -d -A -in '" + folder + "/seal.b64' -out '" + folder + "/seal.bin' && " +
-              "openssl dgst -sha1 -verify '" + folder + "/pub.pem' -signature '" + folder + "/seal.bin' '" +
-              folder + "/chain.txt'",
-          &ok);
-    return ok;
-}
 
 struct GoldenCase {
     const char* name;
@@ -181,60 +134,20 @@ TEST_P(GoldenTest, AssembledStampedFiledAndVerified) {
     EXPECT_TRUE(Unit8::GenerationResult);
 
     // The assembled text and the addenda, as written by the fragment library.
-    const std::string assembled = run.document + "\n" + run.addenda + "\n";
-    const std::string golden = std::string(ROAD_GOLDEN_DIR) + "/" + c.name + ".xml";
-    if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))
-        WriteText(golden, assembled);
-    EXPECT_EQ(assembled, ReadText(golden)) << c.name;
+    ExpectGolden(run.document + "\n" + run.addenda + "\n",
+                 std::string(ROAD_GOLDEN_DIR) + "/" + c.name + ".xml");
 
     // Filed under its UUID, holding the stamped document and the addenda.
     ASSERT_TRUE(IssueFiling::ValidUuid(run.uuid)) << run.uuid;
-    EXPECT_EQ(run.xmlPath, home.File("xmlexped/AAA010101AAA/A1-" + run.uuid + ".xml"));
-    EXPECT_FALSE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml")));
-    const std::string filed = ReadText(run.xmlPath);
-    EXPECT_EQ(filed, run.stamped);
-    EXPECT_EQ(Shell("xmllint --noout '" + run.xmlPath + "' 2>&1"), "") << "namespaces of the filed file";
-    EXPECT_EQ(Data->CadenaOriginalTimbre, StampChainOf(filed));
+    const std::string filed = roadtest::ExpectFiledUnderUuid(home.Path(), run, "A1");
 
     // The QR bitmap reads back.
-    const std::string qr = Shell("zbarimg -q --raw '" + home.File("certikey/CFDAAA010101AAA.bmp") + "'");
-    EXPECT_NE(qr.find("?re=AAA010101AAA&rr=" + snapshot.receptorRfc), std::string::npos) << qr;
-    EXPECT_NE(qr.find("&id=" + run.uuid), std::string::npos) << qr;
+    roadtest::ExpectQrReadsBack(home.Path(), snapshot.receptorRfc, run);
 
     if (!HaveReferenceData())
         GTEST_SKIP() << "reference data absent: schema and published chains not checked";
-    // The stamped text validates without the addenda (whose wildcard is strict).
-    std::string stamped = filed.substr(0, filed.find("<cfdi:Addenda")) + "</cfdi:Comprobante>";
-    const std::string stampedFile = home.File("stamped.xml");
-    WriteText(stampedFile, stamped);
-    bool valid = false;
-    const std::string report =
-        Shell("xmllint --noout --schema '" + CfdiDir() + "/cfdi32-validation.xsd' '" + stampedFile + "' 2>&1",
-              &valid);
-    EXPECT_TRUE(valid) << report;
-
-    // The issuer's seal over the published cadena of the document as assembled.
-    const std::string unsealed = home.File("unsealed.xml");
-    WriteText(unsealed, run.document);
-    const std::string cadena =
-        Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
-              unsealed + "' 2>/dev/null");
-    EXPECT_EQ(cadena, run.cadena);
-    EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "sello"), run.seal);
-    EXPECT_TRUE(OpensslVerifies(home.Path(), roadtest::Issuer().certificateFile, cadena, run.seal));
-
-    // The service's seal over the published chain of the stamp.
-    std::string tfd =
-        Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + stampedFile + "'");
-    if (tfd.find("xmlns:xsi=") == std::string::npos)
-        tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
-    WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
-    const std::string chain =
-        Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
-              home.File("tfd.xml") + "' 2>/dev/null");
-    EXPECT_EQ(Data->CadenaOriginalTimbre, chain);
-    EXPECT_TRUE(OpensslVerifies(home.Path(), home.File("Lib/TimbradoZLQ-sat.cer"), chain,
-                                Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
+    // The stamped text validates without the addenda; both seals verify over the published chains.
+    EXPECT_EQ(Data->CadenaOriginalTimbre, roadtest::ExpectRunVerifies(home.Path(), run, filed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Invoices, GoldenTest, ::testing::ValuesIn(kCases),
@@ -251,23 +164,11 @@ protected:
         return Sql("select printf('%.2f', " + column + ") from " + table + " where " + where +
                    " order by rowid");
     }
-    std::string Row(const std::string& columns, const std::string& table, const std::string& where = "1") {
-        return Sql("select " + columns + " from " + table + " where " + where + " order by rowid");
-    }
-    std::string Ledger(const std::string& account) {
-        return Row("printf('%.2f/%.2f/%.2f', debe, haber, saldos)", Table("LM", 1, 2026),
-                   "cuentas = '" + account + "'");
-    }
     std::vector<std::string> Journal() {
-        std::vector<std::string> out;
-        TQuery q(session);
-        q.SQL.Add("select cuenta || ' ' || printf('%.2f', debe) || ' ' || printf('%.2f', haber) || ' ' || "
-                  "fecha from " +
-                  Table("LD") + " order by nomovto");
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            out.push_back(q.Fields[0].AsString());
-        return out;
+        return Column(
+            "select cuenta || ' ' || printf('%.2f', debe) || ' ' || printf('%.2f', haber) || ' ' || "
+            "fecha from " +
+            Table("LD") + " order by nomovto");
     }
 };
 

@@ -4,6 +4,7 @@
 // the issuer's certificate and key, the main office with its address and the series A. The fee
 // receipt of ReceiptSample.h is the starting point of every case.
 
+#include "CompanyRoadFixture.h"
 #include "EditorFixture.h"
 
 #include "ReceiptRoad.h"
@@ -11,14 +12,6 @@
 #include "ReceiptSnapshot.h"
 #include "RoadSupport.h"
 
-#include "FileContents.h"
-#include "OpenGuard.h"
-#include "QuoteIdent.h"
-#include "ShellCommand.h"
-#include "TQuery.h"
-#include "TableCatalogue.h"
-
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,28 +36,15 @@ public:
 
 using receipttest::TReceiptBoxes;
 
-class ReceiptRoadFixture : public EditorFixture {
+class ReceiptRoadFixture : public CompanyRoadFixture<EditorFixture> {
 protected:
     void SetUp() override {
-        EditorFixture::SetUp();
-        roadtest::PrepareProgramFolder(home.Path());
-        here = std::make_unique<CurrentFolder>(home.Path());
-        client = std::make_unique<roadtest::StampingClient>(home.File("Lib"));
-        IssueStamping::Call = client->AsCall();
-        Data->emisorRFC = kClave;
-        Data->emisorNombre = "EMPRESA DE PRUEBA SA DE CV";
-        Data->regimenFiscal = "REGIMEN GENERAL DE LEY PERSONAS MORALES";
-        Data->emisorDomicilio = {"AV. REFORMA",      "",      "100", "JUAREZ", "06600", "", "CUAUHTEMOC",
-                                 "DISTRITO FEDERAL", "MEXICO"};
-        Data->mesActual = {1, 2026};
-        roadtest::PrepareCompany(session, kClave);
+        CompanyRoadFixture::SetUp();
+        IssuerRegimeAndAddress();
     }
     void TearDown() override {
-        IssueStamping::Call = IssueStamping::ClientCall;
         road.reset();
-        client.reset();
-        here.reset();
-        EditorFixture::TearDown();
+        CompanyRoadFixture::TearDown();
     }
 
     static TReceiptSettings Quiet() {
@@ -80,8 +60,6 @@ protected:
         return receipttest::Computed(std::move(s), b);
     }
 
-    TIssueCompany Company() { return roadtest::CompanyOf(session, home.Path(), kClave); }
-
     // Runs the road; the issue question is answered Yes, and so is the PDF question when asked.
     TReceiptRoad::Outcome Run(const TReceiptSnapshot& snapshot, TReceiptSettings settings = Quiet()) {
         road = std::make_unique<TReceiptRoad>(Company(), host, settings);
@@ -89,39 +67,6 @@ protected:
         return road->Run(snapshot);
     }
 
-    std::string Sql(const std::string& sql) {
-        TQuery q(session);
-        q.SQL.Add(sql);
-        OpenGuard open(q);
-        return q.Eof() ? std::string("<none>") : q.Fields[0].AsString();
-    }
-    void ExecSql(const std::string& sql) {
-        TQuery q(session);
-        q.SQL.Add(sql);
-        q.ExecSQL();
-    }
-    std::string Table(const std::string& base, int month = 1, int year = 2000) const {
-        return QuoteIdent(Catalogue::TableName(*Catalogue::FindTable(base), kClave, month, year));
-    }
-    std::string Row(const std::string& columns, const std::string& table, const std::string& where = "1") {
-        return Sql("select " + columns + " from " + table + " where " + where + " order by rowid");
-    }
-
-    static std::string Shell(const std::string& command, bool* ok = nullptr) {
-        const ShellCommandResult r = RunShellCommand(command);
-        if (ok)
-            *ok = r.started && r.Succeeded();
-        return r.output;
-    }
-    static std::string ReadText(const std::string& path) {
-        return ReadFileContents(path).value_or("<missing>");
-    }
-    static void WriteText(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
     RecordingReceiptHost host;
     std::unique_ptr<TReceiptRoad> road;
-    std::unique_ptr<CurrentFolder> here;
-    std::unique_ptr<roadtest::StampingClient> client;
 };

@@ -18,22 +18,7 @@ struct TReceiptBoxes {
 
 inline TReceiptSnapshot Fee() {
     TReceiptSnapshot s;
-    s.serieChosen = true;
-    s.serieItem = "A->1";
-    s.branchListEmpty = false;
-    s.branchText = "MATRIZ";
-    s.receptorRfc = roadtest::kReceptorRfc;
-    s.receptorName = "CLIENTE DE PRUEBA SA DE CV";
-    TReceptorCliente& r = s.receptor;
-    r.direccion = "AV. JUAREZ";
-    r.noe = "10";
-    r.noi = "N/A";
-    r.colonia = "CENTRO";
-    r.loc = "PUEBLA";
-    r.mun = "PUEBLA";
-    r.edo = "PUEBLA";
-    r.pais = "MEXICO";
-    r.cp = "72000";
+    roadtest::SampleReceptorAndSeries(s, "A->1");
     s.unit = "SERVICIO";
     s.conceptText = "HONORARIOS POR ASESORIA CONTABLE";
     s.ivaRate = "16";

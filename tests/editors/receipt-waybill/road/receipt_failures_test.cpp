@@ -8,6 +8,7 @@
 #include "AdvancedSettings.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "IssuedChecks.h"
 #include "IssuerIdentity.h"
 #include "SelloSucursal.h"
 #include "TempFolder.h"
@@ -20,6 +21,7 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
+using namespace issuedcheck;
 using Outcome = TReceiptRoad::Outcome;
 
 namespace {

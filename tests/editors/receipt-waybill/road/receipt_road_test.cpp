@@ -6,6 +6,8 @@
 
 #include "AdvancedSettings.h"
 #include "IssueFiling.h"
+#include "IssuedChecks.h"
+#include "RunChecks.h"
 #include "StampChain.h"
 #include "Unit9.h"
 
@@ -16,25 +18,9 @@
 #include <functional>
 
 namespace fs = std::filesystem;
+using namespace issuedcheck;
 
 namespace {
-
-// The published reference data; a worktree beside the main checkout names it in the environment.
-std::string CfdiDir() {
-    const char* dir = std::getenv("QUENTHORA_CFDI_DIR");
-    return dir ? dir : QUENTHORA_CFDI_DIR;
-}
-
-std::string Attribute(const std::string& xml, const std::string& element, const std::string& name) {
-    const size_t at = xml.find(element);
-    if (at == std::string::npos)
-        return {};
-    const size_t value = xml.find(" " + name + "=\"", at);
-    if (value == std::string::npos)
-        return {};
-    const size_t start = value + name.size() + 3;
-    return xml.substr(start, xml.find('"', start) - start);
-}
 
 struct GoldenCase {
     const char* name;
@@ -153,67 +139,18 @@ TEST_P(GoldenTest, AssembledStampedFiledAndVerified) {
     EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
     EXPECT_EQ(host.cleared, 1);
 
-    const std::string assembled = run.document + "\n" + run.addenda + "\n";
-    const std::string golden = std::string(RECEIPT_GOLDEN_DIR) + "/" + c.name + ".xml";
-    if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))
-        WriteText(golden, assembled);
-    EXPECT_EQ(assembled, ReadText(golden)) << c.name;
+    ExpectGolden(run.document + "\n" + run.addenda + "\n",
+                 std::string(RECEIPT_GOLDEN_DIR) + "/" + c.name + ".xml");
 
     // Filed under its UUID, holding the stamped receipt and the addenda, well formed.
     ASSERT_TRUE(IssueFiling::ValidUuid(run.uuid)) << run.uuid;
-    EXPECT_EQ(run.xmlPath, home.File("xmlexped/AAA010101AAA/A1-" + run.uuid + ".xml"));
-    EXPECT_FALSE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml")));
-    const std::string filed = ReadText(run.xmlPath);
-    EXPECT_EQ(filed, run.stamped);
+    const std::string filed = roadtest::ExpectFiledUnderUuid(home.Path(), run, "A1");
     EXPECT_EQ(filed.compare(0, 5, "<?xml"), 0) << "no byte-order mark";
-    EXPECT_EQ(Shell("xmllint --noout '" + run.xmlPath + "' 2>&1"), "");
-    EXPECT_EQ(Data->CadenaOriginalTimbre, StampChainOf(filed));
 
-    if (!fs::exists(CfdiDir() + "/cfdi32-validation.xsd"))
+    if (!HaveReferenceData())
         GTEST_SKIP() << "reference data absent: schema and published chains not checked";
-    const std::string stamped = filed.substr(0, filed.find("<cfdi:Addenda")) + "</cfdi:Comprobante>";
-    const std::string stampedFile = home.File("stamped.xml");
-    WriteText(stampedFile, stamped);
-    bool valid = false;
-    const std::string report =
-        Shell("xmllint --noout --schema '" + CfdiDir() + "/cfdi32-validation.xsd' '" + stampedFile + "' 2>&1",
-              &valid);
-    EXPECT_TRUE(valid) << report;
-
-    // The issuer's seal over the published cadena of the receipt as assembled.
-    const std::string unsealed = home.File("unsealed.xml");
-    WriteText(unsealed, run.document);
-    const std::string cadena =
-        Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
-              unsealed + "' 2>/dev/null");
-    EXPECT_EQ(cadena, run.cadena);
-    EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "sello"), run.seal);
-    const auto verifies = [this](const std::string& certificate, const std::string& text,
-                                 const std::string& seal) {
-        WriteText(home.File("chain.txt"), text);
-        WriteText(home.File("seal.b64"), seal + "\n");
-        bool ok = false;
-        Shell("openssl x509 -inform DER -in '" + certificate +
-                  "' -pubkey -noout > pub.pem && "
-                  "openssl base64 -d -A -in seal.b64 -out seal.bin && "
-                  "openssl dgst -sha1 -verify pub.pem -signature seal.bin chain.txt",
-              &ok);
-        return ok;
-    };
-    EXPECT_TRUE(verifies(roadtest::Issuer().certificateFile, cadena, run.seal));
-
-    // The service's seal over the published chain of the stamp.
-    std::string tfd =
-        Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + stampedFile + "'");
-    if (tfd.find("xmlns:xsi=") == std::string::npos)
-        tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
-    WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
-    const std::string chain =
-        Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
-              home.File("tfd.xml") + "' 2>/dev/null");
-    EXPECT_EQ(Data->CadenaOriginalTimbre, chain);
-    EXPECT_TRUE(verifies(home.File("Lib/TimbradoZLQ-sat.cer"), chain,
-                         Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
+    // The stamped text validates without the addenda; both seals verify over the published chains.
+    EXPECT_EQ(Data->CadenaOriginalTimbre, roadtest::ExpectRunVerifies(home.Path(), run, filed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Receipts, GoldenTest, ::testing::ValuesIn(kCases),
@@ -225,10 +162,6 @@ namespace {
 
 class ReceiptRecordsTest : public ReceiptRoadFixture {
 protected:
-    std::string Ledger(const std::string& account) {
-        return Row("printf('%.2f/%.2f/%.2f', debe, haber, saldos)", Table("LM", 1, 2026),
-                   "cuentas = '" + account + "'");
-    }
     std::string Journal() {
         return Sql(
             "select group_concat(cuenta || ' ' || printf('%.2f', debe) || ' ' || printf('%.2f', haber), "

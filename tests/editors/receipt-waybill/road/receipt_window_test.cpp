@@ -3,6 +3,7 @@
 // keeps the receipt on screen. Under Xvfb with QUENTHORA_SHOTS set, each step is photographed.
 
 #include "ReceiptRoadFixture.h"
+#include "ScreenShot.h"
 
 #include "IssuerIdentity.h"
 #include "Parcialidades.h"
@@ -11,32 +12,15 @@
 #include "Unit13.h"
 #include "VclTesting.h"
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Saves the screen as <QUENTHORA_SHOTS>/<name>.png when that folder is given (a run under Xvfb).
-void Foto(const std::string& name) {
-    const char* folder = std::getenv("QUENTHORA_SHOTS");
-    if (!folder)
-        return;
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 class ReceiptWindowTest : public ReceiptRoadFixture {
 protected:

@@ -4,6 +4,7 @@
 // the issuer's certificate and key, the main office with its address, and the transfer series CP
 // (type 3) from folio 1. Every case starts from the cash waybill of one freight concept.
 
+#include "CompanyRoadFixture.h"
 #include "WaybillFixture.h"
 
 #include "RoadSupport.h"
@@ -11,15 +12,8 @@
 #include "WaybillSample.h"
 #include "WaybillSnapshot.h"
 
-#include "FileContents.h"
 #include "Format.h"
-#include "OpenGuard.h"
-#include "QuoteIdent.h"
-#include "ShellCommand.h"
-#include "TQuery.h"
-#include "TableCatalogue.h"
 
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,26 +37,15 @@ public:
     void ResetPaymentForm() override { ++endSteps; }
 };
 
-class WaybillRoadFixture : public WaybillFixture {
+class WaybillRoadFixture : public CompanyRoadFixture<WaybillFixture> {
 protected:
     void SetUp() override {
-        WaybillFixture::SetUp();
-        roadtest::PrepareProgramFolder(home.Path());
-        here = std::make_unique<CurrentFolder>(home.Path());
-        client = std::make_unique<roadtest::StampingClient>(home.File("Lib"));
-        IssueStamping::Call = client->AsCall();
-        Data->emisorRFC = kClave;
-        Data->emisorNombre = "EMPRESA DE PRUEBA SA DE CV";
-        Data->mesActual = {1, 2026};
-        roadtest::PrepareCompany(session, kClave);
+        CompanyRoadFixture::SetUp();
         waybilltest::PrepareWaybillSeries(session, kClave, home.Path());
     }
     void TearDown() override {
-        IssueStamping::Call = IssueStamping::ClientCall;
         road.reset();
-        client.reset();
-        here.reset();
-        WaybillFixture::TearDown();
+        CompanyRoadFixture::TearDown();
     }
 
     // No printed form: the PDF library and the ticket are tried in their own cases.
@@ -72,8 +55,6 @@ protected:
         return s;
     }
 
-    TIssueCompany Company() { return roadtest::CompanyOf(session, home.Path(), kClave); }
-
     // Runs the road; the issue question is answered Yes.
     TWaybillRoad::Outcome Run(const TWaybillSnapshot& snapshot, TWaybillSettings settings = Quiet()) {
         road = std::make_unique<TWaybillRoad>(Company(), host, settings);
@@ -81,39 +62,6 @@ protected:
         return road->Run(snapshot);
     }
 
-    std::string Sql(const std::string& sql) {
-        TQuery q(session);
-        q.SQL.Add(sql);
-        OpenGuard open(q);
-        return q.Eof() ? std::string("<none>") : q.Fields[0].AsString();
-    }
-    void ExecSql(const std::string& sql) {
-        TQuery q(session);
-        q.SQL.Add(sql);
-        q.ExecSQL();
-    }
-    std::string Table(const std::string& base, int month = 1, int year = 2000) const {
-        return QuoteIdent(Catalogue::TableName(*Catalogue::FindTable(base), kClave, month, year));
-    }
-    std::string Row(const std::string& columns, const std::string& table, const std::string& where = "1") {
-        return Sql("select " + columns + " from " + table + " where " + where + " order by rowid");
-    }
-
-    static std::string Shell(const std::string& command, bool* ok = nullptr) {
-        const ShellCommandResult r = RunShellCommand(command);
-        if (ok)
-            *ok = r.started && r.Succeeded();
-        return r.output;
-    }
-    static std::string ReadText(const std::string& path) {
-        return ReadFileContents(path).value_or("<missing>");
-    }
-    static void WriteText(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
     RecordingWaybillHost host;
     std::unique_ptr<TWaybillRoad> road;
-    std::unique_ptr<CurrentFolder> here;
-    std::unique_ptr<roadtest::StampingClient> client;
 };

@@ -16,32 +16,11 @@ namespace waybilltest {
 // The cash waybill.
 inline TWaybillSnapshot Cash() {
     TWaybillSnapshot s;
-    s.receptorRfc = roadtest::kReceptorRfc;
-    s.receptorName = "CLIENTE DE PRUEBA SA DE CV";
-    s.receptor.direccion = "AV. JUAREZ";
-    s.receptor.noe = "10";
-    s.receptor.noi = "N/A";
-    s.receptor.colonia = "CENTRO";
-    s.receptor.loc = "PUEBLA";
-    s.receptor.mun = "PUEBLA";
-    s.receptor.edo = "PUEBLA";
-    s.receptor.pais = "MEXICO";
-    s.receptor.cp = "72000";
-    s.serieChosen = true;
-    s.serieItem = "CP->1";
-    s.branchListEmpty = false;
-    s.branchText = "MATRIZ";
-    s.paymentFormText = "PAGO EN UNA SOLA EXHIBICION";
-    s.dueDate = EncodeDate(2027, 1, 12);
-    s.interest = "0.0";
-    s.discountReason = "N/A";
+    roadtest::SampleReceptorAndSeries(s, "CP->1");
+    roadtest::SampleCashTerms(s);
     s.currencyItemText = "MXN Moneda Nacional (Peso Mexicano)";
     s.paymentMethod = "EFECTIVO";
-    s.ivaRate = "16";
     s.tipoIva = "16";
-    s.isnRate = s.localTaxRate = "0";
-    s.localTransferredName = s.localRetainedName = "N/A";
-    s.localTransferredRate = s.localRetainedRate = "0";
     const auto row = [&s](const char* unit, const char* quantity, const char* text, const char* price,
                           const char* amount) {
         const int r = ++s.conceptCount;

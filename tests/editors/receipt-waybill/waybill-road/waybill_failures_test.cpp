@@ -7,6 +7,7 @@
 #include "WaybillRoadFixture.h"
 
 #include "IssueFiling.h"
+#include "IssuedChecks.h"
 #include "IssuerIdentity.h"
 #include "Pelvora.h"
 #include "Program.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
+using namespace issuedcheck;
 using waybilltest::Cash;
 using Outcome = TWaybillRoad::Outcome;
 

@@ -7,7 +7,9 @@
 #include "DatosCartaPorte.h"
 #include "ExchangeRates.h"
 #include "IssueFiling.h"
+#include "IssuedChecks.h"
 #include "Pelvora.h"
+#include "RunChecks.h"
 #include "StampChain.h"
 #include "bstr.h"
 
@@ -19,23 +21,9 @@
 
 namespace fs = std::filesystem;
 using waybilltest::Cash;
+using namespace issuedcheck;
 
 namespace {
-
-std::string CfdiDir() {
-    return QUENTHORA_CFDI_DIR;
-}
-
-std::string Attribute(const std::string& xml, const std::string& element, const std::string& name) {
-    const size_t at = xml.find(element);
-    if (at == std::string::npos)
-        return {};
-    const size_t value = xml.find(" " + name + "=\"", at);
-    if (value == std::string::npos)
-        return {};
-    const size_t start = value + name.size() + 3;
-    return xml.substr(start, xml.find('"', start) - start);
-}
 
 struct GoldenCase {
     const char* name;
@@ -140,74 +128,23 @@ TEST_P(WaybillGolden, AssembledStampedFiledAndVerified) {
     EXPECT_EQ(host.cleared, 1);
 
     // The assembled text and the addenda, as the fragment builders wrote them.
-    const std::string assembled = run.document + "\n" + run.addenda + "\n";
-    const std::string golden = std::string(WAYBILL_GOLDEN_DIR) + "/" + c.name + ".xml";
-    if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))
-        WriteText(golden, assembled);
-    EXPECT_EQ(assembled, ReadText(golden)) << c.name;
+    ExpectGolden(run.document + "\n" + run.addenda + "\n",
+                 std::string(WAYBILL_GOLDEN_DIR) + "/" + c.name + ".xml");
     EXPECT_NE(run.document.find("tipoDeComprobante=\"traslado\""), std::string::npos);
 
     // Filed under its UUID with the addenda last; the file parses with its namespaces.
     ASSERT_TRUE(IssueFiling::ValidUuid(run.uuid)) << run.uuid;
-    EXPECT_EQ(run.xmlPath, home.File("xmlexped/AAA010101AAA/CP1-" + run.uuid + ".xml"));
+    const std::string filed = roadtest::ExpectFiledUnderUuid(home.Path(), run, "CP1");
     EXPECT_EQ(run.pdfPath, home.File("pdfexped/AAA010101AAA/CP1-" + run.uuid + ".pdf"));
-    EXPECT_FALSE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP1.xml")));
-    const std::string filed = ReadText(run.xmlPath);
-    EXPECT_EQ(filed, run.stamped);
     EXPECT_EQ(filed.substr(filed.size() - run.addenda.size()), run.addenda);
-    EXPECT_EQ(Shell("xmllint --noout '" + run.xmlPath + "' 2>&1"), "") << "namespaces of the filed file";
-    EXPECT_EQ(Data->CadenaOriginalTimbre, StampChainOf(filed));
 
     // The QR bitmap reads back.
-    const std::string qr = Shell("zbarimg -q --raw '" + home.File("certikey/CFDAAA010101AAA.bmp") + "'");
-    EXPECT_NE(qr.find("?re=AAA010101AAA&rr=" + snapshot.receptorRfc), std::string::npos) << qr;
-    EXPECT_NE(qr.find("&id=" + run.uuid), std::string::npos) << qr;
+    roadtest::ExpectQrReadsBack(home.Path(), snapshot.receptorRfc, run);
 
-    if (!fs::exists(CfdiDir() + "/cfdi32-validation.xsd"))
+    if (!HaveReferenceData())
         GTEST_SKIP() << "reference data absent: schema and published chains not checked";
-    // The stamped text validates without the addenda.
-    const std::string stampedFile = home.File("stamped.xml");
-    WriteText(stampedFile, filed.substr(0, filed.find("<cfdi:Addenda")) + "</cfdi:Comprobante>");
-    bool valid = false;
-    const std::string report =
-        Shell("xmllint --noout --schema '" + CfdiDir() + "/cfdi32-validation.xsd' '" + stampedFile + "' 2>&1",
-              &valid);
-    EXPECT_TRUE(valid) << report;
-
-    // The issuer's seal over the published cadena of the waybill as assembled.
-    const std::string unsealed = home.File("unsealed.xml");
-    WriteText(unsealed, run.document);
-    const std::string cadena =
-        Shell("xsltproc '" + CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt' '" +
-              unsealed + "' 2>/dev/null");
-    EXPECT_EQ(cadena, run.cadena);
-    EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "sello"), run.seal);
-    const auto verifies = [&](const std::string& certificate, const std::string& text,
-                              const std::string& seal) {
-        WriteText(home.File("chain.txt"), text);
-        WriteText(home.File("seal.b64"), seal + "\n");
-        bool ok = false;
-        Shell("openssl x509 -inform DER -in '" + certificate +
-                  "' -pubkey -noout > pub.pem && "
-                  "openssl base64 -d -A -in seal.b64 -out seal.bin && "
-                  "openssl dgst -sha1 -verify pub.pem -signature seal.bin chain.txt",
-              &ok);
-        return ok;
-    };
-    EXPECT_TRUE(verifies(roadtest::Issuer().certificateFile, cadena, run.seal));
-
-    // The service's seal over the published chain of the stamp.
-    std::string tfd =
-        Shell("xmllint --xpath \"//*[local-name()='TimbreFiscalDigital']\" '" + stampedFile + "'");
-    if (tfd.find("xmlns:xsi=") == std::string::npos)
-        tfd.insert(tfd.find(' '), " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
-    WriteText(home.File("tfd.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tfd);
-    const std::string chain =
-        Shell("xsltproc '" + CfdiDir() + "/sat/timbrefiscaldigital/cadenaoriginal_TFD_1_0.xslt' '" +
-              home.File("tfd.xml") + "' 2>/dev/null");
-    EXPECT_EQ(Data->CadenaOriginalTimbre, chain);
-    EXPECT_TRUE(verifies(home.File("Lib/TimbradoZLQ-sat.cer"), chain,
-                         Attribute(filed, "TimbreFiscalDigital", "selloSAT")));
+    // The stamped text validates without the addenda; both seals verify over the published chains.
+    EXPECT_EQ(Data->CadenaOriginalTimbre, roadtest::ExpectRunVerifies(home.Path(), run, filed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Waybills, WaybillGolden, ::testing::ValuesIn(kCases),
@@ -219,19 +156,9 @@ namespace {
 
 class WaybillRoadTest : public WaybillRoadFixture {
 protected:
-    std::string Ledger(const std::string& account) {
-        return Row("printf('%.2f/%.2f/%.2f', debe, haber, saldos)", Table("LM", 1, 2026),
-                   "cuentas = '" + account + "'");
-    }
     std::vector<std::string> Journal() {
-        std::vector<std::string> out;
-        TQuery q(session);
-        q.SQL.Add("select cuenta || ' ' || printf('%.2f', debe) || ' ' || printf('%.2f', haber) from " +
-                  Table("LD") + " order by nomovto");
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            out.push_back(q.Fields[0].AsString());
-        return out;
+        return Column("select cuenta || ' ' || printf('%.2f', debe) || ' ' || printf('%.2f', haber) from " +
+                      Table("LD") + " order by nomovto");
     }
 };
 
@@ -400,10 +327,7 @@ TEST_F(WaybillRoadTest, PrintedFormsThePdfWithItsPreviewAndTheTicketToAFilePort)
           std::pair{Attribute(filed, "TimbreFiscalDigital", "selloSAT"), "<SELLOSAT>"},
           std::pair{Attribute(filed, "TimbreFiscalDigital", "noCertificadoSAT"), "<CERTIFICADOSAT>"}})
         ticket = StringReplaceAll(ticket, made, shown);
-    const std::string golden = std::string(WAYBILL_GOLDEN_DIR) + "/ticket.prn";
-    if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))
-        WriteText(golden, ticket);
-    EXPECT_EQ(ticket, ReadText(golden));
+    ExpectGolden(ticket, std::string(WAYBILL_GOLDEN_DIR) + "/ticket.prn");
 }
 
 TEST_F(WaybillRoadTest, InstallmentRecordsAreSavedUnderTheUuid) {

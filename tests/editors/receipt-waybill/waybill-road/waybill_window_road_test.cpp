@@ -3,6 +3,7 @@
 // keeps the waybill on screen with the buttons back. Under Xvfb with QUENTHORA_SHOTS set, each
 // state and the PDF's preview are saved as screenshots there.
 
+#include "ScreenShot.h"
 #include "WaybillRoadFixture.h"
 
 #include "IssuerIdentity.h"
@@ -11,30 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Saves the screen as <QUENTHORA_SHOTS>/<name>.png when that folder is given (a run under Xvfb).
-void Shot(const std::string& name) {
-    const char* folder = std::getenv("QUENTHORA_SHOTS");
-    if (!folder)
-        return;
-    for (int i = 0; i < 40; ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    const std::string command = "import -window root '" + std::string(folder) + "/" + name + ".png'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 class WaybillWindowRoad : public WaybillRoadFixture {
 protected:
@@ -59,7 +43,7 @@ protected:
             return;
         TForm22* preview = TForm22::CreateForFile(app.get(), pdf);
         preview->Show();
-        Shot(name);
+        Foto(name);
         preview->Free();
     }
 };
@@ -70,7 +54,7 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
     TForm39* f = Captured();
     ASSERT_EQ(f->ComboBox9->Text(), "CP->1");
     EXPECT_EQ(Unit39::ConceptCount, 2);
-    Shot("waybill-1-captured");
+    Foto("waybill-1-captured");
 
     // Cash: the question, the stamp, the PDF and its question answered Yes (no main window here,
     // so the preview is shown by the test).
@@ -97,7 +81,7 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
     EXPECT_EQ(Row("tipo", Table("movtos", 1, 2026)), "V");
     EXPECT_EQ(f->WindowState(), TWindowState::wsMinimized);
     f->SetWindowState(TWindowState::wsNormal);
-    Shot("waybill-2-cash-issued");
+    Foto("waybill-2-cash-issued");
     PreviewShot(pdf, "waybill-3-preview");
 
     // On credit, in dollars: a receivable in pesos, no preview asked for.
@@ -116,7 +100,7 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
     EXPECT_EQ(Row("serie || folio || ' ' || printf('%.2f', deuda)", Table("cxc")), "CP2 1508.00");
     EXPECT_EQ(Row("moneda", Table("CFD_Reports"), "folio = '2'"), "USD");
     EXPECT_EQ(f->ComboBox9->Text(), "CP->3");
-    Shot("waybill-4-credit-issued");
+    Foto("waybill-4-credit-issued");
 
     // An expired certificate: its message, and the waybill stays with the buttons back.
     TempFolder old;
@@ -144,7 +128,7 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
     EXPECT_TRUE(f->BitBtn3->Enabled());
     EXPECT_EQ(f->ComboBox9->Text(), "CP->3");
     EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "2");
-    Shot("waybill-5-expired-kept");
+    Foto("waybill-5-expired-kept");
 }
 
 TEST_F(WaybillWindowRoad, WindowPostingsTakeTheWaybillsOrderOfValues) {
