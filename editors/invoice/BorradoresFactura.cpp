@@ -8,11 +8,9 @@
 
 #include "BorradorVentana.h"
 #include "CatalogoClientes.h"
-#include "CfdiText.h"
 #include "DialogService.h"
 #include "DialogosPequenos.h"
 #include "Dialogs.h"
-#include "DraftText.h"
 #include "Format.h"
 #include "QNT_SAVEINVOICE.h"
 #include "Unit9.h"

@@ -4,15 +4,11 @@
 
 #include "Unit39.h"
 
-#include "CatalogoConceptos.h"
 #include "CeldaConceptos.h"
-#include "ControlesEditor.h"
 #include "DescAdi.h"
 #include "DialogService.h"
 #include "DialogosPequenos.h"
 #include "EntradaConcepto.h"
-#include "Format.h"
-#include "ReglasFactura.h"
 #include "Unit9.h"
 
 void TForm39::BitBtn1Click(TObject*) {
