@@ -1,6 +1,7 @@
 #include "ReceiptFragments.h"
 
 #include "AddendaRecibo.h"
+#include "DocumentSlots.h"
 #include "Format.h"
 #include "FragmentCall.h"
 #include "IssueRun.h"
@@ -147,11 +148,7 @@ std::string BuildAddenda(const THeadSlots& s, const TReceiptAddendaExtras& extra
 
 namespace {
 
-constexpr const char* kGenericRfc = "XAXX010101000";
-
-std::string Two(double v) {
-    return FormatFloat("########0.00", v);
-}
+using slots_detail::Two;
 
 } // namespace
 
@@ -164,100 +161,40 @@ TAssembledReceipt AssembleReceipt(const TReceiptSnapshot& snap, TIssueRun& run,
     using Unit13::EscapeCfdiText;
 
     // Head.
+    THeadValues head;
+    head.sixDecimals = snap.sixDecimals;
+    head.form = snap.paymentFormText == "PARCIALIDADES"        ? InstallmentForm::Parent
+                : snap.paymentFormText == "PARCIALIDAD X DE Y" ? InstallmentForm::Installment
+                                                               : InstallmentForm::Single;
+    head.paymentFormText = snap.paymentFormText;
+    head.installments = snap.installments;
+    head.credit = snap.credit;
+    head.dueDate = snap.dueDate;
+    head.subtotal = t.subtotal + t.discount;
+    head.discount = t.discount;
+    head.discountReason = snap.discountReason;
+    head.total = t.total;
+    head.kind = "ingreso";
+    head.paymentMethod = EscapeCfdiText(snap.paymentMethod);
+    head.accountNumber = snap.accountNumber;
+    head.interest = snap.interest;
     THeadSlots h;
-    h[0] = run.serie;
-    h[1] = std::to_string(run.folio);
-    h[2] = run.issueDateText;
-    if (snap.paymentFormText == "PARCIALIDADES")
-        h[3] = "Parcialidades " + snap.installments.count;
-    else if (snap.paymentFormText == "PARCIALIDAD X DE Y")
-        h[3] = "Parcialidad " + snap.installments.number + " de " + snap.installments.of;
-    else
-        h[3] = AnsiLowerCase(snap.paymentFormText);
-    h[4] = b.certificateNumber;
-    h[5] = snap.credit ? DateToStr(snap.dueDate) : std::string();
-    h[6] = amount(t.subtotal + t.discount);
-    const bool discount = Utf8Length(snap.discountReason) >= 5;
-    h[7] = discount ? Two(t.discount) : std::string();
-    h[8] = discount ? snap.discountReason : std::string();
-    h[9] = run.currencyCode == "MXN" || run.currencyCode == "MN" ? std::string() : run.rateText;
-    h[10] = run.currencyCode.empty() ? "MXN" : run.currencyCode;
-    h[11] = amount(t.total);
-    h[12] = "ingreso";
-    h[13] = EscapeCfdiText(snap.paymentMethod);
-    h[14] = b.muni + ", " + b.edo;
-    h[15] = Utf8Length(snap.accountNumber) > 3 ? snap.accountNumber : std::string();
-    if (snap.paymentFormText == "PARCIALIDAD X DE Y") {
-        h[16] = snap.installments.originalUuid;
-        h[18] = snap.installments.originalDate;
-        std::string original = snap.installments.originalAmount;
-        for (const char* gone : {"$", " ", ","})
-            original = StringReplaceAll(original, gone, "");
-        h[19] = original;
-    }
-    h[20] = amount(StrToFloatDef(Trim(snap.interest), 0));
-    h[21] = company.issuerName;
-    h[22] = b.muni;
-    h[23] = h[20];
-    if (snap.paymentFormText == "PARCIALIDADES") {
-        run.parent = std::make_unique<TComprobantePadre>();
-        run.parent->nParcialidad = bstr::Alloc(snap.installments.count);
-        run.parent->total = bstr::Alloc(h[11]);
-        run.parent->fecha = bstr::Alloc(h[2]);
-        run.parent->serie = bstr::Alloc(h[0]);
-        run.parent->folio = bstr::Alloc(h[1]);
-    } else if (snap.paymentFormText == "PARCIALIDAD X DE Y") {
-        run.installment = std::make_unique<TComprobanteParcialidad>();
-        run.installment->uuidComprobantePadre = bstr::Alloc(h[16]);
+    FillHeadSlots(head, company, run, h);
+    if (head.form == InstallmentForm::Installment) {
+        // The receipt's installment record names no parent serie or folio.
         run.installment->seriePadre = bstr::Alloc("");
         run.installment->folioPadre = bstr::Alloc("");
-        run.installment->serieParcialidad = bstr::Alloc(h[0]);
-        run.installment->folioParcialidad = bstr::Alloc(h[1]);
-        run.installment->xParcialidad = bstr::Alloc(snap.installments.number);
-        run.installment->totalParcialidad = bstr::Alloc(h[11]);
     }
     std::string doc = Unit13::BuildHeadFragment(h, snap.showPagare);
 
     // Issuer and place of issue.
-    const TDomicilioEmisor& a = company.address;
-    const std::string emisor[] = {company.issuerRfc,
-                                  company.issuerName,
-                                  company.regime,
-                                  Trim(a.calle),
-                                  a.noExterior,
-                                  a.noInterior,
-                                  a.colonia,
-                                  a.localidad,
-                                  "",
-                                  a.municipio,
-                                  a.estado,
-                                  a.pais,
-                                  a.cp,
-                                  b.direccion,
-                                  b.noe,
-                                  b.noi,
-                                  b.colonia,
-                                  b.local,
-                                  "",
-                                  b.muni,
-                                  b.edo,
-                                  b.pais,
-                                  b.cp};
     THeadSlots e;
-    for (size_t i = 0; i < std::size(emisor); ++i)
-        e[i] = EscapeCfdiText(emisor[i]);
+    FillEmisorSlots(company, run.branch, e);
     doc += Unit13::BuildEmisorFragment(e);
 
     // Receptor.
-    const TReceptorCliente& r = snap.receptor;
-    const bool generic = snap.receptorRfc == kGenericRfc;
-    const std::string receptor[] = {
-        snap.receptorRfc,     snap.receptorName,        generic ? "" : r.direccion,  generic ? "" : r.noe,
-        generic ? "" : r.noi, generic ? "" : r.colonia, generic ? "" : r.loc,        "",
-        generic ? "" : r.mun, generic ? "" : r.edo,     generic ? "MEXICO" : r.pais, generic ? "" : r.cp};
     THeadSlots rs;
-    for (size_t i = 0; i < std::size(receptor); ++i)
-        rs[i] = EscapeCfdiText(receptor[i]);
+    FillReceptorSlots(snap.receptorRfc, snap.receptorName, snap.receptor, rs);
     doc += Unit13::BuildReceptorFragment(rs);
 
     // The one concept.

@@ -1,6 +1,7 @@
 #include "CfdiAssembly.h"
 
 #include "CfdiText.h"
+#include "DocumentSlots.h"
 #include "Format.h"
 #include "FragmentCall.h"
 
@@ -8,18 +9,11 @@
 
 namespace {
 
-constexpr const char* kGenericRfc = "XAXX010101000";
 constexpr const char* kDonatPair =
     "http://www.sat.gob.mx/donat http://www.sat.gob.mx/sitio_internet/cfd/donat/donat11.xsd";
 
 using fragment::Call;
-
-std::string Two(double v) {
-    return FormatFloat("########0.00", v);
-}
-std::string Six(double v) {
-    return FormatFloat("########0.000000", v);
-}
+using slots_detail::Two;
 
 std::string Attr(const char* name, const std::string& value) {
     return std::string(name) + "=\"" + value + "\"";
@@ -213,159 +207,40 @@ std::string BuildAddenda(const THeadSlots& s, const TAddendaExtras& extras) {
 
 TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TIssueCompany& company,
                             const std::string& donatariasNode) {
-    const TIssueTotals& t = snap.totals;
-    const auto amount = [&](double v) { return snap.precision ? Six(v) : Two(v); };
-    const TBranchData& b = run.branch;
     THeadSlots s;
 
     // 1. Head.
-    s[0] = run.serie;
-    s[1] = std::to_string(run.folio);
-    s[2] = run.issueDateText;
-    if (snap.paymentForm == 1)
-        s[3] = "Parcialidades " + snap.installments.count;
-    else if (snap.paymentForm == 2)
-        s[3] = "Parcialidad " + snap.installments.number + " de " + snap.installments.of;
-    else
-        s[3] = AnsiLowerCase(snap.paymentFormText);
-    s[4] = b.certificateNumber;
-    s[5] = snap.credit ? DateToStr(snap.dueDate) : std::string();
-    s[6] = amount(t.subtotal);
-    const bool discount = Utf8Length(snap.discountReason) >= 5;
-    s[7] = discount ? Two(t.discount) : std::string();
-    s[8] = discount ? snap.discountReason : std::string();
-    s[9] = run.currencyCode == "MXN" || run.currencyCode == "MN" ? std::string() : run.rateText;
-    s[10] = run.currencyCode.empty() ? "MXN" : run.currencyCode;
-    s[11] = amount(t.total);
-    s[12] = snap.creditNote ? "egreso" : "ingreso";
-    s[13] = snap.paymentMethodCodes;
-    s[14] = b.muni + ", " + b.edo;
-    s[15] = Utf8Length(snap.accountNumber) > 3 ? snap.accountNumber : std::string();
-    if (snap.paymentForm == 2) {
-        s[16] = snap.installments.originalUuid;
-        s[17].clear();
-        s[18] = snap.installments.originalDate;
-        std::string original = snap.installments.originalAmount;
-        for (const char* gone : {"$", " ", ","})
-            original = StringReplaceAll(original, gone, "");
-        s[19] = original;
-    }
-    s[20] = amount(Number(snap.interest));
-    s[21] = company.issuerName;
-    s[22] = b.muni;
-    s[23] = s[20];
-    if (snap.paymentForm == 1) {
-        run.parent = std::make_unique<TComprobantePadre>();
-        run.parent->nParcialidad = bstr::Alloc(snap.installments.count);
-        run.parent->total = bstr::Alloc(s[11]);
-        run.parent->fecha = bstr::Alloc(s[2]);
-        run.parent->serie = bstr::Alloc(s[0]);
-        run.parent->folio = bstr::Alloc(s[1]);
-    } else if (snap.paymentForm == 2) {
-        run.installment = std::make_unique<TComprobanteParcialidad>();
-        run.installment->uuidComprobantePadre = bstr::Alloc(s[16]);
-        run.installment->serieParcialidad = bstr::Alloc(s[0]);
-        run.installment->folioParcialidad = bstr::Alloc(s[1]);
-        run.installment->xParcialidad = bstr::Alloc(snap.installments.number);
-        run.installment->totalParcialidad = bstr::Alloc(s[11]);
-    }
+    THeadValues head = HeadValuesOf(snap);
+    head.kind = snap.creditNote ? "egreso" : "ingreso";
+    head.paymentMethod = snap.paymentMethodCodes;
+    FillHeadSlots(head, company, run, s);
 
     // 2. Head fragment.
     TAssembledCfdi out;
     std::string doc = Unit8::BuildHeadFragment(s, snap.showPagare);
 
     // 3. Emisor.
-    const TDomicilioEmisor& a = company.address;
-    const std::string emisor[] = {company.issuerRfc,
-                                  company.issuerName,
-                                  company.regime,
-                                  Trim(a.calle),
-                                  a.noExterior,
-                                  a.noInterior,
-                                  a.colonia,
-                                  a.localidad,
-                                  "",
-                                  a.municipio,
-                                  a.estado,
-                                  a.pais,
-                                  a.cp,
-                                  b.direccion,
-                                  b.noe,
-                                  b.noi,
-                                  b.colonia,
-                                  b.local,
-                                  "",
-                                  b.muni,
-                                  b.edo,
-                                  b.pais,
-                                  b.cp};
-    for (size_t i = 0; i < std::size(emisor); ++i)
-        s[i] = Unit8::EscapeCfdiText(emisor[i]);
+    FillEmisorSlots(company, run.branch, s);
     doc += Unit8::BuildEmisorFragment(s);
 
     // 4. Receptor.
-    const TReceptorCliente& r = snap.receptor;
-    const bool generic = snap.receptorRfc == kGenericRfc;
-    const std::string receptor[] = {
-        snap.receptorRfc,     snap.receptorName,        generic ? "" : r.direccion,  generic ? "" : r.noe,
-        generic ? "" : r.noi, generic ? "" : r.colonia, generic ? "" : r.loc,        "",
-        generic ? "" : r.mun, generic ? "" : r.edo,     generic ? "MEXICO" : r.pais, generic ? "" : r.cp};
-    for (size_t i = 0; i < std::size(receptor); ++i)
-        s[i] = Unit8::EscapeCfdiText(receptor[i]);
+    FillReceptorSlots(snap.receptorRfc, snap.receptorName, snap.receptor, s);
     doc += Unit8::BuildReceptorFragment(s);
 
     // 5. Conceptos.
     doc += Unit8::BuildConceptosFragment(snap.concepts, out.customs);
 
     // 6. Impuestos.
-    const bool localChosen = snap.localTax >= 0;
-    if (snap.ivaExempt) {
-        s[1].clear();
-        s[2].clear();
-        s[3].clear();
-        if (localChosen)
-            s[1] = Two(t.issh + t.ieps);
-    } else {
-        s[1] = amount(t.iva + t.ieps + (localChosen ? t.issh : 0));
-        s[2] = amount(t.iva);
-        s[3] = snap.ivaRate;
-    }
-    s[4] = s[5] = snap.retainIva ? Two(t.retainedIva) : std::string();
+    FillImpuestosSlots(snap, s);
     doc += Unit8::BuildImpuestosFragment(s, snap.iepsByRate);
 
     // 7. Complemento.
-    for (int i = 1; i <= 23; ++i)
-        s[size_t(i)].clear();
-    if (snap.localTax == 0 || snap.localTax == 1) {
-        const double v = snap.localTax == 0 ? t.issh : t.rsf;
-        s[1] = s[8] = Two(v);
-        s[6] = snap.localTax == 0 ? "ISSH" : "RSF";
-        s[7] = snap.localTaxRate;
-    }
-    if (snap.isn) {
-        s[2] = s[5] = Two(t.isn);
-        s[3] = "ISN";
-        s[4] = snap.isnRate;
-    }
-    if (snap.localTransferredName != "N/A") {
-        s[16] = s[19] = Two(t.localTransferred);
-        s[17] = snap.localTransferredName;
-        s[18] = snap.localTransferredRate;
-    }
-    if (snap.localRetainedName != "N/A") {
-        s[20] = s[23] = Two(t.localRetained);
-        s[21] = snap.localRetainedName;
-        s[22] = snap.localRetainedRate;
-    }
-    s[11] = snap.orderNumber;
-    s[24] = run.issueDateText.substr(0, 10);
-    s[25] = Six(t.total);
-    s[26] = snap.retainIva ? "1" : "0";
+    FillComplementoSlots(snap, run, s);
     doc += Unit8::BuildComplementoFragment(s, run.options.donataria, donatariasNode);
     doc += "</cfdi:Comprobante>";
 
     // 8. Schema locations of the complements used.
-    const bool local = !s[6].empty() || !s[3].empty() || !s[17].empty() || !s[21].empty();
+    const bool local = LocalTaxSlotsUsed(s);
     if (!s[11].empty() || local || run.options.donataria || snap.retainIva) {
         const auto add = [&doc](const std::string& pair) {
             doc = ReplaceEveryIgnoringCase(doc, "|c|", pair + " |c|");
@@ -391,19 +266,7 @@ TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TI
 
     // 10. Addenda.
     s[1] = run.currencyCode;
-    s[2] = FormatFloat("########0.00####", t.total);
-    s[3] = std::to_string(run.options.red);
-    s[4] = std::to_string(run.options.green);
-    s[5] = std::to_string(run.options.blue);
-    s[6] = b.mail;
-    s[7] = b.tel;
-    s[8] = Six(run.currencyKind == CurrencyKind::USD   ? run.options.usdSale
-               : run.currencyKind == CurrencyKind::EUR ? run.options.eurSale
-                                                       : 1.0 / run.options.usdPurchase);
-    s[9] = snap.specialData[0];
-    s[10] = snap.specialData[1];
-    s[11] = snap.specialData[2];
-    s[12].clear();
+    FillAddendaSlots(snap, run, s);
     TAddendaExtras extras;
     extras.showCurrencies = snap.showCurrencies;
     extras.servicesEnabled = snap.servicesEnabled;
