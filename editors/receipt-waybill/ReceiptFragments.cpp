@@ -28,18 +28,17 @@ std::string LocalTotal(const std::string& slot) {
 
 namespace Unit13 {
 
+// The head, Emisor and Receptor are the invoice's pieces.
 std::string BuildHeadFragment(THeadSlots slots, bool showPagare) {
-    if (!slots[5].empty())
-        slots[5] = EscapeCfdiText(slots[5] + PaymentLegend(slots, showPagare));
-    return Call(getHead, slots);
+    return Unit8::BuildHeadFragment(slots, showPagare);
 }
 
 std::string BuildEmisorFragment(const THeadSlots& slots) {
-    return Call(getEmisor, slots);
+    return Unit8::BuildEmisorFragment(slots);
 }
 
 std::string BuildReceptorFragment(const THeadSlots& slots) {
-    return Call(getReceptor, slots);
+    return Unit8::BuildReceptorFragment(slots);
 }
 
 std::string BuildConceptosFragment(const THeadSlots& slots) {

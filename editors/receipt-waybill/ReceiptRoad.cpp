@@ -4,16 +4,12 @@
 #include "DialogosPequenos.h"
 #include "Format.h"
 #include "IssueBranch.h"
+#include "IssueFilingSteps.h"
 #include "IssueStamping.h"
 #include "Program.h"
-#include "QrBitmap.h"
 #include "ReceiptFiling.h"
 #include "ReceiptFragments.h"
 #include "RoadScopes.h"
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,7 +85,7 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
             return Outcome::Failed;
         }
         // 6. Currency
-        TakeCurrency(snap);
+        run.TakeCurrency(snap.currency, snap.currencySuffix, "1.00");
         // 7, 8. LoadBranchAndCertificate, AssignFolio
         if (!LoadBranchAndCertificate(snap))
             return Outcome::Failed;
@@ -159,23 +155,6 @@ bool TReceiptRoad::Validate(const TReceiptSnapshot& snap) {
     return valid;
 }
 
-void TReceiptRoad::TakeCurrency(const TReceiptSnapshot& snap) {
-    TIssueRun& run = m_run;
-    if (snap.currency == 1) {
-        run.currencyCode = "USD";
-        run.currencyKind = CurrencyKind::USD;
-        run.rateText = FloatToStr(run.options.usdSale);
-    } else if (snap.currency == 2) {
-        run.currencyCode = "EUR";
-        run.currencyKind = CurrencyKind::EUR;
-        run.rateText = FloatToStr(run.options.eurSale);
-    } else {
-        run.currencyCode = snap.currencySuffix;
-        run.currencyKind = CurrencyKind::MXN;
-        run.rateText = "1.00";
-    }
-}
-
 bool TReceiptRoad::LoadBranchAndCertificate(const TReceiptSnapshot& snap) {
     TIssueRun& run = m_run;
     if (!IssueBranch::LoadBranch(m_company, snap.branchText, run.branch)) {
@@ -215,37 +194,11 @@ bool TReceiptRoad::SealDocument() {
 
 void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t click) {
     TIssueRun& run = m_run;
-    run.stamped = stamped;
-    run.idfact = IssueFiling::DrawIdFact(run.issueTime);
-
-    IssueFiling::TFilingSteps steps;
-    steps.company = m_company;
-    steps.serie = run.serie;
-    steps.folio = run.folio;
-    steps.sealedPath = run.sealedPath;
-    steps.named = [&run](const std::string& uuid, const std::string& xmlPath) {
-        run.uuid = uuid;
-        run.xmlPath = xmlPath;
-    };
-    steps.consumeFolio = [&] {
-        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, run.serie,
-                                  run.folio);
-    };
-    steps.saveInstallments = [&] { IssueFiling::SaveInstallmentRecords(run, m_company); };
+    IssueFiling::TFilingSteps steps =
+        IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::Later);
     steps.records = [&] { ReceiptFiling::RecordIssuedDocument(snap, run, m_company); };
-    steps.outputs = {
-        {"no se pudo escribir el código QR",
-         [&] {
-             std::string uuid;
-             BuildQrBitmap(
-                 run.xmlPath,
-                 (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
-                     .string(),
-                 uuid);
-         }},
-        {"no se pudo exportar el archivo TXT",
-         [&] { ReceiptFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
-    };
+    steps.outputs.push_back({"no se pudo exportar el archivo TXT",
+                             [&] { ReceiptFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false});
     if (m_settings.output)
         steps.outputs.push_back({"no se pudo generar el PDF", [&] { PrintOrSend(click); }});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);

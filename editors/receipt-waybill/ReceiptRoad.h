@@ -15,6 +15,7 @@
 #include "IssueRun.h"
 #include "IssueSealing.h"
 #include "ReceiptSnapshot.h"
+#include "RoadHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,22 +25,12 @@
 // The labels the validation turns red.
 enum class ReceiptLabel { Rfc, Address, Amount, Concept, Predial };
 
-// What the road asks of the receipt window; without a window nothing happens.
-class TReceiptHost {
+// What the road asks of the receipt window beyond every road's: its labels (Label2, Label3,
+// Label26, Label15, Label18), "Generar Recibo" and "Limpiar Campos" off while it runs and back with
+// the RFC box, and the window cleared with Unit13::ClearReceptor.
+class TReceiptHost : public TRoadHost {
 public:
-    virtual ~TReceiptHost() = default;
-    virtual void ApplyOptions(const TDocumentOptions&) {}
-    virtual void LabelsBlack() {}
     virtual void MarkLabel(ReceiptLabel) {}
-    // "Generar Recibo" and "Limpiar Campos" disabled while the road runs; back with the RFC box.
-    virtual void SetBusy(bool) {}
-    virtual void ProcessMessages() {}
-    // Free physical memory in MB; 0 when unknown.
-    virtual int64_t FreeMemoryMB() { return 0; }
-    // The window emptied for the next receipt (Unit13::ClearReceptor).
-    virtual void ClearDocument() {}
-    virtual void Minimize() {}
-    virtual void ShowPreview(const std::string& /*pdfPath*/) {}
     // The payment form back to "PAGO EN UNA SOLA EXHIBICION" and the installment labels emptied.
     virtual void ResetPaymentForm() {}
 };
@@ -69,7 +60,6 @@ public:
 private:
     void Say(const std::string& context, const std::string& text, MsgIcon icon);
     bool Validate(const TReceiptSnapshot& snap);
-    void TakeCurrency(const TReceiptSnapshot& snap);
     bool LoadBranchAndCertificate(const TReceiptSnapshot& snap);
     bool SealDocument();
     void FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t clickTime);

@@ -12,6 +12,7 @@
 #include "Unit1.h"
 #include "Unit13.h"
 #include "Unit9.h"
+#include "WindowRoadHost.h"
 #include "WindowsToCome.h"
 
 #include <filesystem>
@@ -19,9 +20,9 @@
 namespace {
 
 // The receipt window as the road sees it.
-class TReceiptWindowHost : public TReceiptHost {
+class TReceiptWindowHost : public TWindowRoadHost<TReceiptHost, TForm13> {
 public:
-    explicit TReceiptWindowHost(TForm13& form) : f(form) {}
+    using TWindowRoadHost::TWindowRoadHost;
 
     void ApplyOptions(const TDocumentOptions& o) override {
         if (!o.hasAdvanced)
@@ -45,37 +46,12 @@ public:
                                                      : f.Label18;
         l->Font().SetColor(clRed);
     }
-    void SetBusy(bool busy) override {
-        f.BitBtn2->SetEnabled(!busy);
-        f.BitBtn3->SetEnabled(!busy);
-        if (busy)
-            return;
-        f.Edit2->SetEnabled(true);
-        if (f.BitBtn2->CanFocus())
-            f.BitBtn2->SetFocus();
-    }
-    void ProcessMessages() override {
-        if (Application)
-            Application->ProcessMessages();
-    }
-    int64_t FreeMemoryMB() override {
-        Data->leeMemoria();
-        return Data->memoriaLibreMB;
-    }
     void ClearDocument() override { Unit13::ClearReceptor(); }
-    void Minimize() override { f.SetWindowState(TWindowState::wsMinimized); }
-    void ShowPreview(const std::string& pdfPath) override {
-        if (Form1)
-            Form1->muestraVisor(pdfPath);
-    }
     void ResetPaymentForm() override {
         f.ComboBox6->SetItemIndex(0);
         for (TLabel* l : {f.Label11, f.Label29, f.Label41})
             l->SetCaption("");
     }
-
-private:
-    TForm13& f;
 };
 
 } // namespace
@@ -115,15 +91,7 @@ TReceiptSnapshot TForm13::Snapshot() const {
     s.interest = Edit4->Text();
     s.showPagare = CheckBox2->Checked();
     s.currency = ComboBox1->ItemIndex();
-    if (ParcialidadesFrm) {
-        TInstallmentBoxes& p = s.installments;
-        p.count = ParcialidadesFrm->JvEdit1->Text();
-        p.number = ParcialidadesFrm->JvEdit2->Text();
-        p.of = ParcialidadesFrm->JvEdit3->Text();
-        p.originalUuid = ParcialidadesFrm->Edit2->Text();
-        p.originalDate = ParcialidadesFrm->Edit1->Text();
-        p.originalAmount = ParcialidadesFrm->JvEdit4->Text();
-    }
+    s.installments = InstallmentDialogBoxes();
     TTotalesRecibo& t = s.totals;
     t.amount = Unit13::Amount;
     t.discount = Unit13::Discount;

@@ -7,13 +7,14 @@
 #include "Unit1.h"
 #include "Unit39.h"
 #include "Unit9.h"
+#include "WindowRoadHost.h"
 
 namespace {
 
 // The waybill window as the road sees it.
-class TWindowHost : public TWaybillHost {
+class TWindowHost : public TWindowRoadHost<TWaybillHost, TForm39> {
 public:
-    explicit TWindowHost(TForm39& form) : f(form) {}
+    using TWindowRoadHost::TWindowRoadHost;
 
     void ApplyOptions(const TDocumentOptions& o) override {
         f.Donataria = o.hasAdvanced && o.donataria;
@@ -27,42 +28,17 @@ public:
     void MarkLabel(WaybillLabel label) override {
         (label == WaybillLabel::Rfc ? f.Label2 : f.Label3)->Font().SetColor(clRed);
     }
-    void SetBusy(bool busy) override {
-        f.BitBtn2->SetEnabled(!busy);
-        f.BitBtn3->SetEnabled(!busy);
-        if (busy)
-            return;
-        f.Edit2->SetEnabled(true);
-        if (f.BitBtn2->CanFocus())
-            f.BitBtn2->SetFocus();
-    }
-    void ProcessMessages() override {
-        if (Application)
-            Application->ProcessMessages();
-    }
-    int64_t FreeMemoryMB() override {
-        Data->leeMemoria();
-        return Data->memoriaLibreMB;
-    }
     void ClearDocument() override {
         if (f.StringGrid1->CanFocus())
             f.StringGrid1->SetFocus();
         Unit39::ClearConcepts();
         Unit39::ClearReceptor();
     }
-    void Minimize() override { f.SetWindowState(TWindowState::wsMinimized); }
-    void ShowPreview(const std::string& pdfPath) override {
-        if (Form1)
-            Form1->muestraVisor(pdfPath);
-    }
     void ResetPaymentForm() override {
         f.ComboBox6->SetItemIndex(0);
         for (TLabel* l : {f.Label34, f.Label41, f.Label43})
             l->SetCaption("");
     }
-
-private:
-    TForm39& f;
 };
 
 } // namespace
@@ -95,15 +71,7 @@ TWaybillSnapshot Snapshot(const TForm39& f) {
     s.creditNote = f.ComboBox7->ItemIndex() == 1;
     s.paymentForm = f.ComboBox6->ItemIndex();
     s.paymentFormText = f.ComboBox6->Text();
-    if (ParcialidadesFrm) {
-        TInstallmentBoxes& p = s.installments;
-        p.count = ParcialidadesFrm->JvEdit1->Text();
-        p.number = ParcialidadesFrm->JvEdit2->Text();
-        p.of = ParcialidadesFrm->JvEdit3->Text();
-        p.originalUuid = ParcialidadesFrm->Edit2->Text();
-        p.originalDate = ParcialidadesFrm->Edit1->Text();
-        p.originalAmount = ParcialidadesFrm->JvEdit4->Text();
-    }
+    s.installments = InstallmentDialogBoxes();
     s.credit = f.CheckBox1->Checked();
     s.dueDate = f.DateTimePicker1->Date();
     s.showPagare = f.CheckBox4->Checked();

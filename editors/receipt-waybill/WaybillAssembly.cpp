@@ -5,23 +5,6 @@
 #include "FragmentCall.h"
 #include "Unit39Fragmentos.h"
 
-void TakeWaybillCurrency(const TWaybillSnapshot& snap, TIssueRun& run) {
-    if (snap.currency == 1) {
-        run.currencyCode = "USD";
-        run.currencyKind = CurrencyKind::USD;
-        run.rateText = FloatToStr(run.options.usdSale);
-    } else if (snap.currency == 2) {
-        run.currencyCode = "EUR";
-        run.currencyKind = CurrencyKind::EUR;
-        run.rateText = FloatToStr(run.options.eurSale);
-    } else {
-        // The national currency's text is the window's suffix setting.
-        run.currencyCode = snap.currencySuffix;
-        run.currencyKind = CurrencyKind::MXN;
-        run.rateText = "1";
-    }
-}
-
 TAssembledWaybill AssembleWaybill(const TWaybillSnapshot& snap, TIssueRun& run,
                                   const TIssueCompany& company) {
     THeadSlots s;

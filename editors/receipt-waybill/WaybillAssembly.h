@@ -16,9 +16,6 @@ struct TAssembledWaybill {
     std::string addenda;  // ends with the Comprobante's end tag
 };
 
-// The moneda text, currency code and rate of the chosen currency item.
-void TakeWaybillCurrency(const TWaybillSnapshot& snapshot, TIssueRun& run);
-
 // The whole assembly of a validated waybill; for an installment document it also makes the
 // parent or installment record of `run`.
 TAssembledWaybill AssembleWaybill(const TWaybillSnapshot& snapshot, TIssueRun& run,

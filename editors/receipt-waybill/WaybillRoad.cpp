@@ -1,23 +1,18 @@
 #include "WaybillRoad.h"
 
-#include "CFDRender.h"
 #include "DialogosPequenos.h"
 #include "Format.h"
 #include "IssueBranch.h"
+#include "IssueFilingSteps.h"
 #include "IssueOutput.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
 #include "PrinterSettings.h"
 #include "Program.h"
-#include "QrBitmap.h"
 #include "RoadScopes.h"
 #include "WaybillAssembly.h"
 #include "WaybillFiling.h"
 #include "XMLDocument.h"
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -95,7 +90,8 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
             return Outcome::Failed;
         }
         // LoadBranchAndCertificate, AssignFolio
-        TakeWaybillCurrency(snap, run);
+        // The national currency's text is the window's suffix setting.
+        run.TakeCurrency(snap.currency, snap.currencySuffix, "1");
         if (!LoadBranchAndCertificate(snap))
             return Outcome::Failed;
         // AssembleCfdi
@@ -198,37 +194,11 @@ bool TWaybillRoad::SealDocument() {
 
 void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t click) {
     TIssueRun& run = m_run;
-    run.stamped = stamped;
-    run.idfact = IssueFiling::DrawIdFact(run.issueTime);
-
-    IssueFiling::TFilingSteps steps;
-    steps.company = m_company;
-    steps.serie = run.serie;
-    steps.folio = run.folio;
-    steps.sealedPath = run.sealedPath;
-    steps.named = [&run](const std::string& uuid, const std::string& xmlPath) {
-        run.uuid = uuid;
-        run.xmlPath = xmlPath;
-        run.pdfPath = render::PdfPathForXml(xmlPath);
-    };
-    steps.consumeFolio = [&] {
-        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, run.serie,
-                                  run.folio);
-    };
-    steps.saveInstallments = [&] { IssueFiling::SaveInstallmentRecords(run, m_company); };
+    IssueFiling::TFilingSteps steps =
+        IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
     steps.records = [&] { WaybillFiling::RecordIssuedDocument(snap, run, m_company); };
-    steps.outputs = {
-        {"no se pudo escribir el código QR",
-         [&] {
-             std::string uuid;
-             BuildQrBitmap(
-                 run.xmlPath,
-                 (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
-                     .string(),
-                 uuid);
-         }},
-        {"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap, click); }},
-    };
+    steps.outputs.push_back(
+        {"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap, click); }});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (!m_problems.empty())

@@ -15,6 +15,7 @@
 #include "IssueFiling.h"
 #include "IssuePdf.h"
 #include "IssueRun.h"
+#include "RoadHost.h"
 #include "WaybillSnapshot.h"
 
 #include <cstdint>
@@ -25,26 +26,13 @@
 // The labels the validation turns red.
 enum class WaybillLabel { Rfc, Address };
 
-// What the road asks of the waybill window; without a window nothing happens.
-class TWaybillHost {
+// What the road asks of the waybill window beyond every road's: its options are its donee
+// settings; Label1 to Label3 black again, or one of them red; "Generar Carta Porte" and "Limpiar
+// Campos" off while it runs and back with the RFC box and the focus on "Generar Carta Porte"; the
+// window cleared of concepts, totals, receptor and header options, the document kind back to item 0.
+class TWaybillHost : public TRoadHost {
 public:
-    virtual ~TWaybillHost() = default;
-    // The options read for the waybill become the window's (its donee settings).
-    virtual void ApplyOptions(const TDocumentOptions&) {}
-    // Label1 to Label3 black again, or one of them red.
-    virtual void LabelsBlack() {}
     virtual void MarkLabel(WaybillLabel) {}
-    // "Generar Carta Porte" and "Limpiar Campos" disabled while the road runs; back with the RFC
-    // box, and the focus on "Generar Carta Porte".
-    virtual void SetBusy(bool) {}
-    virtual void ProcessMessages() {}
-    // Free physical memory in MB; 0 when unknown.
-    virtual int64_t FreeMemoryMB() { return 0; }
-    // The window emptied for the next waybill: concepts, totals, receptor, header options, the
-    // document kind back to item 0.
-    virtual void ClearDocument() {}
-    virtual void Minimize() {}
-    virtual void ShowPreview(const std::string& /*pdfPath*/) {}
     // The end step: the payment form back to item 0 and the installment labels emptied.
     virtual void ResetPaymentForm() {}
 };

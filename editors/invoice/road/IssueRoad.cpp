@@ -1,26 +1,21 @@
 #include "IssueRoad.h"
 
-#include "CFDRender.h"
 #include "DialogosPequenos.h"
 #include "ExceptionLog.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueBranch.h"
+#include "IssueFilingSteps.h"
 #include "IssueOutput.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
 #include "Program.h"
-#include "QrBitmap.h"
 #include "ReglasFactura.h"
 #include "RoadScopes.h"
 #include "Unit8State.h"
 
 #include <cstring>
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -96,19 +91,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                                          MsgIcon::Information, MsgButtons::Ok);
             }
             // Currency of the document.
-            if (snap.currency == 1) {
-                run.currencyCode = "USD";
-                run.currencyKind = CurrencyKind::USD;
-                run.rateText = FloatToStr(run.options.usdSale);
-            } else if (snap.currency == 2) {
-                run.currencyCode = "EUR";
-                run.currencyKind = CurrencyKind::EUR;
-                run.rateText = FloatToStr(run.options.eurSale);
-            } else {
-                run.currencyCode = run.options.NationalCode();
-                run.currencyKind = CurrencyKind::MXN;
-                run.rateText = "1";
-            }
+            run.TakeCurrency(snap.currency, run.options.NationalCode(), "1");
             const bool goOn = LoadBranchAndCertificate(snap);
             if (valid && goOn) {
                 const TAssembledCfdi assembled = AssembleCfdi(
@@ -228,40 +211,14 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
                              const std::string& stamped) {
     TIssueRun& run = m_run;
     Unit8::GenerationResult = true;
-    run.stamped = stamped;
-    run.idfact = IssueFiling::DrawIdFact(run.issueTime);
-
-    IssueFiling::TFilingSteps steps;
-    steps.company = m_company;
-    steps.serie = run.serie;
-    steps.folio = run.folio;
-    steps.sealedPath = run.sealedPath;
-    steps.named = [&run](const std::string& uuid, const std::string& xmlPath) {
-        run.uuid = uuid;
-        run.xmlPath = xmlPath;
-        run.pdfPath = render::PdfPathForXml(xmlPath);
-    };
-    steps.consumeFolio = [&] {
-        IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, snap.branchText, run.serie,
-                                  run.folio);
-    };
-    steps.saveInstallments = [&] { IssueFiling::SaveInstallmentRecords(run, m_company); };
+    IssueFiling::TFilingSteps steps =
+        IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
     steps.records = [&] { IssueFiling::RecordIssuedDocument(snap, run, m_company, assembled.customs); };
-    steps.outputs = {
-        {"no se pudo escribir el código QR",
-         [&] {
-             std::string uuid;
-             BuildQrBitmap(
-                 run.xmlPath,
-                 (fs::path(m_company.programFolder) / "certikey" / ("CFD" + m_company.issuerRfc + ".bmp"))
-                     .string(),
-                 uuid);
-         }},
-        {"no se pudo exportar el archivo TXT",
-         [&] { IssueFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
-        {"no se pudo imprimir o mostrar el documento",
-         [&] { PrintOrSend(snap, run, m_company, m_settings, m_host); }},
-    };
+    steps.outputs.insert(steps.outputs.end(),
+                         {{"no se pudo exportar el archivo TXT",
+                           [&] { IssueFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
+                          {"no se pudo imprimir o mostrar el documento",
+                           [&] { PrintOrSend(snap, run, m_company, m_settings, m_host); }}});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (m_problems.empty())

@@ -18,6 +18,7 @@
 #include "IssueRun.h"
 #include "IssueSnapshot.h"
 #include "PrinterSettings.h"
+#include "RoadHost.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,30 +27,18 @@
 
 class TForm;
 
-// What the road asks of the editor window; without a window nothing happens.
-class TIssueHost {
+// What the road asks of the editor window beyond every road's: the customs data of the rows as the
+// assembly listed them, the RFC and address labels red, the window for the printed form and the
+// mail; "Generar Factura", "Limpiar Campos" and the RFC box off while the road runs; the editor
+// cleared of concepts, totals, receptor and header.
+class TIssueHost : public TRoadHost {
 public:
-    virtual ~TIssueHost() = default;
-    // The options read for the document become the window's.
-    virtual void ApplyOptions(const TDocumentOptions&) {}
-    // The customs data of the document's rows, as the assembly listed them.
     virtual void CustomsListed(const TCustomsLists&) {}
-    // The RFC and address labels: all black again, or one of them red.
-    virtual void LabelsBlack() {}
     virtual void MarkRfcLabel() {}
     virtual void MarkAddressLabel() {}
-    // "Generar Factura", "Limpiar Campos" and the RFC box disabled while the road runs.
-    virtual void SetBusy(bool) {}
-    virtual void ProcessMessages() {}
-    // Free physical memory in MB; 0 when unknown.
-    virtual int64_t FreeMemoryMB() { return 0; }
-    // The editor emptied: concepts, totals, receptor and header.
-    virtual void ClearDocument() {}
-    virtual void Minimize() {}
     virtual TForm* Window() { return nullptr; }
     virtual void ShowMail(const std::string& /*address*/, const std::string& /*name*/,
                           const std::string& /*xmlPath*/) {}
-    virtual void ShowPreview(const std::string& /*pdfPath*/) {}
 };
 
 struct TIssueSettings {

@@ -92,6 +92,10 @@ struct TIssueRun {
     std::string pdfPath;
     std::string idfact;
 
+    // The currency of the window's currency item (0 national, 1 USD, 2 EUR), its code and its rate
+    // text; the national currency's code and rate text are the document kind's own.
+    void TakeCurrency(int item, const std::string& nationalCode, const char* nationalRate);
+
     // The sale rate of the document's currency (1 for the national currency).
     double SaleRate() const {
         return currencyKind == CurrencyKind::USD   ? options.usdSale

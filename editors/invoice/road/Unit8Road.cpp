@@ -13,6 +13,7 @@
 #include "Unit1.h"
 #include "Unit8.h"
 #include "Unit9.h"
+#include "WindowRoadHost.h"
 #include "WindowsToCome.h"
 
 #include <filesystem>
@@ -52,6 +53,19 @@ std::string StampForWindow(const std::string& seriesItem, const std::string& sea
     return {};
 }
 
+TInstallmentBoxes InstallmentDialogBoxes() {
+    TInstallmentBoxes p;
+    if (!ParcialidadesFrm)
+        return p;
+    p.count = ParcialidadesFrm->JvEdit1->Text();
+    p.number = ParcialidadesFrm->JvEdit2->Text();
+    p.of = ParcialidadesFrm->JvEdit3->Text();
+    p.originalUuid = ParcialidadesFrm->Edit2->Text();
+    p.originalDate = ParcialidadesFrm->Edit1->Text();
+    p.originalAmount = ParcialidadesFrm->JvEdit4->Text();
+    return p;
+}
+
 namespace {
 
 TIssueCompany OpenCompany() {
@@ -59,9 +73,9 @@ TIssueCompany OpenCompany() {
 }
 
 // The editor window as the road sees it.
-class TEditorHost : public TIssueHost {
+class TEditorHost : public TWindowRoadHost<TIssueHost, TForm8> {
 public:
-    explicit TEditorHost(TForm8& form) : f(form) {}
+    using TWindowRoadHost::TWindowRoadHost;
 
     void ApplyOptions(const TDocumentOptions& o) override {
         if (!o.hasAdvanced)
@@ -85,39 +99,17 @@ public:
     void MarkAddressLabel() override { f.Label3->Font().SetColor(clRed); }
     void SetBusy(bool busy) override {
         f.Issuing = busy;
-        f.BitBtn2->SetEnabled(!busy);
-        f.BitBtn3->SetEnabled(!busy);
-        if (busy)
-            return;
-        f.Edit2->SetEnabled(true);
-        if (f.BitBtn2->CanFocus())
-            f.BitBtn2->SetFocus();
-    }
-    void ProcessMessages() override {
-        if (Application)
-            Application->ProcessMessages();
-    }
-    int64_t FreeMemoryMB() override {
-        Data->leeMemoria();
-        return Data->memoriaLibreMB;
+        TWindowRoadHost::SetBusy(busy);
     }
     void ClearDocument() override {
         Unit8::ClearConcepts();
         Unit8::ClearReceptor();
     }
-    void Minimize() override { f.SetWindowState(TWindowState::wsMinimized); }
     TForm* Window() override { return &f; }
     void ShowMail(const std::string& address, const std::string& name, const std::string& xmlPath) override {
         if (Form1)
             Form1->muestraCorreo(address, name, xmlPath);
     }
-    void ShowPreview(const std::string& pdfPath) override {
-        if (Form1)
-            Form1->muestraVisor(pdfPath);
-    }
-
-private:
-    TForm8& f;
 };
 
 } // namespace
@@ -136,15 +128,7 @@ TIssueSnapshot TForm8::Snapshot() const {
     s.creditNote = ComboBox7->Text() == "Nota de Credito";
     s.paymentForm = ComboBox6->ItemIndex();
     s.paymentFormText = ComboBox6->Text();
-    if (ParcialidadesFrm) {
-        TInstallmentBoxes& p = s.installments;
-        p.count = ParcialidadesFrm->JvEdit1->Text();
-        p.number = ParcialidadesFrm->JvEdit2->Text();
-        p.of = ParcialidadesFrm->JvEdit3->Text();
-        p.originalUuid = ParcialidadesFrm->Edit2->Text();
-        p.originalDate = ParcialidadesFrm->Edit1->Text();
-        p.originalAmount = ParcialidadesFrm->JvEdit4->Text();
-    }
+    s.installments = InstallmentDialogBoxes();
     s.credit = CheckBox1->Checked();
     s.dueDate = DateTimePicker1->Date();
     s.showPagare = CheckBox4->Checked();
