@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Grids.h"
+#include "GrupoReceptor.h"
 #include "IssueSnapshot.h"
 #include "Menus.h"
 #include "PrinterSettings.h"
@@ -31,22 +32,12 @@
 
 class TForm21;
 
-class TForm8 : public TForm, public TDestinoCliente {
+class TForm8 : public TForm, public TGrupoReceptor {
 public:
     explicit TForm8(TComponent* AOwner);
     ~TForm8() override;
 
-    // Receptor group "Datos Fiscales de Receptor".
-    TGroupBox* GroupBox1;
-    TLabel* Label2;
-    TEdit* Edit2; // RFC
-    TLabel* Label1;
-    TEdit* Edit1; // name
-    TListBox* ListBox2;
-    TListBox* ListBox1;
-    TSpeedButton* SpeedButton1;
-    TLabel* Label3;
-    TStaticText* StaticText1;
+    // Receptor group "Datos Fiscales de Receptor", after its first controls (TGrupoReceptor).
     TRadioButton* RadioButton3; // "Venta Normal"
     TRadioButton* RadioButton4; // "Venta al Público General"
     TRadioButton* RadioButton5; // "Venta a Extranjeros sin RFC"
@@ -212,8 +203,6 @@ public:
     void AbrirFactura1Click(TObject* Sender);
 
     // TDestinoCliente
-    TEdit* CajaNombreReceptor() override { return Edit1; }
-    TEdit* CajaRfcReceptor() override { return Edit2; }
     TReceptorCliente& ReceptorCliente() override { return Receptor; }
     void ShowReceptorAddress() override;
 

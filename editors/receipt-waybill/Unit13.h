@@ -12,6 +12,7 @@
 #include "DatosRecibo.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "GrupoReceptor.h"
 #include "Menus.h"
 #include "ReceiptRoad.h"
 #include "StdCtrls.h"
@@ -23,22 +24,12 @@
 
 class TForm21;
 
-class TForm13 : public TForm, public TDestinoCliente, public TDatosRecibo {
+class TForm13 : public TForm, public TGrupoReceptor, public TDatosRecibo {
 public:
     explicit TForm13(TComponent* AOwner);
     ~TForm13() override;
 
-    // Receptor group "Datos Fiscales de Receptor".
-    TGroupBox* GroupBox1;
-    TLabel* Label2;
-    TEdit* Edit2; // RFC
-    TLabel* Label1;
-    TEdit* Edit1; // name
-    TListBox* ListBox2;
-    TListBox* ListBox1;
-    TSpeedButton* SpeedButton1;
-    TLabel* Label3;
-    TStaticText* StaticText1; // the receptor's address
+    // Receptor group "Datos Fiscales de Receptor", after its first controls (TGrupoReceptor).
     TLabel* Label4;
     TComboBox* ComboBox2; // sale type
     TLabel* Label5;
@@ -150,8 +141,6 @@ public:
                         const std::string& receptorRfc, Currency amount);
 
     // TDestinoCliente
-    TEdit* CajaNombreReceptor() override { return Edit1; }
-    TEdit* CajaRfcReceptor() override { return Edit2; }
     TReceptorCliente& ReceptorCliente() override { return Receptor; }
     void ShowReceptorAddress() override;
 

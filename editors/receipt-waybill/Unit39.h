@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Grids.h"
+#include "GrupoReceptor.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "Unit39State.h"
@@ -25,22 +26,12 @@
 
 class TForm21;
 
-class TForm39 : public TForm, public TDestinoCliente, public TDatosCartaPorte {
+class TForm39 : public TForm, public TGrupoReceptor, public TDatosCartaPorte {
 public:
     explicit TForm39(TComponent* AOwner);
     ~TForm39() override;
 
-    // Receptor group "Datos Fiscales de Receptor".
-    TGroupBox* GroupBox1;
-    TLabel* Label2;
-    TEdit* Edit2; // RFC
-    TLabel* Label1;
-    TEdit* Edit1; // razón social
-    TListBox* ListBox2;
-    TListBox* ListBox1;
-    TSpeedButton* SpeedButton1;
-    TLabel* Label3;
-    TStaticText* StaticText1;
+    // Receptor group "Datos Fiscales de Receptor", after its first controls (TGrupoReceptor).
     TLabel* Label11;
     TComboBox* ComboBox2; // kind of sale
     TCheckBox* CheckBox7; // "Detallista"
@@ -182,8 +173,6 @@ public:
                         TDateTime dueDate, TDateTime issueTime);
 
     // TDestinoCliente
-    TEdit* CajaNombreReceptor() override { return Edit1; }
-    TEdit* CajaRfcReceptor() override { return Edit2; }
     TReceptorCliente& ReceptorCliente() override { return Receptor; }
     // The address in two lines, then the focus to "Factura a Credito".
     void ShowReceptorAddress() override;

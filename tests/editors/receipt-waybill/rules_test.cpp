@@ -86,6 +86,8 @@ TEST_F(RulesTest, ChangesOfMoreThanThreeCharactersRecalculate) {
 }
 
 TEST_F(RulesTest, KeySetsOfTheBoxesAndTheBalloonForARefusedKey) {
+    // The name and RFC boxes belong to the receptor group's base class: their member pointers are
+    // made TForm13's before they are reinterpreted.
     const struct {
         const char* nombre;
         TWinControl* TForm13::*caja;
@@ -93,11 +95,14 @@ TEST_F(RulesTest, KeySetsOfTheBoxesAndTheBalloonForARefusedKey) {
         const char* queda;
         bool globo;
     } casos[] = {
-        {"name: ñ upper-cased", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit1), "o'haña & cia.",
-         "O'HAÑA & CIA.", false},
-        {"name: accent refused", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit1), "asesoría",
-         "ASESORA", true},
-        {"RFC", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit2), "ñu&-1 2", "ÑU&12", true},
+        {"name: ñ upper-cased",
+         reinterpret_cast<TWinControl * TForm13::*>(static_cast<TEdit * TForm13::*>(&TForm13::Edit1)),
+         "o'haña & cia.", "O'HAÑA & CIA.", false},
+        {"name: accent refused",
+         reinterpret_cast<TWinControl * TForm13::*>(static_cast<TEdit * TForm13::*>(&TForm13::Edit1)),
+         "asesoría", "ASESORA", true},
+        {"RFC", reinterpret_cast<TWinControl * TForm13::*>(static_cast<TEdit * TForm13::*>(&TForm13::Edit2)),
+         "ñu&-1 2", "ÑU&12", true},
         {"concept: accent refused", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Memo1),
          "asesoría (50%) #1", "ASESORA (50%) #1", true},
         {"local transferred name", reinterpret_cast<TWinControl * TForm13::*>(&TForm13::Edit15), "issá",
