@@ -20,11 +20,12 @@ namespace roadtest {
 
 namespace {
 
-std::time_t LocalTime(int y, int m, int d) {
+std::time_t LocalTime(int y, int m, int d, int hour = 0) {
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = m - 1;
     tm.tm_mday = d;
+    tm.tm_hour = hour;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
 }
@@ -97,6 +98,15 @@ const IssuerIdentity& Issuer() {
         return MakeIssuerIdentity(folder.Path(), o);
     }();
     return identity;
+}
+
+IssuerIdentity IssuerCertificateUntil(const std::string& folder, int y, int m, int d, int hour) {
+    IssuerOptions o;
+    o.bits = 1024;
+    o.certificateNumber = kCertificateNumber;
+    o.notAfter = LocalTime(y, m, d, hour);
+    o.notBefore = LocalTime(y - 1, m, d, hour);
+    return MakeIssuerIdentity(folder, o);
 }
 
 void PrepareProgramFolder(const std::string& folder, const std::string& serviceClock) {

@@ -83,6 +83,10 @@ private:
 // The issuer identity of the company (made once per process): valid through 2026 and 2027.
 const IssuerIdentity& Issuer();
 
+// Another certificate of the issuer's number (1024 bits, made in `folder`): valid for the year that
+// ends on y-m-d at `hour` local time, for the cases of a certificate that has ended or ends today.
+IssuerIdentity IssuerCertificateUntil(const std::string& folder, int y, int m, int d, int hour = 0);
+
 // Prepares a program folder for the road: the folders, the cadena stylesheet and the layout files,
 // the stamping client's copy with plenty of stamps (its clock at `serviceClock` when given), the
 // issuer's certificate and key.

@@ -8,6 +8,7 @@
 #include "CodePage.h"
 #include "ExchangeRates.h"
 #include "Format.h"
+#include "GoldenCases.h"
 #include "IssueFiling.h"
 #include "IssuedChecks.h"
 #include "Pelvora.h"
@@ -59,42 +60,19 @@ const GoldenCase kCases[] = {
          s.concepts[0].importe = "86.21";
          Totals(s, 86.21, 13.79, 100);
      }},
-    {"installment_parent",
-     [](TIssueSnapshot& s, const std::string&) {
-         s.paymentForm = 1;
-         s.paymentFormText = "PARCIALIDADES";
-         s.installments.count = "6";
-     }},
+    {"installment_parent", [](TIssueSnapshot& s, const std::string&) { roadtest::InstallmentParent(s); }},
     {"installment_2_of_5",
-     [](TIssueSnapshot& s, const std::string&) {
-         s.paymentForm = 2;
-         s.paymentFormText = "PARCIALIDAD X DE Y";
-         s.installments = {
-             "0", "2", "5", "6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "2026-11-02T10:15:00", "$ 1,160.00"};
-     }},
+     [](TIssueSnapshot& s, const std::string&) { roadtest::SecondOfFiveInstallments(s); }},
     {"issh",
      [](TIssueSnapshot& s, const std::string&) {
-         s.localTax = 0;
-         s.localTaxRate = "3";
-         s.totals.issh = 3;
+         roadtest::LodgingTax(s);
          s.totals.localTransferredTotal = 3;
          s.totals.total = 119;
      }},
     {"rsf_isn_local",
      [](TIssueSnapshot& s, const std::string&) {
-         s.localTax = 1;
-         s.localTaxRate = "4";
-         s.totals.rsf = 4;
-         s.isn = true;
-         s.isnRate = "2";
-         s.totals.isn = 2;
-         s.localTransferredName = "TURISMO";
-         s.localTransferredRate = "1";
-         s.totals.localTransferred = 1;
-         s.localRetainedName = "ESPECIAL";
-         s.localRetainedRate = "0.5";
-         s.totals.localRetained = 0.5;
-         s.totals.localTransferredTotal = 1;
+         roadtest::RsfAndLocalTaxes(s);
+         roadtest::PayrollTax(s);
          s.totals.localRetainedTotal = 6.5;
          s.totals.total = 110.5;
      }},
@@ -106,12 +84,7 @@ const GoldenCase kCases[] = {
          a.fautorizacion = EncodeDate(2015, 3, 2);
          a.Write(home, "AAA010101AAA");
      }},
-    {"retained_vat",
-     [](TIssueSnapshot& s, const std::string&) {
-         s.retainIva = true;
-         s.totals.retainedIva = 10.67;
-         s.totals.total = 105.33;
-     }},
+    {"retained_vat", [](TIssueSnapshot& s, const std::string&) { roadtest::TwoThirdsOfVatRetained(s); }},
     {"detallista", [](TIssueSnapshot& s, const std::string&) { s.orderNumber = "OC7781"; }},
     {"escaped_description",
      [](TIssueSnapshot& s, const std::string&) {

@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -79,19 +78,7 @@ TEST_F(WaybillFailures, EndingsBeforeTheQuestion) {
 TEST_F(WaybillFailures, EachFailureAfterTheQuestionKeepsTheWaybill) {
     // A certificate that ends today.
     TempFolder expiring;
-    IssuerOptions o;
-    o.bits = 1024;
-    o.certificateNumber = roadtest::kCertificateNumber;
-    std::tm tm{};
-    tm.tm_year = 2026 - 1900;
-    tm.tm_mon = 11;
-    tm.tm_mday = 13;
-    tm.tm_hour = 23;
-    tm.tm_isdst = -1;
-    o.notAfter = std::mktime(&tm);
-    tm.tm_year = 2025 - 1900;
-    o.notBefore = std::mktime(&tm);
-    const IssuerIdentity today = MakeIssuerIdentity(expiring.Path(), o);
+    const IssuerIdentity today = roadtest::IssuerCertificateUntil(expiring.Path(), 2026, 12, 13, 23);
     fs::copy_file(today.certificateFile, home.File("certikey/today.cer"));
 
     struct Case {

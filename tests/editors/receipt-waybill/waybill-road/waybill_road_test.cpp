@@ -6,6 +6,7 @@
 
 #include "DatosCartaPorte.h"
 #include "ExchangeRates.h"
+#include "GoldenCases.h"
 #include "IssueFiling.h"
 #include "IssuedChecks.h"
 #include "Pelvora.h"
@@ -53,52 +54,25 @@ const GoldenCase kCases[] = {
          s.receptor = TReceptorCliente{};
          s.receptor.pais = "MEXICO";
      }},
-    {"installment_parent",
-     [](TWaybillSnapshot& s, const std::string&) {
-         s.paymentForm = 1;
-         s.paymentFormText = "PARCIALIDADES";
-         s.installments.count = "6";
-     }},
+    {"installment_parent", [](TWaybillSnapshot& s, const std::string&) { roadtest::InstallmentParent(s); }},
     {"installment_2_of_5",
-     [](TWaybillSnapshot& s, const std::string&) {
-         s.paymentForm = 2;
-         s.paymentFormText = "PARCIALIDAD X DE Y";
-         s.installments = {
-             "0", "2", "5", "6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "2026-11-02T10:15:00", "$ 1,160.00"};
-     }},
+     [](TWaybillSnapshot& s, const std::string&) { roadtest::SecondOfFiveInstallments(s); }},
     {"isn_issh",
      [](TWaybillSnapshot& s, const std::string&) {
-         s.localTax = 0;
-         s.localTaxRate = "3";
-         s.totals.issh = 3;
-         s.isn = true;
-         s.isnRate = "2";
-         s.totals.isn = 2;
+         roadtest::LodgingTax(s);
+         roadtest::PayrollTax(s);
          s.totals.localTransferredTotal = 3;
          s.totals.localRetainedTotal = 2;
          s.totals.total = 117;
      }},
     {"rsf_local_taxes",
      [](TWaybillSnapshot& s, const std::string&) {
-         s.localTax = 1;
-         s.localTaxRate = "4";
-         s.totals.rsf = 4;
-         s.localTransferredName = "TURISMO";
-         s.localTransferredRate = "1";
-         s.totals.localTransferred = 1;
-         s.localRetainedName = "ESPECIAL";
-         s.localRetainedRate = "0.5";
-         s.totals.localRetained = 0.5;
-         s.totals.localTransferredTotal = 1;
+         roadtest::RsfAndLocalTaxes(s);
          s.totals.localRetainedTotal = 4.5;
          s.totals.total = 112.5;
      }},
     {"retained_two_thirds",
-     [](TWaybillSnapshot& s, const std::string&) {
-         s.retainIva = true;
-         s.totals.retainedIva = 10.67;
-         s.totals.total = 105.33;
-     }},
+     [](TWaybillSnapshot& s, const std::string&) { roadtest::TwoThirdsOfVatRetained(s); }},
     {"retained_all",
      [](TWaybillSnapshot& s, const std::string&) {
          s.retainIva = true;

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -104,18 +103,8 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
 
     // An expired certificate: its message, and the waybill stays with the buttons back.
     TempFolder old;
-    IssuerOptions o;
-    o.bits = 1024;
-    o.certificateNumber = roadtest::kCertificateNumber;
-    std::tm tm{};
-    tm.tm_year = 2026 - 1900;
-    tm.tm_mon = 5;
-    tm.tm_mday = 30;
-    tm.tm_isdst = -1;
-    o.notAfter = std::mktime(&tm);
-    tm.tm_year = 2025 - 1900;
-    o.notBefore = std::mktime(&tm);
-    fs::copy_file(MakeIssuerIdentity(old.Path(), o).certificateFile, home.File("certikey/old.cer"));
+    fs::copy_file(roadtest::IssuerCertificateUntil(old.Path(), 2026, 6, 30).certificateFile,
+                  home.File("certikey/old.cer"));
     ExecSql("update " + Table("dbsucursales") + " set certi = 'old.cer'");
     Captured();
     dialogs.ClearCalls();
