@@ -27,17 +27,9 @@ inline constexpr const char* kCertificateNumber = "20001000000300022815";
 template <class Snapshot> void SampleReceptorAndSeries(Snapshot& s, const char* serieItem) {
     s.receptorRfc = kReceptorRfc;
     s.receptorName = "CLIENTE DE PRUEBA SA DE CV";
-    s.receptor = {};
-    TReceptorCliente& r = s.receptor;
-    r.direccion = "AV. JUAREZ";
-    r.noe = "10";
-    r.noi = "N/A";
-    r.colonia = "CENTRO";
-    r.loc = "PUEBLA";
-    r.mun = "PUEBLA";
-    r.edo = "PUEBLA";
-    r.pais = "MEXICO";
-    r.cp = "72000";
+    // Street, outside and inside numbers, colony, postal code, locality, municipality, state,
+    // country; no mail.
+    s.receptor = {"AV. JUAREZ", "10", "N/A", "CENTRO", "72000", "PUEBLA", "PUEBLA", "PUEBLA", "MEXICO", ""};
     s.serieChosen = true;
     s.serieItem = serieItem;
     s.branchListEmpty = false;
