@@ -9,13 +9,8 @@
 #include "Program.h"
 #include "ReceiptFiling.h"
 #include "ReceiptFragments.h"
+#include "ReceptorCheck.h"
 #include "RoadScopes.h"
-
-namespace {
-
-constexpr const char* kGenericRfc = "XAXX010101000";
-
-} // namespace
 
 TReceiptRoad::TReceiptRoad(const TIssueCompany& company, TReceiptHost& host, TReceiptSettings settings)
     : m_company(company), m_host(host), m_settings(std::move(settings)) {}
@@ -55,9 +50,7 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
             "Su equípo posee menos de 128 MB de memoria libres, puede presentar dificultades al firmar",
             MsgIcon::Warning);
     // 3. The totals were recalculated when the snapshot was taken.
-    run.issueTime = Now();
-    run.issueDateText = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", run.issueTime);
-    run.displayDateText = FormatDateTime("dd/mm/yyyy\" \"hh:nn:ss", run.issueTime);
+    run.TakeIssueTime(Now());
     // 4. ConfirmIssue
     if (snap.branchListEmpty) {
         Say(" Firmado", "Seleccione una matriz/sucursal para poder facturar", MsgIcon::Warning);
@@ -129,14 +122,7 @@ bool TReceiptRoad::Validate(const TReceiptSnapshot& snap) {
         m_host.MarkLabel(ReceiptLabel::Rfc);
         valid = false;
     }
-    const TReceptorCliente& r = snap.receptor;
-    const bool generic = snap.receptorRfc == kGenericRfc;
-    const auto shorter = [](const std::string& text, size_t n) { return Utf8Length(text) < n; };
-    bool address = !shorter(r.pais, 3);
-    if (!generic && (shorter(r.direccion, 3) || r.noe.empty() || r.noi.empty() || shorter(r.colonia, 3) ||
-                     shorter(r.loc, 3) || shorter(r.mun, 3) || shorter(r.edo, 3)))
-        address = false;
-    if (!address) {
+    if (!ReceptorAddressComplete(snap.receptorRfc, snap.receptor)) {
         m_host.MarkLabel(ReceiptLabel::Address);
         valid = false;
     }
@@ -175,21 +161,13 @@ bool TReceiptRoad::LoadBranchAndCertificate(const TReceiptSnapshot& snap) {
 }
 
 bool TReceiptRoad::SealDocument() {
-    TIssueRun& run = m_run;
     IssueSealing::TSealHooks hooks;
-    hooks.say = [](const std::string& title, const std::string& text) {
-        Dialogs().MessageBox(TituloEditor(title), text, MsgIcon::Warning, MsgButtons::Ok);
+    hooks.say = [this](const std::string& title, const std::string& text) {
+        Say(title, text, MsgIcon::Warning);
     };
     hooks.processMessages = [this] { m_host.ProcessMessages(); };
     hooks.sleep = m_settings.sleep;
-    const IssueSealing::TSealResult sealed =
-        IssueSealing::SealDocument(SealPlan(),
-                                   {run.branch.certificateFile, run.branch.keyFile, run.branch.keyPassword,
-                                    run.sealedPath, run.document},
-                                   hooks);
-    run.seal = sealed.seal;
-    run.cadena = sealed.cadena;
-    return sealed.sealed;
+    return IssueSealing::SealRun(SealPlan(), hooks, m_run);
 }
 
 void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t click) {

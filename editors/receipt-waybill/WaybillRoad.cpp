@@ -9,14 +9,13 @@
 #include "IssueStamping.h"
 #include "PrinterSettings.h"
 #include "Program.h"
+#include "ReceptorCheck.h"
 #include "RoadScopes.h"
 #include "WaybillAssembly.h"
 #include "WaybillFiling.h"
 #include "XMLDocument.h"
 
 namespace {
-
-constexpr const char* kGenericRfc = "XAXX010101000";
 
 // Set while a road runs: the windows' pending messages are processed while sealing, and a second
 // click on "Generar Carta Porte" must not start a second road.
@@ -62,9 +61,7 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         Say(" Memoria RAM Inapropiada",
             "Su equipo posee menos de 128 MB de memoria libres, puede presentar dificultades al firmar",
             MsgIcon::Warning);
-    run.issueTime = Now();
-    run.issueDateText = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", run.issueTime);
-    run.displayDateText = FormatDateTime("dd/mm/yyyy\" \"hh:nn:ss", run.issueTime);
+    run.TakeIssueTime(Now());
     if (snap.branchListEmpty)
         return Outcome::NotStarted;
     // A serie names the waybill's files.
@@ -140,14 +137,7 @@ bool TWaybillRoad::Validate(const TWaybillSnapshot& snap) {
         m_host.MarkLabel(WaybillLabel::Rfc);
         valid = false;
     }
-    const TReceptorCliente& r = snap.receptor;
-    const auto shorter = [](const std::string& text, size_t n) { return Utf8Length(text) < n; };
-    bool address = !shorter(r.pais, 3);
-    if (snap.receptorRfc != kGenericRfc &&
-        (shorter(r.direccion, 3) || r.noe.empty() || r.noi.empty() || shorter(r.colonia, 3) ||
-         shorter(r.loc, 3) || shorter(r.mun, 3) || shorter(r.edo, 3)))
-        address = false;
-    if (!address) {
+    if (!ReceptorAddressComplete(snap.receptorRfc, snap.receptor)) {
         m_host.MarkLabel(WaybillLabel::Address);
         valid = false;
     }
@@ -176,20 +166,12 @@ bool TWaybillRoad::LoadBranchAndCertificate(const TWaybillSnapshot& snap) {
 }
 
 bool TWaybillRoad::SealDocument() {
-    TIssueRun& run = m_run;
     IssueSealing::TSealHooks hooks;
     hooks.say = [this](const std::string& title, const std::string& text) {
         Say(title, text, MsgIcon::Warning);
     };
     hooks.processMessages = [this] { m_host.ProcessMessages(); };
-    const IssueSealing::TSealResult sealed =
-        IssueSealing::SealDocument(IssueSealing::TSealPlan::Invoice(" Firmado"),
-                                   {run.branch.certificateFile, run.branch.keyFile, run.branch.keyPassword,
-                                    run.sealedPath, run.document},
-                                   hooks);
-    run.seal = sealed.seal;
-    run.cadena = sealed.cadena;
-    return sealed.sealed;
+    return IssueSealing::SealRun(IssueSealing::TSealPlan::Invoice(" Firmado"), hooks, m_run);
 }
 
 void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t click) {

@@ -1,13 +1,8 @@
 #include "DocumentSlots.h"
 
 #include "CfdiText.h"
+#include "ReceptorCheck.h"
 #include "bstr.h"
-
-namespace {
-
-constexpr const char* kGenericRfc = "XAXX010101000";
-
-} // namespace
 
 namespace slots_detail {
 

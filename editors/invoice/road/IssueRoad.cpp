@@ -11,17 +11,12 @@
 #include "IssueSealing.h"
 #include "IssueStamping.h"
 #include "Program.h"
+#include "ReceptorCheck.h"
 #include "ReglasFactura.h"
 #include "RoadScopes.h"
 #include "Unit8State.h"
 
 #include <cstring>
-
-namespace {
-
-constexpr const char* kGenericRfc = "XAXX010101000";
-
-} // namespace
 
 TIssueRoad::TIssueRoad(const TIssueCompany& company, TIssueHost& host, TIssueSettings settings)
     : m_company(company), m_host(host), m_settings(std::move(settings)) {}
@@ -62,9 +57,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 "al firmar",
                 MsgIcon::Warning, MsgButtons::Ok);
     }
-    run.issueTime = Now();
-    run.issueDateText = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", run.issueTime);
-    run.displayDateText = FormatDateTime("dd/mm/yyyy\" \"hh:nn:ss", run.issueTime);
+    run.TakeIssueTime(Now());
     if (snap.branchListEmpty) {
         Say(" Firmado", "Seleccione una matriz/sucursal para poder facturar", MsgIcon::Warning, Kind::Logged);
         return IssueOutcome::NotStarted;
@@ -141,23 +134,13 @@ bool TIssueRoad::Validate(const TIssueSnapshot& snap) {
         m_host.MarkRfcLabel();
         valid = false;
     }
-    const TReceptorCliente& r = snap.receptor;
-    const bool generic = snap.receptorRfc == kGenericRfc;
-    const auto shorter = [](const std::string& text, size_t n) { return Utf8Length(text) < n; };
-    bool address = true;
-    if (!generic && (shorter(r.direccion, 3) || r.noe.empty() || r.noi.empty() || shorter(r.colonia, 3)))
-        address = false;
     const size_t account = Utf8Length(snap.accountNumber);
     if (account >= 1 && account <= 3) {
         Dialogs().MessageBox(ProductName, "El número de cuenta de pago debe ser mayor de 3 caracteres.",
                              MsgIcon::None, MsgButtons::Ok);
         valid = false;
     }
-    if (!generic && (shorter(r.loc, 3) || shorter(r.mun, 3) || shorter(r.edo, 3)))
-        address = false;
-    if (shorter(r.pais, 3))
-        address = false;
-    if (!address) {
+    if (!ReceptorAddressComplete(snap.receptorRfc, snap.receptor)) {
         m_host.MarkAddressLabel();
         valid = false;
     }
@@ -187,7 +170,6 @@ bool TIssueRoad::LoadBranchAndCertificate(const TIssueSnapshot& snap) {
 }
 
 bool TIssueRoad::SealDocument() {
-    TIssueRun& run = m_run;
     IssueSealing::TSealPlan plan = IssueSealing::TSealPlan::Invoice(" Firmado");
     plan.cycles = kCycles;
     plan.attempts = kAttempts;
@@ -197,14 +179,7 @@ bool TIssueRoad::SealDocument() {
         Say(title, text, MsgIcon::Warning, Kind::Logged);
     };
     hooks.processMessages = [this] { m_host.ProcessMessages(); };
-    const IssueSealing::TSealResult sealed =
-        IssueSealing::SealDocument(plan,
-                                   {run.branch.certificateFile, run.branch.keyFile, run.branch.keyPassword,
-                                    run.sealedPath, run.document},
-                                   hooks);
-    run.seal = sealed.seal;
-    run.cadena = sealed.cadena;
-    return sealed.sealed;
+    return IssueSealing::SealRun(plan, hooks, m_run);
 }
 
 void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled,

@@ -92,6 +92,8 @@ struct TIssueRun {
     std::string pdfPath;
     std::string idfact;
 
+    // The issue time and its texts.
+    void TakeIssueTime(TDateTime now);
     // The currency of the window's currency item (0 national, 1 USD, 2 EUR), its code and its rate
     // text; the national currency's code and rate text are the document kind's own.
     void TakeCurrency(int item, const std::string& nationalCode, const char* nationalRate);

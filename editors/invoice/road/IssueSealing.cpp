@@ -1,6 +1,7 @@
 #include "IssueSealing.h"
 
 #include "Exceptions.h"
+#include "IssueRun.h"
 #include "Signer.h"
 
 #include <chrono>
@@ -95,6 +96,16 @@ TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const T
     }
     result.sealed = true;
     return result;
+}
+
+bool SealRun(const TSealPlan& plan, const TSealHooks& hooks, TIssueRun& run) {
+    const TSealResult sealed = SealDocument(plan,
+                                            {run.branch.certificateFile, run.branch.keyFile,
+                                             run.branch.keyPassword, run.sealedPath, run.document},
+                                            hooks);
+    run.seal = sealed.seal;
+    run.cadena = sealed.cadena;
+    return sealed.sealed;
 }
 
 } // namespace IssueSealing

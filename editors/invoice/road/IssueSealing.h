@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+struct TIssueRun;
+
 namespace IssueSealing {
 
 struct TSealPlan {
@@ -57,6 +59,10 @@ struct TSealResult {
 };
 
 TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const TSealHooks& hooks);
+
+// An issuing road's sealing: the run's document under its branch's seal material, written to its
+// sealed path; the seal and the cadena are kept in the run. True when sealed.
+bool SealRun(const TSealPlan& plan, const TSealHooks& hooks, TIssueRun& run);
 
 // A real pause of `ms` milliseconds.
 void SleepMs(int ms);
