@@ -58,8 +58,7 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
     }
     // A serie names the receipt's files.
     if (!IssueFiling::ValidSerie(run.serie)) {
-        Say(" Recibos", "La serie \"" + run.serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.",
-            MsgIcon::Warning);
+        Say(" Recibos", IssueFiling::InvalidSerieText(run.serie), MsgIcon::Warning);
         return Outcome::NotStarted;
     }
     if (Dialogs().MessageBox(TituloEditor(" Recibos"),

@@ -66,9 +66,7 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         return Outcome::NotStarted;
     // A serie names the waybill's files.
     if (!IssueFiling::ValidSerie(run.serie)) {
-        Say(" Facturación",
-            "La serie \"" + run.serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.",
-            MsgIcon::Warning);
+        Say(" Facturación", IssueFiling::InvalidSerieText(run.serie), MsgIcon::Warning);
         return Outcome::NotStarted;
     }
     if (Dialogs().MessageBox(TituloEditor(" Facturación"),

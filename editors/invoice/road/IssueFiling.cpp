@@ -70,6 +70,10 @@ bool ValidUuid(const std::string& uuid) {
     return i == uuid.size();
 }
 
+std::string InvalidSerieText(const std::string& serie) {
+    return "La serie \"" + serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.";
+}
+
 std::string SerieOfItem(const std::string& item) {
     const size_t arrow = item.find("->");
     return arrow == std::string::npos ? item : item.substr(0, arrow);

@@ -69,6 +69,8 @@ std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome,
 bool ValidUuid(const std::string& uuid);
 // Letters A to Z, Ñ and digits (empty: no serie): a serie names files.
 bool ValidSerie(const std::string& serie);
+// What a road says of a serie that is not valid.
+std::string InvalidSerieText(const std::string& serie);
 // The serie of a series list item ("A->12" gives "A"; an item without the arrow is the serie).
 std::string SerieOfItem(const std::string& item);
 // The value of the first UUID attribute of a stamped document; empty when there is none.

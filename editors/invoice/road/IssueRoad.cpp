@@ -43,9 +43,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
     m_host.LabelsBlack();
     // A serie names the document's files.
     if (!IssueFiling::ValidSerie(run.serie)) {
-        Say(" Facturación",
-            "La serie \"" + run.serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.",
-            MsgIcon::Warning, Kind::Logged);
+        Say(" Facturación", IssueFiling::InvalidSerieText(run.serie), MsgIcon::Warning, Kind::Logged);
         return IssueOutcome::NotStarted;
     }
     if (!m_settings.silent) {
