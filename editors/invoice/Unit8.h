@@ -8,6 +8,7 @@
 // exists. Closing frees it and asks nothing.
 
 #include "AdvancedSettings.h"
+#include "CamposConcepto.h"
 #include "ClienteDestino.h"
 #include "ComCtrls.h"
 #include "Currency.h"
@@ -32,7 +33,7 @@
 
 class TForm21;
 
-class TForm8 : public TForm, public TGrupoReceptor {
+class TForm8 : public TForm, public TGrupoReceptor, public TCamposConcepto {
 public:
     explicit TForm8(TComponent* AOwner);
     ~TForm8() override;
@@ -68,19 +69,7 @@ public:
     TLabel* Label42;
     TEdit* Edit10; // account number
 
-    // Concept group "Concepto".
-    TGroupBox* GroupBox2;
-    TLabel* Label14;
-    TComboBox* ComboBox3; // unit
-    TLabel* Label16;
-    TEdit* Edit13; // description
-    TLabel* Label15;
-    TEdit* Edit12; // quantity
-    TLabel* Label17;
-    TEdit* Edit14; // price
-    TLabel* Label18;
-    TEdit* Edit15; // amount
-    TBitBtn* BitBtn1;
+    // Group "Concepto", after its entry row (TCamposConcepto).
     TCheckBox* campoOP;
     TEdit* identifica;
     TGroupBox* GroupBox8;       // inline IEPS

@@ -8,6 +8,7 @@
 // One window at a time, held in Form39; the main window's hidden "Crear Carta Porte" restores it
 // when it exists. Closing frees it, empties the transport details and shows the main window.
 
+#include "CamposConcepto.h"
 #include "ComCtrls.h"
 #include "Currency.h"
 #include "DatosCartaPorte.h"
@@ -26,7 +27,7 @@
 
 class TForm21;
 
-class TForm39 : public TForm, public TGrupoReceptor, public TDatosCartaPorte {
+class TForm39 : public TForm, public TGrupoReceptor, public TCamposConcepto, public TDatosCartaPorte {
 public:
     explicit TForm39(TComponent* AOwner);
     ~TForm39() override;
@@ -62,19 +63,7 @@ public:
     TBitBtn* BitBtn7; // "Mercancias"
     TBitBtn* BitBtn8; // "Fecha del Transporte"
 
-    // Group "Concepto".
-    TGroupBox* GroupBox2;
-    TLabel* Label14;
-    TComboBox* ComboBox3; // unit
-    TLabel* Label16;
-    TEdit* Edit13; // description
-    TLabel* Label15;
-    TEdit* Edit12; // quantity
-    TLabel* Label17;
-    TEdit* Edit14; // price
-    TLabel* Label18;
-    TEdit* Edit15; // amount
-    TBitBtn* BitBtn1;
+    // Group "Concepto", after its entry row (TCamposConcepto).
     TListBox* ListBox3;
 
     TStringGrid* StringGrid1;
