@@ -5,6 +5,8 @@
 #include "TotalesFactura.h"
 #include "Unit9.h"
 
+#include <algorithm>
+
 void DibujaCeldaConcepto(TStringGrid* grid, int ACol, int ARow, const TRect& Rect, int filas,
                          bool precision) {
     TCanvas& canvas = grid->Canvas();
@@ -53,6 +55,12 @@ void AnchosColumnasConcepto(TStringGrid* grid) {
         anchos[2] -= unidad - anchos[1];
         anchos[1] = unidad;
     }
+    // The description gives up what the columns would need beyond the grid, so the amounts are
+    // always in sight.
+    int total = 0;
+    for (int ancho : anchos)
+        total += ancho;
+    anchos[2] -= std::max(0, total - grid->CellAreaWidth());
     for (int c = 0; c < 6; ++c)
         grid->SetColWidths(c, anchos[c]);
 }

@@ -10,5 +10,6 @@ void DibujaCeldaConcepto(TStringGrid* grid, int ACol, int ARow, const TRect& Rec
 // The concept grid's columns (delete mark, unit, description, quantity, price, amount) at the
 // design's widths, but with the unit column widened, from the description's share, until the
 // longest unit the editors offer ("No Aplica") fits in the grid's font, which can be wider than the
-// design's.
+// design's, and the description narrowed until every column fits in the grid. Call it once the
+// grid has its size.
 void AnchosColumnasConcepto(TStringGrid* grid);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -61,6 +62,11 @@ TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new QTableWi
         const std::string text = vcl::S(item->text());
         vcl::Fire(this, [&] { OnSetEditText(this, col, row, text); });
     });
+}
+
+int TStringGrid::CellAreaWidth() const {
+    const QTableWidget* t = Table();
+    return Width() - 2 * t->frameWidth() - t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t);
 }
 
 QTableWidget* TStringGrid::Table() const {

@@ -52,6 +52,9 @@ public:
     void SetDefaultRowHeight(int height);
     int DefaultColWidth() const { return m_defaultColWidth; }
     void SetDefaultColWidth(int width);
+    // The width the cells have inside the frame beside a vertical scroll bar: columns that fit in
+    // it never need the horizontal one, however many rows the grid gets.
+    int CellAreaWidth() const;
 
     TGridOptions Options() const { return m_options; }
     void SetOptions(TGridOptions options);

@@ -24,6 +24,7 @@
 #include <QPalette>
 #include <QPdfWriter>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolBar>
 
@@ -199,6 +200,26 @@ TEST_F(VclTest, DisabledControlsKeepTheStylesDisabledColoursWhateverTheirFont) {
                 << "role " << int(role);
     }
     EXPECT_EQ(label->Widget()->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(VclTest, ColumnsFittedToTheCellAreaNeedNoHorizontalScrolling) {
+    auto* grid = new TStringGrid(form);
+    grid->SetBounds(0, 0, 300, 120);
+    grid->SetColCount(3);
+    grid->SetRowCount(60); // more rows than fit: the vertical scroll bar shows
+    const int room = grid->CellAreaWidth();
+    ASSERT_GT(room, 200);
+    grid->SetColWidths(0, 100);
+    grid->SetColWidths(1, 100);
+    grid->SetColWidths(2, room - 200);
+    form->Show();
+    QCoreApplication::processEvents();
+    QTableWidget* table = grid->Table();
+    EXPECT_TRUE(table->verticalScrollBar()->isVisible());
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    grid->SetColWidths(2, room - 199); // one pixel more does not fit
+    QCoreApplication::processEvents();
+    EXPECT_GT(table->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(VclTest, AControlsFontIsItsParentsUntilCodeChangesIt) {
