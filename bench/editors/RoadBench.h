@@ -26,15 +26,7 @@ inline constexpr const char* kKey = "AAA010101AAA";
 
 // The user of a run without a window: every box but the message boxes, whose answers each road's
 // benchmark gives, stays silent.
-class SilentDialogs : public DialogService {
-public:
-    bool InputBox(const std::string&, const std::string&, std::string&, bool) override { return false; }
-    bool OpenFile(const FileDialogOptions&, std::string&) override { return false; }
-    bool SaveFile(const FileDialogOptions&, std::string&) override { return false; }
-    bool SelectFolder(const std::string&, std::string&) override { return false; }
-    ModalResult ShowModal(TForm&) override { return ModalResult::Cancel; }
-    bool ShellOpen(const std::string&) override { return false; }
-};
+using SilentDialogs = CancellingDialogs;
 
 struct CompanyFolder {
     TempFolder home;

@@ -5,7 +5,7 @@
 namespace {
 
 // Without a display nothing can be asked: report the text and take the cautious answer.
-class ConsoleDialogs : public DialogService {
+class ConsoleDialogs : public CancellingDialogs {
 public:
     ModalResult MessageBox(const std::string& caption, const std::string& text, MsgIcon,
                            MsgButtons buttons) override {
@@ -19,12 +19,6 @@ public:
             return ModalResult::Cancel;
         }
     }
-    bool InputBox(const std::string&, const std::string&, std::string&, bool) override { return false; }
-    bool OpenFile(const FileDialogOptions&, std::string&) override { return false; }
-    bool SaveFile(const FileDialogOptions&, std::string&) override { return false; }
-    bool SelectFolder(const std::string&, std::string&) override { return false; }
-    ModalResult ShowModal(TForm&) override { return ModalResult::Cancel; }
-    bool ShellOpen(const std::string&) override { return false; }
 };
 
 ConsoleDialogs g_console;

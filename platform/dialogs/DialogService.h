@@ -53,6 +53,18 @@ public:
     virtual bool ShellOpen(const std::string& target) = 0;
 };
 
+// What a run where nobody can answer gives: every question but the message box cancelled; the
+// message box is each such service's own.
+class CancellingDialogs : public DialogService {
+public:
+    bool InputBox(const std::string&, const std::string&, std::string&, bool) override { return false; }
+    bool OpenFile(const FileDialogOptions&, std::string&) override { return false; }
+    bool SaveFile(const FileDialogOptions&, std::string&) override { return false; }
+    bool SelectFolder(const std::string&, std::string&) override { return false; }
+    ModalResult ShowModal(TForm&) override { return ModalResult::Cancel; }
+    bool ShellOpen(const std::string&) override { return false; }
+};
+
 // The installed service. Before anything is installed, a service that writes each message to
 // standard error and cancels every question is in place.
 DialogService& Dialogs();
