@@ -55,10 +55,6 @@ double Amount(const std::string& text) {
     return StrToFloat(Trim(text));
 }
 
-std::string Table(const char* base, const std::string& key) {
-    return QuoteIdent(CompanyTableName(base, key));
-}
-
 // The same name in another folder of the program folder, with another extension when given:
 // only the folders and the extension change.
 std::string Beside(const std::string& programFolder, const std::string& path, const char* folder,
@@ -289,18 +285,14 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
     }
     {
         const std::string moneda = c.GetMoneda();
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + Table("dbdivisas", key) +
-            " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
-            " :monedab, :monedao)");
-        q.ParamByName("sucname").SetAsString(issued.branch);
-        q.ParamByName("serie").SetAsString(issued.serie);
-        q.ParamByName("folio").SetAsInteger(issued.folio);
-        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(figures.rate));
-        q.ParamByName("monedab").SetAsInteger(moneda == "USD" ? 2 : moneda == "EUR" ? 3 : 1);
-        q.ParamByName("monedao").SetAsInteger(moneda == "USD" || moneda == "EUR" ? 1 : 2);
-        q.ExecSQL();
+        const bool foreign = moneda == "USD" || moneda == "EUR";
+        IssueFiling::RecordCurrencyRow(session, key,
+                                       {issued.branch, issued.serie, issued.folio,
+                                        Currency::FromDouble(figures.rate),
+                                        moneda == "USD"   ? 2
+                                        : moneda == "EUR" ? 3
+                                                          : 1,
+                                        foreign ? 1 : 2});
     }
     Postings::TBooks(session, key, company.openingMonth, company.openingYear)
         .AppendMovement(issued.branch, issued.issueTime, egreso ? "NC" : "V", description, amount, 0);

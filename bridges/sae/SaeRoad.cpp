@@ -42,10 +42,6 @@ std::string Money(double v) {
     return FormatFloat("########0.00", v);
 }
 
-std::string Table(const char* base, const std::string& key) {
-    return QuoteIdent(CompanyTableName(base, key));
-}
-
 std::string CustomerRfc(const TSaeSnapshot& snap) {
     return RowValue(snap.customer, "RFC");
 }
@@ -399,19 +395,11 @@ void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {
         row.tipo = tipo;
         IssueFiling::RecordMonthRow(session, key, row);
     }
-    {
-        TQuery q(session);
-        q.SQL.Add("insert into " + Table("dbdivisas", key) +
-                  " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, "
-                  ":tcambio, 1,"
-                  " 2)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("serie").SetAsString(issue.serie);
-        q.ParamByName("folio").SetAsInteger(issue.folio);
-        q.ParamByName("tcambio").SetAsCurrency(
-            Currency::FromDouble(std::round(10000 / issue.options.usdPurchase) / 10000));
-        q.ExecSQL();
-    }
+    // Sales of SAE are in pesos: the row stores the inverse of the dollar's purchase rate.
+    IssueFiling::RecordCurrencyRow(
+        session, key,
+        {branch, issue.serie, issue.folio,
+         Currency::FromDouble(std::round(10000 / issue.options.usdPurchase) / 10000), 1, 2});
     Postings::TBooks(session, key, m_company.openingMonth, m_company.openingYear)
         .AppendMovement(branch, issue.issueMoment,
                         creditNote           ? "NC"

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int kWaybillType = 3;
 
-std::string Table(const char* base, const std::string& key) {
-    return QuoteIdent(CompanyTableName(base, key));
-}
-
 std::string Money(double v) {
     return FormatFloat("########0.00", v);
 }
@@ -68,24 +64,7 @@ void RecordIssuedDocument(const TWaybillSnapshot& snap, const TIssueRun& run, co
         row.credit = credit;
         IssueFiling::RecordMonthRow(session, key, row);
     }
-    {
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + Table("dbdivisas", key) +
-            " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
-            " :monedab, :monedao)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("serie").SetAsString(run.serie);
-        q.ParamByName("folio").SetAsInteger(run.folio);
-        const bool national = run.currencyKind == CurrencyKind::MXN;
-        q.ParamByName("tcambio").SetAsCurrency(
-            Currency::FromDouble(national ? std::round(10000 / run.options.usdPurchase) / 10000 : rate));
-        q.ParamByName("monedab").SetAsInteger(run.currencyKind == CurrencyKind::USD   ? 2
-                                              : run.currencyKind == CurrencyKind::EUR ? 3
-                                                                                      : 1);
-        q.ParamByName("monedao").SetAsInteger(national ? 2 : 1);
-        q.ExecSQL();
-    }
+    IssueFiling::RecordCurrencyRow(session, key, IssueFiling::CurrencyRowOf(run, branch, rate));
     Postings::TBooks(session, key, company.openingMonth, company.openingYear)
         .AppendMovement(branch, run.issueTime,
                         std::string(snap.creditNote ? "NC" : "V") + (credit ? "C" : ""),

@@ -319,24 +319,7 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
         q.ParamByName("fechap").SetAsString(customs[2].DelimitedText());
         q.ExecSQL();
     }
-    {
-        TQuery q(session);
-        q.SQL.Add(
-            "insert into " + Table("dbdivisas", key) +
-            " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
-            " :monedab, :monedao)");
-        q.ParamByName("sucname").SetAsString(branch);
-        q.ParamByName("serie").SetAsString(run.serie);
-        q.ParamByName("folio").SetAsInteger(run.folio);
-        const bool national = run.currencyKind == CurrencyKind::MXN;
-        q.ParamByName("tcambio").SetAsCurrency(Currency::FromDouble(
-            national ? std::round(10000 / run.options.usdPurchase) / 10000 : run.SaleRate()));
-        q.ParamByName("monedab").SetAsInteger(run.currencyKind == CurrencyKind::USD   ? 2
-                                              : run.currencyKind == CurrencyKind::EUR ? 3
-                                                                                      : 1);
-        q.ParamByName("monedao").SetAsInteger(national ? 2 : 1);
-        q.ExecSQL();
-    }
+    RecordCurrencyRow(session, key, CurrencyRowOf(run, branch, run.SaleRate()));
     Postings::TBooks(session, key, company.openingMonth, company.openingYear)
         .AppendMovement(branch, run.issueTime,
                         std::string(snap.creditNote ? "NC" : "V") + (credit ? "C" : ""),
@@ -403,6 +386,34 @@ void RecordReportRows(TSession& session, const std::string& key, const TReportRo
     q.ParamByName("cxc").SetAsBoolean(row.cxc);
     q.ParamByName("pagada").SetAsBoolean(row.pagada);
     q.ParamByName("ivaex").SetAsInteger(row.ivaex);
+    q.ExecSQL();
+}
+
+TCurrencyRow CurrencyRowOf(const TIssueRun& run, const std::string& branch, double saleRate) {
+    const bool national = run.currencyKind == CurrencyKind::MXN;
+    TCurrencyRow row;
+    row.branch = branch;
+    row.serie = run.serie;
+    row.folio = run.folio;
+    row.rate =
+        Currency::FromDouble(national ? std::round(10000 / run.options.usdPurchase) / 10000 : saleRate);
+    row.monedab = run.currencyKind == CurrencyKind::USD ? 2 : run.currencyKind == CurrencyKind::EUR ? 3 : 1;
+    row.monedao = national ? 2 : 1;
+    return row;
+}
+
+void RecordCurrencyRow(TSession& session, const std::string& key, const TCurrencyRow& row) {
+    TQuery q(session);
+    q.SQL.Add(
+        "insert into " + Table("dbdivisas", key) +
+        " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
+        " :monedab, :monedao)");
+    q.ParamByName("sucname").SetAsString(row.branch);
+    q.ParamByName("serie").SetAsString(row.serie);
+    q.ParamByName("folio").SetAsInteger(row.folio);
+    q.ParamByName("tcambio").SetAsCurrency(row.rate);
+    q.ParamByName("monedab").SetAsInteger(row.monedab);
+    q.ParamByName("monedao").SetAsInteger(row.monedao);
     q.ExecSQL();
 }
 

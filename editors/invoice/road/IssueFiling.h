@@ -154,6 +154,21 @@ struct TMonthRow {
 // Inserts the row, the month's table made when missing; inside the caller's transaction.
 void RecordMonthRow(TSession& session, const std::string& companyKey, const TMonthRow& row);
 
+// A document's dbdivisas row: its rate, and the codes of its currency (1 pesos, 2 dollars, 3 euros)
+// and of whether it is foreign (1) or national (2).
+struct TCurrencyRow {
+    std::string branch;
+    std::string serie;
+    int folio = 0;
+    Currency rate;
+    int monedab = 1;
+    int monedao = 2;
+};
+// The row of an editor's run: a national document stores the inverse of the dollar's purchase rate.
+TCurrencyRow CurrencyRowOf(const TIssueRun& run, const std::string& branch, double saleRate);
+// Inserts the row; inside the caller's transaction.
+void RecordCurrencyRow(TSession& session, const std::string& companyKey, const TCurrencyRow& row);
+
 // What the postings of a sale need of any document kind.
 struct TSaleToPost {
     std::string branch; // trimmed
