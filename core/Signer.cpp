@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -372,8 +373,8 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         }
         WriteSealed(XmlFile, XmlText, seal, *certificateText);
 
-        Sello = seal;
-        CadenaOriginal = cadena;
+        Sello = std::move(seal);
+        CadenaOriginal = std::move(cadena);
         return SignerOk;
     } catch (...) {
         WriteCause("TSigner::Sign");

@@ -16,6 +16,7 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -193,8 +195,11 @@ void BM_Floor(benchmark::State& state) {
 
 // The floor and the sealer taking turns on the same document, each timed on its own, so that a
 // change in the machine's load between two benchmarks cannot tilt the comparison: the counters
-// give each one's mean time and the floor's share of the sealer's. Beside them, the cost of the one
-// thing the sealer must do beyond the floor: writing the document into a new file of its own.
+// give each one's mean time and the floor's share of the sealer's. A virtual machine's neighbours
+// can stall either one for longer than a whole seal, which moves a ratio of means by a tenth or
+// more; the median of the ratios within each turn, where both ran a millisecond apart, is kept
+// beside it as the figure that such stalls leave alone. Beside them, the cost of the one thing the
+// sealer must do beyond the floor: writing the document into a new file of its own.
 void BM_Paired(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Setup& s = Shared();
@@ -214,22 +219,27 @@ void BM_Paired(benchmark::State& state) {
         return (fd >= 0 && close(fd) == 0 && written) ? path : std::string();
     };
     Clock::duration floorTime{}, sealTime{}, fileTime{};
+    std::vector<double> turnRatios;
     bool floorFirst = true;
     const auto timed = [&text](auto& sealer, Clock::duration& total) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(sealer(text));
-        total += Clock::now() - start;
+        const auto took = Clock::now() - start;
+        total += took;
+        return std::chrono::duration<double>(took).count();
     };
     for (auto _ : state) {
         // Each goes first every other time, so neither always finds the caches the other left.
+        double floorTurn = 0, sealTurn = 0;
         if (floorFirst) {
-            timed(floor, floorTime);
-            timed(seal, sealTime);
+            floorTurn = timed(floor, floorTime);
+            sealTurn = timed(seal, sealTime);
         } else {
-            timed(seal, sealTime);
-            timed(floor, floorTime);
+            sealTurn = timed(seal, sealTime);
+            floorTurn = timed(floor, floorTime);
         }
         floorFirst = !floorFirst;
+        turnRatios.push_back(floorTurn / sealTurn);
         timed(writeFile, fileTime);
     }
     const double n = double(state.iterations());
@@ -238,6 +248,8 @@ void BM_Paired(benchmark::State& state) {
     state.counters["floor_ms"] = floorMs;
     state.counters["sealer_ms"] = sealMs;
     state.counters["ratio"] = floorMs / sealMs;
+    std::nth_element(turnRatios.begin(), turnRatios.begin() + turnRatios.size() / 2, turnRatios.end());
+    state.counters["turn_ratio"] = turnRatios[turnRatios.size() / 2];
     const double fileMs = std::chrono::duration<double, std::milli>(fileTime).count() / n;
     state.counters["file_ms"] = fileMs;
     state.counters["ratio_file"] = (floorMs + fileMs) / sealMs;
@@ -266,9 +278,9 @@ public:
             if (run.run_name.function_name == "BM_Paired") {
                 if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                     m_paired[run.run_name.args] = {
-                        run.counters.at("floor_ms").value, run.counters.at("sealer_ms").value,
-                        run.counters.at("ratio").value, run.counters.at("file_ms").value,
-                        run.counters.at("ratio_file").value};
+                        run.counters.at("floor_ms").value,   run.counters.at("sealer_ms").value,
+                        run.counters.at("ratio").value,      run.counters.at("file_ms").value,
+                        run.counters.at("ratio_file").value, run.counters.at("turn_ratio").value};
                 continue;
             }
             auto& time = m_times[run.run_name.args][run.run_name.function_name];
@@ -292,19 +304,20 @@ public:
         if (m_paired.empty())
             return;
         std::printf("\nTaking turns (medians of the repetitions):\n");
-        std::printf("%-10s %12s %12s %18s %12s %26s\n", "concepts", "floor ms", "sealer ms", "floor / sealer",
-                    "file ms", "(floor + file) / sealer");
+        std::printf("%-10s %12s %12s %18s %12s %26s %22s\n", "concepts", "floor ms", "sealer ms",
+                    "floor / sealer", "file ms", "(floor + file) / sealer", "median of turns");
         for (int size : kSizes) {
             auto found = m_paired.find(std::to_string(size));
             if (found != m_paired.end())
-                std::printf("%-10d %12.3f %12.3f %18.3f %12.3f %26.3f\n", size, found->second[0],
-                            found->second[1], found->second[2], found->second[3], found->second[4]);
+                std::printf("%-10d %12.3f %12.3f %18.3f %12.3f %26.3f %22.3f\n", size, found->second[0],
+                            found->second[1], found->second[2], found->second[3], found->second[4],
+                            found->second[5]);
         }
     }
 
 private:
     std::map<std::string, std::map<std::string, std::pair<double, int>>> m_times;
-    std::map<std::string, std::array<double, 5>> m_paired;
+    std::map<std::string, std::array<double, 6>> m_paired;
 };
 
 } // namespace
