@@ -193,13 +193,18 @@ void BM_Floor(benchmark::State& state) {
         benchmark::DoNotOptimize(floor(text));
 }
 
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
 // The floor and the sealer taking turns on the same document, each timed on its own, so that a
 // change in the machine's load between two benchmarks cannot tilt the comparison: the counters
 // give each one's mean time and the floor's share of the sealer's. A virtual machine's neighbours
 // can stall either one for longer than a whole seal, which moves a ratio of means by a tenth or
 // more; the median of the ratios within each turn, where both ran a millisecond apart, is kept
-// beside it as the figure that such stalls leave alone. Beside them, the cost of the one thing the
-// sealer must do beyond the floor: writing the document into a new file of its own.
+// beside it as the figure that such stalls leave alone, without and with the file below. Beside them, the
+// cost of the one thing the sealer must do beyond the floor: writing the document into a new file of its own.
 void BM_Paired(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Setup& s = Shared();
@@ -219,7 +224,7 @@ void BM_Paired(benchmark::State& state) {
         return (fd >= 0 && close(fd) == 0 && written) ? path : std::string();
     };
     Clock::duration floorTime{}, sealTime{}, fileTime{};
-    std::vector<double> turnRatios;
+    std::vector<double> turnRatios, turnRatiosWithFile;
     bool floorFirst = true;
     const auto timed = [&text](auto& sealer, Clock::duration& total) {
         const auto start = Clock::now();
@@ -239,8 +244,9 @@ void BM_Paired(benchmark::State& state) {
             floorTurn = timed(floor, floorTime);
         }
         floorFirst = !floorFirst;
+        const double fileTurn = timed(writeFile, fileTime);
         turnRatios.push_back(floorTurn / sealTurn);
-        timed(writeFile, fileTime);
+        turnRatiosWithFile.push_back((floorTurn + fileTurn) / sealTurn);
     }
     const double n = double(state.iterations());
     const double floorMs = std::chrono::duration<double, std::milli>(floorTime).count() / n;
@@ -248,11 +254,11 @@ void BM_Paired(benchmark::State& state) {
     state.counters["floor_ms"] = floorMs;
     state.counters["sealer_ms"] = sealMs;
     state.counters["ratio"] = floorMs / sealMs;
-    std::nth_element(turnRatios.begin(), turnRatios.begin() + turnRatios.size() / 2, turnRatios.end());
-    state.counters["turn_ratio"] = turnRatios[turnRatios.size() / 2];
+    state.counters["turn_ratio"] = Median(turnRatios);
     const double fileMs = std::chrono::duration<double, std::milli>(fileTime).count() / n;
     state.counters["file_ms"] = fileMs;
     state.counters["ratio_file"] = (floorMs + fileMs) / sealMs;
+    state.counters["turn_ratio_file"] = Median(turnRatiosWithFile);
     std::error_code ignored;
     fs::remove_all(fileFolder, ignored);
 }
@@ -278,9 +284,10 @@ public:
             if (run.run_name.function_name == "BM_Paired") {
                 if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                     m_paired[run.run_name.args] = {
-                        run.counters.at("floor_ms").value,   run.counters.at("sealer_ms").value,
-                        run.counters.at("ratio").value,      run.counters.at("file_ms").value,
-                        run.counters.at("ratio_file").value, run.counters.at("turn_ratio").value};
+                        run.counters.at("floor_ms").value,       run.counters.at("sealer_ms").value,
+                        run.counters.at("ratio").value,          run.counters.at("file_ms").value,
+                        run.counters.at("ratio_file").value,     run.counters.at("turn_ratio").value,
+                        run.counters.at("turn_ratio_file").value};
                 continue;
             }
             auto& time = m_times[run.run_name.args][run.run_name.function_name];
@@ -304,20 +311,20 @@ public:
         if (m_paired.empty())
             return;
         std::printf("\nTaking turns (medians of the repetitions):\n");
-        std::printf("%-10s %12s %12s %18s %12s %26s %22s\n", "concepts", "floor ms", "sealer ms",
-                    "floor / sealer", "file ms", "(floor + file) / sealer", "median of turns");
+        std::printf("%-10s %10s %10s %15s %8s %24s %17s %17s\n", "concepts", "floor ms", "sealer ms",
+                    "floor / sealer", "file ms", "(floor + file) / sealer", "turns' median", "with the file");
         for (int size : kSizes) {
             auto found = m_paired.find(std::to_string(size));
             if (found != m_paired.end())
-                std::printf("%-10d %12.3f %12.3f %18.3f %12.3f %26.3f %22.3f\n", size, found->second[0],
+                std::printf("%-10d %10.3f %10.3f %15.3f %8.3f %24.3f %17.3f %17.3f\n", size, found->second[0],
                             found->second[1], found->second[2], found->second[3], found->second[4],
-                            found->second[5]);
+                            found->second[5], found->second[6]);
         }
     }
 
 private:
     std::map<std::string, std::map<std::string, std::pair<double, int>>> m_times;
-    std::map<std::string, std::array<double, 6>> m_paired;
+    std::map<std::string, std::array<double, 7>> m_paired;
 };
 
 } // namespace
