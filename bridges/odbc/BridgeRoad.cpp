@@ -239,15 +239,11 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
     const Currency amount = Currency::FromDouble(figures.total * figures.rate);
     const std::string description =
         "Documento " + issued.serie + std::to_string(issued.folio) + " Expedido a " + rfc;
+    const IssueFiling::TDocumentNames names{issued.branch,    issued.idfact, issued.serie, issued.folio,
+                                            issued.issueTime, dateText,      rfc};
     {
         IssueFiling::TReportRow row;
-        row.branch = issued.branch;
-        row.idfact = issued.idfact;
-        row.serie = issued.serie;
-        row.folio = issued.folio;
-        row.issueTime = issued.issueTime;
-        row.dateText = dateText;
-        row.receptorRfc = rfc;
+        row.names = names;
         row.uuid = issued.uuid;
         row.ivaType = figures.tipoIVA;
         row.total = StrToCurr(total);
@@ -264,13 +260,7 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
     }
     {
         IssueFiling::TMonthRow row;
-        row.branch = issued.branch;
-        row.idfact = issued.idfact;
-        row.serie = issued.serie;
-        row.folio = issued.folio;
-        row.issueTime = issued.issueTime;
-        row.dateText = dateText;
-        row.receptorRfc = rfc;
+        row.names = names;
         row.total = total;
         row.iva = figures.cfdImp;
         row.tipo = tipo;

@@ -360,15 +360,12 @@ void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {
     const bool creditNote = snap.category == 2;
     // A credit note is a document of kind 2 in the report and month tables.
     const int tipo = creditNote ? 2 : 1;
+    const IssueFiling::TDocumentNames names{branch,           issue.idfact,      issue.serie,
+                                            issue.folio,      issue.issueMoment, issue.fechaRegistro,
+                                            CustomerRfc(snap)};
     {
         IssueFiling::TReportRow row;
-        row.branch = branch;
-        row.idfact = issue.idfact;
-        row.serie = issue.serie;
-        row.folio = issue.folio;
-        row.issueTime = issue.issueMoment;
-        row.dateText = issue.fechaRegistro;
-        row.receptorRfc = CustomerRfc(snap);
+        row.names = names;
         row.uuid = issue.uuid;
         row.ivaType = issue.tipoIva.empty() ? std::string("---") : issue.tipoIva;
         row.total = StrToCurr(Money(snap.total));
@@ -383,13 +380,7 @@ void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {
     }
     {
         IssueFiling::TMonthRow row;
-        row.branch = branch;
-        row.idfact = issue.idfact;
-        row.serie = issue.serie;
-        row.folio = issue.folio;
-        row.issueTime = issue.issueMoment;
-        row.dateText = issue.fechaRegistro;
-        row.receptorRfc = CustomerRfc(snap);
+        row.names = names;
         row.total = Money(snap.total);
         row.iva = Money(snap.iva);
         row.tipo = tipo;

@@ -76,13 +76,7 @@ void RecordIssuedDocument(const TReceiptSnapshot& snap, const TIssueRun& run, co
     }
     {
         IssueFiling::TMonthRow row;
-        row.branch = branch;
-        row.idfact = run.idfact;
-        row.serie = run.serie;
-        row.folio = run.folio;
-        row.issueTime = run.issueTime;
-        row.dateText = run.displayDateText;
-        row.receptorRfc = snap.receptorRfc;
+        row.names = IssueFiling::DocumentNamesOf(run, branch, snap.receptorRfc);
         row.total = Money(FourDecimals(n.total));
         row.iva = Money(FourDecimals(n.iva));
         row.tipo = 2;

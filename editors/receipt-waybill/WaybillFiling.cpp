@@ -47,13 +47,7 @@ void RecordIssuedDocument(const TWaybillSnapshot& snap, const TIssueRun& run, co
         const double locret = snap.totals.localRetainedTotal;
         const double loctra = snap.totals.localTransferredTotal;
         IssueFiling::TMonthRow row;
-        row.branch = branch;
-        row.idfact = run.idfact;
-        row.serie = run.serie;
-        row.folio = run.folio;
-        row.issueTime = run.issueTime;
-        row.dateText = run.displayDateText;
-        row.receptorRfc = snap.receptorRfc;
+        row.names = IssueFiling::DocumentNamesOf(run, branch, snap.receptorRfc);
         row.total = Money(total);
         row.iva = Money(iva);
         row.tipo = kWaybillType;

@@ -55,6 +55,16 @@ std::string Money(double v) {
     return FormatFloat("########0.00", v);
 }
 
+// The names every document row binds alike; the folio's column type differs between the tables.
+void BindDocumentNames(TQuery& q, const TDocumentNames& names) {
+    q.ParamByName("sucname").SetAsString(names.branch);
+    q.ParamByName("idfact").SetAsString(names.idfact);
+    q.ParamByName("dia").SetAsInteger(Part("d", names.issueTime));
+    q.ParamByName("serie").SetAsString(names.serie);
+    q.ParamByName("fecha").SetAsString(names.dateText);
+    q.ParamByName("rfc").SetAsString(names.receptorRfc);
+}
+
 } // namespace
 
 bool ValidUuid(const std::string& uuid) {
@@ -292,13 +302,7 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
         const double locret = snap.totals.localRetainedTotal;
         const double loctra = snap.totals.localTransferredTotal;
         TMonthRow row;
-        row.branch = branch;
-        row.idfact = run.idfact;
-        row.serie = run.serie;
-        row.folio = run.folio;
-        row.issueTime = run.issueTime;
-        row.dateText = run.displayDateText;
-        row.receptorRfc = snap.receptorRfc;
+        row.names = DocumentNamesOf(run, branch, snap.receptorRfc);
         row.total = Money(n.total);
         row.iva = Money(n.iva);
         row.tipo = snap.creditNote ? 2 : 1;
@@ -328,15 +332,14 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
     transaction.Commit();
 }
 
+TDocumentNames DocumentNamesOf(const TIssueRun& run, const std::string& branch,
+                               const std::string& receptorRfc) {
+    return {branch, run.idfact, run.serie, run.folio, run.issueTime, run.displayDateText, receptorRfc};
+}
+
 TReportRow ReportRowOf(const TIssueRun& run, const std::string& branch, const std::string& receptorRfc) {
     TReportRow row;
-    row.branch = branch;
-    row.idfact = run.idfact;
-    row.serie = run.serie;
-    row.folio = run.folio;
-    row.issueTime = run.issueTime;
-    row.dateText = run.displayDateText;
-    row.receptorRfc = receptorRfc;
+    row.names = DocumentNamesOf(run, branch, receptorRfc);
     row.uuid = run.uuid;
     row.currency = run.currencyKind == CurrencyKind::USD   ? "USD"
                    : run.currencyKind == CurrencyKind::EUR ? "EUR"
@@ -349,7 +352,7 @@ void RecordReportRows(TSession& session, const std::string& key, const TReportRo
         TQuery q(session);
         q.SQL.Add("insert into " + Table("IVAComprobante", key) +
                   " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
-        q.ParamByName("id").SetAsString(row.idfact);
+        q.ParamByName("id").SetAsString(row.names.idfact);
         q.ParamByName("uuid").SetAsString(row.uuid);
         q.ParamByName("tipo").SetAsString(row.ivaType);
         q.ExecSQL();
@@ -362,13 +365,8 @@ void RecordReportRows(TSession& session, const std::string& key, const TReportRo
         " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
         " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
         " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
-    q.ParamByName("sucname").SetAsString(row.branch);
-    q.ParamByName("idfact").SetAsString(row.idfact);
-    q.ParamByName("dia").SetAsInteger(Part("d", row.issueTime));
-    q.ParamByName("serie").SetAsString(row.serie);
-    q.ParamByName("folio").SetAsString(std::to_string(row.folio));
-    q.ParamByName("fecha").SetAsString(row.dateText);
-    q.ParamByName("rfc").SetAsString(row.receptorRfc);
+    BindDocumentNames(q, row.names);
+    q.ParamByName("folio").SetAsString(std::to_string(row.names.folio)); // a text column there
     q.ParamByName("total").SetAsCurrency(row.total);
     q.ParamByName("imp").SetAsCurrency(row.iva);
     q.ParamByName("femision").SetAsDate(now);
@@ -379,8 +377,8 @@ void RecordReportRows(TSession& session, const std::string& key, const TReportRo
         q.ParamByName("nc").Clear();
     q.ParamByName("tcambio").SetAsCurrency(row.rate);
     q.ParamByName("moneda").SetAsString(row.currency);
-    q.ParamByName("mes").SetAsInteger(Part("m", row.issueTime));
-    q.ParamByName("ano").SetAsInteger(Part("yyyy", row.issueTime));
+    q.ParamByName("mes").SetAsInteger(Part("m", row.names.issueTime));
+    q.ParamByName("ano").SetAsInteger(Part("yyyy", row.names.issueTime));
     q.ParamByName("fpago").SetAsDate(now);
     q.ParamByName("tipo").SetAsInteger(row.tipo);
     q.ParamByName("cxc").SetAsBoolean(row.cxc);
@@ -419,8 +417,8 @@ void RecordCurrencyRow(TSession& session, const std::string& key, const TCurrenc
 
 void RecordMonthRow(TSession& session, const std::string& key, const TMonthRow& row) {
     // The issue month's table, which exists only when the company was opened in that month.
-    const int month = Part("m", row.issueTime);
-    const int year = Part("yyyy", row.issueTime);
+    const int month = Part("m", row.names.issueTime);
+    const int year = Part("yyyy", row.names.issueTime);
     const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
     CreateCatalogueTable(session, cfd, key, month, year);
     TQuery q(session);
@@ -429,13 +427,8 @@ void RecordMonthRow(TSession& session, const std::string& key, const TMonthRow& 
               " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia,"
               " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, :isrret, :locret, :lretna,"
               " :loctra, :ltrana, :ivaex, :pagada, :credito)");
-    q.ParamByName("sucname").SetAsString(row.branch);
-    q.ParamByName("idfact").SetAsString(row.idfact);
-    q.ParamByName("dia").SetAsInteger(Part("d", row.issueTime));
-    q.ParamByName("serie").SetAsString(row.serie);
-    q.ParamByName("folio").SetAsInteger(row.folio);
-    q.ParamByName("fecha").SetAsString(row.dateText);
-    q.ParamByName("rfc").SetAsString(row.receptorRfc);
+    BindDocumentNames(q, row.names);
+    q.ParamByName("folio").SetAsInteger(row.names.folio);
     q.ParamByName("total").SetAsString(row.total);
     q.ParamByName("imp").SetAsString(row.iva);
     q.ParamByName("tipo").SetAsInteger(row.tipo);

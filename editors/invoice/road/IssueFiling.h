@@ -107,9 +107,8 @@ std::string ConceptText(const TIssueRun& run, const std::string& receptorRfc);
 // of a foreign-currency document are taken in national currency.
 void RecordIssuedDocument(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                           const TCustomsLists& customs);
-// An issued document's rows of IVAComprobante and CFD_Reports, the latter read by the month view
-// and the reports. Amounts in pesos; the flags are the columns' own values.
-struct TReportRow {
+// What names an issued document in each of its table rows.
+struct TDocumentNames {
     std::string branch; // trimmed
     std::string idfact;
     std::string serie;
@@ -117,6 +116,15 @@ struct TReportRow {
     TDateTime issueTime = 0;
     std::string dateText; // fecha as shown
     std::string receptorRfc;
+};
+// The names that a road's run gives.
+TDocumentNames DocumentNamesOf(const TIssueRun& run, const std::string& branch,
+                               const std::string& receptorRfc);
+
+// An issued document's rows of IVAComprobante and CFD_Reports, the latter read by the month view
+// and the reports. Amounts in pesos; the flags are the columns' own values.
+struct TReportRow {
+    TDocumentNames names;
     std::string uuid;
     std::string ivaType; // IVAComprobante's tipoIVA
     Currency total;
@@ -129,20 +137,14 @@ struct TReportRow {
     bool pagada = true;
     int ivaex = 1;
 };
-// The rows' values that a road's run gives: the document's names, date, receptor and currency.
+// The rows' values that a road's run gives: the document's names, UUID and currency.
 TReportRow ReportRowOf(const TIssueRun& run, const std::string& branch, const std::string& receptorRfc);
 // Inserts both rows; inside the caller's transaction.
 void RecordReportRows(TSession& session, const std::string& companyKey, const TReportRow& row);
 
 // The row of an issued document in the issue month's document table.
 struct TMonthRow {
-    std::string branch; // trimmed
-    std::string idfact;
-    std::string serie;
-    int folio = 0;
-    TDateTime issueTime = 0;
-    std::string dateText; // fecha as shown
-    std::string receptorRfc;
+    TDocumentNames names;
     std::string total;                                         // "########0.00"
     std::string iva;                                           // "########0.00"
     int tipo = 1;                                              // 1 invoice, 2 credit note, 3 transfer
