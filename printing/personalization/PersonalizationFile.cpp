@@ -1,8 +1,9 @@
 #include "PersonalizationFile.h"
 
-#include "XMLDocument.h"
+#include "XmlStream.h"
 
 #include <filesystem>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -10,34 +11,84 @@ namespace Personalizacion {
 
 namespace {
 
-std::optional<TElemento> ElementOf(const TXMLNode& node) {
-    const std::string name = node.NodeName();
+std::optional<TElemento> ElementOf(const std::string& name, const TAtributos& attributes) {
     if (name == "image")
-        return TImagen().LoadFromNode(node);
+        return TImagen().LoadFromAttributes(attributes);
     if (name == "campoAdicional")
-        return TCampoAdicional().LoadFromNode(node);
+        return TCampoAdicional().LoadFromAttributes(attributes);
     if (name == "etiqueta")
-        return TEtiqueta().LoadFromNode(node);
+        return TEtiqueta().LoadFromAttributes(attributes);
     if (name == "leyenda")
-        return TLeyenda().LoadFromNode(node);
+        return TLeyenda().LoadFromAttributes(attributes);
     if (name == "firma")
-        return TFirma().LoadFromNode(node);
+        return TFirma().LoadFromAttributes(attributes);
     return std::nullopt;
 }
 
-void ReadSection(const TXMLNode& root, const char* section, std::vector<TElemento>& into) {
-    const TXMLNode node = root.FindNode(section);
-    if (!node)
-        return;
-    const TXMLNodeList children = node.ChildNodes();
-    for (int i = 0; i < children.Count(); ++i) {
-        const TXMLNode child = children[i];
-        if (child.NodeType() != TNodeType::Element)
-            continue;
-        if (auto element = ElementOf(child))
-            into.push_back(std::move(*element));
+// The elements of one section, gathered in blocks: a growing vector would, at its last growth, hold
+// the old and the new copy at once (half again the memory of a file of 500,000 elements).
+class Elements {
+public:
+    void Add(TElemento element) {
+        if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(kBlock);
+        }
+        m_blocks.back().push_back(std::move(element));
+        ++m_count;
     }
-}
+
+    // Each block is freed as soon as it is moved.
+    std::vector<TElemento> Take() {
+        std::vector<TElemento> all;
+        all.reserve(m_count);
+        for (std::vector<TElemento>& block : m_blocks) {
+            std::move(block.begin(), block.end(), std::back_inserter(all));
+            std::vector<TElemento>().swap(block);
+        }
+        m_blocks.clear();
+        m_count = 0;
+        return all;
+    }
+
+private:
+    static constexpr size_t kBlock = 4096;
+    std::vector<std::vector<TElemento>> m_blocks;
+    size_t m_count = 0;
+};
+
+// The first `allPages` and the first `lastPage` child of the document element (matched by local
+// name, as TXMLNode::FindNode finds them), each child of theirs read as it is parsed.
+class Reader : public TXMLStreamHandler {
+public:
+    void StartElement(const TXMLStartTag& tag) override {
+        if (tag.depth == 1) {
+            m_section = nullptr;
+            if (tag.localName == "allPages" && !m_allPagesSeen) {
+                m_allPagesSeen = true;
+                m_section = &m_allPages;
+            } else if (tag.localName == "lastPage" && !m_lastPageSeen) {
+                m_lastPageSeen = true;
+                m_section = &m_lastPage;
+            }
+        } else if (tag.depth == 2 && m_section) {
+            if (auto element = ElementOf(tag.name, tag.attributes))
+                m_section->Add(std::move(*element));
+        }
+    }
+    void EndElement(int depth) override {
+        if (depth == 1)
+            m_section = nullptr;
+    }
+    void OtherNode(int, TNodeType) override {}
+
+    TPersonalizacion Take() { return {m_allPages.Take(), m_lastPage.Take()}; }
+
+private:
+    Elements m_allPages, m_lastPage;
+    Elements* m_section = nullptr;
+    bool m_allPagesSeen = false, m_lastPageSeen = false;
+};
 
 } // namespace
 
@@ -52,16 +103,12 @@ std::optional<std::string> Archivo(const std::string& programFolder, const std::
     return (fs::path(Carpeta(programFolder)) / name / (name + ".xml")).string();
 }
 
+// Read as it is parsed, without the document's tree: a file of 500,000 elements takes the memory
+// of its elements alone, and as long as one reading of it.
 TPersonalizacion Lee(const std::string& file) {
-    TXMLDocument document;
-    document.LoadFromFile(file);
-    const TXMLNode root = document.DocumentElement();
-    TPersonalizacion out;
-    if (!root)
-        return out;
-    ReadSection(root, "allPages", out.allPages);
-    ReadSection(root, "lastPage", out.lastPage);
-    return out;
+    Reader reader;
+    StreamXmlFile(file, reader);
+    return reader.Take();
 }
 
 const std::string& IdDe(const TElemento& element) {
