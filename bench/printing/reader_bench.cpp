@@ -156,12 +156,14 @@ void BM_ReadPersonalization(benchmark::State& state) {
     const int elements = int(state.range(0));
     const std::string file = f.tmp.File("personalizacion" + std::to_string(elements) + ".xml");
     WriteTextFile(file, PersonalizationFile(elements));
-    const Personalizacion::TPersonalizacion read = Personalizacion::Lee(file);
-    if (int(read.allPages.size()) != elements || !read.lastPage.empty() ||
-        Personalizacion::IdDe(read.allPages.back()).empty()) {
-        state.SkipWithError("the personalisation was not read whole");
-        return;
-    }
+    {
+        const Personalizacion::TPersonalizacion read = Personalizacion::Lee(file);
+        if (int(read.allPages.size()) != elements || !read.lastPage.empty() ||
+            Personalizacion::IdDe(read.allPages.back()).empty()) {
+            state.SkipWithError("the personalisation was not read whole");
+            return;
+        }
+    } // gone before the peak is measured in a child of this process
     const double peak = elements >= 500000 ? PeakMegabytes([&] { Personalizacion::Lee(file); }) : 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(Personalizacion::Lee(file));

@@ -37,6 +37,7 @@ struct Reader {
     std::string text; // characters since the last node
     bool doctype = false;
     bool tooDeep = false;
+    TXMLStartTag tag;
     static constexpr int kMaxDepth = 256;
     std::exception_ptr failure; // thrown by the handler: the parse stops and it is rethrown
 
@@ -67,7 +68,9 @@ struct Reader {
                       const xmlChar** attributes) {
         Reader& r = Of(context);
         r.FlushText();
-        TXMLStartTag tag;
+        // One tag reused for every element: its texts keep their room from one to the next.
+        TXMLStartTag& tag = r.tag;
+        tag.attributes.clear();
         tag.depth = ++r.depth;
         // The tree parser's own limit, which its push form does not apply.
         if (tag.depth >= kMaxDepth) {
@@ -75,8 +78,11 @@ struct Reader {
             xmlStopParser(r.context);
             return;
         }
-        tag.localName = Text(localName);
-        tag.name = prefix ? Text(prefix) + ":" + tag.localName : tag.localName;
+        tag.localName.assign(reinterpret_cast<const char*>(localName));
+        if (prefix)
+            tag.name.assign(reinterpret_cast<const char*>(prefix)).append(":").append(tag.localName);
+        else
+            tag.name.assign(tag.localName);
         for (int i = 0; i < namespaceCount; ++i) {
             const xmlChar* nsPrefix = namespaces[2 * i];
             tag.attributes.emplace_back(nsPrefix ? "xmlns:" + Text(nsPrefix) : std::string("xmlns"),

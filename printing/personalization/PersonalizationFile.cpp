@@ -3,7 +3,6 @@
 #include "XmlStream.h"
 
 #include <filesystem>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -11,51 +10,23 @@ namespace Personalizacion {
 
 namespace {
 
-std::optional<TElemento> ElementOf(const std::string& name, const TAtributos& attributes) {
-    if (name == "image")
-        return TImagen().LoadFromAttributes(attributes);
-    if (name == "campoAdicional")
-        return TCampoAdicional().LoadFromAttributes(attributes);
-    if (name == "etiqueta")
-        return TEtiqueta().LoadFromAttributes(attributes);
-    if (name == "leyenda")
-        return TLeyenda().LoadFromAttributes(attributes);
-    if (name == "firma")
-        return TFirma().LoadFromAttributes(attributes);
-    return std::nullopt;
+// The element of that name read into the end of `into`; nothing for a name no reader knows.
+template <class Reader> void Add(TElementos& into, const TAtributos& attributes) {
+    std::get<Reader>(into.emplace_back(std::in_place_type<Reader>)).LoadFromAttributes(attributes);
 }
 
-// The elements of one section, gathered in blocks: a growing vector would, at its last growth, hold
-// the old and the new copy at once (half again the memory of a file of 500,000 elements).
-class Elements {
-public:
-    void Add(TElemento element) {
-        if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(kBlock);
-        }
-        m_blocks.back().push_back(std::move(element));
-        ++m_count;
-    }
-
-    // Each block is freed as soon as it is moved.
-    std::vector<TElemento> Take() {
-        std::vector<TElemento> all;
-        all.reserve(m_count);
-        for (std::vector<TElemento>& block : m_blocks) {
-            std::move(block.begin(), block.end(), std::back_inserter(all));
-            std::vector<TElemento>().swap(block);
-        }
-        m_blocks.clear();
-        m_count = 0;
-        return all;
-    }
-
-private:
-    static constexpr size_t kBlock = 4096;
-    std::vector<std::vector<TElemento>> m_blocks;
-    size_t m_count = 0;
-};
+void AddElement(TElementos& into, const std::string& name, const TAtributos& attributes) {
+    if (name == "image")
+        Add<TImagen>(into, attributes);
+    else if (name == "campoAdicional")
+        Add<TCampoAdicional>(into, attributes);
+    else if (name == "etiqueta")
+        Add<TEtiqueta>(into, attributes);
+    else if (name == "leyenda")
+        Add<TLeyenda>(into, attributes);
+    else if (name == "firma")
+        Add<TFirma>(into, attributes);
+}
 
 // The first `allPages` and the first `lastPage` child of the document element (matched by local
 // name, as TXMLNode::FindNode finds them), each child of theirs read as it is parsed.
@@ -66,14 +37,13 @@ public:
             m_section = nullptr;
             if (tag.localName == "allPages" && !m_allPagesSeen) {
                 m_allPagesSeen = true;
-                m_section = &m_allPages;
+                m_section = &m_read.allPages;
             } else if (tag.localName == "lastPage" && !m_lastPageSeen) {
                 m_lastPageSeen = true;
-                m_section = &m_lastPage;
+                m_section = &m_read.lastPage;
             }
         } else if (tag.depth == 2 && m_section) {
-            if (auto element = ElementOf(tag.name, tag.attributes))
-                m_section->Add(std::move(*element));
+            AddElement(*m_section, tag.name, tag.attributes);
         }
     }
     void EndElement(int depth) override {
@@ -82,11 +52,15 @@ public:
     }
     void OtherNode(int, TNodeType) override {}
 
-    TPersonalizacion Take() { return {m_allPages.Take(), m_lastPage.Take()}; }
+    void Reserve(size_t elements) {
+        m_read.allPages.reserve(elements);
+        m_read.lastPage.reserve(elements);
+    }
+    TPersonalizacion Take() { return std::move(m_read); }
 
 private:
-    Elements m_allPages, m_lastPage;
-    Elements* m_section = nullptr;
+    TPersonalizacion m_read;
+    TElementos* m_section = nullptr;
     bool m_allPagesSeen = false, m_lastPageSeen = false;
 };
 
@@ -107,6 +81,12 @@ std::optional<std::string> Archivo(const std::string& programFolder, const std::
 // of its elements alone, and as long as one reading of it.
 TPersonalizacion Lee(const std::string& file) {
     Reader reader;
+    // Elements are made in place as the file is read. Room for as many as a file of this size
+    // holds with 40 bytes an element is taken at once (pages never written take no memory), so
+    // that a file of 500,000 elements is not copied again and again as its list grows.
+    std::error_code ec;
+    if (const auto size = fs::file_size(file, ec); !ec && size < (uint64_t(1) << 32))
+        reader.Reserve(size_t(size) / 40);
     StreamXmlFile(file, reader);
     return reader.Take();
 }

@@ -3,6 +3,7 @@
 #include "Format.h"
 #include "XmlStream.h"
 
+#include <filesystem>
 #include <string_view>
 #include <unordered_map>
 
@@ -137,6 +138,15 @@ std::vector<TLayoutNode> TLayoutNode::ChildNodes() const {
 }
 
 TLayoutFile::TLayoutFile(const std::string& path) : m_path(path), m_tree(std::make_unique<TLayoutTree>()) {
+    // Room for what the file can hold at most, taken once: a growing copy would move the whole tree
+    // again at every doubling. Pages never written take no memory.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size < (uint64_t(1) << 31)) {
+        m_tree->texts.reserve(size_t(size));
+        m_tree->attributes.reserve(size_t(size) / 5); // a="" with its blank
+        m_tree->nodes.reserve(size_t(size) / 4);      // <a/>
+    }
     try {
         StreamXmlFile(path, *m_tree);
     } catch (const std::exception& e) {

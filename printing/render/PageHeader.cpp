@@ -6,6 +6,7 @@
 #include "Graphics.h"
 #include "PdfPicture.h"
 #include "Rendering.h"
+#include "XMLDocument.h"
 #include "tnpdf.h"
 
 namespace render {
