@@ -230,6 +230,7 @@ struct LibrarySetup {
         folder = replay.tmp.MakeFolder("programa") + "/";
         for (const char* f : {"templates.xml", "invoiceFormat.xml", "ostring.xsl"})
             std::filesystem::copy_file(kBin + f, folder + f);
+        std::filesystem::copy_file(kBin + "ostring.xsl", replay.tmp.File("ostring.xsl"));
         std::filesystem::create_directories(folder + "db");
         std::string rows;
         for (int y = 0; y < 70; ++y)
@@ -246,9 +247,11 @@ struct LibrarySetup {
 
     void Generate() {
         std::filesystem::remove(pdf);
-        const std::u16string f = bstr::FromUtf8(folder), x = bstr::FromUtf8(xml), p = bstr::FromUtf8(pdf),
-                             k = bstr::FromUtf8(kKey);
-        generaPDF(f.c_str(), x.c_str(), p.c_str(), u"", k.c_str());
+        // System strings, as the program's callers pass them.
+        BSTR f = bstr::Alloc(folder), x = bstr::Alloc(xml), p = bstr::Alloc(pdf), k = bstr::Alloc(kKey);
+        generaPDF(f, x, p, nullptr, k);
+        for (BSTR s : {f, x, p, k})
+            SysFreeString(s);
     }
 };
 
