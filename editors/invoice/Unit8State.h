@@ -4,7 +4,7 @@
 // window; the next window's creation resets the table and the totals.
 
 #include "ConceptTable.h"
-#include "TotalesFactura.h"
+#include "InvoiceTotals.h"
 
 #include <memory>
 #include <string>
@@ -56,6 +56,11 @@ extern bool GenerationResult;
 // Set around each concept that the text import adds: the add button then asks nothing and keeps
 // the customs data the import stored in the row.
 extern bool BatchConceptAdd;
+
+// AppendExceptionLog (ExceptionLog.h) to the log of CurrentFileName.
+void LogException(const std::string& text);
+// The log file that LogException writes now.
+std::string ExceptionLogPath();
 
 // Empty for "N/A" and for an empty text.
 std::string StripNA(const std::string& text);

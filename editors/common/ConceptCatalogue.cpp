@@ -1,0 +1,46 @@
+#include "ConceptCatalogue.h"
+
+#include "CompanyTables.h"
+#include "Format.h"
+#include "OpenGuard.h"
+#include "QuoteIdent.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TTable.h"
+
+namespace {
+constexpr const char* kTabla = "dbconcept";
+}
+
+TCatalogoConceptos::TCatalogoConceptos(TSession& session) : m_session(session) {}
+
+std::vector<std::string> TCatalogoConceptos::Busca(const std::string& inicio) {
+    TQuery q(m_session);
+    q.SQL.Add(std::string("select conceptos from ") + QuoteIdent(kTabla) + " where conceptos like :inicio");
+    q.ParamByName("inicio").SetAsString(inicio + "%");
+    return FirstColumnTexts(q);
+}
+
+bool TCatalogoConceptos::Precio(const std::string& descripcion, std::string& precio) {
+    TTable conceptos(m_session, kTabla);
+    OpenGuard abierta(conceptos);
+    if (!conceptos.Locate("conceptos", DbValue(descripcion), loCaseInsensitive))
+        return false;
+    precio = conceptos.FieldByName("precio").AsString();
+    return true;
+}
+
+void TCatalogoConceptos::Guarda(const std::string& descripcion, const std::string& precio) {
+    TTable conceptos(m_session, kTabla);
+    OpenGuard abierta(conceptos);
+    if (conceptos.Locate("conceptos", DbValue(descripcion), loCaseInsensitive)) {
+        conceptos.Edit();
+    } else {
+        if (Utf8Length(descripcion) > kLargoMaximo)
+            return;
+        conceptos.Append();
+    }
+    conceptos.FieldByName("conceptos").SetAsString(descripcion);
+    conceptos.FieldByName("precio").SetAsString(precio);
+    conceptos.Post();
+}
