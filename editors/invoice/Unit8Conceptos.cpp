@@ -3,13 +3,13 @@
 
 #include "Unit8.h"
 
-#include "CatalogoConceptos.h"
+#include "ConceptCatalogue.h"
+#include "ConceptEntry.h"
 #include "DialogService.h"
-#include "DialogosPequenos.h"
-#include "EntradaConcepto.h"
+#include "EditorRules.h"
 #include "Format.h"
 #include "IEPSG.h"
-#include "ReglasFactura.h"
+#include "SmallDialogs.h"
 #include "Unit9.h"
 
 namespace {

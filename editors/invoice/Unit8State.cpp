@@ -1,6 +1,7 @@
 #include "Unit8State.h"
 
-#include "ReglasFactura.h"
+#include "EditorRules.h"
+#include "ExceptionLog.h"
 
 namespace Unit8 {
 
@@ -61,6 +62,14 @@ void RemoveConceptRow(int row) {
     ConceptTable.RemoveRow(row, RowCount);
     if (RowCount > 0)
         --RowCount;
+}
+
+std::string ExceptionLogPath() {
+    return ExceptionLogPath(CurrentFileName);
+}
+
+void LogException(const std::string& text) {
+    AppendExceptionLog(text, CurrentFileName);
 }
 
 } // namespace Unit8

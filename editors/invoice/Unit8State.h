@@ -4,7 +4,7 @@
 // window; the next window's creation resets the table and the totals.
 
 #include "ConceptTable.h"
-#include "TotalesFactura.h"
+#include "InvoiceTotals.h"
 
 #include <memory>
 #include <string>
@@ -62,6 +62,11 @@ extern bool BatchConceptAdd;
 // after every concept gave, at the cost of one.
 extern bool DeferTotals;
 extern bool TotalsOwed;
+
+// AppendExceptionLog (ExceptionLog.h) to the log of CurrentFileName.
+void LogException(const std::string& text);
+// The log file that LogException writes now.
+std::string ExceptionLogPath();
 
 // Empty for "N/A" and for an empty text.
 std::string StripNA(const std::string& text);

@@ -3,7 +3,7 @@
 // filing under the UUID, the folio, the records and the postings. Beside it, in the same run, the
 // sealing and the stamping of the same document alone: what the road adds is the rest.
 
-#include "IssueRoad.h"
+#include "InvoiceRoad.h"
 #include "RoadBench.h"
 
 #include <benchmark/benchmark.h>

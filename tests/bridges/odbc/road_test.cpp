@@ -121,6 +121,7 @@ TEST_F(BridgeRoadTest, EveryKindIsStampedFiledValidatedAndRecorded) {
         ++issued;
         EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
         EXPECT_EQ(Textos()[1], "Timbrado exitoso.");
+        EXPECT_EQ(pauses, std::vector<int>{100}) << "the first attempt seals, then its pause";
         const BridgeODBC::TIssuedSale& s = road->Issued();
         ASSERT_TRUE(IssueFiling::ValidUuid(s.uuid));
         const std::string name = s.serie + std::to_string(s.folio) + "-" + s.uuid;
@@ -308,6 +309,7 @@ TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
     sale.ReadSettings(home.Path(), kClave);
     sale.LoadSale("R-1", Company(), "MATRIZ");
     BridgeODBC::TBridgeRoad r(Company(), host);
+    r.sleep = nullptr;
     input.serieItem = "A->1";
     input.branchText = "MATRIZ";
     input.branchesListed = true;

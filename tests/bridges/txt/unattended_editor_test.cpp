@@ -2,14 +2,14 @@
 // files in the invoice import format, issued against a copy of the stamping client.
 
 #include "BridgeTXT.h"
-#include "CicloTXT.h"
 #include "CodePage.h"
-#include "EditorFactura.h"
+#include "DropFolderCycle.h"
 #include "Facturaa.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "RoadFixture.h"
 #include "ScreenShot.h"
+#include "UnattendedInvoiceEditor.h"
 #include "Unit1.h"
 #include "Unit8State.h"
 #include "WindowsToCome.h"

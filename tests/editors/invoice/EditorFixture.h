@@ -6,9 +6,9 @@
 
 #include "DateTime.h"
 #include "DescAdi.h"
-#include "DialogosPequenos.h"
 #include "IEPSG.h"
 #include "Parcialidades.h"
+#include "SmallDialogs.h"
 #include "TTable.h"
 #include "Unit8.h"
 #include "UserSession.h"

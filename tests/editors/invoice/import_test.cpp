@@ -3,13 +3,14 @@
 // the client registration against the company's SQLite file.
 
 #include "EditorFixture.h"
+#include "Unit8State.h"
 
 #include "CatalogoClientes.h"
 #include "CodePage.h"
 #include "ExceptionLog.h"
 #include "FileContents.h"
 #include "Format.h"
-#include "ImportacionFactura.h"
+#include "TextImport.h"
 
 #include <gtest/gtest.h>
 

@@ -628,3 +628,47 @@ TEST_F(RoadTest, PrintedFormPdfPreviewMailTicketAndALayoutThatFails) {
                                                  "\"Formato, Template\" esten correctos."});
     EXPECT_TRUE(road->FilingProblems().empty());
 }
+
+TEST_F(RoadTest, EveryDocumentAsATicketPrintsTheEditorsFieldsAndNoPdf) {
+    TIssueSettings settings = Quiet();
+    settings.silent = false;
+    settings.output = true;
+    PrinterSettings printer;
+    printer.driver = 1; // ESC/POS text straight to the port
+    printer.port = home.File("ticket.prn");
+    printer.always = true;
+    settings.printer = printer;
+    TIssueSnapshot s = CashSnapshot();
+    s.currencyText = "MXN Moneda Nacional (Peso Mexicano)";
+    s.additionalInfo.Enabled[0] = true;
+    s.additionalInfo.Labels[0] = "Pedido";
+    s.additionalInfo.Values[0] = "PO-77";
+    s.additionalInfo.Labels[1] = "Oculto";
+    s.additionalInfo.Values[1] = "NO SE VE";
+
+    dialogs.AnswerMessage(ModalResult::Yes); // the confirmation
+    dialogs.AnswerMessage(ModalResult::No);  // printing again
+    ASSERT_EQ(Run(s, settings), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+    const TIssueRun& run = road->LastRun();
+    EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
+    // The success box, then whether to print the ticket again; no PDF question, no preview.
+    EXPECT_EQ(Textos().back(),
+              "Verifique que el ticket este completo y bien impreso, ¿Desea imprimirlo nuevamente?");
+    EXPECT_TRUE(host.previewed.empty());
+    EXPECT_FALSE(fs::exists(run.pdfPath));
+    const std::string ticket = ReadText(home.File("ticket.prn"));
+    ASSERT_EQ(ticket.substr(0, 2), "\x1b@") << "the printer is initialised first";
+    for (const std::string& shown :
+         {std::string("Pedido:\nPO-77\n"), run.uuid, "FOLIO:A" + std::to_string(run.folio),
+          std::string("116.00"), std::string("CIENTO DIECISEIS"), std::string("00/100")})
+        EXPECT_NE(ticket.find(shown), std::string::npos) << shown << "\n" << ticket;
+    EXPECT_EQ(ticket.find("NO SE VE"), std::string::npos) << "a field the editor does not show";
+
+    // Without output the document is filed and nothing is printed.
+    fs::remove(home.File("ticket.prn"));
+    settings.output = false;
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    ASSERT_EQ(Run(CashSnapshot(), settings), IssueOutcome::Issued);
+    EXPECT_FALSE(fs::exists(home.File("ticket.prn")));
+}
