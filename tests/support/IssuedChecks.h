@@ -164,7 +164,9 @@ inline int ExpectIssuedDocumentsValid(const std::string& programFolder) {
         if (!entry.is_regular_file() || entry.path().extension() != ".xml")
             continue;
         const std::string text = ReadText(entry.path().string());
-        if (text.find("<cfdi:Comprobante") == std::string::npos)
+        // A CFDI: its root in the CFDI 3.2 namespace (a stage's stand-in text is none).
+        if (text.find("<cfdi:Comprobante") == std::string::npos ||
+            text.find("xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"") == std::string::npos)
             continue;
         const SchemaVerdicts v = CheckBothSchemas(programFolder, text);
         EXPECT_TRUE(v.published) << entry.path() << "\n" << v.report;

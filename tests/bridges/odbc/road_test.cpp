@@ -415,12 +415,12 @@ TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTak
          [&](const std::string& id) {
              SaleHeader h;
              h.id = id;
-             h.subtotal = "1,000.00";
+             h.subtotal = "100.0000001"; // a number, of more decimals than a CFDI amount takes
              sales->AddSale(h);
              sales->AddLine(id, {});
              sales->AddTax(id, {});
          },
-         "El subtotal no es válido: \"1,000.00\"."},
+         "El subtotal no es válido: \"100.0000001\"."},
         {"dates",
          [&](const std::string& id) {
              SaleLine line;

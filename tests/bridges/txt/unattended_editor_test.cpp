@@ -255,7 +255,10 @@ TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndCon
         if (e.path().extension() != ".xml")
             continue;
         const auto value = [&](const std::string& xpath) {
-            return issuedcheck::Shell("xmllint --xpath \"string(" + xpath + ")\" '" + file + "'");
+            std::string v = issuedcheck::Shell("xmllint --xpath \"string(" + xpath + ")\" '" + file + "'");
+            if (!v.empty() && v.back() == '\n')
+                v.pop_back();
+            return v;
         };
         read.push_back(value("//*[local-name()='Concepto']/@descripcion"));
         EXPECT_EQ(value("/*/@metodoDePago"), "01");

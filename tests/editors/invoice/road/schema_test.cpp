@@ -35,8 +35,11 @@ int FilesUnder(const std::string& folder) {
 // The text of one attribute of the first element of that local name in a file, as a reader of XML
 // gives it (entities undone).
 std::string ReadBack(const std::string& file, const std::string& element, const std::string& attribute) {
-    return Shell("xmllint --xpath \"string(//*[local-name()='" + element + "'][1]/@" + attribute + ")\" '" +
-                 file + "'");
+    std::string value = Shell("xmllint --xpath \"string(//*[local-name()='" + element + "'][1]/@" +
+                              attribute + ")\" '" + file + "'");
+    if (!value.empty() && value.back() == '\n')
+        value.pop_back(); // xmllint ends its output with a line break
+    return value;
 }
 
 } // namespace

@@ -294,6 +294,8 @@ TEST_F(PostStampTest, BadUuidNamesNoFile) {
     ExpectIssuedDespite("el UUID recibido no es válido",
                         home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml"), true);
     EXPECT_FALSE(fs::exists(home.File("x.xml")));
+    // Its stamp was spoilt on purpose on the way back: it is not a document the program issued.
+    fs::remove(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml"));
 }
 
 TEST_F(PostStampTest, TableErrorLeavesNoPartialRows) {

@@ -275,6 +275,8 @@ TEST_F(WaybillFailures, FailuresAfterTheStampKeepTheFileConsumeTheFolioAndReport
     EXPECT_NE(report.find("el UUID recibido no es válido"), std::string::npos) << report;
     EXPECT_NE(report.find("CFDAAA010101AAACP2.xml"), std::string::npos) << report;
     EXPECT_TRUE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP2.xml")));
+    // Its stamp was spoilt on purpose on the way back: it is not a document the program issued.
+    fs::remove(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP2.xml"));
 
     // A table that refuses the write: no row and no posting of the waybill, the folio consumed.
     IssueStamping::Call = client->AsCall();
@@ -355,7 +357,7 @@ TEST_F(WaybillFailures, TestStampingServiceAndTheCompanyKeyAsRfc) {
     waybilltest::PrepareWaybillSeries(session, other, home.Path());
     TIssueCompany company = Company();
     company.companyKey = other;
-    company.issuerRfc = "ABC_010101_XYZ";
+    company.issuerRfc = "ABC010101XYZ"; // the document's RFC; the key names the company
     sentRfc.clear();
     IssueStamping::Call = [&](bool test, const std::string&, const std::string&, const std::string& rfc,
                               const std::string&, const std::u16string&) {
