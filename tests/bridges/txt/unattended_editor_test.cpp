@@ -239,16 +239,18 @@ TEST_F(UnattendedBridgeTest, ThePollIssuesDroppedFilesBehindTheMainWindow) {
 } // namespace
 
 TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndControlCharactersAreRefused) {
-    // Written in a file (no ";", the field separator): read back from the filed XML as written,
+    // Written in a file (without ";", the field separator, so "&lt" stands for an entity): read back
+    // from the filed XML as written,
     // accents included, with the payment method the file names.
-    const std::string written[] = {"Café de Córdoba", "A &lt; B", "<>\"'", "ÑOÑO & P&G"};
+    const std::string written[] = {"Café de Córdoba", "A &lt B &amp C", "<>\"'", "ÑOÑO & P&G"};
     std::vector<std::string> names;
     for (size_t i = 0; i < std::size(written); ++i) {
         names.push_back("GENERAR" + std::to_string(i + 1) + ".txt");
         Suelta(names.back(), "V" + std::to_string(i + 1), written[i]);
     }
     Ciclo();
-    EXPECT_EQ(Facturadas(), 4) << Log("GENERAR1.txt");
+    EXPECT_EQ(Facturadas(), 4) << Log("GENERAR1.txt") << Log("GENERAR2.txt") << Log("GENERAR3.txt")
+                               << Log("GENERAR4.txt") << ::testing::PrintToString(Textos());
     std::vector<std::string> read;
     for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave))) {
         const std::string file = e.path().string();
