@@ -32,6 +32,14 @@ bool TCatalogoConceptos::Precio(const std::string& descripcion, std::string& pre
 
 void TCatalogoConceptos::Guarda(const std::string& descripcion, const std::string& precio) {
     TTable conceptos(m_session, kTabla);
+    // Only the rows of that description are read (the first of them in table order is the one
+    // Locate would find): the save of a concept costs the same however large the catalogue is,
+    // which an import of a thousand concepts feels a thousand times.
+    if (!descripcion.empty()) {
+        conceptos.SetFilter("conceptos = ?", {DbValue(descripcion)});
+        conceptos.SetFilterOptions(foCaseInsensitive);
+        conceptos.SetFiltered(true);
+    }
     OpenGuard abierta(conceptos);
     if (conceptos.Locate("conceptos", DbValue(descripcion), loCaseInsensitive)) {
         conceptos.Edit();

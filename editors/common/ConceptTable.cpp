@@ -9,11 +9,16 @@ size_t TConceptTable::Index(int column, int row) {
 }
 
 std::string& TConceptTable::At(int column, int row) {
-    return m_cells[Index(column, row)];
+    const size_t at = Index(column, row);
+    if (m_cells.empty())
+        m_cells.resize(size_t(kConceptColumns) * (kMaxRows + 1));
+    return m_cells[at];
 }
 
 const std::string& TConceptTable::At(int column, int row) const {
-    return m_cells[Index(column, row)];
+    static const std::string empty;
+    const size_t at = Index(column, row);
+    return m_cells.empty() ? empty : m_cells[at];
 }
 
 void TConceptTable::RemoveRow(int row, int rowCount) {

@@ -41,7 +41,9 @@ public:
 
 private:
     static size_t Index(int column, int row);
-    std::vector<std::string> m_cells = std::vector<std::string>(size_t(kConceptColumns) * (kMaxRows + 1));
+    // Made on the first write: the editors' tables are globals, and an empty one costs nothing
+    // at start-up.
+    std::vector<std::string> m_cells;
 };
 
 // A row read from a draft: its marks, and the IEPS columns they imply (the draft keeps no IEPS rate

@@ -8,6 +8,7 @@
 
 // The grid with a row for each of the `n` concepts; without any, one empty row.
 inline void FilasConceptos(TStringGrid* grid, int n) {
+    TGridUpdate batch(grid);
     grid->SetRowCount(n > 0 ? n + 1 : 2);
     if (n == 0)
         for (int c = 0; c < grid->ColCount(); ++c)
@@ -16,6 +17,7 @@ inline void FilasConceptos(TStringGrid* grid, int n) {
 
 // The concept rows as the totals wrote them, after the delete column.
 inline void EscribeFilasConceptos(TStringGrid* grid, const TResultadoTotales& r) {
+    TGridUpdate batch(grid);
     for (int i = 0; i < int(r.filas.size()); ++i)
         for (int c = 0; c < 5; ++c)
             grid->SetCells(c + 1, i + 1, r.filas[size_t(i)][size_t(c)]);

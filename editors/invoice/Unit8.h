@@ -291,6 +291,7 @@ private:
     void ImportaEncabezado(const std::string& linea);
     void ImportaCamposAdicionales(const std::string& linea);
     void ImportaConcepto(const std::string& linea, int numero);
+    void ImportaConceptos(const std::vector<std::string>& lineas);
     void LeeBorrador(const std::string& ruta);
     void CreaReceptor();
     void CreaConcepto();

@@ -33,6 +33,8 @@ std::string ImportFilePath;
 std::string CurrentFileName;
 bool GenerationResult = false;
 bool BatchConceptAdd = false;
+bool DeferTotals = false;
+bool TotalsOwed = false;
 
 std::string StripNA(const std::string& text) {
     return ReglasFactura::StripNA(text);

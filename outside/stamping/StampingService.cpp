@@ -201,6 +201,7 @@ void CheckAccount(const StampSettings& settings, std::u16string_view id, std::u1
 
 // Adds the stamp complement as the last complement of the document, before any addenda.
 xmlNode* AddStampElement(xmlDoc* doc, xmlNode* root) {
+    XmlTreeChanged();
     xmlNode* complement = ChildElement(root, kCfdiNamespace, "Complemento");
     if (!complement) {
         complement = xmlNewDocNode(doc, root->ns, X("Complemento"), nullptr);

@@ -22,12 +22,25 @@ TXMLQNT_SAVEINVOICE Bind(std::shared_ptr<TXMLDocument> document) {
     return TXMLQNT_SAVEINVOICE(std::move(document), root);
 }
 
-std::vector<TXMLNode> Items(const TXMLNode& details) {
-    std::vector<TXMLNode> items;
+// The items of a list of concepts. The last list walked is kept until any tree changes, so that
+// reading item after item by its index walks the list once.
+const std::vector<TXMLNode>& Items(const TXMLNode& details) {
+    struct Kept {
+        xmlNode* details = nullptr;
+        uint64_t generation = 0;
+        std::vector<TXMLNode> items;
+    };
+    thread_local Kept kept;
+    const uint64_t generation = XmlTreeGeneration();
+    if (kept.details == details.Handle() && kept.generation == generation)
+        return kept.items;
+    kept.items.clear();
     for (TXMLNode c = details.ChildNodes().First(); c; c = c.NextSibling())
         if (c.NodeType() == TNodeType::Element && c.NodeName() == kItem)
-            items.push_back(c);
-    return items;
+            kept.items.push_back(c);
+    kept.details = details.Handle();
+    kept.generation = generation;
+    return kept.items;
 }
 
 } // namespace
@@ -42,14 +55,15 @@ int TXMLDETAILS::Count() const {
 }
 
 TXMLCONCEPT TXMLDETAILS::Get_Item(int index) const {
-    const std::vector<TXMLNode> items = Items(Node());
+    const std::vector<TXMLNode>& items = Items(Node());
     if (index < 0 || index >= int(items.size()))
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     return TXMLCONCEPT(Document(), items[size_t(index)]);
 }
 
 void TXMLDETAILS::Clear() const {
-    for (const TXMLNode& item : Items(Node()))
+    const std::vector<TXMLNode> items = Items(Node()); // removing changes the kept list
+    for (const TXMLNode& item : items)
         Node().RemoveChild(item);
 }
 
@@ -78,6 +92,7 @@ TXMLCONCEPT TXMLDETAILS::Insert(int index) const {
     if (index == int(items.size()))
         return Add();
     xmlNode* before = items[size_t(index)].Handle();
+    XmlTreeChanged();
     xmlNode* added = xmlNewDocNode(before->doc, nullptr, reinterpret_cast<const xmlChar*>(kItem), nullptr);
     if (!added || !xmlAddPrevSibling(before, added)) {
         xmlFreeNode(added);

@@ -41,6 +41,8 @@ protected:
         ParcialidadesFrm = nullptr;
         MotivoDescuentoFrm = nullptr;
         Unit8::BatchConceptAdd = false;
+        Unit8::DeferTotals = false;
+        Unit8::TotalsOwed = false;
         Unit8::SilentMode = false;
     }
 

@@ -2,10 +2,12 @@
 #include "TempFolder.h"
 #include "XMLDocument.h"
 #include "XmlSchema.h"
+#include "XmlStream.h"
 #include "XsltStylesheet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -205,6 +207,104 @@ TEST(XmlDocument, HostileDocumentsAreRefusedQuicklyWithTheirError) {
     TXMLDocument doc;
     std::string text;
     EXPECT_EQ(RefusalOf([&] { doc.LoadFromXML("<a>&lol;</a>"); }, text), Refusal::Other);
+}
+
+TEST(XmlDocument, LongChildListsStayLiveThroughEveryChange) {
+    TXMLDocument doc;
+    std::string xml = "<r>";
+    for (int i = 0; i < 40; ++i)
+        xml += "<c n=\"" + std::to_string(i) + "\"/> ";
+    doc.LoadFromXML(xml + "</r>");
+    TXMLNode root = doc.DocumentElement();
+    const TXMLNodeList list = root.ChildNodes();
+    ASSERT_EQ(list.Count(), 40);
+    EXPECT_EQ(list[39].Attribute("n"), "39");
+    EXPECT_THROW(list[40], EListError);
+    // Every change through the layer shows in a list taken before it and in a new one.
+    root.AddChild("d");
+    EXPECT_EQ(list.Count(), 41);
+    EXPECT_EQ(root.ChildNodes()[40].NodeName(), "d");
+    root.RemoveChild(list[0]);
+    EXPECT_EQ(list.Count(), 40);
+    EXPECT_EQ(list[0].Attribute("n"), "1");
+    EXPECT_EQ(list.IndexOf(list[39]), 39);
+    root.SetText("solo texto");
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0].NodeType(), TNodeType::Text);
+    // A document loaded again in the same place is walked again.
+    doc.LoadFromXML("<r>" + std::string(20, ' ') + "<a/><b/></r>");
+    EXPECT_EQ(doc.DocumentElement().ChildNodes().Count(), 2);
+}
+
+namespace {
+
+// What a stream reports, and what the tree of the same text holds, as one line per node.
+struct Recorder : TXMLStreamHandler {
+    std::vector<std::string> lines;
+    void StartElement(const TXMLStartTag& tag) override {
+        std::string line = std::to_string(tag.depth) + " " + tag.name + " (" + tag.localName + ")";
+        for (const auto& [name, value] : tag.attributes)
+            line += " " + name + "=" + value;
+        lines.push_back(line);
+    }
+    void EndElement(int depth) override { lines.push_back(std::to_string(depth) + " end"); }
+    void OtherNode(int depth, TNodeType type) override {
+        lines.push_back(std::to_string(depth) + " other " + std::to_string(int(type)));
+    }
+};
+
+void Walk(const TXMLNode& node, int depth, std::vector<std::string>& lines) {
+    if (node.NodeType() != TNodeType::Element) {
+        lines.push_back(std::to_string(depth) + " other " + std::to_string(int(node.NodeType())));
+        return;
+    }
+    std::string line = std::to_string(depth) + " " + node.NodeName() + " (" + node.LocalName() + ")";
+    for (const auto& [name, value] : node.AttributeList())
+        line += " " + name + "=" + value;
+    lines.push_back(line);
+    const TXMLNodeList children = node.ChildNodes();
+    for (int i = 0; i < children.Count(); ++i)
+        Walk(children[i], depth + 1, lines);
+    lines.push_back(std::to_string(depth) + " end");
+}
+
+} // namespace
+
+TEST(XmlStream, ReportsTheNodesTheTreeHolds) {
+    TempFolder tmp;
+    const std::string text = std::string(Invoice).insert(
+        std::string(Invoice).find("<cfdi:Conceptos>"), "<texto>a &amp; b<![CDATA[ <c> ]]>d</texto><?pi x?>");
+    WriteTextFile(tmp.File("doc.xml"), text);
+    Recorder streamed;
+    StreamXmlFile(tmp.File("doc.xml"), streamed);
+    TXMLDocument doc;
+    doc.LoadFromFile(tmp.File("doc.xml"));
+    std::vector<std::string> tree;
+    Walk(doc.DocumentElement(), 0, tree);
+    EXPECT_EQ(streamed.lines, tree);
+    EXPECT_NE(
+        std::find(tree.begin(), tree.end(), "1 cfdi:Emisor (Emisor) rfc=AAA010101AAA nombre=Peñas & Cía"),
+        tree.end());
+}
+
+TEST(XmlStream, RefusesWhatTheDocumentRefuses) {
+    TempFolder tmp;
+    WriteTextFile(tmp.File("secret.txt"), "TOP SECRET");
+    Recorder recorder;
+    for (const HostileDocument& d : HostileCfdiDocuments(tmp.File("secret.txt"))) {
+        SCOPED_TRACE(d.name);
+        WriteTextFile(tmp.File("hostile.xml"), d.text);
+        std::string text;
+        EXPECT_EQ(RefusalOf([&] { StreamXmlFile(tmp.File("hostile.xml"), recorder); }, text),
+                  d.doctype ? Refusal::Doctype : Refusal::Other);
+    }
+    std::string text;
+    for (const char* bad : {"<a>&lol;</a>", "<a><b></a>", ""}) {
+        WriteTextFile(tmp.File("bad.xml"), bad);
+        EXPECT_EQ(RefusalOf([&] { StreamXmlFile(tmp.File("bad.xml"), recorder); }, text), Refusal::Other)
+            << bad;
+    }
+    EXPECT_EQ(RefusalOf([&] { StreamXmlFile(tmp.File("missing.xml"), recorder); }, text), Refusal::Other);
 }
 
 TEST(XmlDocument, Utf8EncodingOverridesTheDeclaration) {
