@@ -67,7 +67,7 @@ namespace Unit8 {
 
 std::string BuildHeadFragment(THeadSlots& slots, bool showPagare) {
     if (!slots[5].empty())
-        slots[5] = EscapeCfdiText(slots[5] + PaymentLegend(slots, showPagare));
+        slots[5] += PaymentLegend(slots, showPagare);
     return Call(getHead, slots);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CfdiText.h"
 #include "ReceptorCheck.h"
+#include "XMLFile.h"
 #include "bstr.h"
 
 namespace slots_detail {
@@ -99,8 +100,9 @@ void FillEmisorSlots(const TIssueCompany& company, const TBranchData& b, THeadSl
                                   b.edo,
                                   b.pais,
                                   b.cp};
+    // Addresses (from slot 3 on) drop the boxes' "N/A" placeholder.
     for (size_t i = 0; i < std::size(emisor); ++i)
-        s[i] = Unit8::EscapeCfdiText(emisor[i]);
+        s[i] = i < 3 ? emisor[i] : AddressValue(emisor[i]);
 }
 
 void FillReceptorSlots(const std::string& rfc, const std::string& name, const TReceptorCliente& r,
@@ -118,6 +120,7 @@ void FillReceptorSlots(const std::string& rfc, const std::string& name, const TR
                                     generic ? "" : r.edo,
                                     generic ? "MEXICO" : r.pais,
                                     generic ? "" : r.cp};
+    // The address (from slot 2 on) drops the client window's "N/A" placeholder.
     for (size_t i = 0; i < std::size(receptor); ++i)
-        s[i] = Unit8::EscapeCfdiText(receptor[i]);
+        s[i] = i < 2 ? receptor[i] : AddressValue(receptor[i]);
 }

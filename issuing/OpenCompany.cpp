@@ -1,11 +1,11 @@
 // The open company of the data module as every document kind's road takes it, and the stamping
 // of a window's sealed document under its chosen series.
 
+#include "Exceptions.h"
+#include "FileContents.h"
 #include "IssueFiling.h"
 #include "IssueRun.h"
 #include "IssueStamping.h"
-#include "FileContents.h"
-#include "Exceptions.h"
 #include "Postings.h"
 #include "ProgramFolder.h"
 #include "QrBitmap.h"

@@ -1,5 +1,7 @@
 #include "BridgeRoad.h"
 
+#include "SchemaCheck.h"
+
 #include "CertUtils.h"
 #include "CompanyTables.h"
 #include "Currency.h"
@@ -426,6 +428,14 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         (fs::path(m_company.programFolder) / "xmlexped" /
          ("CFD" + m_company.issuerRfc + serie + std::to_string(m_issued.folio) + ".xml"))
             .string();
+    // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped; the
+    // sale stays in the window.
+    const IssueValidation::TDocumentCheck check =
+        IssueValidation::CheckDocument(m_company.programFolder, text);
+    if (!check.valid) {
+        Warn(Titled(IssueValidation::kCheckTitle), check.message);
+        return BridgeOutcome::Failed;
+    }
     std::string seal;
     std::string certificate;
     if (!SealDocument(material, sealedPath, seal, certificate)) {

@@ -1,6 +1,7 @@
 #include "EditorDrafts.h"
 
 #include "CfdiText.h"
+#include "ControlCharacters.h"
 #include "DialogService.h"
 #include "Dialogs.h"
 #include "DraftText.h"
@@ -47,11 +48,20 @@ void Abre(TOpenDialog* dialogo, bool& cargando, const std::function<void(const s
     if (dialogo->Execute()) {
         try {
             lee(dialogo->FileName);
+        } catch (const EDraftText& e) {
+            Aviso("Error de formato\r\n" + std::string(e.what()));
         } catch (const std::exception&) {
             Aviso("Error de formato");
         }
     }
     cargando = false;
+}
+
+const std::string& SinControl(const std::string& texto, const std::string& campo, bool renglones) {
+    const size_t at = ControlCharacters::Find(texto, renglones);
+    if (at != std::string::npos)
+        throw EDraftText(campo + ": " + ControlCharacters::Describe(texto, at));
+    return texto;
 }
 
 bool EsDelTipo(const TXMLQNT_SAVEINVOICE& draft, int tipo) {
@@ -72,8 +82,12 @@ double Redondea4(double valor) {
 TEncabezado LeeEncabezado(const TXMLQNT_SAVEINVOICE& draft) {
     const TXMLHEAD head = draft.Get_HEAD();
     // A braced list is evaluated left to right: a bad number stops the read at its own field.
-    return {head.Get_rfc(),        head.Get_moneda(), head.Get_TipoIva(),
-            head.Get_MetodoPago(), head.Get_forma(),  head.Get_Descuento()};
+    return {SinControl(head.Get_rfc(), "RFC"),
+            head.Get_moneda(),
+            head.Get_TipoIva(),
+            head.Get_MetodoPago(),
+            head.Get_forma(),
+            SinControl(head.Get_Descuento(), "motivo del descuento")};
 }
 
 bool ConDescuento(const std::string& motivo) {
@@ -88,9 +102,12 @@ std::vector<TFila> LeeFilas(const TXMLQNT_SAVEINVOICE& draft, const char* patron
         const TXMLCONCEPT c = details.Get_Item(i);
         const double cantidad = Redondea4(c.Get_cantidad());
         const double precio = Redondea4(c.Get_precio());
-        filas.push_back({Trim(c.Get_unidad()), FormatFloat(patron, cantidad),
-                         DraftText::DescriptionFromDraft(c.Get_descrip()), FormatFloat(patron, precio),
-                         FormatFloat(patron, Redondea4(cantidad * precio)), c.Get_impuestos()});
+        const std::string renglon = "concepto " + std::to_string(i + 1);
+        filas.push_back(
+            {SinControl(Trim(c.Get_unidad()), renglon + ", unidad"), FormatFloat(patron, cantidad),
+             SinControl(DraftText::DescriptionFromDraft(c.Get_descrip()), renglon + ", descripción"),
+             FormatFloat(patron, precio), FormatFloat(patron, Redondea4(cantidad * precio)),
+             c.Get_impuestos()});
     }
     return filas;
 }
@@ -130,7 +147,8 @@ std::array<std::string, 6> LeeAdicionales(const TXMLQNT_SAVEINVOICE& draft) {
     std::array<std::string, 6> valores;
     const TXMLADITIONAL adicionales = draft.Get_ADITIONAL();
     for (int k = 1; k <= 6; ++k)
-        valores[size_t(k - 1)] = adicionales.Get_OPC(k).Get_VALUE();
+        valores[size_t(k - 1)] =
+            SinControl(adicionales.Get_OPC(k).Get_VALUE(), "campo adicional " + std::to_string(k));
     return valores;
 }
 

@@ -5,6 +5,7 @@
 // fields. The window parts are templates because the editors name these boxes alike.
 
 #include "ConceptTable.h"
+#include "Exceptions.h"
 #include "Format.h"
 #include "QNT_SAVEINVOICE.h"
 
@@ -43,6 +44,16 @@ const char* Patron(bool seisDecimales);
 double Redondea4(double valor);
 
 // HEAD as every editor reads it.
+// A text of a draft that cannot be taken (a control character), with the field it is in.
+class EDraftText : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// `texto`, read from a draft, or EDraftText naming `campo` when it holds a control character
+// (`renglones`: line breaks are text, as in a memo).
+const std::string& SinControl(const std::string& texto, const std::string& campo, bool renglones = false);
+
 struct TEncabezado {
     std::string rfc;
     int moneda = 0, tipoIva = 0, metodoPago = 0, forma = 0;

@@ -11,7 +11,7 @@
 namespace ReglasFactura {
 
 std::string StripNA(const std::string& texto) {
-    return texto == "N/A" ? std::string() : texto;
+    return AddressValue(texto);
 }
 
 namespace {

@@ -3,8 +3,8 @@
 // from the invoice editor's snapshot, with the schema locations of the complements it uses.
 
 #include "CfdiFragments.h"
-#include "IssueRun.h"
 #include "InvoiceSnapshot.h"
+#include "IssueRun.h"
 
 #include <string>
 

@@ -55,48 +55,62 @@ void TForm8::AbrirFactura1Click(TObject*) {
     BorradorVentana::Abre(OpenDialog2, LoadingDraft, [this](const std::string& ruta) { LeeBorrador(ruta); });
 }
 
-// Unlike the waybill, the invoice sets each box as it reads it: only the rows are read whole first.
+// The whole draft is read before anything on screen changes: a draft that fails to open (a bad
+// number, a control character, too many rows) leaves the editor exactly as it was, the rows'
+// identification items included.
 void TForm8::LeeBorrador(const std::string& ruta) {
     const TXMLQNT_SAVEINVOICE draft = LoadQNT_SAVEINVOICE(ruta);
     if (!BorradorVentana::EsDelTipo(draft, kTipoFactura))
         return;
-    const TXMLHEAD head = draft.Get_HEAD();
-    TCliente cliente;
-    if (Data && TCatalogoClientes(*Data->QNTDB).CargaPorRfc(head.Get_rfc(), cliente))
-        MuestraCliente(false, cliente);
-    ComboBox1->SetItemIndex(head.Get_moneda());
-    ComboBox10->SetItemIndex(head.Get_TipoIva());
-    ComboBox6->SetItemIndex(head.Get_MetodoPago());
-    ComboBox7->SetItemIndex(head.Get_forma());
-    const std::string descuento = head.Get_Descuento();
-    if (!descuento.empty())
-        Edit20->SetText(descuento);
+    const BorradorVentana::TEncabezado head = BorradorVentana::LeeEncabezado(draft);
     const char* patron = BorradorVentana::Patron(Precision());
     const TXMLTAXES taxes = draft.Get_TAXES();
-    if (BorradorVentana::ConDescuento(descuento))
-        Edit21->SetText(FormatFloat(patron, taxes.Get_descuento()));
-    Edit16->SetText(FormatFloat(patron, taxes.Get_iva()));
-    if (RetainedIvaRate)
-        RetainedIvaRate->Value = taxes.Get_tret_iva();
-    CheckBox2->SetChecked(taxes.Get_ret_iva());
-    if (taxes.Get_isn()) {
-        CheckBox3->SetChecked(true);
-        Edit22->SetText(FormatFloat(patron, BorradorVentana::Redondea4(taxes.Get_tasa_isn())));
-    }
-    if (taxes.Get_local()) {
-        BorradorVentana::EligeImpuestoLocal(ComboBox8, taxes.Get_local_name());
-        Edit23->SetText(FormatFloat(patron, taxes.Get_tasa_local()));
-    }
+    const bool conDescuento = BorradorVentana::ConDescuento(head.descuento);
+    const double descuento = conDescuento ? taxes.Get_descuento() : 0;
+    const double iva = taxes.Get_iva();
+    const double tasaRetenida = taxes.Get_tret_iva();
+    const bool retieneIva = taxes.Get_ret_iva();
+    const bool isn = taxes.Get_isn();
+    const double tasaIsn = isn ? BorradorVentana::Redondea4(taxes.Get_tasa_isn()) : 0;
+    const bool local = taxes.Get_local();
+    const std::string nombreLocal = local ? taxes.Get_local_name() : std::string();
+    const double tasaLocal = local ? taxes.Get_tasa_local() : 0;
     const int cuenta = draft.Get_DETAILS().Count();
-    if (cuenta > TConceptTable::kMaxRows) {
+    const bool demasiadas = cuenta > TConceptTable::kMaxRows;
+    const std::vector<BorradorVentana::TFila> filas =
+        demasiadas ? std::vector<BorradorVentana::TFila>() : BorradorVentana::LeeFilas(draft, patron);
+    const std::array<std::string, 6> adicionales = BorradorVentana::LeeAdicionales(draft);
+
+    TCliente cliente;
+    if (Data && TCatalogoClientes(*Data->QNTDB).CargaPorRfc(head.rfc, cliente))
+        MuestraCliente(false, cliente);
+    ComboBox1->SetItemIndex(head.moneda);
+    ComboBox10->SetItemIndex(head.tipoIva);
+    ComboBox6->SetItemIndex(head.metodoPago);
+    ComboBox7->SetItemIndex(head.forma);
+    if (!head.descuento.empty())
+        Edit20->SetText(head.descuento);
+    if (conDescuento)
+        Edit21->SetText(FormatFloat(patron, descuento));
+    Edit16->SetText(FormatFloat(patron, iva));
+    if (RetainedIvaRate)
+        RetainedIvaRate->Value = tasaRetenida;
+    CheckBox2->SetChecked(retieneIva);
+    if (isn) {
+        CheckBox3->SetChecked(true);
+        Edit22->SetText(FormatFloat(patron, tasaIsn));
+    }
+    if (local) {
+        BorradorVentana::EligeImpuestoLocal(ComboBox8, nombreLocal);
+        Edit23->SetText(FormatFloat(patron, tasaLocal));
+    }
+    if (demasiadas) {
         Aviso("¡Demasiados Conceptos! (" + std::to_string(cuenta) + ")\r\nSolo puede agregar " +
               std::to_string(TConceptTable::kMaxRows) + " concceptos");
     } else {
         if (!Unit8::ConceptItems)
             Unit8::ConceptItems = std::make_unique<TConceptItems>();
         Unit8::ConceptItems->Clear();
-        // Read whole before the table changes: a bad number leaves the rows as they were.
-        const std::vector<BorradorVentana::TFila> filas = BorradorVentana::LeeFilas(draft, patron);
         Unit8::RowCount = cuenta;
         BorradorVentana::PonFilas(Unit8::ConceptTable, filas);
         for (int i = 0; i < cuenta; ++i) {
@@ -106,7 +120,6 @@ void TForm8::LeeBorrador(const std::string& ruta) {
         }
         Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
     }
-    const std::array<std::string, 6> adicionales = BorradorVentana::LeeAdicionales(draft);
     if (AdditionalInfo)
         AdditionalInfo->Values = adicionales;
 }

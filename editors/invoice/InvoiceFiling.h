@@ -3,9 +3,9 @@
 // table rows and postings, and the TXT export of the sale.
 
 #include "CfdiFragments.h"
+#include "InvoiceSnapshot.h"
 #include "IssueFiling.h"
 #include "IssueRun.h"
-#include "InvoiceSnapshot.h"
 
 namespace InvoiceFiling {
 

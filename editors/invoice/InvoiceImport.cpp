@@ -7,6 +7,7 @@
 #include "Unit8.h"
 
 #include "CatalogoClientes.h"
+#include "ControlCharacters.h"
 #include "DialogService.h"
 #include "Dialogs.h"
 #include "ExceptionLog.h"
@@ -82,6 +83,11 @@ void TForm8::ImportarFactura1Click(TObject*) {
         return;
     }
     const std::vector<std::string> lineas = Transferencia::LeeLineas(*bytes);
+    // A control character belongs in no box and no document: the file is refused whole.
+    if (const std::string control = ControlCharacters::FirstInLines(lineas); !control.empty()) {
+        Informa(kErrorLectura + "\r\n" + kFormatoInvalido + "\r\n" + control);
+        return;
+    }
     // 5, and the header's numbers and date
     if (!CuentasCorrectas(lineas)) {
         Unit8::ClearReceptor();
@@ -149,7 +155,10 @@ void TForm8::ImportaEncabezado(const std::string& linea) {
     Unit8::SelectComboText(ComboBox10, campo(3));
     Unit8::SelectOrAddComboItem(ComboBox6, campo(4));
     Unit8::SelectComboText(ComboBox2, campo(5));
-    Unit8::SelectComboText(ComboBox5, campo(6));
+    // A payment method the box does not know leaves it showing none (the document then lacks one
+    // and says so) rather than showing one that is not the file's.
+    if (!Unit8::SelectComboText(ComboBox5, campo(6)))
+        ComboBox5->SetItemIndex(-1);
     Edit20->SetText(campo(7));
     Unit8::SelectComboText(ComboBox7, campo(8));
     LoadSeries();

@@ -16,6 +16,7 @@
 #include "Program.h"
 #include "ReceptorCheck.h"
 #include "RoadScopes.h"
+#include "SchemaCheck.h"
 #include "SmallDialogs.h"
 #include "Unit8State.h"
 
@@ -97,7 +98,13 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 run.document = assembled.document;
                 run.addenda = assembled.addenda;
                 run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
-                if (SealDocument()) {
+                // CheckDocument: an invalid document takes no folio and is neither sealed nor
+                // stamped; it stays on screen.
+                const IssueValidation::TDocumentCheck check =
+                    IssueValidation::CheckDocument(m_company.programFolder, run.document);
+                if (!check.valid)
+                    Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning, Kind::Logged);
+                else if (SealDocument()) {
                     const IssueStamping::TStampOutcome stamp =
                         IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
                     if (!stamp.error.empty()) {

@@ -480,6 +480,9 @@ std::string TForm8::PaymentMethodCodes() const {
     std::vector<std::string> elegidos;
     for (int i = 0; i < ListBox5->Items().Count(); ++i)
         elegidos.push_back(ListBox5->Items()[i]);
+    // With no method added to the list, the one the box shows is the document's.
+    if (elegidos.empty() && ComboBox5->ItemIndex() >= 0)
+        elegidos.push_back(ComboBox5->Text());
     return ReglasFactura::CodigosMetodosPago(elegidos);
 }
 

@@ -174,7 +174,7 @@ TAssembledReceipt AssembleReceipt(const TReceiptSnapshot& snap, TIssueRun& run,
     head.discountReason = snap.discountReason;
     head.total = t.total;
     head.kind = "ingreso";
-    head.paymentMethod = EscapeCfdiText(snap.paymentMethod);
+    head.paymentMethod = snap.paymentMethod;
     head.accountNumber = snap.accountNumber;
     head.interest = snap.interest;
     THeadSlots h;
@@ -198,7 +198,7 @@ TAssembledReceipt AssembleReceipt(const TReceiptSnapshot& snap, TIssueRun& run,
 
     // The one concept.
     THeadSlots c;
-    c[1] = EscapeCfdiText(snap.conceptText);
+    c[1] = snap.conceptText;
     c[3] = snap.cuentaPredial;
     c[4] = snap.unit;
     c[5] = "1";

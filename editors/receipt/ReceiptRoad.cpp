@@ -10,6 +10,7 @@
 #include "ReceiptFragments.h"
 #include "ReceptorCheck.h"
 #include "RoadScopes.h"
+#include "SchemaCheck.h"
 #include "SmallDialogs.h"
 
 TReceiptRoad::TReceiptRoad(const TIssueCompany& company, TReceiptHost& host, TReceiptSettings settings)
@@ -86,6 +87,13 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
         run.document = assembled.document;
         run.addenda = assembled.addenda;
         run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
+        // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped.
+        const IssueValidation::TDocumentCheck check =
+            IssueValidation::CheckDocument(m_company.programFolder, run.document);
+        if (!check.valid) {
+            Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning);
+            return Outcome::Failed;
+        }
         // 10. SealDocument
         if (!SealDocument())
             return Outcome::Failed;

@@ -62,7 +62,7 @@ TBorradorRecibo Lee(const TXMLQNT_SAVEINVOICE& draft) {
     b.localName = taxes.Get_local_name();
     b.tasaLocal = taxes.Get_tasa_local();
     const TXMLRDETAILS detalle = draft.Get_RDETAILS();
-    b.concepto = detalle.Get_Concepto();
+    b.concepto = BorradorVentana::SinControl(detalle.Get_Concepto(), "concepto", true);
     b.predial = detalle.Get_NPredial();
     b.monto = detalle.Get_Monto();
     b.opciones = BorradorVentana::LeeAdicionales(draft);
@@ -116,6 +116,9 @@ void TForm13::AbrirFactura1Click(TObject*) {
         // 2
         if (Data)
             conCliente = TCatalogoClientes(*Data->QNTDB).CargaPorRfc(b.encabezado.rfc, cliente);
+    } catch (const BorradorVentana::EDraftText& e) {
+        Aviso("Error de formato\r\n" + std::string(e.what()));
+        return;
     } catch (const std::exception&) {
         Aviso("Error de formato");
         return;

@@ -35,13 +35,13 @@ std::string BuildConceptosFragment(const TConceptTable& t, int count, std::array
     for (int r = 1; r <= count; ++r) {
         TIssueConcept c;
         c.cantidad = t.At(colCantidad, r);
-        c.unidad = EscapeCfdiText(t.At(colUnidad, r));
-        c.descripcion = EscapeCfdiText(t.At(colDescripcion, r));
+        c.unidad = t.At(colUnidad, r);
+        c.descripcion = t.At(colDescripcion, r);
         c.precio = t.At(colPrecio, r);
         c.importe = t.At(colImporte, r);
-        c.pedimento = EscapeCfdiText(t.At(colPedimento, r));
+        c.pedimento = t.At(colPedimento, r);
         c.fechaPedimento = t.At(colFechaPedimento, r);
-        c.aduana = EscapeCfdiText(t.At(colAduana, r));
+        c.aduana = t.At(colAduana, r);
         concepts.push_back(std::move(c));
     }
     // The waybill records no customs row: its lists stay empty.

@@ -4,6 +4,7 @@
 // button, asking nothing. The line counts, the due date and the header's numbers are checked
 // before anything is filled, so a refused file leaves the window cleared.
 
+#include "ControlCharacters.h"
 #include "Unit39.h"
 
 #include "CatalogoClientes.h"
@@ -44,6 +45,11 @@ void TForm39::ImportarFactura1Click(TObject*) {
         return;
     }
     const std::vector<std::string> lineas = Transferencia::LeeLineas(*bytes);
+    // A control character belongs in no box and no document: the file is refused whole.
+    if (const std::string control = ControlCharacters::FirstInLines(lineas); !control.empty()) {
+        Aviso(kErrorLectura + "\r\n" + kFormatoInvalido + "\r\n" + control);
+        return;
+    }
     // 3, with the header's date and numbers
     if (lineas.size() < 2 || Unit8::CountFields(lineas[0], kSeparador) != kCamposReceptor ||
         Unit8::CountFields(lineas[1], kSeparador) != kCamposEncabezado) {

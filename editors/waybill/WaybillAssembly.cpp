@@ -12,7 +12,7 @@ TAssembledWaybill AssembleWaybill(const TWaybillSnapshot& snap, TIssueRun& run,
     // 1, 2. Installment record and head.
     THeadValues head = HeadValuesOf(snap);
     head.kind = "traslado";
-    head.paymentMethod = Unit39::EscapeCfdiText(snap.paymentMethod);
+    head.paymentMethod = snap.paymentMethod;
     FillHeadSlots(head, company, run, s);
     std::string doc = Unit39::BuildHeadFragment(s, snap.showPagare);
 

@@ -10,6 +10,7 @@
 #include "Program.h"
 #include "ReceptorCheck.h"
 #include "RoadScopes.h"
+#include "SchemaCheck.h"
 #include "SmallDialogs.h"
 #include "WaybillAssembly.h"
 #include "WaybillFiling.h"
@@ -94,6 +95,13 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         run.document = assembled.document;
         run.addenda = assembled.addenda;
         run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
+        // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped.
+        const IssueValidation::TDocumentCheck check =
+            IssueValidation::CheckDocument(m_company.programFolder, run.document);
+        if (!check.valid) {
+            Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning);
+            return Outcome::Failed;
+        }
         // SealDocument
         if (!SealDocument())
             return Outcome::Failed;

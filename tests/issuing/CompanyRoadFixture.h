@@ -5,6 +5,7 @@
 // the queries their cases read the company's tables with.
 
 #include "IssueStamping.h"
+#include "IssuedChecks.h"
 #include "RoadSupport.h"
 
 #include "OpenGuard.h"
@@ -35,6 +36,8 @@ protected:
     }
     // The road of the derived fixture is freed before this runs: it calls the client's copy.
     void TearDown() override {
+        // Every document the case issued follows the CFDI schema.
+        issuedcheck::ExpectIssuedDocumentsValid(this->home.Path());
         IssueStamping::Call = IssueStamping::ClientCall;
         client.reset();
         here.reset();

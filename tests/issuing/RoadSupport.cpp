@@ -115,6 +115,10 @@ void PrepareProgramFolder(const std::string& folder, const std::string& serviceC
         fs::create_directories(home / sub);
     for (const char* file : {"ostring.xsl", "templates.xml", "invoiceFormat.xml"})
         fs::copy_file(fs::path(QUENTHORA_BIN_DIR) / file, home / file, fs::copy_options::overwrite_existing);
+    // The CFDI schema every road checks its document against, with its complements.
+    for (const auto& entry : fs::directory_iterator(QUENTHORA_BIN_DIR))
+        if (entry.path().extension() == ".xsd")
+            fs::copy_file(entry.path(), home / entry.path().filename(), fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(QUENTHORA_BIN_DIR) / "Lib/libTimbradoZLQ.so", home / "Lib/libTimbradoZLQ.so",
                   fs::copy_options::overwrite_existing);
     std::ofstream ini(home / "Lib/TimbradoZLQ.ini");

@@ -26,9 +26,10 @@ constexpr const char* kDocument =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" version=\"3.2\" serie=\"A\" folio=\"1\""
     " fecha=\"2026-12-13T12:00:00\" sello=\"\" certificado=\"\" formaDePago=\"Pago en una sola exhibicion\" "
-    "noCertificado=\"\""
+    "noCertificado=\"20001000000300022815\""
     " subTotal=\"100.00\" total=\"116.00\" tipoDeComprobante=\"ingreso\" metodoDePago=\"01\""
-    " LugarExpedicion=\"CUAUHTEMOC\"><cfdi:Emisor rfc=\"AAA010101AAA\"/><cfdi:Receptor"
+    " LugarExpedicion=\"CUAUHTEMOC\"><cfdi:Emisor rfc=\"AAA010101AAA\"><cfdi:RegimenFiscal"
+    " Regimen=\"REGIMEN GENERAL DE LEY PERSONAS MORALES\"/></cfdi:Emisor><cfdi:Receptor"
     " rfc=\"BBB010101BB1\"/><cfdi:Conceptos><cfdi:Concepto cantidad=\"1\" unidad=\"PZA\""
     " descripcion=\"X\" valorUnitario=\"100.00\" importe=\"100.00\"/></cfdi:Conceptos><cfdi:Impuestos/>"
     "</cfdi:Comprobante>";

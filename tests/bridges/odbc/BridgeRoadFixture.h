@@ -50,6 +50,8 @@ protected:
         AddSeries("C", 1, 3);
     }
     void TearDown() override {
+        // Every document the case issued follows the CFDI schema.
+        issuedcheck::ExpectIssuedDocumentsValid(home.Path());
         IssueStamping::Call = IssueStamping::ClientCall;
         client.reset();
         here.reset();

@@ -162,7 +162,7 @@ TEST_F(Ventana, TransportDialogKeys) {
     d->SetMode(1);
     EXPECT_TRUE(VclTesting::Activate(d));
     VclTesting::Type(d->Edit1, "león-1,ñ");
-    EXPECT_EQ(d->Edit1->Text(), "LEN-1,Ñ");
+    EXPECT_EQ(d->Edit1->Text(), "LEON-1,Ñ");
     d->Edit2->SetFocus();
     VclTesting::Type(d->Edit2, "léon; #2");
     EXPECT_EQ(d->Edit2->Text(), "LÉON; #2");
@@ -460,7 +460,7 @@ TEST_F(Ventana, AWaybillAsTheUserCapturesIt) {
     Form1 = nullptr;
 }
 
-TEST_F(Ventana, KeySetsRefuseAccentsWhereTheyAreGiven) {
+TEST_F(Ventana, KeySetsMakeAccentedVowelsPlainWhereTheyAreNotTaken) {
     TForm39* f = AbreCarta();
     ASSERT_TRUE(VclTesting::Activate(f));
     f->CheckBox7->SetChecked(true); // "Detallista" enables the order number
@@ -469,9 +469,10 @@ TEST_F(Ventana, KeySetsRefuseAccentsWhereTheyAreGiven) {
         const char* tecleado;
         const char* queda;
     };
-    for (const Caso& c : {Caso{f->Edit1, "josé & cía.", "JOS & CA."}, Caso{f->Edit2, "aáb1&-", "AB1&"},
-                          Caso{f->Edit4, "oc-1é", "OC-1"}, Caso{f->Edit13, "flete #1 ñandú", "FLETE #1 ÑAND"},
-                          Caso{f->Edit5, "ish ñ", "ISH "}, Caso{f->Edit20, "pronto pagó", "PRONTO PAGÓ"}}) {
+    for (const Caso& c :
+         {Caso{f->Edit1, "josé & cía.", "JOSE & CIA."}, Caso{f->Edit2, "aáb1&-", "AAB1&"},
+          Caso{f->Edit4, "oc-1é", "OC-1E"}, Caso{f->Edit13, "flete #1 ñandú", "FLETE #1 ÑANDU"},
+          Caso{f->Edit5, "ish ñ", "ISH "}, Caso{f->Edit20, "pronto pagó", "PRONTO PAGÓ"}}) {
         SCOPED_TRACE(c.tecleado);
         c.caja->SetFocus();
         c.caja->SetText("");

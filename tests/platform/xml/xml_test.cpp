@@ -1,6 +1,7 @@
 #include "HostileDocuments.h"
 #include "TempFolder.h"
 #include "XMLDocument.h"
+#include "XmlSchema.h"
 #include "XmlStream.h"
 #include "XsltStylesheet.h"
 
@@ -418,4 +419,78 @@ TEST(Xslt, PublishedCadenaOriginalOfASample) {
     EXPECT_EQ(whole.substr(whole.size() - 2), "||");
     // Started at the root element the "/" template is skipped: the same values without the wrapping.
     EXPECT_EQ("|" + fromRoot + "||", whole);
+}
+
+namespace {
+
+// A schema of its own in a temporary folder, importing a second one from beside it.
+struct SchemaFiles {
+    TempFolder tmp;
+    SchemaFiles() {
+        WriteTextFile(
+            tmp.File("child.xsd"),
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:c\" "
+            "elementFormDefault=\"qualified\"><xs:element name=\"Extra\"><xs:complexType>"
+            "<xs:attribute name=\"n\" type=\"xs:int\" use=\"required\"/></xs:complexType></xs:element>"
+            "</xs:schema>");
+        WriteTextFile(tmp.File("main.xsd"),
+                      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:c=\"urn:c\" "
+                      "targetNamespace=\"urn:m\" xmlns:m=\"urn:m\" elementFormDefault=\"qualified\">"
+                      "<xs:import namespace=\"urn:c\" schemaLocation=\"child.xsd\"/>"
+                      "<xs:element name=\"Doc\"><xs:complexType><xs:sequence>"
+                      "<xs:element name=\"Item\" maxOccurs=\"unbounded\"><xs:complexType>"
+                      "<xs:attribute name=\"when\" type=\"xs:date\" use=\"required\"/>"
+                      "<xs:attribute name=\"name\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+                      "<xs:minLength value=\"1\"/></xs:restriction></xs:simpleType></xs:attribute>"
+                      "</xs:complexType></xs:element><xs:element ref=\"c:Extra\"/>"
+                      "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+    }
+};
+
+} // namespace
+
+TEST(XmlSchemaTest, FaultsNameTheElementItsPlaceTheAttributeAndItsValue) {
+    SchemaFiles files;
+    const XmlSchema schema = XmlSchema::FromFile(files.tmp.File("main.xsd"));
+    const std::string good = "<m:Doc xmlns:m=\"urn:m\" xmlns:c=\"urn:c\"><m:Item when=\"2026-12-13\"/>"
+                             "<c:Extra n=\"1\"/></m:Doc>";
+    EXPECT_TRUE(schema.Check(good).empty());
+    // Checked any number of times, from the text or from a parsed document.
+    TXMLDocument doc;
+    doc.LoadFromXML(good);
+    EXPECT_TRUE(schema.Check(doc).empty());
+
+    const std::vector<TSchemaFault> faults =
+        schema.Check("<m:Doc xmlns:m=\"urn:m\" xmlns:c=\"urn:c\"><m:Item when=\"2026-12-13\"/>\n"
+                     "<m:Item when=\"2026-02-30\" name=\"\"/><m:Item/></m:Doc>");
+    ASSERT_EQ(faults.size(), 4u);
+    EXPECT_EQ(faults[0].element, "Item");
+    EXPECT_EQ(faults[0].parent, "Doc");
+    EXPECT_EQ(faults[0].position, 2);
+    EXPECT_EQ(faults[0].line, 2);
+    EXPECT_EQ(faults[0].attribute, "when");
+    EXPECT_EQ(faults[0].value, "2026-02-30");
+    EXPECT_TRUE(faults[0].present);
+    EXPECT_EQ(faults[1].attribute, "name"); // one fault, though libxml2 reports the facet and the type
+    EXPECT_EQ(faults[1].value, "");
+    EXPECT_EQ(faults[2].position, 3);
+    EXPECT_EQ(faults[2].attribute, "when");
+    EXPECT_FALSE(faults[2].present);
+    EXPECT_EQ(faults[3].element, "Doc");
+    EXPECT_EQ(faults[3].missingChild, "Extra");
+    EXPECT_EQ(faults[3].attribute, "");
+}
+
+TEST(XmlSchemaTest, TextNotWellFormedAndSchemasThatDoNotLoad) {
+    SchemaFiles files;
+    const XmlSchema schema = XmlSchema::FromFile(files.tmp.File("main.xsd"));
+    const std::vector<TSchemaFault> broken = schema.Check("<m:Doc xmlns:m=\"urn:m\" a=\"P&G; CAJA\"/>");
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_TRUE(broken[0].notWellFormed);
+    EXPECT_FALSE(broken[0].text.empty());
+    EXPECT_TRUE(schema.Check("<!DOCTYPE a [<!ENTITY x \"y\">]><a/>").front().notWellFormed);
+    EXPECT_THROW(XmlSchema::FromFile(files.tmp.File("missing.xsd")), EXMLDocError);
+    WriteTextFile(files.tmp.File("bad.xsd"), "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                             "<xs:element name=\"a\" type=\"nothing\"/></xs:schema>");
+    EXPECT_THROW(XmlSchema::FromFile(files.tmp.File("bad.xsd")), EXMLDocError);
 }

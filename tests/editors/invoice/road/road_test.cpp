@@ -425,6 +425,36 @@ TEST_F(EditorRoadTest, AnIssuedInvoiceClearsTheEditorAndTheNextTakesTheNextFolio
     EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
 }
 
+TEST_F(EditorRoadTest, ThePaymentMethodTheBoxShowsIsTheDocuments) {
+    const auto issuedMethod = [this] {
+        std::string method = "<none>";
+        for (const auto& e : fs::directory_iterator(home.File("xmlexped/AAA010101AAA")))
+            if (e.path().filename().string().rfind("A", 0) == 0)
+                method = Attribute(ReadText(e.path().string()), "<cfdi:Comprobante", "metodoDePago");
+        return method;
+    };
+    // A new window shows "Efectivo" with none added to the list: that is the document's method.
+    TForm8* f = Captured();
+    EXPECT_EQ(f->ComboBox5->Text(), "Efectivo");
+    EXPECT_EQ(f->ListBox5->Items().Count(), 0);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    ASSERT_TRUE(Unit8::GenerationResult) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(issuedMethod(), "01");
+
+    f->Close();
+    Procesa();
+    // A box that shows none: the document lacks one and says so, and stays on screen.
+    f = Captured();
+    f->ComboBox5->SetItemIndex(-1);
+    dialogs.ClearCalls();
+    Generate(f);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{Question(), "Falta el método de pago."}));
+    ExpectOnScreen(f);
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "1");
+}
+
 TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
     // The UUID name is taken by the time the document comes back.
     IssueStamping::Call = [this](bool test, const std::string& id, const std::string& word,

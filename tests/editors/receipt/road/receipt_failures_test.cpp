@@ -18,6 +18,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -293,6 +294,8 @@ TEST_F(PostStampTest, BadUuidNamesNoFile) {
     ExpectIssuedDespite("el UUID recibido no es válido",
                         home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml"), true);
     EXPECT_FALSE(fs::exists(home.File("x.xml")));
+    // Its stamp was spoilt on purpose on the way back: it is not a document the program issued.
+    fs::remove(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml"));
 }
 
 TEST_F(PostStampTest, TableErrorLeavesNoPartialRows) {
@@ -314,4 +317,45 @@ TEST_F(PostStampTest, NoPdfIsReportedWithTheStoredXml) {
     const std::string stored = road->LastRun().xmlPath;
     EXPECT_EQ(host.previewed, "");
     ExpectIssuedDespite("no se pudo generar el PDF", stored, true);
+}
+
+TEST_F(ReceiptFailureTest, InvalidDocumentsAreRefusedBeforeSealingWithTheirMessageAndTakeNoFolio) {
+    struct Case {
+        const char* what;
+        std::function<void(TReceiptSnapshot&, TIssueCompany&)> change;
+        std::string message;
+    };
+    // The receipt computes its amounts and has no customs data: what the window can get wrong is
+    // what it hands over as typed.
+    const Case cases[] = {
+        {"payment method", [](TReceiptSnapshot& s, TIssueCompany&) { s.paymentMethod.clear(); },
+         "Falta el método de pago."},
+        {"regime", [](TReceiptSnapshot&, TIssueCompany& c) { c.regime.clear(); },
+         "Falta el régimen fiscal del emisor."},
+        {"receptor", [](TReceiptSnapshot& s, TIssueCompany&) { s.receptorRfc = "123456789012"; },
+         "El RFC del receptor no es válido: \"123456789012\"."},
+        {"receptor country", [](TReceiptSnapshot& s, TIssueCompany&) { s.receptor.pais = "N/A"; },
+         "Falta el país del domicilio del receptor."},
+        {"concept", [](TReceiptSnapshot& s, TIssueCompany&) { s.conceptText = "  "; },
+         "Falta la descripción del concepto 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReceiptSnapshot s = Computed(Fee());
+        TIssueCompany company = Company();
+        c.change(s, company);
+        dialogs.ClearCalls();
+        host.cleared = host.paymentReset = 0;
+        CountStampCalls();
+        road = std::make_unique<TReceiptRoad>(company, host, Quiet());
+        dialogs.AnswerMessage(ModalResult::Yes);
+        EXPECT_EQ(road->Run(s), Outcome::Failed);
+        ASSERT_EQ(Textos().size(), 2u) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(Textos()[1], c.message);
+        EXPECT_EQ(stampCalls, 0);
+        EXPECT_TRUE(road->LastRun().seal.empty());
+        ExpectNothingWritten();
+        EXPECT_FALSE(fs::exists(road->LastRun().sealedPath));
+        EXPECT_EQ(Row("folio", Table("dbseries")), "1");
+    }
 }

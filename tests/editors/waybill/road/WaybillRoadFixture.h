@@ -41,6 +41,8 @@ class WaybillRoadFixture : public CompanyRoadFixture<WaybillFixture> {
 protected:
     void SetUp() override {
         CompanyRoadFixture::SetUp();
+        // The company's regime and fiscal address, which every CFDI carries.
+        IssuerRegimeAndAddress();
         waybilltest::PrepareWaybillSeries(session, kClave, home.Path());
     }
     void TearDown() override {

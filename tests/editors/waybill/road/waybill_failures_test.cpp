@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace issuedcheck;
@@ -274,6 +275,8 @@ TEST_F(WaybillFailures, FailuresAfterTheStampKeepTheFileConsumeTheFolioAndReport
     EXPECT_NE(report.find("el UUID recibido no es válido"), std::string::npos) << report;
     EXPECT_NE(report.find("CFDAAA010101AAACP2.xml"), std::string::npos) << report;
     EXPECT_TRUE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP2.xml")));
+    // Its stamp was spoilt on purpose on the way back: it is not a document the program issued.
+    fs::remove(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP2.xml"));
 
     // A table that refuses the write: no row and no posting of the waybill, the folio consumed.
     IssueStamping::Call = client->AsCall();
@@ -354,7 +357,7 @@ TEST_F(WaybillFailures, TestStampingServiceAndTheCompanyKeyAsRfc) {
     waybilltest::PrepareWaybillSeries(session, other, home.Path());
     TIssueCompany company = Company();
     company.companyKey = other;
-    company.issuerRfc = "ABC_010101_XYZ";
+    company.issuerRfc = "ABC010101XYZ"; // the document's RFC; the key names the company
     sentRfc.clear();
     IssueStamping::Call = [&](bool test, const std::string&, const std::string&, const std::string& rfc,
                               const std::string&, const std::u16string&) {
@@ -367,4 +370,48 @@ TEST_F(WaybillFailures, TestStampingServiceAndTheCompanyKeyAsRfc) {
     EXPECT_EQ(road->Run(Cash()), Outcome::Failed) << ::testing::PrintToString(Textos());
     EXPECT_FALSE(tested);
     EXPECT_EQ(sentRfc, "ABC-010101-XYZ");
+}
+
+TEST_F(WaybillFailures, InvalidDocumentsAreRefusedBeforeSealingWithTheirMessageAndTakeNoFolio) {
+    struct Case {
+        const char* what;
+        std::function<void(TWaybillSnapshot&, TIssueCompany&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"payment method", [](TWaybillSnapshot& s, TIssueCompany&) { s.paymentMethod.clear(); },
+         "Falta el método de pago."},
+        {"regime", [](TWaybillSnapshot&, TIssueCompany& c) { c.regime.clear(); },
+         "Falta el régimen fiscal del emisor."},
+        {"receptor", [](TWaybillSnapshot& s, TIssueCompany&) { s.receptorRfc = "123456789012"; },
+         "El RFC del receptor no es válido: \"123456789012\"."},
+        {"amounts", [](TWaybillSnapshot& s, TIssueCompany&) { s.concepts.At(colImporte, 2) = "4O.00"; },
+         "El importe del concepto 2 no es válido: \"4O.00\"."},
+        {"dates",
+         [](TWaybillSnapshot& s, TIssueCompany&) {
+             s.concepts.At(colPedimento, 1) = "10 47 3807 6000123";
+             s.concepts.At(colFechaPedimento, 1) = "2026-11-31";
+             s.concepts.At(colAduana, 1) = "VERACRUZ";
+         },
+         "La fecha de la información aduanera no es válida: \"2026-11-31\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWaybillSnapshot s = waybilltest::Cash();
+        TIssueCompany company = Company();
+        c.change(s, company);
+        dialogs.ClearCalls();
+        host.cleared = 0;
+        stampCalls = 0;
+        Reply("no debe timbrarse");
+        road = std::make_unique<TWaybillRoad>(company, host, Quiet());
+        dialogs.AnswerMessage(ModalResult::Yes);
+        EXPECT_EQ(road->Run(s), TWaybillRoad::Outcome::Failed);
+        ASSERT_EQ(Textos().size(), 2u) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(Textos()[1], c.message);
+        EXPECT_EQ(stampCalls, 0);
+        ExpectNothingIssued();
+        EXPECT_FALSE(std::filesystem::exists(road->LastRun().sealedPath));
+        EXPECT_EQ(Row("folio", Table("dbseries"), "serie = 'CP'"), "1");
+    }
 }

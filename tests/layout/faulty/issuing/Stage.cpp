@@ -1,4 +1,4 @@
 // A stage that reaches an editor and a window.
-#include "Unit8.h"
 #include "Forms.h"
+#include "Unit8.h"
 #include <QString>
