@@ -31,18 +31,21 @@ bool IsTable(const CatalogueTable& table, const char* baseName) {
 
 bool CreateCatalogueTable(TSession& session, const CatalogueTable& table, const std::string& companyKey,
                           int month, int year) {
-    TTable component(session, Catalogue::TableName(table, companyKey, month, year));
+    const std::string name = Catalogue::TableName(table, companyKey, month, year);
+    TTable component(session, name);
     const bool users = IsTable(table, Catalogue::kUsersTable);
     bool replaceOldUsers = false;
     if (component.Exists()) {
-        if (!users)
-            return false;
-        {
+        if (users) {
             OpenGuard open(component);
             replaceOldUsers = component.FieldCount() == Catalogue::kOldUsersFieldCount;
         }
-        if (!replaceOldUsers)
+        if (!replaceOldUsers) {
+            // A table made before its index existed gets it now.
+            if (table.LookupField)
+                session.CreateLookupIndex(name, table.LookupField);
             return false;
+        }
     }
 
     // Inside the caller's transaction this is a part of it.
@@ -51,6 +54,8 @@ bool CreateCatalogueTable(TSession& session, const CatalogueTable& table, const 
         component.DeleteTable();
     Catalogue::FillFieldDefs(table, component.FieldDefs);
     component.CreateTable();
+    if (table.LookupField)
+        session.CreateLookupIndex(name, table.LookupField);
     if (IsTable(table, Catalogue::kLedgerTable))
         SeedLedger(component);
     transaction.Commit();

@@ -42,6 +42,11 @@ void TCatalogoConceptos::Guarda(const std::string& descripcion, const std::strin
     }
     OpenGuard abierta(conceptos);
     if (conceptos.Locate("conceptos", DbValue(descripcion), loCaseInsensitive)) {
+        // A row that holds these very texts already is left as it is: rewriting it would change
+        // nothing but still write the description's index and the file.
+        if (conceptos.FieldByName("conceptos").AsString() == descripcion &&
+            conceptos.FieldByName("precio").AsString() == precio)
+            return;
         conceptos.Edit();
     } else {
         if (Utf8Length(descripcion) > kLargoMaximo)

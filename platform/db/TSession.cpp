@@ -365,6 +365,16 @@ void ForgetDefinitions(TSession& session, const std::string& tableName) {
 
 } // namespace
 
+void TSession::CreateLookupIndex(const std::string& tableName, const std::string& fieldName) {
+    CheckActive();
+    if (!TableExists(tableName))
+        throw EDatabaseError("La tabla " + tableName + " no existe", tableName);
+    // Named after the table and field; "~" keeps it apart from every table name of the catalogue.
+    Execute("CREATE INDEX IF NOT EXISTS " + QuoteIdent(LowerAscii(tableName) + "~" + LowerAscii(fieldName)) +
+            " ON " + QuoteIdent(tableName) + " (" + QuoteIdent(fieldName) + " COLLATE " +
+            QuoteIdent(SpanishCollation::Name) + ")");
+}
+
 void TSession::CreateTable(const std::string& tableName, const std::vector<TFieldDef>& fields) {
     CheckActive();
     if (tableName.empty())

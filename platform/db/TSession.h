@@ -63,6 +63,10 @@ public:
     std::shared_ptr<const TableInfo> FindTableInfo(const std::string& tableName);
     void CreateTable(const std::string& tableName, const std::vector<TFieldDef>& fields);
     void DeleteTable(const std::string& tableName);
+    // Indexes a text field of the table under the case-insensitive collation, when that index is
+    // missing, so that a whole-value search of the field that ignores letter case (a filter over
+    // it, Locate) reads only the rows it finds. The index goes with the table.
+    void CreateLookupIndex(const std::string& tableName, const std::string& fieldName);
     void SchemaChanged();
     StatementCache& Statements();
     void RegisterDataSet(TDataSet* dataSet) { m_dataSets.insert(dataSet); }

@@ -3,6 +3,7 @@
 
 #include "EDatabaseError.h"
 #include "Exceptions.h"
+#include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
 
@@ -349,6 +350,43 @@ TEST_F(CatalogueTest, OldUsersTableIsReplacedOthersAreKept) {
             EXPECT_EQ(pass.Fields[26].FieldName(), "factbridge");
         }
     }
+}
+
+// The concept catalogue is searched by description on every concept saved: its description is
+// indexed, in a new database and in one whose catalogue was made before the index.
+TEST_F(CatalogueTest, ConceptDescriptionsAreIndexedAlsoInOlderDatabases) {
+    auto indexes = [&] {
+        TQuery q(m_session);
+        q.SQL.SetText("select tbl_name, sql from sqlite_schema where type = 'index' and sql is not null "
+                      "order by tbl_name");
+        q.Open();
+        std::vector<std::string> out;
+        for (; !q.Eof(); q.Next())
+            out.push_back(q.Fields[0].AsString() + ": " + q.Fields[1].AsString());
+        return out;
+    };
+    const std::vector<std::string> expected{
+        "dbconcept: CREATE INDEX \"dbconcept~conceptos\" ON \"dbconcept\" (\"conceptos\" COLLATE \"ES_CI\")"};
+
+    {
+        TTable old(m_session, "dbconcept");
+        Catalogue::FillFieldDefs(*Catalogue::FindTable("dbconcept"), old.FieldDefs);
+        old.CreateTable();
+    }
+    ASSERT_TRUE(PostRow("dbconcept", {{"conceptos", "Servicio Ñ"}, {"precio", "10.00"}}));
+    ASSERT_TRUE(indexes().empty());
+    const std::vector<std::string> created = CreateCompanyTables(m_session, kFirstKey, 3, 2012);
+    EXPECT_EQ(std::count(created.begin(), created.end(), "dbconcept"), 0);
+    EXPECT_EQ(indexes(), expected);
+    EXPECT_EQ(RowCount("dbconcept"), 1);
+    CreateCompanyTables(m_session, kSecondKey, 3, 2012);
+    EXPECT_EQ(indexes(), expected);
+
+    TTable concepts(m_session, "dbconcept");
+    concepts.DeleteTable();
+    ASSERT_TRUE(indexes().empty());
+    EXPECT_EQ(CreateCompanyTables(m_session, kFirstKey, 3, 2012), std::vector<std::string>{"dbconcept"});
+    EXPECT_EQ(indexes(), expected);
 }
 
 TEST_F(CatalogueTest, CompanyKeyWithAmpersandAndEnyeNamesItsTables) {

@@ -1,6 +1,7 @@
 // The waybill without its window: its totals worked out by hand, the concept entry with scripted
 // questions on a real catalogue, and its CFDI pieces and addenda.
 
+#include "ConceptCatalogue.h"
 #include "Format.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -11,6 +12,8 @@
 #include "WaybillData.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <string>
@@ -506,6 +509,33 @@ TEST_F(Entrada, DescriptionsOverFourHundredFiftyAreNotCatalogued) {
     ASSERT_TRUE(Agrega(e));
     EXPECT_EQ(Catalogo(), 2);
     EXPECT_EQ(Unit39::ConceptTable.At(colDescripcion, 4), "A & B'S");
+}
+
+// The catalogue row of a description, found in any letter case, takes the texts of the last save;
+// saving the texts it holds already writes nothing.
+TEST_F(Entrada, CatalogueRowTakesTheTextsOfTheLastSave) {
+    TCatalogoConceptos catalogo(session);
+    const auto filas = [&] {
+        TQuery q(session);
+        q.SQL.Add("select conceptos, precio from dbconcept order by rowid");
+        q.Open();
+        std::vector<std::string> out;
+        for (; !q.Eof(); q.Next())
+            out.push_back(q.Fields[0].AsString() + "|" + q.Fields[1].AsString());
+        return out;
+    };
+    catalogo.Guarda("Tornillo ñ", "1.50");
+    catalogo.Guarda("TORNILLO Ñ", "1.50");
+    EXPECT_EQ(filas(), std::vector<std::string>{"TORNILLO Ñ|1.50"});
+    const int cambios = sqlite3_total_changes(session.Handle());
+    catalogo.Guarda("TORNILLO Ñ", "1.50");
+    EXPECT_EQ(sqlite3_total_changes(session.Handle()), cambios);
+    catalogo.Guarda("tornillo ñ", "2");
+    catalogo.Guarda("TUERCA", "3");
+    EXPECT_EQ(filas(), (std::vector<std::string>{"tornillo ñ|2", "TUERCA|3"}));
+    std::string precio;
+    ASSERT_TRUE(catalogo.Precio("TORNILLO Ñ", precio));
+    EXPECT_EQ(precio, "2");
 }
 
 TEST_F(Carta, ServicesAreAddedWhenTheCompanyUsesThem) {

@@ -1,5 +1,7 @@
 #include "DbFixture.h"
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -524,4 +526,63 @@ TEST_F(DbTest, ComponentsOutlivingTheirSessionAreClosed) {
     other.reset();
     EXPECT_FALSE(t.Active());
     EXPECT_THROW(t.Open(), EDatabaseError);
+}
+
+TEST_F(DbTest, LookupIndexReadsOnlyTheRowsOfTheValueAndFindsTheSameRows) {
+    CreateClients();
+    TTable t(session, "dbclientes");
+    t.Open();
+    session.StartTransaction();
+    for (int i = 0; i < 3000; ++i)
+        AddClient(t, "CLIENTE " + std::to_string(i), "CLI010101AAA");
+    AddClient(t, "PEÑA SA", "PEN010101AAA");
+    AddClient(t, "peña sa", "PEN020202AAA");
+    AddClient(t, "PENA SA", "PEN030303AAA");
+    session.Commit();
+    t.Close();
+
+    // Virtual machine steps of opening the filtered table, counted by the progress handler.
+    long steps = 0;
+    sqlite3_progress_handler(
+        session.Handle(), 1,
+        [](void* counter) {
+            ++*static_cast<long*>(counter);
+            return 0;
+        },
+        &steps);
+    auto find = [&](const std::string& razon) {
+        steps = 0;
+        t.SetFilterOptions(foCaseInsensitive);
+        t.SetFilter("razon = ?", {DbValue(razon)});
+        t.SetFiltered(true);
+        t.Open();
+        std::vector<std::string> rfcs;
+        for (t.First(); !t.Eof(); t.Next())
+            rfcs.push_back(t.FieldByName("rfc").AsString());
+        t.Close();
+        return rfcs;
+    };
+    const std::vector<std::string> pena{"PEN010101AAA", "PEN020202AAA"};
+    EXPECT_EQ(find("Peña Sa"), pena);
+    const long scanning = steps;
+
+    session.CreateLookupIndex("dbclientes", "razon");
+    session.CreateLookupIndex("DBCLIENTES", "RAZON"); // present already: nothing happens
+    EXPECT_EQ(find("Peña Sa"), pena);
+    EXPECT_LT(steps * 20, scanning);
+    EXPECT_EQ(find("cliente 2999"), std::vector<std::string>{"CLI010101AAA"});
+    EXPECT_EQ(find("CLIENTE"), std::vector<std::string>{});
+    sqlite3_progress_handler(session.Handle(), 0, nullptr, nullptr);
+
+    // Rows written after the index are found through it; the index goes with the table.
+    t.SetFiltered(false);
+    t.Open();
+    AddClient(t, "PEÑA  SA", "PEN040404AAA");
+    AddClient(t, "Peña sa", "PEN050505AAA");
+    t.Close();
+    EXPECT_EQ(find("PEÑA SA"), (std::vector<std::string>{"PEN010101AAA", "PEN020202AAA", "PEN050505AAA"}));
+    t.DeleteTable();
+    EXPECT_THROW(session.CreateLookupIndex("dbclientes", "razon"), EDatabaseError);
+    CreateClients();
+    session.CreateLookupIndex("dbclientes", "razon");
 }
