@@ -264,6 +264,7 @@ private:
     void ImportaReceptor(const std::vector<std::string>& lineas);
     void ImportaEncabezado(const std::string& linea);
     void ImportaConcepto(const std::string& linea, int indice);
+    void ImportaConceptos(const std::vector<std::string>& lineas);
     void LeeBorrador(const std::string& ruta);
 };
 

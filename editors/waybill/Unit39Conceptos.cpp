@@ -58,7 +58,10 @@ void TForm39::BitBtn1Click(TObject*) {
     InfoAduana->SetChecked(e.aduana);
     if (!agregado)
         return;
-    Unit39::RecalculateTotals(StringGrid1, Unit39::ConceptCount);
+    if (Unit39::DeferTotals)
+        Unit39::TotalsOwed = true;
+    else
+        Unit39::RecalculateTotals(StringGrid1, Unit39::ConceptCount);
     ComboBox3->SetItemIndex(0);
     Edit13->Clear();
     Edit12->SetText("0.00");

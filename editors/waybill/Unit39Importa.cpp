@@ -63,8 +63,29 @@ void TForm39::ImportarFactura1Click(TObject*) {
     // 4 to 6
     ImportaReceptor(lineas);
     ImportaEncabezado(lineas[1]);
-    for (size_t r = 2; r < lineas.size(); ++r)
-        ImportaConcepto(lineas[r], int(r));
+    ImportaConceptos(lineas);
+}
+
+// Lines 2 on, each through the add button; the totals are recalculated once, when the concepts
+// are in (also when one of them fails).
+void TForm39::ImportaConceptos(const std::vector<std::string>& lineas) {
+    const auto totales = [this] {
+        Unit39::DeferTotals = false;
+        if (Unit39::TotalsOwed) {
+            Unit39::TotalsOwed = false;
+            Unit39::RecalculateTotals(StringGrid1, Unit39::ConceptCount);
+        }
+    };
+    Unit39::DeferTotals = true;
+    Unit39::TotalsOwed = false;
+    try {
+        for (size_t r = 2; r < lineas.size(); ++r)
+            ImportaConcepto(lineas[r], int(r));
+    } catch (...) {
+        totales();
+        throw;
+    }
+    totales();
 }
 
 void TForm39::ImportaReceptor(const std::vector<std::string>& lineas) {

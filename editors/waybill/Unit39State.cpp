@@ -27,6 +27,8 @@ std::string IvaRateText;
 std::string TipoIva;
 std::string ImportFilePath;
 bool BatchConceptAdd = false;
+bool DeferTotals = false;
+bool TotalsOwed = false;
 
 TDetallesTransporte rDetallesTransporte;
 

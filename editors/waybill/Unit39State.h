@@ -61,6 +61,12 @@ extern std::string TipoIva;
 extern std::string ImportFilePath;
 // Set while the text import adds one of its concepts: the add button then asks nothing.
 extern bool BatchConceptAdd;
+// Set while the text import adds its concepts: the add button then leaves the totals (and the
+// grid they rewrite) to one recalculation when the import's concepts are in, and sets TotalsOwed.
+// The totals are computed from the whole table each time, so one run at the end gives what a run
+// after every concept gave, at the cost of one.
+extern bool DeferTotals;
+extern bool TotalsOwed;
 
 extern TDetallesTransporte rDetallesTransporte;
 

@@ -5,6 +5,8 @@
 
 #include "CatalogoClientes.h"
 #include "CodePage.h"
+#include "EDatabaseError.h"
+#include "Format.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,56 @@ TEST_F(Importa, AKnownClientComesFromTheCatalogue) {
     EXPECT_EQ(f->Receptor.direccion, "CENTRO");
     EXPECT_EQ(f->Receptor.mail, "antes@x.mx");
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// The import recalculates the totals once, when its concepts are in: the window then shows what a
+// recalculation over the whole table shows, the concept flags' choices included; a concept that
+// fails part-way leaves the totals of the rows before it.
+TEST_F(Importa, TheTotalsAreThoseOfTheWholeTableAlsoWhenAConceptFails) {
+    TForm39* f = AbreCarta();
+    const auto ventana = [f] {
+        std::vector<std::string> v;
+        for (TLabel* l : {f->Label22, f->Label33, f->Label9, f->Label23, f->Label38, f->Label37, f->Label39,
+                          f->Label28, f->Label29, f->Label24})
+            v.push_back(l->Caption());
+        v.push_back(f->Edit16->Text() + (f->Edit16->Enabled() ? " on" : " off"));
+        v.push_back(std::to_string(f->ComboBox10->ItemIndex()) + " " +
+                    std::to_string(f->ComboBox8->ItemIndex()) + (f->Edit23->Enabled() ? " on" : " off"));
+        v.push_back(std::to_string(f->StringGrid1->RowCount()));
+        for (int r = 1; r < f->StringGrid1->RowCount(); ++r)
+            for (int c = 1; c <= 5; ++c)
+                v.push_back(f->StringGrid1->Cells(c, r));
+        v.push_back(FormatFloat("0.00", Unit39::Total));
+        return v;
+    };
+    const std::string encabezado = Cambia(Cambia(Cambia(kEncabezado, 15, "10"), 19, "ISSH"), 20, "3");
+    const std::vector<std::string> conceptos{Concepto("FLETE"), Concepto("CASETAS", "1;0;0;0;0;0"),
+                                             Concepto("COMIDA", "0;0;0;1;0;0"),
+                                             Concepto("ARRASTRE", "0;1;0;0;0;0")};
+    std::vector<std::string> lineas{kReceptor, encabezado};
+    lineas.insert(lineas.end(), conceptos.begin(), conceptos.end());
+    Importar(f, Archivo("cuatro.txt", lineas));
+    ASSERT_EQ(Unit39::ConceptCount, 4);
+    const std::vector<std::string> importada = ventana();
+    EXPECT_EQ(importada[0], "$  400.00");
+    EXPECT_EQ(importada[1], "$  40.00");
+    EXPECT_EQ(importada[6], "$  2.70");   // ISSH and the freight retention, 3 % of 90 each
+    EXPECT_EQ(importada[9], "$  403.20"); // 360 + 16 % of the 270 not exempt
+    EXPECT_EQ(importada[10], "16 on");
+    EXPECT_EQ(importada[11], "2 1 on"); // RSF chosen, the last flag of the table
+    EXPECT_EQ(importada[14], "FLETE Dscto. 10%");
+    Unit39::RecalculateTotals(f->StringGrid1, Unit39::ConceptCount);
+    EXPECT_EQ(ventana(), importada);
+
+    // The third concept's price is too long for its catalogue row: the import stops there.
+    lineas[4] = "PIEZA;COMIDA;2;50.0000000000000;0;0;0;1;0;0;;;";
+    EXPECT_THROW(Importar(f, Archivo("falla.txt", lineas)), EDatabaseError);
+    ASSERT_EQ(Unit39::ConceptCount, 2);
+    const std::vector<std::string> parcial = ventana();
+    EXPECT_EQ(parcial[0], "$  200.00");
+    EXPECT_EQ(parcial[9], "$  211.50");
+    EXPECT_EQ(parcial[11], "2 0 on"); // ISSH, from the second concept
+    Unit39::RecalculateTotals(f->StringGrid1, Unit39::ConceptCount);
+    EXPECT_EQ(ventana(), parcial);
+    EXPECT_FALSE(Unit39::DeferTotals);
 }
