@@ -136,15 +136,13 @@ void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
 void TQuery::ForEachRow(const std::function<void(const TQueryRow&)>& each) {
     std::vector<TFieldDef> defs;
     auto st = Prepare(defs);
-    std::vector<StoredValue> values(defs.size());
-    const TQueryRow row(defs, values);
+    const TQueryRow row(defs, st.get());
     for (;;) {
         const int rc = sqlite3_step(st.get());
         if (rc == SQLITE_DONE)
             return;
         if (rc != SQLITE_ROW)
             throw EDatabaseError(sqlite3_errmsg(sqlite3_db_handle(st.get())));
-        ReadValues(st.get(), 0, values.data(), values.size());
         each(row);
     }
 }
@@ -153,6 +151,21 @@ const TFieldDef& TQueryRow::Def(int column) const {
     if (column < 0 || size_t(column) >= m_defs.size())
         throw EDatabaseError("Índice de campo " + std::to_string(column) + " fuera de rango");
     return m_defs[size_t(column)];
+}
+
+// The column's value as an open query would have read it into its row.
+StoredValue TQueryRow::Value(int column) const {
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return int64_t(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                           size_t(sqlite3_column_bytes(m_statement, column)));
+    }
 }
 
 // A computed column (no table field behind it) reads as the type of the value it holds, as the
@@ -170,15 +183,34 @@ TFieldType TypeOf(const TFieldDef& def, const StoredValue& v) {
 } // namespace
 
 std::string TQueryRow::AsString(int column) const {
+    std::string buffer;
+    const std::string_view text = AsStringView(column, buffer);
+    return text.data() == buffer.data() ? std::move(buffer) : std::string(text);
+}
+
+std::string_view TQueryRow::AsStringView(int column, std::string& buffer) const {
     const TFieldDef& def = Def(column);
-    const StoredValue& v = m_values[size_t(column)];
-    return FieldCodec::AsString(v, TypeOf(def, v));
+    const int type = sqlite3_column_type(m_statement, column);
+    // Text of a text field (or of a computed column) reads as it is stored.
+    if ((type == SQLITE_TEXT || type == SQLITE_BLOB) &&
+        (def.DataType == ftString || def.DataType == ftUnknown)) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return {text, size_t(sqlite3_column_bytes(m_statement, column))};
+    }
+    const StoredValue v = Value(column);
+    buffer = FieldCodec::AsString(v, TypeOf(def, v));
+    return buffer;
 }
 
 int TQueryRow::AsInteger(int column) const {
     const TFieldDef& def = Def(column);
-    const StoredValue& v = m_values[size_t(column)];
-    const int64_t value = FieldCodec::AsLargeInt(v, TypeOf(def, v), def.Name);
+    int64_t value = 0;
+    if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER) {
+        value = sqlite3_column_int64(m_statement, column);
+    } else {
+        const StoredValue v = Value(column);
+        value = FieldCodec::AsLargeInt(v, TypeOf(def, v), def.Name);
+    }
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         throw EDatabaseError("El valor del campo '" + def.Name + "' está fuera del rango de los enteros", {},
                              def.Name);
@@ -187,7 +219,7 @@ int TQueryRow::AsInteger(int column) const {
 
 Currency TQueryRow::AsCurrency(int column) const {
     const TFieldDef& def = Def(column);
-    const StoredValue& v = m_values[size_t(column)];
+    const StoredValue v = Value(column);
     try {
         return FieldCodec::AsCurrency(v, TypeOf(def, v), def.Name);
     } catch (const EOverflow&) {

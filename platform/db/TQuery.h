@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class DbfFolder;
 
@@ -57,20 +58,25 @@ private:
 };
 
 // The row a query hands over while it is read row by row (TQuery::ForEachRow); its columns read
-// as the query's fields would read them.
+// as the query's fields would read them, straight from the statement: a column costs only when it
+// is read.
 class TQueryRow {
 public:
     std::string AsString(int column) const;
+    // AsString without a copy when the column holds the text of a text field (the view lasts until
+    // the next row); any other value's text is put into `buffer` and viewed there.
+    std::string_view AsStringView(int column, std::string& buffer) const;
     int AsInteger(int column) const;
     Currency AsCurrency(int column) const;
 
 private:
     friend class TQuery;
-    TQueryRow(const std::vector<TFieldDef>& defs, const std::vector<StoredValue>& values)
-        : m_defs(defs), m_values(values) {}
+    TQueryRow(const std::vector<TFieldDef>& defs, sqlite3_stmt* statement)
+        : m_defs(defs), m_statement(statement) {}
     const TFieldDef& Def(int column) const;
+    StoredValue Value(int column) const;
     const std::vector<TFieldDef>& m_defs;
-    const std::vector<StoredValue>& m_values;
+    sqlite3_stmt* m_statement;
 };
 
 class TQuery : public TDataSet {

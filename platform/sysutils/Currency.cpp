@@ -45,8 +45,9 @@ Currency Currency::FromDouble(double value) {
     if (!std::isfinite(value))
         ThrowOverflow();
     // The product is taken at extended precision and rounded to nearest, ties to even, as the
-    // floating-point unit stored a currency value (on x86-64 long double is that format).
-    long double scaled = std::nearbyint(static_cast<long double>(value) * (long double)Scale);
+    // floating-point unit stored a currency value (on x86-64 long double is that format). rint
+    // rounds as nearbyint does, without saving and restoring the floating-point environment.
+    long double scaled = std::rint(static_cast<long double>(value) * (long double)Scale);
     // 2^63 is exactly representable; anything at or beyond it does not fit.
     if (scaled >= 9223372036854775808.0L || scaled < -9223372036854775808.0L)
         ThrowOverflow();

@@ -303,6 +303,44 @@ TEST_F(MonthCsvTest, DocumentsCancellationsCreditNotesAndQuotedNames) {
     EXPECT_EQ(Csv(), expected);
 }
 
+// A client RFC held by two rows gives the document once for each, in table order (as the join of
+// the export's query pairs them); the VAT kind is found in any letter case, also with accents; sums
+// beyond fifteen digits come out in fifteen significant digits.
+TEST_F(MonthCsvTest, SharedRfcsLetterCaseAndLongSums) {
+    Client("DDD010101DDD", "PRIMERA");
+    Client("DDD010101DDD", "SEGUNDA. OTRA");
+    Client("ddd010101ddd", "MINÚSCULAS");
+    Issue({.idfact = "ñu-1",
+           .serie = "B",
+           .folio = 1,
+           .rfc = "DDD010101DDD",
+           .total = "10.00",
+           .imp = "1.60",
+           .loctra = 0.4});
+    Issue({.idfact = "X2",
+           .serie = "B",
+           .folio = 2,
+           .rfc = "EEE010101EEE",
+           .total = "99999999.00",
+           .imp = "1,000.50",
+           .state = 0,
+           .ivaret = 123456789012.3456,
+           .isrret = 0.0001,
+           .loctra = 1});
+    Exec("insert into " + QuoteIdent(Table("IVAComprobante")) +
+         " (idfac, UUID, tipoIVA) values ('ÑU-1', 'U', '16'), ('x2', 'U', '0')");
+    const std::string tail = ",MXN,1.00,";
+    const std::string expected = kCsvHeader + "\r\n" + "DDD010101DDD,PRIMERA,B,1,2026-03-10T10:00:00,10.00" +
+                                 tail + "1.60,16%,Expedida,2,0,Si,No,FACTURA\r\n" +
+                                 "DDD010101DDD,SEGUNDA OTRA,B,1,2026-03-10T10:00:00,10.00" + tail +
+                                 "1.60,16%,Expedida,2,0,Si,No,FACTURA\r\n" +
+                                 "EEE010101EEE,,B,2,2026-03-10T10:00:00,99999999.00" + tail +
+                                 "\"1,000.50\",0%,Expedida,1001.5,123456789012.346,Si,No,FACTURA\r\n" +
+                                 "EEE010101EEE,,B,2,2026-03-10T10:00:00,-99999999.00" + tail +
+                                 "\"1,000.50\",0%,Cancelada,-1001.5,123456789012.346,Si,No,FACTURA";
+    EXPECT_EQ(Csv(), expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class StoredPathTest : public MonthFixture {

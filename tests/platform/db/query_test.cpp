@@ -25,6 +25,11 @@ protected:
             s.Post();
         }
     }
+    void Exec(const std::string& sql) {
+        TQuery q(session);
+        q.SQL.SetText(sql);
+        q.ExecSQL();
+    }
 };
 
 TEST_F(QueryTest, SelectWithNamedAndPositionalParameters) {
@@ -136,4 +141,50 @@ TEST_F(QueryTest, TableDroppedByLocalSqlCanBeMadeAgain) {
     ASSERT_EQ(t.FieldCount(), 1);
     EXPECT_EQ(t.Fields[0].Size(), 10);
     EXPECT_TRUE(t.Fields[0].Required());
+}
+
+// Reading row by row gives every column as the fields of the opened query give it: texts as
+// stored, dates and booleans in their field's form, amounts, nulls, computed columns.
+TEST_F(QueryTest, RowByRowReadsAsTheOpenQueryReads) {
+    TTable t(session, "valores");
+    t.FieldDefs.Add("texto", ftString, 40);
+    t.FieldDefs.Add("entero", ftInteger);
+    t.FieldDefs.Add("monto", ftCurrency);
+    t.FieldDefs.Add("dia", ftDate);
+    t.FieldDefs.Add("momento", ftDateTime);
+    t.FieldDefs.Add("marca", ftBoolean);
+    t.CreateTable();
+    Exec(
+        "insert into valores values ('PEÑA, S.A. DE C.V.', 7, 12.5, '2026-03-10', '2026-03-10 09:05:00', 1)");
+    Exec("insert into valores values (null, null, null, null, null, null)");
+    Exec("insert into valores values ('12', '-3', '0.125', 'no es fecha', '2026-03-10', 0)");
+    const std::string sql =
+        "select texto, entero, monto, dia, momento, marca, texto || '!' as calculado, entero * 2 as doble "
+        "from valores order by rowid";
+    TQuery abierta(session);
+    abierta.SQL.SetText(sql);
+    abierta.Open();
+    TQuery fila(session);
+    fila.SQL.SetText(sql);
+    int filas = 0;
+    std::string buffer;
+    fila.ForEachRow([&](const TQueryRow& row) {
+        ++filas;
+        ASSERT_FALSE(abierta.Eof());
+        for (int c = 0; c < abierta.FieldCount(); ++c) {
+            const TField& campo = abierta.Fields[c];
+            SCOPED_TRACE(std::to_string(filas) + " " + campo.FieldName());
+            EXPECT_EQ(row.AsString(c), campo.AsString());
+            EXPECT_EQ(row.AsStringView(c, buffer), campo.AsString());
+            if (c == 1 || c == 7) {
+                EXPECT_EQ(row.AsInteger(c), campo.AsInteger());
+            }
+            if (c == 2) {
+                EXPECT_EQ(row.AsCurrency(c), campo.AsCurrency());
+            }
+        }
+        EXPECT_THROW(row.AsString(8), EDatabaseError);
+        abierta.Next();
+    });
+    EXPECT_EQ(filas, 3);
 }
