@@ -46,6 +46,17 @@ function(quenthora_add_test)
     TIMEOUT 600)
 endfunction()
 
+# quenthora_add_screen_test(TEST test FILTER pattern): runs the cases of a test executable that
+# `pattern` names again on a headless screen of 1366 x 768 pixels, a common laptop's, as the ctest
+# entry <test>_1366x768.
+function(quenthora_add_screen_test)
+  cmake_parse_arguments(S "" "TEST;FILTER" "" ${ARGN})
+  add_test(NAME ${S_TEST}_1366x768 COMMAND ${S_TEST} --gtest_brief=1 --gtest_filter=${S_FILTER})
+  set_tests_properties(${S_TEST}_1366x768 PROPERTIES
+    ENVIRONMENT "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1366x768.json"
+    TIMEOUT 600)
+endfunction()
+
 # quenthora_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark executable, not a test.
 function(quenthora_add_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -56,7 +67,10 @@ function(quenthora_add_benchmark)
     QUENTHORA_CFDI_DIR="${QUENTHORA_CFDI_DIR}"
     QUENTHORA_BIN_DIR="${QUENTHORA_BIN_DIR}"
     QUENTHORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+  # Like the tests, the benchmarks find the program's libraries through a search path relative to
+  # themselves.
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin
+    INSTALL_RPATH "\$ORIGIN/../bin;\$ORIGIN/../bin/Lib")
 endfunction()
 
 # quenthora_export_dialogs(target): the executable exports its dialog service, so that a library

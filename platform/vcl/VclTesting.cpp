@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 #include <QToolBar>
@@ -173,6 +175,35 @@ std::vector<std::string> UnreadableParts(const TWinControl* group) {
         }
     }
     return faults;
+}
+
+std::string Unreachable(const TControl* control) {
+    QWidget* widget = control ? control->Widget() : nullptr;
+    if (!widget || !widget->isVisible())
+        return "the control is not shown";
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            area->ensureWidgetVisible(widget, 0, 0);
+    ProcessEvents();
+    QWidget* window = widget->window();
+    // The control's rectangle, cut by every widget it lies in, in the window's coordinates.
+    QRect seen(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        seen &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+    seen &= window->rect();
+    const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    std::string why;
+    if (seen != whole)
+        why += "only " + std::to_string(seen.width()) + "x" + std::to_string(seen.height()) + " of its " +
+               std::to_string(whole.width()) + "x" + std::to_string(whole.height()) + " can be seen; ";
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!area.contains(frame))
+        why += "the window's frame " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + "+" +
+               std::to_string(frame.x()) + "+" + std::to_string(frame.y()) + " leaves the work area " +
+               std::to_string(area.width()) + "x" + std::to_string(area.height()) + "; ";
+    return why;
 }
 
 std::vector<std::string> CutToolButtons(const TToolBar* bar) {
