@@ -22,6 +22,13 @@ function(quenthora_add_folders)
 endfunction()
 
 set(QUENTHORA_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests-bin)
+# Every test runs with a temporary folder and a home folder of the build's own, which the fixture
+# "traces" (tests/CMakeLists.txt) empties before the tests and checks after them, with the
+# program folder: the tests write nothing into the user's /tmp, home or build/bin.
+set(QUENTHORA_TEST_TMP_DIR ${CMAKE_BINARY_DIR}/test-tmp)
+set(QUENTHORA_TEST_HOME_DIR ${CMAKE_BINARY_DIR}/test-home)
+set(QUENTHORA_TEST_ENVIRONMENT
+  "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;TMPDIR=${QUENTHORA_TEST_TMP_DIR};HOME=${QUENTHORA_TEST_HOME_DIR};XDG_CONFIG_HOME=${QUENTHORA_TEST_HOME_DIR}/.config;XDG_CACHE_HOME=${QUENTHORA_TEST_HOME_DIR}/.cache;XDG_DATA_HOME=${QUENTHORA_TEST_HOME_DIR}/.local/share")
 
 # quenthora_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable, registered with ctest under a fixed time zone and locale, offscreen
@@ -42,7 +49,8 @@ function(quenthora_add_test)
     INSTALL_RPATH "\$ORIGIN/../bin;\$ORIGIN/../bin/Lib")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "${QUENTHORA_TEST_ENVIRONMENT};QT_QPA_PLATFORM=offscreen"
+    FIXTURES_REQUIRED traces
     TIMEOUT 600)
 endfunction()
 
@@ -53,7 +61,8 @@ function(quenthora_add_screen_test)
   cmake_parse_arguments(S "" "TEST;FILTER" "" ${ARGN})
   add_test(NAME ${S_TEST}_1366x768 COMMAND ${S_TEST} --gtest_brief=1 --gtest_filter=${S_FILTER})
   set_tests_properties(${S_TEST}_1366x768 PROPERTIES
-    ENVIRONMENT "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1366x768.json"
+    ENVIRONMENT "${QUENTHORA_TEST_ENVIRONMENT};QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1366x768.json"
+    FIXTURES_REQUIRED traces
     TIMEOUT 600)
 endfunction()
 

@@ -194,9 +194,10 @@ std::string DocumentText(xmlDoc* doc) {
 // The refusal of a series without stamps, with what gives it some.
 std::string UnknownSerieText(const std::string& folder, const std::string& serie) {
     const std::string key = serie.empty() ? std::string(kNoSerieKey) : serie;
-    return std::string(kUnknownSerieText) + " " + serie + ". Para asignarle timbres de prueba, escriba " + key +
-           "=100 en la sección [Series] de " + folder + "/" + kSettingsFileName + ", o un número mayor que 0 en " +
-           kOtherSeriesKey + " de la sección [Prueba] para toda serie nueva, y vuelva a timbrar.";
+    return std::string(kUnknownSerieText) + " " + serie + ". Para asignarle timbres de prueba, escriba " +
+           key + "=100 en la sección [Series] de " + folder + "/" + kSettingsFileName +
+           ", o un número mayor que 0 en " + kOtherSeriesKey +
+           " de la sección [Prueba] para toda serie nueva, y vuelva a timbrar.";
 }
 
 } // namespace

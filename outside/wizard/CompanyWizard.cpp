@@ -4,8 +4,8 @@
 #include "Format.h"
 #include "ProgramFolder.h"
 #include "TableCreation.h"
-#include "Utf8.h"
 #include "TestSeal.h"
+#include "Utf8.h"
 
 #include <ctime>
 #include <exception>
@@ -176,11 +176,13 @@ Salida SelloDePrueba(TSession& session, const std::string& rfc, std::ostream& ou
         if (e.rfc == rfc)
             empresa = &e;
     if (!empresa) {
-        err << "La empresa con RFC " << rfc << " no está registrada; agréguela primero con: quenthora-wizard add "
+        err << "La empresa con RFC " << rfc
+            << " no está registrada; agréguela primero con: quenthora-wizard add "
             << "RFC NOMBRE" << '\n';
         return Salida::NoEncontrada;
     }
-    const TestSeal sello = MakeTestSeal(ProgramFolder() + "/certikey", empresa->rfc, empresa->nombre, std::time(nullptr));
+    const TestSeal sello =
+        MakeTestSeal(ProgramFolder() + "/certikey", empresa->rfc, empresa->nombre, std::time(nullptr));
     out << "Certificado de sello de prueba para " << empresa->rfc << "->" << empresa->nombre << '\n'
         << "  Certificado (.cer): " << sello.certificateFile << '\n'
         << "  Llave privada (.key): " << sello.keyFile << '\n'
@@ -246,8 +248,8 @@ Salida Ejecuta(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "Error en la base de datos: " << e.what() << '\n';
         return Salida::ErrorBase;
     } catch (const std::exception& e) {
-        err << (sello ? "No se pudo hacer el certificado de prueba: " : "Error en la base de datos: ") << e.what()
-            << '\n';
+        err << (sello ? "No se pudo hacer el certificado de prueba: " : "Error en la base de datos: ")
+            << e.what() << '\n';
         return sello ? Salida::ErrorSello : Salida::ErrorBase;
     }
 }

@@ -22,7 +22,7 @@ enum class Salida : int {
     Duplicada = 3,    // the RFC is already listed
     NoEncontrada = 4, // remove: the RFC is not listed
     NombreInvalido = 5,
-    ErrorBase = 6, // the database refused
+    ErrorBase = 6,  // the database refused
     ErrorSello = 7, // cert: the certificate or key could not be made or written
 };
 

@@ -51,7 +51,8 @@ std::string Aleatorio(const std::string& alfabeto, size_t n) {
 }
 
 void Escribe(const std::string& ruta, const unsigned char* datos, int largo, mode_t modo) {
-    if (!ReplaceFileContents(ruta, std::string_view(reinterpret_cast<const char*>(datos), size_t(largo)), modo))
+    if (!ReplaceFileContents(ruta, std::string_view(reinterpret_cast<const char*>(datos), size_t(largo)),
+                             modo))
         throw std::runtime_error("No se pudo escribir " + ruta);
 }
 
@@ -119,7 +120,8 @@ TestSeal MakeTestSeal(const std::string& folder, const std::string& rfc, const s
     const int largoLlave = i2d_X509_SIG(cifrada.get(), &der);
     if (largoLlave <= 0)
         Falla("No se pudo codificar la llave");
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> derLlave(der, [](unsigned char* p) { OPENSSL_free(p); });
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> derLlave(
+        der, [](unsigned char* p) { OPENSSL_free(p); });
 
     Certificado cert(X509_new());
     if (!cert || !X509_set_version(cert.get(), 2))
@@ -155,8 +157,8 @@ TestSeal MakeTestSeal(const std::string& folder, const std::string& rfc, const s
     const int largoCert = i2d_X509(cert.get(), &derCert);
     if (largoCert <= 0)
         Falla("No se pudo codificar el certificado");
-    std::unique_ptr<unsigned char, void (*)(unsigned char*)> derCertificado(derCert,
-                                                                            [](unsigned char* p) { OPENSSL_free(p); });
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> derCertificado(
+        derCert, [](unsigned char* p) { OPENSSL_free(p); });
 
     Escribe(sello.keyFile, derLlave.get(), largoLlave, 0600);
     Escribe(sello.certificateFile, derCertificado.get(), largoCert, 0644);

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -495,6 +495,10 @@ void TForm::Show() {
     Realign();
     FitToScreen();
     KeepOnScreen(w);
+    // A window minimised earlier (an editor minimised while its document printed) comes back: on a
+    // desktop without a task bar nothing else would bring it back.
+    if (w->windowState() & Qt::WindowMinimized)
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
     w->activateWindow();

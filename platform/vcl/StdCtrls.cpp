@@ -4,9 +4,11 @@
 #include "Forms.h"
 #include "VclPrivate.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -16,8 +18,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QToolTip>
 #include <QValidator>
 
 namespace {
@@ -466,9 +472,41 @@ private:
     QListWidget* m_list;
 };
 
+// A combo box whose chosen item is never only partly readable: when the box is too narrow for it,
+// hovering shows the whole text as a tip (unless the program gave the box a hint of its own), and
+// the drop-down list is as wide as its widest item.
+class WholeTextCombo : public QComboBox {
+public:
+    bool TextCut() const {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        return fontMetrics().horizontalAdvance(currentText()) > field.width();
+    }
+
+    void showPopup() override {
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));
+        const int margins = 2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+        view()->setMinimumWidth(std::max(width(), widest + margins));
+        QComboBox::showPopup();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && TextCut()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), currentText(), this);
+            return true;
+        }
+        return QComboBox::event(e);
+    }
+};
+
 } // namespace
 
-TComboBox::TComboBox(TWinControl* parent) : TWinControl(parent, new QComboBox) {
+TComboBox::TComboBox(TWinControl* parent) : TWinControl(parent, new WholeTextCombo) {
     auto* box = Combo();
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);

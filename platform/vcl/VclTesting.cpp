@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +178,21 @@ std::vector<std::string> UnreadableParts(const TWinControl* group) {
     return faults;
 }
 
+std::string ShownTip(const TControl* control) {
+    QWidget* widget = control ? control->Widget() : nullptr;
+    if (!widget)
+        return {};
+    QToolTip::hideText();
+    const QPoint centre(widget->width() / 2, widget->height() / 2);
+    // The tip event goes to the widget under the mouse, a box's inner field included, and on to
+    // its parents as a user's would.
+    QWidget* under = widget->childAt(centre) ? widget->childAt(centre) : widget;
+    QHelpEvent event(QEvent::ToolTip, under->mapFrom(widget, centre), widget->mapToGlobal(centre));
+    QApplication::sendEvent(under, &event);
+    ProcessEvents();
+    return QToolTip::isVisible() ? vcl::S(QToolTip::text()) : std::string();
+}
+
 std::string Unreachable(const TControl* control) {
     QWidget* widget = control ? control->Widget() : nullptr;
     if (!widget || !widget->isVisible())
@@ -200,8 +216,8 @@ std::string Unreachable(const TControl* control) {
     const QRect area = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
     if (!area.contains(frame))
-        why += "the window's frame " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + "+" +
-               std::to_string(frame.x()) + "+" + std::to_string(frame.y()) + " leaves the work area " +
+        why += "the window's frame " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
+               "+" + std::to_string(frame.x()) + "+" + std::to_string(frame.y()) + " leaves the work area " +
                std::to_string(area.width()) + "x" + std::to_string(area.height()) + "; ";
     return why;
 }

@@ -42,6 +42,9 @@ std::string ShownText(const TControl* control);
 // none shows.
 std::string ShownBalloon();
 
+// The tip that shows when the mouse rests on the control's centre; empty when none shows.
+std::string ShownTip(const TControl* control);
+
 // The size a control's content asks for (Left and Top are 0).
 TRect PreferredSize(const TControl* control);
 

@@ -2,18 +2,18 @@
 
 #include "Db.h"
 #include "RsaPrivateKey.h"
-#include "X509Certificate.h"
 #include "TableCreation.h"
 #include "TempFolder.h"
+#include "X509Certificate.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
