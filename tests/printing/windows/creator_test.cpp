@@ -153,7 +153,9 @@ TEST_F(CreatorTest, StoredDocumentWithPrintCopyGoesThroughThePdfLibrary) {
 TEST_F(CreatorTest, StoredWaybillIsMadeAgainAsItWasIssuedTitledCartaPorte) {
     // A waybill is a "traslado" document; when it was issued the PDF generation library printed it.
     fs::remove(xml);
-    fs::copy_file(StampedCfdi(stamping, {.tipo = "traslado"}, "A7W"), xml);
+    StampedDocument waybill;
+    waybill.tipo = "traslado";
+    fs::copy_file(StampedCfdi(stamping, waybill, "A7W"), xml);
     const std::string issued = home.File("issued.pdf");
     GeneraPdfExterno(home.Path() + "/", xml, issued, "MXN Moneda Nacional (Peso Mexicano)", kClave);
     TForm37& w = Open();
