@@ -409,13 +409,13 @@ void TForm::SetMenu(TMainMenu* menu) {
 
 int TForm::ClientWidth() const {
     if (m_fitted)
-        return m_client->width();
+        return m_contentWidth;
     return Widget() ? Widget()->width() : 0;
 }
 
 int TForm::ClientHeight() const {
     if (m_fitted)
-        return m_client->height();
+        return m_contentHeight;
     if (!Widget())
         return 0;
     return Widget()->height() - (m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0);
@@ -500,6 +500,8 @@ void TForm::Show() {
     if (w->windowState() & Qt::WindowMinimized)
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
+    // Where the platform knows the frame as soon as the window shows, the room is known now too.
+    FitToScreen();
     w->raise();
     w->activateWindow();
     vcl::NoteActiveWindow(w);

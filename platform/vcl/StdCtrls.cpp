@@ -495,12 +495,18 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && TextCut()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), currentText(), this);
-            return true;
-        }
-        return QComboBox::event(e);
+    bool event(QEvent* e) override { return Tip(e) || QComboBox::event(e); }
+    // The box's own text field (a box the user types in) asks for its tip here.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        return (watched == lineEdit() && Tip(e)) || QComboBox::eventFilter(watched, e);
+    }
+
+private:
+    bool Tip(QEvent* e) {
+        if (e->type() != QEvent::ToolTip || !toolTip().isEmpty() || !TextCut())
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), currentText(), this);
+        return true;
     }
 };
 
@@ -528,6 +534,7 @@ QComboBox* TComboBox::Combo() const {
 
 void TComboBox::ConnectEdit() {
     if (QLineEdit* edit = Combo()->lineEdit()) {
+        edit->installEventFilter(Combo());
         edit->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
         QObject::connect(edit, &QLineEdit::textEdited, Bridge(), [this] { Fire(OnChange); });
     }

@@ -182,7 +182,9 @@ std::string ShownTip(const TControl* control) {
     QWidget* widget = control ? control->Widget() : nullptr;
     if (!widget)
         return {};
+    // A tip still on the screen goes first (it fades out), so that only a new one counts.
     QToolTip::hideText();
+    WaitUntil([] { return !QToolTip::isVisible(); }, 2000);
     const QPoint centre(widget->width() / 2, widget->height() / 2);
     // The tip event goes to the widget under the mouse, a box's inner field included, and on to
     // its parents as a user's would.

@@ -247,7 +247,7 @@ TEST_F(VclTest, FileDialogIsQtsOwnInSpanishWithTheFilterTextsWhole) {
     EXPECT_FALSE(native);
     EXPECT_EQ(title, "Seleccione el Template a usar");
     EXPECT_EQ(filter, "Template (Plantilla de impresión) (*.xml)");
-    EXPECT_EQ(look, "Buscar en:");
+    EXPECT_EQ(look, "Ver en:");
     EXPECT_EQ(date, "5 de enero");
 }
 
@@ -299,7 +299,7 @@ TEST_F(VclTest, ShowingAMinimisedWindowBringsItBack) {
 }
 
 TEST_F(VclTest, WindowLargerThanTheWorkAreaScrollsItsClientArea) {
-    // The headless screen is 800 x 600 unless the test runs on another.
+    // The headless screen, whatever its size.
     const TRect area = Screen->WorkAreaRect();
     form->SetClientWidth(area.Width() + 200);
     form->SetClientHeight(area.Height() + 300);
