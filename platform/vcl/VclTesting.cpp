@@ -216,6 +216,9 @@ std::string Unreachable(const TControl* control) {
                std::to_string(whole.width()) + "x" + std::to_string(whole.height()) + " can be seen; ";
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
+    // A window manager draws the frame a moment after the window shows, and the window is fitted
+    // to the room that leaves then.
+    WaitUntil([&] { return area.contains(window->frameGeometry()); }, 1500);
     const QRect frame = window->frameGeometry();
     if (!area.contains(frame))
         why += "the window's frame " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +

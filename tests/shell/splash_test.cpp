@@ -120,14 +120,17 @@ pid_t StartProgram(const std::string& home, const std::string& runtime,
     for (char** e = environ; *e; ++e) {
         const std::string v(*e);
         bool drop = false;
-        for (const char* name :
-             {"QUENTHORA_HOME=", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="})
+        for (const char* name : {"QUENTHORA_HOME=", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                 "XDG_RUNTIME_DIR=", "TMPDIR="})
             drop = drop || v.rfind(name, 0) == 0;
         if (!drop)
             env.push_back(v);
     }
     env.push_back("QUENTHORA_HOME=" + home);
     env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    // The single-instance listener's socket lies in the temporary folder; a program the test stops
+    // leaves it there, so the folder is the test's own too.
+    env.push_back("TMPDIR=" + runtime);
     env.insert(env.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (auto& s : env)

@@ -13,7 +13,8 @@ using EditorScreenTest = EditorFixture;
 void Unreachables(const TWinControl* group, std::vector<std::string>& out) {
     for (int i = 0; i < group->ControlCount(); ++i) {
         TControl* c = group->Controls(i);
-        if (!c->Visible())
+        // The window's own controls, by their names; unnamed pieces belong to a control.
+        if (!c->Visible() || c->Name().empty())
             continue;
         if (const std::string why = VclTesting::Unreachable(c); !why.empty())
             out.push_back(c->Name() + ": " + why);

@@ -13,7 +13,8 @@ using Pantalla = WaybillFixture;
 void Inalcanzables(const TWinControl* grupo, std::vector<std::string>& fuera) {
     for (int i = 0; i < grupo->ControlCount(); ++i) {
         TControl* c = grupo->Controls(i);
-        if (!c->Visible())
+        // The window's own controls, by their names; unnamed pieces belong to a control.
+        if (!c->Visible() || c->Name().empty())
             continue;
         if (const std::string por = VclTesting::Unreachable(c); !por.empty())
             fuera.push_back(c->Name() + ": " + por);
