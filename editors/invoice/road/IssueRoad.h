@@ -15,6 +15,7 @@
 
 #include "DialogService.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssueRun.h"
 #include "IssueSnapshot.h"
 #include "PrinterSettings.h"
@@ -77,7 +78,8 @@ private:
     bool Validate(const TIssueSnapshot& snap);
     bool LoadBranchAndCertificate(const TIssueSnapshot& snap);
     bool SealDocument();
-    void FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled, const std::string& stamped);
+    void FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled, const std::string& stamped,
+                     IssueJournal::TAttempt& attempt);
 
     TIssueCompany m_company;
     TIssueHost& m_host;
