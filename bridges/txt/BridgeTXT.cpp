@@ -2,8 +2,10 @@
 
 #include "AdvancedSettings.h"
 #include "DialogService.h"
+#include "ExceptionLog.h"
 #include "Facturaa.h"
 #include "IniFiles.h"
+#include "IssueJournal.h"
 #include "ProgramFolder.h"
 #include "Unit1.h"
 #include "Unit9.h"
@@ -202,6 +204,16 @@ void TBridgeTXTForma::ListPendingTxtFiles() {
 void TBridgeTXTForma::iniciaCiclo() {
     if (!Data)
         return;
+    // What a closed session stamped but did not finish filing is filed before the first file, and
+    // said in the log: nobody is there to read a box.
+    try {
+        const std::string recovered =
+            IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
+        if (!recovered.empty())
+            Unit8::LogException(recovered);
+    } catch (const std::exception& e) {
+        Unit8::LogException(std::string("No se pudo revisar el diario de timbrado: ") + e.what());
+    }
     BridgeTXT::TCicloTXT ciclo(*m_editor, *Data->QNTDB);
     ciclo.carpeta = Edit1->Text();
     for (int i = 0; i < Memo1->Lines().Count(); ++i)

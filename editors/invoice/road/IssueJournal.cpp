@@ -577,9 +577,10 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
 TStored StoreStamped(const std::string& programFolder, const std::string& issuerRfc, const std::string& serie,
                      int folio, const std::string& uuid, const std::string& text) {
     TStored stored;
-    const bool named = IssueFiling::ValidUuid(uuid) && IssueFiling::ValidSerie(serie);
-    const std::string name =
-        serie + std::to_string(folio) + "-" + (named ? uuid : std::string("SINUUID")) + ".xml";
+    // Only a well-formed serie and UUID name a file.
+    const std::string name = (IssueFiling::ValidSerie(serie) ? serie : std::string()) +
+                             std::to_string(folio) + "-" +
+                             (IssueFiling::ValidUuid(uuid) ? uuid : std::string("SINUUID")) + ".xml";
     const std::string issued = (fs::path(programFolder) / "xmlexped" / issuerRfc).string();
     std::string error;
     if (WriteDurably(issued, name, text, error)) {

@@ -62,6 +62,8 @@ public:
 
     // The stamps the service's ledger gave.
     long Stamps() {
+        if (!fs::exists(home.File("Lib/TimbradoZLQ.sqlite")))
+            return 0;
         sqlite3* db = nullptr;
         long n = -1;
         if (sqlite3_open_v2(home.File("Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,

@@ -190,7 +190,7 @@ TEST_F(FilingOrderTest, FilesUnderTheUuidThenRecordsThenOutputs) {
     EXPECT_EQ(ReadFileContents(out.xmlPath).value_or(""), Stamped(kUuid));
     EXPECT_FALSE(fs::exists(sealed));
     EXPECT_EQ(order, (std::vector<std::string>{"named " + std::string(kUuid) + " A1-" + kUuid + ".xml",
-                                               "folio", "installments", "records", "qr", "txt", "pdf"}));
+                                               "folio", "records", "installments", "qr", "txt", "pdf"}));
     EXPECT_EQ(out.problems, std::vector<std::string>{"no pdf: absent"});
     EXPECT_EQ(Sql("select count(*) from probe"), "2");
     const std::string report = IssueFiling::FilingReport("El recibo A1 fue timbrado", out);
@@ -199,52 +199,71 @@ TEST_F(FilingOrderTest, FilesUnderTheUuidThenRecordsThenOutputs) {
     EXPECT_NE(report.find("no pdf: absent"), std::string::npos);
 }
 
-TEST_F(FilingOrderTest, ANameThatCannotBeTakenKeepsTheSealedNameAndGoesOn) {
+TEST_F(FilingOrderTest, ANameThatCannotBeTakenGoesElsewhereAndGoesOn) {
     struct Case {
         const char* name;
         std::string uuid;
         std::string serie;
-        bool taken;
+        std::string stored; // relative to the program folder
+        size_t problems;    // besides the PDF's
     };
-    const Case cases[] = {{"taken name", kUuid, "A", true},
-                          {"bad uuid", "../../etc/x", "A", false},
-                          {"no uuid", "", "A", false},
-                          {"bad serie", kUuid, "A/..", false}};
+    const std::string taken = std::string("A1-") + kUuid + ".xml";
+    const Case cases[] = {
+        {"taken name", kUuid, "A", "pendientes/AAA010101AAA/" + taken, 1},
+        {"bad uuid", "../../etc/x", "A", "xmlexped/AAA010101AAA/A1-SINUUID.xml", 1},
+        {"no uuid", "", "A", "xmlexped/AAA010101AAA/A1-SINUUID.xml", 1},
+        {"bad serie", kUuid, "A/..", std::string("xmlexped/AAA010101AAA/1-") + kUuid + ".xml", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         order.clear();
         std::ofstream(sealed) << "sealed";
-        const std::string target = home.File(std::string("xmlexped/AAA010101AAA/A1-") + kUuid + ".xml");
+        const std::string target = home.File("xmlexped/AAA010101AAA/" + taken);
         fs::remove(target);
-        if (c.taken)
+        fs::remove(home.File(c.stored));
+        if (c.name == std::string("taken name"))
             std::ofstream(target) << "earlier";
         IssueFiling::TFilingSteps steps = Steps();
         steps.serie = c.serie;
         const auto out = IssueFiling::FileStampedDocument(Stamped(c.uuid), steps);
-        EXPECT_EQ(out.xmlPath, sealed);
-        EXPECT_EQ(ReadFileContents(sealed).value_or(""), Stamped(c.uuid));
-        if (c.taken) {
+        EXPECT_EQ(out.xmlPath, home.File(c.stored));
+        EXPECT_EQ(ReadFileContents(out.xmlPath).value_or(""), Stamped(c.uuid));
+        EXPECT_FALSE(fs::exists(sealed));
+        if (c.name == std::string("taken name")) {
             EXPECT_EQ(ReadFileContents(target).value_or(""), "earlier");
+            EXPECT_NE(out.problems.front().find("quedó guardado en " + out.xmlPath), std::string::npos)
+                << out.problems.front();
         }
-        EXPECT_EQ(out.problems.size(), 2u); // the name and the PDF
-        EXPECT_EQ(order.size(), 7u) << "every later step still runs";
+        EXPECT_EQ(out.problems.size(), c.problems + 1) << ::testing::PrintToString(out.problems);
+        EXPECT_EQ(order.front().substr(0, 6), "named ");
+        EXPECT_EQ(std::vector<std::string>(order.begin() + 1, order.begin() + 3),
+                  (std::vector<std::string>{"folio", "records"}))
+            << "every later step still runs";
+        fs::remove(out.xmlPath);
     }
 }
 
-TEST_F(FilingOrderTest, AFailingRecordLeavesNoRowAndTheFolioConsumed) {
+TEST_F(FilingOrderTest, AFailingRecordLeavesNoRowAndNoFolio) {
     failRecords = true;
     const auto out = IssueFiling::FileStampedDocument(Stamped(kUuid), Steps());
     EXPECT_EQ(Sql("select count(*) from probe"), "0");
-    EXPECT_EQ(out.problems.front(), "no se pudieron escribir los registros ni las pólizas: forced");
+    EXPECT_EQ(out.problems.front(),
+              "no se pudieron registrar el folio, los registros ni las pólizas: forced");
     EXPECT_EQ(order[1], "folio");
     EXPECT_EQ(order.back(), "pdf");
 }
 
 TEST_F(FilingOrderTest, AnUnwritableFileSkipsTheOutputsThatNeedIt) {
+    // Neither the issued documents' folder nor the pending one takes a file.
+    fs::remove_all(home.File("xmlexped/AAA010101AAA"));
+    std::ofstream(home.File("xmlexped/AAA010101AAA")) << "no es una carpeta";
+    fs::create_directories(home.File("pendientes"));
+    std::ofstream(home.File("pendientes/AAA010101AAA")) << "no es una carpeta";
     IssueFiling::TFilingSteps steps = Steps();
-    steps.sealedPath = home.File("missing/folder/CFD.xml");
     const auto out = IssueFiling::FileStampedDocument(Stamped(kUuid), steps);
     EXPECT_FALSE(out.written);
-    EXPECT_EQ(order, (std::vector<std::string>{"named " + std::string(kUuid) + " CFD.xml", "folio",
-                                               "installments", "records", "txt"}));
+    EXPECT_EQ(out.xmlPath, "");
+    EXPECT_EQ(order, (std::vector<std::string>{"named " + std::string(kUuid) + " ", "folio", "records",
+                                               "installments", "txt"}));
+    const std::string report = IssueFiling::FilingReport("La factura A1 fue timbrada", out);
+    EXPECT_EQ(report.find("CFDAAA010101AAAA1"), std::string::npos) << report;
 }
