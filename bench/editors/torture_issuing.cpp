@@ -52,6 +52,9 @@ namespace {
 
 constexpr const char* kKey = "AAA010101AAA";
 
+// The documents the serie's row counts before the first round.
+long g_initialExped = 0;
+
 struct Options {
     std::string folder;
     int rounds = 10;
@@ -176,6 +179,8 @@ int RecoverChild(const Options& o) {
     const IssueJournal::TRecovery r = IssueJournal::Recover(roadtest::CompanyOf(session, o.folder, kKey));
     for (const std::string& p : r.problems)
         std::cerr << "recovery: " << p << "\n";
+    std::ofstream(o.folder + "/recoveries.log", std::ios::app)
+        << r.filed.size() << " " << r.handedBack.size() << "\n";
     return r.problems.empty() ? 0 : 1;
 }
 
@@ -207,6 +212,10 @@ int Wait(pid_t pid) {
     return status;
 }
 
+std::string Table(const char* base, int month = 1, int year = 2026) {
+    return QuoteIdent(Catalogue::TableName(*Catalogue::FindTable(base), kKey, month, year));
+}
+
 void Setup(const Options& o) {
     std::error_code ec;
     if (fs::exists(o.folder, ec)) {
@@ -218,6 +227,7 @@ void Setup(const Options& o) {
         fs::remove_all(o.folder, ec);
     }
     fs::create_directories(o.folder);
+    setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
     roadtest::PrepareProgramFolder(o.folder, "");
     // The service's own clock: the documents carry the time of their run.
     std::ofstream(o.folder + "/Lib/TimbradoZLQ.ini") << "[Series]\nA=100000000\nCP=100000000\n";
@@ -234,10 +244,10 @@ void Setup(const Options& o) {
             "0, 3)");
         q.ExecSQL();
     }
-}
-
-std::string Table(const char* base, int month = 1, int year = 2026) {
-    return QuoteIdent(Catalogue::TableName(*Catalogue::FindTable(base), kKey, month, year));
+    TQuery q(session);
+    q.SQL.Add("select exped from " + Table("dbseries") + " where serie = '" + Serie(o.road) + "'");
+    OpenGuard open(q);
+    g_initialExped = q.Eof() ? 0 : q.Fields[0].AsInteger();
 }
 
 std::vector<std::vector<std::string>> Rows(TSession& session, const std::string& sql) {
@@ -379,7 +389,7 @@ Counts Compare(const Options& o) {
     const auto series =
         Rows(session, "select exped from " + Table("dbseries") + " where serie = '" + serie + "'");
     if (!series.empty())
-        c.orphans += std::labs(std::atol(series[0][0].c_str()) - c.rows);
+        c.orphans += std::labs(std::atol(series[0][0].c_str()) - g_initialExped - c.rows);
     return c;
 }
 
@@ -407,6 +417,16 @@ int Parent(const Options& o) {
     }
     Wait(Spawn(o, "recover", 0));
     const Counts c = Compare(o);
+    long filedAgain = 0, handedBack = 0;
+    {
+        std::ifstream log(o.folder + "/recoveries.log");
+        long f = 0, h = 0;
+        while (log >> f >> h) {
+            filedAgain += f;
+            handedBack += h;
+        }
+    }
+    std::fprintf(stderr, "recoveries: documents filed %ld, folios handed back %ld\n", filedAgain, handedBack);
     std::printf(
         "seed=%u stamps=%ld filed=%ld rows=%ld reused_folios=%ld lost=%ld orphans=%ld temp_files=%ld\n",
         o.seed, c.stamps, c.filed, c.rows, c.reused, c.lost, c.orphans, c.temp);
