@@ -192,19 +192,29 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     // Without the stamped text on disk the entry stays open for the recovery.
     bool recorded = false;
     if (out.written || !journal)
-        recorded = step("no se pudieron registrar el folio, los registros ni las pólizas" +
-                            std::string(journal ? " (se registrarán al abrir la empresa)" : ""),
-                        [&] {
-                            TransactionGuard transaction(*steps.company.session);
-                            if (steps.consumeFolio)
-                                steps.consumeFolio();
-                            if (steps.records)
-                                steps.records();
-                            if (journal)
-                                IssueJournal::CloseEntry(*steps.company.session, steps.company.companyKey,
-                                                         steps.serie, steps.folio);
-                            transaction.Commit();
-                        });
+        recorded =
+            step(journal ? "no se pudieron registrar el folio, los registros ni las pólizas (se registrarán "
+                           "al abrir la empresa)"
+                         : "no se pudieron escribir los registros ni las pólizas",
+                 [&] {
+                     TransactionGuard transaction(*steps.company.session);
+                     if (steps.consumeFolio)
+                         steps.consumeFolio();
+                     if (steps.records)
+                         steps.records();
+                     if (journal)
+                         IssueJournal::CloseEntry(*steps.company.session, steps.company.companyKey,
+                                                  steps.serie, steps.folio);
+                     transaction.Commit();
+                 });
+    // A road without a journal has nothing that keeps the folio of a stamped document: it is
+    // consumed alone.
+    if (!recorded && !journal && steps.consumeFolio)
+        step("no se pudo consumir el folio", [&] {
+            TransactionGuard transaction(*steps.company.session);
+            steps.consumeFolio();
+            transaction.Commit();
+        });
     if (recorded)
         step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
     for (const TFilingOutput& output : steps.outputs)

@@ -242,13 +242,14 @@ TEST_F(FilingOrderTest, ANameThatCannotBeTakenGoesElsewhereAndGoesOn) {
     }
 }
 
-TEST_F(FilingOrderTest, AFailingRecordLeavesNoRowAndNoFolio) {
+TEST_F(FilingOrderTest, AFailingRecordLeavesNoRowAndTheFolioConsumed) {
+    // A road without a journal: the folio is consumed alone once the records fail.
     failRecords = true;
     const auto out = IssueFiling::FileStampedDocument(Stamped(kUuid), Steps());
     EXPECT_EQ(Sql("select count(*) from probe"), "0");
-    EXPECT_EQ(out.problems.front(),
-              "no se pudieron registrar el folio, los registros ni las pólizas: forced");
-    EXPECT_EQ(order[1], "folio");
+    EXPECT_EQ(out.problems.front(), "no se pudieron escribir los registros ni las pólizas: forced");
+    EXPECT_EQ(std::vector<std::string>(order.begin() + 1, order.begin() + 4),
+              (std::vector<std::string>{"folio", "records", "folio"}));
     EXPECT_EQ(order.back(), "pdf");
 }
 
