@@ -95,6 +95,8 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 run.addenda = assembled.addenda;
                 run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
                 if (SealDocument()) {
+                    if (m_settings.beforeStamp)
+                        m_settings.beforeStamp(run.serie, run.folio);
                     const IssueStamping::TStampOutcome stamp =
                         IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
                     if (!stamp.error.empty()) {
