@@ -95,16 +95,24 @@ EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
         if (name.compare(0, prefijo.size(), prefijo) == 0 && it->path().extension() == ".xml")
             return EstadoDocumento::Archivado;
     }
-    const CatalogueTable* tabla = Catalogue::FindTable("CFD_Reports");
-    const std::string nombre = Catalogue::TableName(*tabla, companyKey, 1, 2000);
-    if (!session.TableExists(nombre))
-        return EstadoDocumento::Ausente;
-    TQuery q(session);
-    q.SQL.Add("select 1 from " + QuoteIdent(nombre) + " where serie = :serie and folio = :folio limit 1");
-    q.ParamByName("serie").SetAsString(serie);
-    q.ParamByName("folio").SetAsInteger(folio);
-    OpenGuard abierta(q);
-    return q.Eof() ? EstadoDocumento::Ausente : EstadoDocumento::Archivado;
+    // A row of the table that holds it: the report rows of the filed documents, or the stamp
+    // journal's entry of a document sent to stamping whose stamp is not filed yet.
+    const auto hay = [&](const std::string& tabla, const std::string& condicion) {
+        if (!session.TableExists(tabla))
+            return false;
+        TQuery q(session);
+        q.SQL.Add("select 1 from " + QuoteIdent(tabla) + " where serie = :serie and folio = :folio" +
+                  condicion + " limit 1");
+        q.ParamByName("serie").SetAsString(serie);
+        q.ParamByName("folio").SetAsInteger(folio);
+        OpenGuard abierta(q);
+        return !q.Eof();
+    };
+    if (hay(Catalogue::TableName(*Catalogue::FindTable("CFD_Reports"), companyKey, 1, 2000), ""))
+        return EstadoDocumento::Archivado;
+    if (hay(companyKey + "ctr_emision", " and estado = 'timbrando'"))
+        return EstadoDocumento::EnCurso;
+    return EstadoDocumento::Ausente;
 }
 
 TCicloTXT::TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo)

@@ -48,7 +48,8 @@ enum class EstadoDocumento : uint8_t {
 };
 
 // The document `serie` `folio` of a company: filed when its stamped file lies under xmlexped
-// (under any UUID) or its report row is written.
+// (under any UUID) or its report row is written; on its way while the stamp journal's entry of it
+// (the company's table ctr_emision) is still stamping, so its recovery files it.
 EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
                             const std::string& companyKey, const std::string& issuerRfc,
                             const std::string& serie, int folio);

@@ -525,4 +525,25 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
     }
 }
 
+// Where the document a claim was tied to stands: its stamped file or its report row make it filed;
+// the stamp journal's entry still stamping makes it wait; nothing of it lets the sale be issued.
+TEST_F(CicloTXTTest, TheDocumentOfAClaimIsFiledOnItsWayOrAbsent) {
+    const std::string rfc = "AAA010101AAA";
+    const auto estado = [&](int folio) { return DocumentoDe(session, home.Path(), rfc, rfc, "A", folio); };
+    EXPECT_EQ(estado(1), EstadoDocumento::Ausente);
+    fs::create_directories(home.File("xmlexped/" + rfc));
+    WriteTextFile(home.File("xmlexped/" + rfc + "/A1-6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.xml"), "<x/>");
+    WriteTextFile(home.File("xmlexped/" + rfc + "/A10.xml"), "<x/>"); // no UUID name: not A1's
+    session.Execute("create table \"" + rfc + "CFD_Reports\" (serie text, folio integer)");
+    session.Execute("insert into \"" + rfc + "CFD_Reports\" values ('A', 2)");
+    session.Execute("create table \"" + rfc + "ctr_emision\" (serie text, folio integer, estado text)");
+    session.Execute("insert into \"" + rfc +
+                    "ctr_emision\" values ('A', 3, 'timbrando'), ('A', 4, 'devuelto')");
+    EXPECT_EQ(estado(1), EstadoDocumento::Archivado);
+    EXPECT_EQ(estado(2), EstadoDocumento::Archivado);
+    EXPECT_EQ(estado(3), EstadoDocumento::EnCurso);
+    EXPECT_EQ(estado(4), EstadoDocumento::Ausente);
+    EXPECT_EQ(estado(10), EstadoDocumento::Ausente);
+}
+
 } // namespace
