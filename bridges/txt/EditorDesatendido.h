@@ -2,6 +2,7 @@
 // The invoice editor as the TXT bridge's cycle drives it. The program's invoice editor answers
 // through EditorFactura.h; tests put an editor of their own in its place.
 
+#include <functional>
 #include <string>
 
 namespace BridgeTXT {
@@ -25,6 +26,14 @@ public:
     // After Importa: the file was read whole; after Genera: the invoice was issued.
     virtual bool Resultado() = 0;
     virtual void Cierra() = 0;
+    // Runs in the next "Generar Factura" right before the stamping call, with the document's serie
+    // and folio; when it throws, nothing is sent and the road ends. Empty: nothing runs.
+    virtual void AntesDeTimbrar(std::function<void(const std::string& serie, int folio)> hook) {
+        m_antesDeTimbrar = std::move(hook);
+    }
+
+protected:
+    std::function<void(const std::string& serie, int folio)> m_antesDeTimbrar;
 };
 
 } // namespace BridgeTXT

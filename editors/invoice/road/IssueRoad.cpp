@@ -106,6 +106,8 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                         Say(" Firmado", "No se envió el documento a timbrar: " + why, MsgIcon::Warning,
                             Kind::Logged);
                     } else {
+                        if (m_settings.beforeStamp)
+                            m_settings.beforeStamp(run.serie, run.folio);
                         const IssueStamping::TStampOutcome stamp =
                             IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
                         if (!stamp.error.empty()) {

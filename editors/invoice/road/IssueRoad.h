@@ -22,6 +22,7 @@
 #include "RoadHost.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ struct TIssueSettings {
     IssueFiling::TTxtExport txt;
     std::optional<PrinterSettings> printer; // printers.ini, when it exists
     bool output = true;                     // render or print the document
+    // Called with the serie and folio right before the stamping call; when it throws nothing is
+    // sent (the TXT bridge ties its claim on the sale to the document here).
+    std::function<void(const std::string& serie, int folio)> beforeStamp;
 };
 
 enum class IssueOutcome {

@@ -6,6 +6,7 @@
 #include "FileContents.h"
 #include "IssueFiling.h"
 #include "IssueSealing.h"
+#include "ReadOnlyFolder.h"
 #include "TQuery.h"
 #include "TransactionGuard.h"
 
@@ -13,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 using IssueSealing::TSealHooks;
@@ -121,16 +124,58 @@ TEST_F(StagesTest, AKeyThatDoesNotOpenEndsAtOnceWithTwoMessages) {
     }
 }
 
-TEST_F(StagesTest, ASealerFailureIsTheStagesErrorMessage) {
-    TSealInput input = Input(roadtest::Issuer().password);
-    input.document = "<no-cfdi/>";
-    Recorded receipt;
-    EXPECT_FALSE(IssueSealing::SealDocument(ReceiptLike(), input, receipt.Hooks()).sealed);
-    EXPECT_EQ(receipt.said, std::vector<std::string>{"T|error"});
-    Recorded invoice;
-    const TSealPlan plan = TSealPlan::Invoice("T");
-    EXPECT_FALSE(IssueSealing::SealDocument(plan, input, invoice.Hooks()).sealed);
-    EXPECT_EQ(invoice.said, (std::vector<std::string>{"T|" + plan.errorText, "T|" + plan.shortSealText}));
+// A sealer failure that is not the key is said with what failed and where, in place of the plan's
+// text about the key's password; the invoice's plan then adds its short-seal text as before. (A full
+// disk is the sealer's table: the stage removes the sealed path first, so it cannot be a device.)
+TEST_F(StagesTest, ASealerFailureSaysWhatFailedAndWhere) {
+    const std::string folder = home.File("xmlexped/AAA010101AAA");
+    fs::create_directories(folder);
+    WriteTextFile(home.File("archivo"), "x");
+    struct Case {
+        const char* name;
+        std::function<void(TSealInput&)> change;
+        std::string cause;
+    } cases[] = {
+        {"not a CFDI", [](TSealInput& i) { i.document = "<no-cfdi/>"; },
+         "el documento por sellar no es un CFDI"},
+        {"text not well-formed", [](TSealInput& i) { i.document = "<cfdi:Comprobante"; },
+         "el documento por sellar no es XML bien formado"},
+        {"read-only folder", [](TSealInput&) {},
+         "no se pudo crear el archivo sellado \"" + folder +
+             "/CFDAAA010101AAAA1.xml\": no hay permiso para "
+             "escribir en la carpeta"},
+        {"a file where the folder should be",
+         [this](TSealInput& i) { i.sealedPath = home.File("archivo") + "/CFD.xml"; },
+         "no se pudo crear el archivo sellado \"" + home.File("archivo") +
+             "/CFD.xml\": una parte de la ruta no es una carpeta"},
+        {"missing certificate",
+         [this](TSealInput& i) { i.certificateFile = home.File("certikey/falta.cer"); },
+         "no se pudo leer el certificado \"" + home.File("certikey/falta.cer") + "\": el archivo no existe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ReadOnlyFolder> locked;
+        if (std::string(c.name) == "read-only folder") {
+            locked = std::make_unique<ReadOnlyFolder>(folder);
+            if (!locked->Usable())
+                continue;
+        }
+        TSealInput input = Input(roadtest::Issuer().password);
+        c.change(input);
+        Recorded receipt;
+        EXPECT_FALSE(IssueSealing::SealDocument(ReceiptLike(), input, receipt.Hooks()).sealed);
+        ASSERT_EQ(receipt.said.size(), 1u);
+        const std::string expected = "T|No se pudo sellar el documento: " + c.cause;
+        EXPECT_EQ(receipt.said[0].substr(0, expected.size()), expected);
+        Recorded invoice;
+        const TSealPlan plan = TSealPlan::Invoice("T");
+        EXPECT_FALSE(IssueSealing::SealDocument(plan, input, invoice.Hooks()).sealed);
+        ASSERT_EQ(invoice.said.size(), 2u);
+        EXPECT_EQ(invoice.said[0], receipt.said[0]);
+        EXPECT_EQ(invoice.said[1], "T|" + plan.shortSealText);
+        EXPECT_EQ(invoice.said[0].find("contraseña"), std::string::npos);
+        EXPECT_TRUE(dialogs.Messages().empty());
+    }
 }
 
 namespace {
