@@ -278,7 +278,9 @@ TEST_F(FilingOrderTest, ANameThatCannotBeTakenGoesElsewhereAndGoesOn) {
             EXPECT_NE(out.problems.front().find("quedó guardado en " + out.xmlPath), std::string::npos)
                 << out.problems.front();
         }
-        EXPECT_EQ(out.problems.size(), c.problems + 1) << ::testing::PrintToString(out.problems);
+        // A document in the pending folder gets no printed form, so no PDF problem either.
+        EXPECT_EQ(out.problems.size(), c.problems + (out.pending ? 0 : 1))
+            << ::testing::PrintToString(out.problems);
         EXPECT_EQ(order.front().substr(0, 6), "named ");
         EXPECT_EQ(std::vector<std::string>(order.begin() + 1, order.begin() + 3),
                   (std::vector<std::string>{"folio", "records"}))
