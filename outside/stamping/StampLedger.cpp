@@ -30,7 +30,10 @@ StampLedger::StampLedger(const std::string& folder) {
     }
     sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
     try {
-        // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept.
+        // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept. The
+        // ledger is opened for each call, so closing it leaves the log as it is: the log is copied
+        // into the ledger as it grows, not at every call.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=FULL");
         MakeTables();
