@@ -12,9 +12,9 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QScrollArea>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
