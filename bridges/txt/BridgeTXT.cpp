@@ -228,18 +228,24 @@ bool TBridgeTXTForma::WorkLeft() {
     return trabajo && trabajo->HayPendientes();
 }
 
+namespace {
+// excepciones/excepcion-recuperacion.txt: the log of what the recovery filed at a cycle's start.
+constexpr const char* kRecoveryLog = "recuperacion.txt";
+} // namespace
+
 void TBridgeTXTForma::iniciaCiclo() {
     if (!Data)
         return;
     // What a closed session stamped but did not finish filing is filed before the first file, and
-    // said in the log: nobody is there to read a box.
+    // said in the recovery's own exception log: nobody is there to read a box.
     try {
         const std::string recovered =
             IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
         if (!recovered.empty())
-            Unit8::LogException(recovered);
+            BridgeTXT::LogException(recovered, kRecoveryLog);
     } catch (const std::exception& e) {
-        Unit8::LogException(std::string("No se pudo revisar el diario de timbrado: ") + e.what());
+        BridgeTXT::LogException(std::string("No se pudo revisar el diario de timbrado: ") + e.what(),
+                                kRecoveryLog);
     }
     BridgeTXT::TTrabajoTXT* trabajo = Trabajo();
     if (!trabajo) {
