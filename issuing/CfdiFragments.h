@@ -5,7 +5,7 @@
 // sealed) and appended to the stamped document.
 
 #include "EditorRecords.h"
-#include "SnapshotPieces.h"
+#include "SnapshotParts.h"
 #include "StringList.h"
 
 #include <array>

@@ -9,7 +9,7 @@
 #include "DateTime.h"
 #include "Format.h"
 #include "IssueRun.h"
-#include "SnapshotPieces.h"
+#include "SnapshotParts.h"
 
 #include <string>
 

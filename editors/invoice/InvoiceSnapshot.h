@@ -6,7 +6,7 @@
 #include "ClienteDestino.h"
 #include "DateTime.h"
 #include "EditorRecords.h"
-#include "SnapshotPieces.h"
+#include "SnapshotParts.h"
 
 #include <array>
 #include <string>

@@ -8,7 +8,7 @@
 #include "DateTime.h"
 #include "EditorRecords.h"
 #include "ReceiptTotals.h"
-#include "SnapshotPieces.h"
+#include "SnapshotParts.h"
 
 #include <string>
 

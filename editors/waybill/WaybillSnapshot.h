@@ -8,7 +8,7 @@
 #include "ConceptTable.h"
 #include "DateTime.h"
 #include "EditorRecords.h"
-#include "SnapshotPieces.h"
+#include "SnapshotParts.h"
 #include "StringList.h"
 #include "Unit39State.h"
 
