@@ -228,25 +228,9 @@ bool TBridgeTXTForma::WorkLeft() {
     return trabajo && trabajo->HayPendientes();
 }
 
-namespace {
-// excepciones/excepcion-recuperacion.txt: the log of what the recovery filed at a cycle's start.
-constexpr const char* kRecoveryLog = "recuperacion.txt";
-} // namespace
-
 void TBridgeTXTForma::iniciaCiclo() {
     if (!Data)
         return;
-    // What a closed session stamped but did not finish filing is filed before the first file, and
-    // said in the recovery's own exception log: nobody is there to read a box.
-    try {
-        const std::string recovered =
-            IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
-        if (!recovered.empty())
-            BridgeTXT::LogException(recovered, kRecoveryLog);
-    } catch (const std::exception& e) {
-        BridgeTXT::LogException(std::string("No se pudo revisar el diario de timbrado: ") + e.what(),
-                                kRecoveryLog);
-    }
     BridgeTXT::TTrabajoTXT* trabajo = Trabajo();
     if (!trabajo) {
         // Without a work folder no file can be taken safely.
@@ -268,6 +252,7 @@ void TBridgeTXTForma::iniciaCiclo() {
     };
     for (int i = 0; i < Memo1->Lines().Count(); ++i)
         ciclo.cola.push_back(Memo1->Lines()[i]);
+    ciclo.Recupera = BridgeTXT::RecuperaDiario;
     ciclo.Activa = [this] { return CheckBox1->Checked(); };
     ciclo.Detiene = [this] {
         CheckBox1->SetChecked(false);
@@ -282,6 +267,10 @@ void TBridgeTXTForma::iniciaCiclo() {
 }
 
 namespace BridgeTXT {
+
+std::string RecuperaDiario() {
+    return IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
+}
 
 void SaveSettings() {
     if (!BridgeTXTForma)

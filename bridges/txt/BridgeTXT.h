@@ -82,6 +82,8 @@ private:
 extern TBridgeTXTForma* BridgeTXTForma;
 
 namespace BridgeTXT {
+// The stamp journal's recovery over the open company: what it filed, in words (empty: nothing).
+std::string RecuperaDiario();
 // Writes the folder and the two alerts to the section TXT of the company's advanced settings.
 void SaveSettings();
 } // namespace BridgeTXT

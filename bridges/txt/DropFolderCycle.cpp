@@ -118,8 +118,27 @@ EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
 TCicloTXT::TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo)
     : m_editor(editor), m_session(session), m_trabajo(trabajo) {}
 
+namespace {
+// excepciones/excepcion-recuperacion.txt: the log of what the recovery filed at a cycle's start.
+constexpr const char* kRecoveryLog = "recuperacion.txt";
+} // namespace
+
+void TCicloTXT::RecuperaTimbres() {
+    if (!Recupera)
+        return;
+    try {
+        const std::string recovered = Recupera();
+        if (!recovered.empty())
+            LogException(recovered, kRecoveryLog);
+    } catch (const std::exception& e) {
+        LogException(std::string("No se pudo revisar el diario de timbrado: ") + e.what(), kRecoveryLog);
+    }
+}
+
 void TCicloTXT::iniciaCiclo() {
     bool fallido = false;
+    // A stamp a stopped program left unfiled is filed before any claim waits on it.
+    RecuperaTimbres();
     // What stopped bridges left comes first: their sales are taken already.
     if (Activa()) {
         for (const std::string& archivo : m_trabajo.Pendientes()) {

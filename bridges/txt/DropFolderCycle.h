@@ -75,10 +75,14 @@ public:
     std::function<void()> ColaCambia = [] {};
     // Where the document of a claim stands; without an answer a claim is never issued again.
     std::function<EstadoDocumento(const std::string& serie, int folio)> Documento;
+    // Finishes what stopped programs left open in the company's stamp journal; returns what it
+    // filed, in words for the log (empty: nothing).
+    std::function<std::string()> Recupera;
 
-    // Finishes what stopped bridges left, then takes the queue's files in order while automatic
-    // invoicing stays on and no handover fails. Emptied: closes the editor and switches the poll on
-    // (off after a failure). Stopped with files left: the poll stays off and the editor open.
+    // Finishes the stamp journal's open entries and what stopped bridges left, then takes the queue's files
+    // in order while automatic invoicing stays on and no handover fails. Emptied: closes the editor and
+    // switches the poll on (off after a failure). Stopped with files left: the poll stays off and the editor
+    // open.
     void iniciaCiclo();
 
     // Hands the file taken into the work folder, loaded in the buffer, to the invoice editor: 0
@@ -91,6 +95,8 @@ public:
 
 private:
     enum class Paso : uint8_t { Siguiente, Omitido, Fallido };
+    // The journal's recovery, said in its own exception log: nobody is there to read a box.
+    void RecuperaTimbres();
     Paso Procesa(const std::string& fileName);
     Paso ProcesaTomado(const std::string& fileName);
     // A claim on the file's sale left open by a bridge that stopped.

@@ -58,6 +58,7 @@ protected:
         ciclo.Documento = [this](const std::string& serie, int folio) {
             return BridgeTXT::DocumentoDe(session, home.Path(), kClave, Data->emisorRFC, serie, folio);
         };
+        ciclo.Recupera = BridgeTXT::RecuperaDiario;
         ciclo.Activa = [this] { return activa; };
         ciclo.Detiene = [this] { activa = false; };
         ciclo.Poll = [this](bool on) { poll = on; };
@@ -418,6 +419,7 @@ TEST_F(UnattendedBridgeTest, ABridgeInAProcessOfItsOwn) {
     BridgeTXT::TCicloTXT puente(suyo, session, propio);
     puente.carpeta = entrada;
     puente.empresa = kClave;
+    puente.Recupera = BridgeTXT::RecuperaDiario;
     puente.Activa = [] { return true; };
     puente.Documento = [&](const std::string& serie, int folio) {
         return BridgeTXT::DocumentoDe(session, folder, kClave, Data->emisorRFC, serie, folio);
@@ -481,5 +483,10 @@ TEST_F(TxtBridgeProcessesTest, AFileClaimedByAKilledBridgeIsIssuedOnceAfterTheRe
         EXPECT_EQ(Timbres(), facturas);
         EXPECT_TRUE(fs::exists(home.File("procesados/" + name)));
         EXPECT_FALSE(EnTrabajo(name));
+        // Killed right before its stamping call: the restarted bridge's recovery stamped and filed
+        // it, and its log says so.
+        if (punto == "timbrar") {
+            EXPECT_NE(Log("recuperacion.txt").find("- A2 con UUID "), std::string::npos);
+        }
     }
 }

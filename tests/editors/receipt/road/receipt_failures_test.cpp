@@ -297,7 +297,7 @@ TEST_F(PostStampTest, BadUuidNamesNoFile) {
                         true);
     EXPECT_FALSE(fs::exists(home.File("x.xml")));
     // Its stamp was spoilt on purpose on the way back: it is not a document the program issued.
-    fs::remove(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml"));
+    fs::remove(home.File("xmlexped/AAA010101AAA/A1-SINUUID.xml"));
 }
 
 TEST_F(PostStampTest, TableErrorLeavesNoPartialRows) {
