@@ -323,8 +323,14 @@ void TForm::LayoutClient() {
         return;
     }
     m_scroller->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
-    // A window the user makes larger than its client area gives the client area the room.
-    const QSize room = m_scroller->maximumViewportSize();
+    // A window the user makes larger than its client area gives the client area the room, less
+    // the scroll bar of the side that does not fit.
+    QSize room = m_scroller->maximumViewportSize();
+    const int extent = m_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
+    if (m_contentHeight > room.height())
+        room.rwidth() -= extent;
+    if (m_contentWidth > room.width())
+        room.rheight() -= extent;
     m_client->resize(std::max(m_contentWidth, room.width()), std::max(m_contentHeight, room.height()));
 }
 

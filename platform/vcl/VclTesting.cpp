@@ -143,7 +143,13 @@ TColor Pixel(const TBitmap& picture, int x, int y) {
 TBitmap Snapshot(const TControl* control) {
     QCoreApplication::processEvents();
     TBitmap picture;
-    picture.SetImage(control->Widget()->grab().toImage());
+    QWidget* shown = control->Widget();
+    // A window larger than the screen shows its client area scrolled: the picture is of the whole
+    // client area, every control in it.
+    if (const auto* form = dynamic_cast<const TForm*>(control); form && form->ScrollsToFit())
+        if (auto* area = shown->findChild<QScrollArea*>(); area && area->widget())
+            shown = area->widget();
+    picture.SetImage(shown->grab().toImage());
     return picture;
 }
 
