@@ -1,6 +1,6 @@
 #include "Factura_BQNT.h"
 
-#include "ReglasFactura.h"
+#include "EditorRules.h"
 
 #include "BridgeSettings.h"
 #include "ChildWindows.h"

@@ -91,7 +91,7 @@ void SetAddress(SlotArray& slots, int first, const TDomicilio& d) {
                                     d.GetLocalidad(), d.GetReferencia(),  d.GetMunicipio(),  d.GetEstado(),
                                     d.GetPais(),      d.GetCodigoPostal()};
     for (int i = 0; i < 10; ++i)
-        slots.Set(first + i, EscapeXmlText(fields[i]));
+        slots.Set(first + i, SlotText(AddressValue(fields[i])));
 }
 
 bool LocalTotalPresent(const std::string& total) {
@@ -100,14 +100,23 @@ bool LocalTotalPresent(const std::string& total) {
 
 } // namespace
 
-std::string EscapeXmlText(const std::string& text) {
+std::string SlotText(const std::string& text) {
     std::string out = text;
+    ReplaceAll(out, "\xC3\x8D", "I"); // Í
+    ReplaceAll(out, "\xC3\x81", "A"); // Á
+    return out;
+}
+
+std::string AddressValue(const std::string& text) {
+    return text == "N/A" ? std::string() : text;
+}
+
+std::string EscapeXmlText(const std::string& text) {
+    std::string out = SlotText(text);
     ReplaceAll(out, "&", "&amp;");
     ReplaceAll(out, "<", "&lt;");
     ReplaceAll(out, ">", "&gt;");
     ReplaceAll(out, "\"", "&quot;");
-    ReplaceAll(out, "\xC3\x8D", "I"); // Í
-    ReplaceAll(out, "\xC3\x81", "A"); // Á
     return out;
 }
 
@@ -136,16 +145,16 @@ std::string TXMLFile::BuildHead(TComprobante* c) {
         {19, c->GetMontoFolioFiscalOrig()},
     };
     for (const auto& [slot, value] : values)
-        slots.Set(slot, EscapeXmlText(value));
+        slots.Set(slot, SlotText(value));
     return Call(getHead, slots);
 }
 
 std::string TXMLFile::BuildEmisor(TComprobante* c) {
     TEmisor* emisor = c->GetEmisor();
     SlotArray slots;
-    slots.Set(0, EscapeXmlText(emisor->GetRfc()));
-    slots.Set(1, EscapeXmlText(emisor->GetNombre()));
-    slots.Set(2, EscapeXmlText(emisor->GetRegimenFiscal()->GetRegimen()));
+    slots.Set(0, SlotText(emisor->GetRfc()));
+    slots.Set(1, SlotText(emisor->GetNombre()));
+    slots.Set(2, SlotText(emisor->GetRegimenFiscal()->GetRegimen()));
     SetAddress(slots, 3, *emisor->GetDomicilioFiscal());
     SetAddress(slots, 13, *emisor->GetExpedidoEn());
     return Call(getEmisor, slots);
@@ -153,8 +162,8 @@ std::string TXMLFile::BuildEmisor(TComprobante* c) {
 
 std::string TXMLFile::BuildReceptor(TDomicilio* domicilio, TReceptor* receptor) {
     SlotArray slots;
-    slots.Set(0, EscapeXmlText(receptor->GetRfc()));
-    slots.Set(1, EscapeXmlText(receptor->GetNombre()));
+    slots.Set(0, SlotText(receptor->GetRfc()));
+    slots.Set(1, SlotText(receptor->GetNombre()));
     SetAddress(slots, 2, *domicilio);
     return Call(getReceptor, slots);
 }
@@ -169,7 +178,7 @@ std::string TXMLFile::BuildConceptos(TKeyedList<TConcepto>* conceptos) {
                                         c->GetAduanaNumero(), c->GetAduanaFecha(),   c->GetAduana(),
                                         c->GetCuentaPredial()};
         for (int s = 0; s < 10; ++s)
-            slots.Set(s, EscapeXmlText(values[s]));
+            slots.Set(s, SlotText(values[s]));
         text += Call(getConcepto, slots);
     }
     text += Call(getConceptosClose);
@@ -200,7 +209,7 @@ std::string TXMLFile::BuildImpuestos(TImpuestos* impuestos, TComprobante* c) {
         text += Call(getImpuestoRetenidoAbrir);
         for (int i = 0; i < retenciones->Count(); ++i) {
             const TRetencion* r = retenciones->Objects(i);
-            slots.Set(0, EscapeXmlText(r->GetImpuesto()));
+            slots.Set(0, SlotText(r->GetImpuesto()));
             slots.Set(1, r->GetImporte());
             text += Call(getRetencion, slots);
         }
@@ -210,7 +219,7 @@ std::string TXMLFile::BuildImpuestos(TImpuestos* impuestos, TComprobante* c) {
     text += Call(getImpuestoTrasladadoAbrir);
     for (int i = 0; i < traslados->Count(); ++i) {
         const TTraslado* t = traslados->Objects(i);
-        slots.Set(0, EscapeXmlText(t->GetImpuesto()));
+        slots.Set(0, SlotText(t->GetImpuesto()));
         slots.Set(1, t->GetTasa());
         slots.Set(2, t->GetImporte());
         text += Call(getTraslado, slots);
@@ -245,7 +254,7 @@ std::string TXMLFile::BuildComplemento(TImpLocal* impLocal, TComprobante* c) {
             const TRetencionesLocales* r = retained->Objects(i);
             slots.Set(0, r->GetImpLocRetenido());
             slots.Set(1, r->GetTasadeRetencion());
-            slots.Set(2, EscapeXmlText(r->GetImporte()));
+            slots.Set(2, SlotText(r->GetImporte()));
             text += Call(getRetencionLocal, slots);
         }
         TKeyedList<TTrasladosLocales>* transferred = impLocal->GetTrasladosLocales();
@@ -253,7 +262,7 @@ std::string TXMLFile::BuildComplemento(TImpLocal* impLocal, TComprobante* c) {
             const TTrasladosLocales* t = transferred->Objects(i);
             slots.Set(0, t->GetImpLocTrasladado());
             slots.Set(1, t->GetTasadeTraslado());
-            slots.Set(2, EscapeXmlText(t->GetImporte()));
+            slots.Set(2, SlotText(t->GetImporte()));
             text += Call(getTrasladoLocal, slots);
         }
         text += Call(getImpuestosLocalesCerrar);

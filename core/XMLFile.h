@@ -27,6 +27,12 @@ inline constexpr char kLeyendasFiscalesSchemaPair[] =
 // The text made safe for an attribute value: "&", "<", ">" and '"' become entities, and the
 // capitals "Í" and "Á" lose their accent (the small letters keep theirs).
 std::string EscapeXmlText(const std::string& text);
+// A value as the fragment library takes it (which escapes it itself): the capitals "Í" and "Á"
+// lose their accent, nothing else changes.
+std::string SlotText(const std::string& text);
+// An address value without the placeholder the client and branch windows put in an empty box:
+// "N/A" is no value, in a printed address as in the document's attributes.
+std::string AddressValue(const std::string& text);
 
 class TXMLFile {
 public:

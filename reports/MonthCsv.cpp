@@ -26,7 +26,7 @@ Currency Tax(Currency value) {
 // A full stop followed by a blank becomes the blank ("S.A. DE C.V." -> "S.A DE C.V."), then the
 // value is quoted when a comma, a quote or a line break would break the line apart.
 std::string Value(const std::string& text) {
-    const std::string v = StringReplaceAll(text, ". ", " ");
+    const std::string v = text.find(". ") == std::string::npos ? text : StringReplaceAll(text, ". ", " ");
     if (v.find_first_of(",\"\r\n") == std::string::npos)
         return v;
     return "\"" + StringReplaceAll(v, "\"", "\"\"") + "\"";
@@ -67,54 +67,48 @@ std::string Build(const TMonthDocuments& documents, TMonth month) {
               "loctra, pagada, credito, " +
               c + ".razon, ltrana, lretna, idfact from " + t + " left outer join " + c + " on " + c +
               ".rfc = " + t + ".rfc_fac order by serie, folio");
-    OpenGuard open(q);
 
+    // One pass over the rows as SQLite gives them, each written as it comes.
     std::string text = kHeader;
     text += "\r\n";
-    for (; !q.Eof(); q.Next()) {
-        const std::string rfc = q.Fields[0].AsString();
-        const std::string serie = q.Fields[1].AsString();
-        const int folio = q.Fields[2].AsInteger();
-        const std::string imp = q.Fields[5].AsString();
-        const bool valid = q.Fields[6].AsInteger() == 1;
-        const bool vatApplies = q.Fields[7].AsInteger() == 1;
+    q.ForEachRow([&](const TQueryRow& row) {
+        const std::string rfc = row.AsString(0);
+        const std::string serie = row.AsString(1);
+        const int folio = row.AsInteger(2);
+        const std::string imp = row.AsString(5);
+        const bool valid = row.AsInteger(6) == 1;
+        const bool vatApplies = row.AsInteger(7) == 1;
 
         const Currency transfers = Tax(StrToCurr(StringReplaceAll(StringReplaceAll(imp, "$", ""), ",", ""))) +
-                                   Tax(q.Fields[12].AsCurrency());
+                                   Tax(row.AsCurrency(12));
         const Currency retentions =
-            Tax(q.Fields[9].AsCurrency()) + Tax(q.Fields[10].AsCurrency()) + Tax(q.Fields[11].AsCurrency());
-        std::string currency = StringReplaceAll(q.Fields[16].AsString(), "-", "");
+            Tax(row.AsCurrency(9)) + Tax(row.AsCurrency(10)) + Tax(row.AsCurrency(11));
+        std::string currency = StringReplaceAll(row.AsString(16), "-", "");
         if (currency.empty())
             currency = "MXN";
-        const auto kind = vatKinds.find(AnsiUpperCase(q.Fields[18].AsString()));
+        const auto kind = vatKinds.find(AnsiUpperCase(row.AsString(18)));
         const bool creditNote = creditNotes.count({Trim(serie), folio}) > 0;
 
-        // Columns 6 and 12 carry the line's sign; every other column is the same on both lines.
+        // Every column but 6 and 12 is the same on both lines of a document: written once.
+        const std::string before = Value(rfc) + ',' + Value(row.AsString(15)) + ',' + Value(serie) + ',' +
+                                   Value(IntToStr(folio)) + ',' + Value(row.AsString(3)) + ',';
+        const std::string total = row.AsString(4);
+        const std::string middle = ',' + Value(currency) + ',' + Value(row.AsString(17)) + ',' +
+                                   Value(vatApplies ? (imp == "-1.00" ? "0.0" : imp) : "") + ',' +
+                                   Value((kind == vatKinds.end() ? std::string() : kind->second) + "%") + ',';
+        const std::string transfersText = FloatToStr(transfers.ToDouble());
+        const std::string after = ',' + Value(FloatToStr(retentions.ToDouble())) + ',' +
+                                  (row.AsInteger(13) == 1 ? "Si" : "No") + ',' +
+                                  (row.AsInteger(14) == 1 ? "Si" : "No") + ',' +
+                                  (creditNote ? "NOTA CREDITO" : "FACTURA") + "\r\n";
         const auto line = [&](const char* sign, const char* state) {
-            const std::string cells[16] = {
-                rfc,
-                q.Fields[15].AsString(),
-                serie,
-                IntToStr(folio),
-                q.Fields[3].AsString(),
-                sign + q.Fields[4].AsString(),
-                currency,
-                q.Fields[17].AsString(),
-                vatApplies ? (imp == "-1.00" ? "0.0" : imp) : "",
-                (kind == vatKinds.end() ? std::string() : kind->second) + "%",
-                state,
-                sign + FloatToStr(transfers.ToDouble()),
-                FloatToStr(retentions.ToDouble()),
-                q.Fields[13].AsInteger() == 1 ? "Si" : "No",
-                q.Fields[14].AsInteger() == 1 ? "Si" : "No",
-                creditNote ? "NOTA CREDITO" : "FACTURA",
-            };
-            for (int c = 0; c < 16; ++c) {
-                if (c > 0)
-                    text += ',';
-                text += Value(cells[c]);
-            }
-            text += "\r\n";
+            text += before;
+            text += Value(sign + total);
+            text += middle;
+            text += state;
+            text += ',';
+            text += Value(sign + transfersText);
+            text += after;
         };
         if (!creditNote) {
             line("", "Expedida");
@@ -125,7 +119,7 @@ std::string Build(const TMonthDocuments& documents, TMonth month) {
             if (!valid)
                 line("", "Cancelada");
         }
-    }
+    });
     text.resize(text.size() - 2); // no line end after the last line
     return Utf8ToAnsiCp1252(text, '?');
 }

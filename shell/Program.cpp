@@ -3,13 +3,13 @@
 #include "Autenticacion.h"
 #include "BridgeTXT.h"
 #include "DescAdi.h"
-#include "DialogosPequenos.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Forms.h"
 #include "IEPSG.h"
 #include "Parcialidades.h"
 #include "RegimenFiscal.h"
+#include "SmallDialogs.h"
 #include "Unit18.h"
 #include "splash_screen.h"
 
@@ -50,9 +50,13 @@ const std::vector<std::function<void()>>& StartupWindows() {
 
 } // namespace
 
-void CreateProgramWindows() {
-    for (const auto& create : StartupWindows())
-        create();
+void CreateProgramWindows(const std::function<void()>& afterSplash) {
+    const auto& windows = StartupWindows();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        windows[i]();
+        if (i == 0 && afterSplash)
+            afterSplash();
+    }
 }
 
 int RunProgram(int argc, char** argv) {
@@ -73,7 +77,12 @@ int RunProgram(int argc, char** argv) {
     ForceProgramFormats();
 
     Application->SetTitle(ProductName);
-    CreateProgramWindows();
+    // The splash shows as soon as it exists, while the other windows are made behind it; the
+    // message loop then goes on with it as the main form.
+    CreateProgramWindows([] {
+        if (Form6 && Application->ShowMainForm() && !Application->Terminated())
+            Application->ShowNow(Form6);
+    });
     Application->Run();
 
     // The windows go while the dialog service is still in place.

@@ -4,11 +4,15 @@
 
 #include "ProgramFolder.h"
 
+#include <functional>
+
 // The product name: the application's title and the first word of most message-box captions.
 inline constexpr const char* ProductName = "Quenthora";
 
-// Creates the start-up windows owned by the application, in their fixed order.
-void CreateProgramWindows();
+// Creates the start-up windows owned by the application, in their fixed order. `afterSplash` runs
+// once the splash exists, before the other windows are made: the program shows the splash there,
+// so that nothing the splash does not need stands between the start and its window.
+void CreateProgramWindows(const std::function<void()>& afterSplash = {});
 
 // The whole program: program folder, dialogs, formats, windows, message loop. Returns the exit code.
 int RunProgram(int argc, char** argv);

@@ -1,13 +1,20 @@
 // Rendering a three-page invoice with the program folder's layout files, next to the PDF writer
 // alone replaying the same pages' drawing calls (read back from the rendered file) in the same run.
 // Goals: under 20 ms a document, at most 5 × the replay.
+//
+// Then the PDF generation library's generaPDF on the same invoice, stamped, with the company's logo
+// and its QR code, warm (the second and later documents of a process), next to the writer alone
+// replaying generaPDF's own pages with their pictures. Goal: at most 2.5 × the replay.
 
+#include "BmpFile.h"
 #include "CFDRender.h"
 #include "CodePage.h"
 #include "Graphics.h"
 #include "StringList.h"
 #include "TempFolder.h"
+#include "Viewer.h"
 #include "XMLDocument.h"
+#include "bstr.h"
 #include "tnpdf.h"
 
 #include <benchmark/benchmark.h>
@@ -79,8 +86,11 @@ struct Setup {
         tmp.MakeFolder("pdfexped");
         WriteTextFile(xml, Invoice());
         Render();
-        Record();
+        Record(tmp.Path() + "/pdfexped/A7.pdf");
     }
+
+    // An empty setup, for a caller that records another file.
+    explicit Setup(bool) {}
 
     void Render() {
         render::RenderContext context;
@@ -91,10 +101,9 @@ struct Setup {
     }
 
     // The page operators of the rendered file, uncompressed by qpdf, turned back into calls.
-    void Record() {
+    void Record(const std::string& rendered) {
         const std::string plain = tmp.File("plain.pdf");
-        const std::string command =
-            "qpdf --qdf --object-streams=disable '" + tmp.Path() + "/pdfexped/A7.pdf' '" + plain + "'";
+        const std::string command = "qpdf --qdf --object-streams=disable '" + rendered + "' '" + plain + "'";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("qpdf failed");
         const std::string pdf = ReadTextFile(plain);
@@ -190,8 +199,7 @@ void BM_RenderThreePageInvoice(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderThreePageInvoice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_WriterReplayingTheSamePages(benchmark::State& state) {
-    Setup& s = Shared();
+void Replay(benchmark::State& state, Setup& s) {
     for (auto _ : state) {
         TPrintPDF pdf(nullptr);
         pdf.FileName = s.tmp.File("replay.pdf");
@@ -204,8 +212,72 @@ void BM_WriterReplayingTheSamePages(benchmark::State& state) {
         }
         pdf.EndDoc();
     }
+    state.counters["pages"] = double(s.pages.size());
+}
+
+void BM_WriterReplayingTheSamePages(benchmark::State& state) {
+    Replay(state, Shared());
 }
 BENCHMARK(BM_WriterReplayingTheSamePages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A program folder for the library: the layout pair, the company's logo, the stamped invoice.
+struct LibrarySetup {
+    static constexpr const char* kKey = "AAA010101AAA";
+    Setup replay{true};
+    std::string folder, xml, pdf;
+
+    LibrarySetup() {
+        folder = replay.tmp.MakeFolder("programa") + "/";
+        for (const char* f : {"templates.xml", "invoiceFormat.xml", "ostring.xsl"})
+            std::filesystem::copy_file(kBin + f, folder + f);
+        std::filesystem::copy_file(kBin + "ostring.xsl", replay.tmp.File("ostring.xsl"));
+        std::filesystem::create_directories(folder + "db");
+        std::string rows;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 160; ++x)
+                rows += {char(x), char(y * 3), char(200)};
+        WriteTextFile(folder + "db/" + kKey + "dimage.bmp", Bmp24(160, 70, rows));
+        xml = replay.tmp.MakeFolder("xmlexped") + "/A7.xml";
+        pdf = replay.tmp.Path() + "/pdfexped/A7.pdf";
+        WriteTextFile(xml, Invoice());
+        replay.here = std::make_unique<CurrentFolder>(replay.tmp.Path());
+        Generate();
+        replay.Record(pdf);
+    }
+
+    void Generate() {
+        std::filesystem::remove(pdf);
+        // System strings, as the program's callers pass them.
+        BSTR f = bstr::Alloc(folder), x = bstr::Alloc(xml), p = bstr::Alloc(pdf), k = bstr::Alloc(kKey);
+        generaPDF(f, x, p, nullptr, k);
+        for (BSTR s : {f, x, p, k})
+            SysFreeString(s);
+    }
+};
+
+LibrarySetup& Library() {
+    static LibrarySetup setup;
+    return setup;
+}
+
+void BM_GeneraPdfThreePagesWarm(benchmark::State& state) {
+    LibrarySetup& s = Library();
+    s.Generate(); // warm: the process has printed a document before
+    if (!std::filesystem::exists(s.pdf) || s.replay.pages.size() != 3 || s.replay.pictures.size() < 3) {
+        state.SkipWithError("generaPDF did not print three pages with the background, logo and QR code");
+        return;
+    }
+    for (auto _ : state)
+        s.Generate();
+    state.counters["pages"] = double(s.replay.pages.size());
+    state.counters["pictures"] = double(s.replay.pictures.size());
+}
+BENCHMARK(BM_GeneraPdfThreePagesWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriterReplayingGeneraPdf(benchmark::State& state) {
+    Replay(state, Library().replay);
+}
+BENCHMARK(BM_WriterReplayingGeneraPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -69,6 +69,10 @@ struct Setup {
         fs::copy_file(std::string(QUENTHORA_BIN_DIR) + "/Lib/libTimbradoZLQ.so", lib + "/libTimbradoZLQ.so");
         WriteTextFile(lib + "/TimbradoZLQ.ini", "[Series]\nA=1000000000\n");
         fs::copy_file(std::string(QUENTHORA_SOURCE_DIR) + "/resources/ostring.xsl", tmp.File("ostring.xsl"));
+        // The CFDI schema the service checks each request against.
+        for (const auto& entry : fs::directory_iterator(std::string(QUENTHORA_SOURCE_DIR) + "/resources"))
+            if (entry.path().extension() == ".xsd")
+                fs::copy_file(entry.path(), tmp.File(entry.path().filename().string()));
         here = std::make_unique<CurrentFolder>(tmp.Path());
 
         IssuerIdentity id = MakeIssuerIdentity(tmp.MakeFolder("issuer"));

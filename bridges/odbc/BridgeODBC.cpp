@@ -76,6 +76,10 @@ public:
     }
     void ReloadSeries() override { w.ReloadSeriesAndStamps(); }
     void Minimize() override { w.SetWindowState(TWindowState::wsMinimized); }
+    void ProcessMessages() override {
+        if (Application)
+            Application->ProcessMessages();
+    }
     void ShowPreview(const std::string& pdfPath) override {
         if (Form1)
             Form1->muestraVisor(pdfPath);

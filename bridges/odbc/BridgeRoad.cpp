@@ -1,5 +1,7 @@
 #include "BridgeRoad.h"
 
+#include "SchemaCheck.h"
+
 #include "CertUtils.h"
 #include "CompanyTables.h"
 #include "Currency.h"
@@ -337,23 +339,32 @@ std::string CertificateText(const std::string& path) {
 
 } // namespace
 
-bool TBridgeRoad::SealDocument(const TSelloSucursal& material, const std::string& sealedPath,
-                               std::string& seal, std::string& certificate) {
-    // One round of five attempts without pauses: the road pumps no window messages while it runs,
-    // so a pause would only leave the window frozen.
+IssueSealing::TSealPlan TBridgeRoad::SealPlan() {
     IssueSealing::TSealPlan plan;
     plan.cycles = 1;
     plan.attempts = kAttempts;
+    plan.attemptPauseMs = 100;
+    plan.failedCyclePauseMs = 5000;
+    plan.pauseAfterLastCycle = true;
     plan.minimumSeal = kMinimumSeal;
     plan.title = Titled(" Firmado");
     plan.errorText = "Se genero un error al abrir la key, verifíque que la contraseña sea correcta";
     plan.shortSealText =
         "No se pudo firmar, espere unos minutos y vuelva a intentar, si continua el problema "
         "cierre la aplicación";
+    return plan;
+}
+
+bool TBridgeRoad::SealDocument(const TSelloSucursal& material, const std::string& sealedPath,
+                               std::string& seal, std::string& certificate) {
+    // The window's messages are processed after each attempt, so the pauses leave it responsive.
     IssueSealing::TSealHooks hooks;
     hooks.say = Warn;
+    hooks.processMessages = [this] { m_host.ProcessMessages(); };
+    hooks.sleep = sleep;
     const IssueSealing::TSealResult result = IssueSealing::SealDocument(
-        plan, {material.certificado, material.llave, material.password, sealedPath, SealedXmlText}, hooks);
+        SealPlan(), {material.certificado, material.llave, material.password, sealedPath, SealedXmlText},
+        hooks);
     seal = result.seal;
     if (result.sealed)
         certificate = CertificateText(material.certificado);
@@ -417,6 +428,14 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         (fs::path(m_company.programFolder) / "xmlexped" /
          ("CFD" + m_company.issuerRfc + serie + std::to_string(m_issued.folio) + ".xml"))
             .string();
+    // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped; the
+    // sale stays in the window.
+    const IssueValidation::TDocumentCheck check =
+        IssueValidation::CheckDocument(m_company.programFolder, text);
+    if (!check.valid) {
+        Warn(Titled(IssueValidation::kCheckTitle), check.message);
+        return BridgeOutcome::Failed;
+    }
     std::string seal;
     std::string certificate;
     if (!SealDocument(material, sealedPath, seal, certificate)) {

@@ -10,9 +10,11 @@
 // and the path of the filed document.
 
 #include "DateTime.h"
+#include "IssueSealing.h"
 #include "SaleLoader.h"
 #include "SelloSucursal.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,6 +88,8 @@ public:
     // The series and stamp balance of the branch again.
     virtual void ReloadSeries() {}
     virtual void Minimize() {}
+    // The window's pending messages, between sealing attempts.
+    virtual void ProcessMessages() {}
     virtual void ShowPreview(const std::string& /*pdfPath*/) {}
     // The ticket printer's document.
     virtual TXMLDocument* TicketDocument() { return nullptr; }
@@ -120,6 +124,12 @@ public:
     // One round of sealing attempts, and the shortest seal taken as one.
     static constexpr int kAttempts = 5;
     static constexpr size_t kMinimumSeal = 150;
+    // The sealing: one round of kAttempts, 100 ms after each attempt and 5000 ms after a round
+    // that gave no seal; a key that does not open ends it at once.
+    static IssueSealing::TSealPlan SealPlan();
+
+    // The sealing's pauses; tests put their own here (empty: none).
+    std::function<void(int ms)> sleep = IssueSealing::SleepMs;
 
 private:
     // Seals SealedXmlText into `sealedPath`; the seal and the certificate text, or false.

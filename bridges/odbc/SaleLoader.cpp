@@ -1,6 +1,7 @@
 #include "SaleLoader.h"
 
 #include "CompanyTables.h"
+#include "ControlCharacters.h"
 #include "DialogService.h"
 #include "Format.h"
 #include "OpenGuard.h"
@@ -134,8 +135,17 @@ TSaleValues TSaleLoader::RunSaleQuery(const std::string& listName, const Placeho
     set.SetRecordset(m_connection.Execute(bound->Sql, bound->Values));
     TSaleValues values;
     for (set.First(); !set.Eof(); set.Next()) {
-        for (int i = 0; i < set.FieldCount(); ++i)
-            values.Set(set.FieldName(i), set.Value(i));
+        for (int i = 0; i < set.FieldCount(); ++i) {
+            const std::string value = set.Value(i);
+            // A control character belongs in no document: the part of the sale is not read.
+            if (const size_t at = ControlCharacters::Find(value); at != std::string::npos) {
+                const std::string text = "El dato " + set.FieldName(i) + " de la consulta " + listName +
+                                         " contiene un " + ControlCharacters::Describe(value, at) + ".";
+                WarnReader(text);
+                throw EADOError(text);
+            }
+            values.Set(set.FieldName(i), value);
+        }
         if (eachRow)
             eachRow(values);
     }

@@ -34,7 +34,7 @@ std::vector<std::string> SeriesItems(TSession& session, const std::string& compa
                                      const std::string& branch) {
     TQuery q(session);
     q.SQL.Add("select serie, folio from " + QuoteIdent(CompanyTableName("dbseries", companyKey)) +
-              " where sucname = :sucname collate ES_CI order by tipo, rowid");
+              " where sucname = :sucname order by tipo, rowid");
     q.ParamByName("sucname").SetAsString(branch);
     OpenGuard open(q);
     std::vector<std::string> items;
@@ -50,9 +50,8 @@ std::string SeriesKey(const std::string& item) {
 std::optional<std::string> DemandedType(TSession& session, const std::string& companyKey,
                                         const std::string& branch, const std::string& serie) {
     TQuery q(session);
-    q.SQL.Add(
-        "select tipo from " + QuoteIdent(CompanyTableName("dbseries", companyKey)) +
-        " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by tipo, rowid");
+    q.SQL.Add("select tipo from " + QuoteIdent(CompanyTableName("dbseries", companyKey)) +
+              " where sucname = :sucname and serie = :serie order by tipo, rowid");
     q.ParamByName("sucname").SetAsString(branch);
     q.ParamByName("serie").SetAsString(serie);
     OpenGuard open(q);

@@ -1,9 +1,9 @@
 #include "SaeCfdiWriter.h"
 
-#include "CfdiAssembly.h"
+#include "CfdiFragments.h"
 #include "CfdiText.h"
+#include "EditorRules.h"
 #include "Format.h"
-#include "ReglasFactura.h"
 
 namespace Factura_BQNT {
 

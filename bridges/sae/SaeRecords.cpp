@@ -1,6 +1,6 @@
 #include "SaeRecords.h"
 
-#include "ReglasFactura.h"
+#include "EditorRules.h"
 
 #include "CompanyTables.h"
 #include "Exceptions.h"

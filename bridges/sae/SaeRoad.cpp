@@ -1,9 +1,13 @@
 #include "SaeRoad.h"
 
+#include "ControlCharacters.h"
+#include "SchemaCheck.h"
+
 #include "CFDRender.h"
 #include "CFDViewer.h"
 #include "CompanyTables.h"
 #include "DialogService.h"
+#include "EditorRules.h"
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueFiling.h"
@@ -14,13 +18,13 @@
 #include "Program.h"
 #include "QrBitmap.h"
 #include "QuoteIdent.h"
-#include "ReglasFactura.h"
 #include "RoadScopes.h"
 #include "SaeRecords.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TimbradoZLQ.h"
 #include "XMLDocument.h"
+#include "XMLFile.h"
 #include "bstr.h"
 
 #include <cmath>
@@ -69,6 +73,25 @@ void TSaeRoad::ClientConfirm(const std::string& companyKey, const std::string& s
     confirma(reply.Out(), key.Get(), series.Get(), id.Get());
 }
 
+std::string ControlCharacterIn(const TSaeSnapshot& snap) {
+    const auto inRow = [](const Factura_BQNT::TSaeRow& row, const std::string& where) -> std::string {
+        for (const auto& [column, value] : row)
+            if (const size_t at = ControlCharacters::Find(value); at != std::string::npos)
+                return "El dato " + column + " " + where + " contiene un " +
+                       ControlCharacters::Describe(value, at) + ".";
+        return {};
+    };
+    std::string found = inRow(snap.customer, "del cliente");
+    if (found.empty())
+        found = inRow(snap.saleValues, "de la venta");
+    for (size_t i = 0; found.empty() && i < snap.lines.size(); ++i)
+        found = inRow(snap.lines[i], "de la partida " + std::to_string(i + 1));
+    for (const std::string* box : {&snap.customerName, &snap.customerMail, &snap.account})
+        if (const size_t at = ControlCharacters::Find(*box); found.empty() && at != std::string::npos)
+            found = "Un dato del cliente contiene un " + ControlCharacters::Describe(*box, at) + ".";
+    return found;
+}
+
 TSaeRoad::TSaeRoad(const TIssueCompany& company, TSaeHost& host, TSaeSettings settings)
     : m_company(company), m_host(host), m_settings(std::move(settings)) {}
 
@@ -98,6 +121,11 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
                              MsgIcon::Warning, MsgButtons::Ok);
         return outcome;
     }
+    // A control character in the sale's data belongs in no document: the sale is not issued.
+    if (const std::string control = ControlCharacterIn(snap); !control.empty()) {
+        Dialogs().MessageBox(Title(" Facturación"), control, MsgIcon::Warning, MsgButtons::Ok);
+        return outcome;
+    }
     if (!ConfirmIssue())
         return outcome;
     outcome = SaeOutcome::Failed;
@@ -113,6 +141,15 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     if (!issue.goOn)
         return outcome;
     AssembleCfdi(snap);
+    // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped; the
+    // sale stays in the window.
+    const IssueValidation::TDocumentCheck check =
+        IssueValidation::CheckDocument(m_company.programFolder, issue.cfdiText);
+    if (!check.valid) {
+        Dialogs().MessageBox(Title(IssueValidation::kCheckTitle), check.message, MsgIcon::Warning,
+                             MsgButtons::Ok);
+        return outcome;
+    }
     if (!SealDocument()) {
         m_host.FocusGrid();
         m_host.ResetWindow();
@@ -259,32 +296,34 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     TSaeSlots e{};
     e[1] = EscapeCfdiText(m_company.issuerRfc);
     e[2] = EscapeCfdiText(m_company.issuerName);
-    e[3] = EscapeCfdiText(a.calle);
-    e[4] = EscapeCfdiText(a.noExterior);
-    e[5] = EscapeCfdiText(a.noInterior);
-    e[6] = EscapeCfdiText(a.colonia);
-    e[7] = a.cp;
-    e[8] = EscapeCfdiText(a.localidad);
-    e[9] = EscapeCfdiText(a.municipio);
-    e[10] = EscapeCfdiText(a.estado);
-    e[11] = EscapeCfdiText(a.pais);
-    e[12] = EscapeCfdiText(b.pais);
-    e[13] = EscapeCfdiText(b.local);
-    e[14] = EscapeCfdiText(b.muni);
-    e[15] = EscapeCfdiText(b.edo);
-    e[16] = EscapeCfdiText(b.direccion);
-    e[17] = EscapeCfdiText(b.noe);
-    e[18] = EscapeCfdiText(b.noi);
-    e[19] = EscapeCfdiText(b.colonia);
-    e[20] = EscapeCfdiText(b.cp);
+    e[3] = EscapeCfdiText(AddressValue(a.calle));
+    e[4] = EscapeCfdiText(AddressValue(a.noExterior));
+    e[5] = EscapeCfdiText(AddressValue(a.noInterior));
+    e[6] = EscapeCfdiText(AddressValue(a.colonia));
+    e[7] = AddressValue(a.cp);
+    e[8] = EscapeCfdiText(AddressValue(a.localidad));
+    e[9] = EscapeCfdiText(AddressValue(a.municipio));
+    e[10] = EscapeCfdiText(AddressValue(a.estado));
+    e[11] = EscapeCfdiText(AddressValue(a.pais));
+    e[12] = EscapeCfdiText(AddressValue(b.pais));
+    e[13] = EscapeCfdiText(AddressValue(b.local));
+    e[14] = EscapeCfdiText(AddressValue(b.muni));
+    e[15] = EscapeCfdiText(AddressValue(b.edo));
+    e[16] = EscapeCfdiText(AddressValue(b.direccion));
+    e[17] = EscapeCfdiText(AddressValue(b.noe));
+    e[18] = EscapeCfdiText(AddressValue(b.noi));
+    e[19] = EscapeCfdiText(AddressValue(b.colonia));
+    e[20] = EscapeCfdiText(AddressValue(b.cp));
     e[21] = EscapeCfdiText(m_company.regime);
     text += WriteEmisor(e);
 
     TSaeSlots r{};
     static const char* const names[] = {"RFC", "RAZON",     "CALLE", "NEXT", "NINT", "COL",
                                         "CP",  "LOCALIDAD", "MUNI",  "EDO",  "PAIS"};
+    // The address (from CALLE on) drops the "N/A" placeholder.
     for (int k = 0; k < 11; ++k)
-        r[k + 1] = EscapeCfdiText(RowValue(snap.customer, names[k]));
+        r[k + 1] = EscapeCfdiText(k < 2 ? RowValue(snap.customer, names[k])
+                                        : AddressValue(RowValue(snap.customer, names[k])));
     text += CustomerRfc(snap) == kGenericRfc ? WriteGenericReceptor(r) : WriteReceptor(r);
 
     text += WriteConceptos(snap.lines);

@@ -55,6 +55,10 @@ struct TSaeSnapshot {
     std::string templateFile, invoiceFormatFile;
 };
 
+// The message naming the first value of the sale (customer, sale, lines, boxes) that holds a
+// control character; empty when none does.
+std::string ControlCharacterIn(const TSaeSnapshot& snap);
+
 // What the road asks of the window; without a window nothing happens.
 class TSaeHost {
 public:

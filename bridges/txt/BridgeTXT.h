@@ -2,13 +2,13 @@
 // "Configuración Bridge TXT": the drop folder of the TXT bridge, its automatic invoicing and the
 // alerts of the unattended invoice editor, and the switches of the document editors' TXT export.
 // The program block makes it hidden at start-up; closing it arms or disarms the main window's poll
-// (Timer5), which then runs the cycle (CicloTXT.h) on the files dropped in the folder.
+// (Timer5), which then runs the cycle (DropFolderCycle.h) on the files dropped in the folder.
 
-#include "CicloTXT.h"
-#include "EditorFactura.h"
+#include "DropFolderCycle.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "UnattendedEditor.h"
 
 #include <memory>
 #include <string>
@@ -65,7 +65,7 @@ private:
     void HabilitaConfiguracion(bool on);
     void MuestraCola(const std::vector<std::string>& cola);
 
-    std::unique_ptr<BridgeTXT::TEditorDesatendido> m_editor = std::make_unique<BridgeTXT::TEditorFactura>();
+    std::unique_ptr<BridgeTXT::TEditorDesatendido> m_editor = BridgeTXT::ProgramInvoiceEditor();
 };
 
 extern TBridgeTXTForma* BridgeTXTForma;

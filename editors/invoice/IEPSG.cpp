@@ -1,10 +1,10 @@
 #include "IEPSG.h"
 
-#include "ControlesEditor.h"
+#include "EditorControls.h"
+#include "EditorRules.h"
 #include "Format.h"
+#include "InvoiceTotals.h"
 #include "KeyFilter.h"
-#include "ReglasFactura.h"
-#include "TotalesFactura.h"
 
 TIEPSF* IEPSF = nullptr;
 

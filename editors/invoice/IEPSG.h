@@ -4,8 +4,8 @@
 // description, litres, public price and subtotal into the editor's concept entry. A second group,
 // "Tabaco y Alcohol", lies behind it in the same place. One dialog made at start-up.
 
-#include "CalculoIEPS.h"
 #include "Forms.h"
+#include "IepsCalculation.h"
 #include "StdCtrls.h"
 
 #include <string>

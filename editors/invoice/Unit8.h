@@ -8,18 +8,18 @@
 // exists. Closing frees it and asks nothing.
 
 #include "AdvancedSettings.h"
-#include "CamposConcepto.h"
 #include "ClienteDestino.h"
 #include "ComCtrls.h"
+#include "ConceptEntryRow.h"
 #include "Currency.h"
 #include "Dialogs.h"
+#include "EditorRecords.h"
 #include "Forms.h"
 #include "Grids.h"
-#include "GrupoReceptor.h"
-#include "IssueSnapshot.h"
+#include "InvoiceSnapshot.h"
 #include "Menus.h"
 #include "PrinterSettings.h"
-#include "RegistrosEditor.h"
+#include "ReceptorGroup.h"
 #include "StdCtrls.h"
 #include "StringList.h"
 #include "Unit8State.h"
@@ -262,7 +262,7 @@ public:
     void InformacinAdicional1Click(TObject* Sender);
     void Descripcinadicional1Click(TObject* Sender);
 
-    // The issuing road (road/): "Generar Factura" runs on a snapshot of the window; a click while
+    // The issuing road (InvoiceRoad.h): "Generar Factura" runs on a snapshot of the window; a click while
     // it runs starts nothing.
     bool Issuing = false;
     TIssueSnapshot Snapshot() const;
@@ -291,6 +291,7 @@ private:
     void ImportaEncabezado(const std::string& linea);
     void ImportaCamposAdicionales(const std::string& linea);
     void ImportaConcepto(const std::string& linea, int numero);
+    void ImportaConceptos(const std::vector<std::string>& lineas);
     void LeeBorrador(const std::string& ruta);
     void CreaReceptor();
     void CreaConcepto();

@@ -3,13 +3,13 @@
 
 #include "Unit8.h"
 
-#include "CatalogoConceptos.h"
+#include "ConceptCatalogue.h"
+#include "ConceptEntry.h"
 #include "DialogService.h"
-#include "DialogosPequenos.h"
-#include "EntradaConcepto.h"
+#include "EditorRules.h"
 #include "Format.h"
 #include "IEPSG.h"
-#include "ReglasFactura.h"
+#include "SmallDialogs.h"
 #include "Unit9.h"
 
 namespace {
@@ -200,7 +200,10 @@ void TForm8::BitBtn1Click(TObject*) {
 
     for (TMenuItem* m : {itemtiva, itemeiva, issh, isf, iepsm, InfoAduana})
         m->SetChecked(false);
-    Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
+    if (Unit8::DeferTotals)
+        Unit8::TotalsOwed = true;
+    else
+        Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
     ComboBox3->SetItemIndex(0);
     Edit12->SetText("0.00");
     Edit13->Clear();

@@ -4,16 +4,16 @@
 #include "Unit8.h"
 
 #include "CatalogoClientes.h"
+#include "ClientLookupLists.h"
 #include "CompanyTables.h"
 #include "DescAdi.h"
 #include "DialogService.h"
-#include "DialogosPequenos.h"
+#include "EditorRules.h"
 #include "Format.h"
 #include "KeyFilter.h"
-#include "ListaClientes.h"
 #include "Parcialidades.h"
 #include "ReceptorEditor.h"
-#include "ReglasFactura.h"
+#include "SmallDialogs.h"
 #include "Unit21.h"
 #include "Unit9.h"
 #include "Utf8.h"
@@ -480,6 +480,9 @@ std::string TForm8::PaymentMethodCodes() const {
     std::vector<std::string> elegidos;
     for (int i = 0; i < ListBox5->Items().Count(); ++i)
         elegidos.push_back(ListBox5->Items()[i]);
+    // With no method added to the list, the one the box shows is the document's.
+    if (elegidos.empty() && ComboBox5->ItemIndex() >= 0)
+        elegidos.push_back(ComboBox5->Text());
     return ReglasFactura::CodigosMetodosPago(elegidos);
 }
 

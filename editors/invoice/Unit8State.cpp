@@ -1,6 +1,7 @@
 #include "Unit8State.h"
 
-#include "ReglasFactura.h"
+#include "EditorRules.h"
+#include "ExceptionLog.h"
 
 namespace Unit8 {
 
@@ -32,6 +33,8 @@ std::string ImportFilePath;
 std::string CurrentFileName;
 bool GenerationResult = false;
 bool BatchConceptAdd = false;
+bool DeferTotals = false;
+bool TotalsOwed = false;
 
 std::string StripNA(const std::string& text) {
     return ReglasFactura::StripNA(text);
@@ -59,6 +62,14 @@ void RemoveConceptRow(int row) {
     ConceptTable.RemoveRow(row, RowCount);
     if (RowCount > 0)
         --RowCount;
+}
+
+std::string ExceptionLogPath() {
+    return ExceptionLogPath(CurrentFileName);
+}
+
+void LogException(const std::string& text) {
+    AppendExceptionLog(text, CurrentFileName);
 }
 
 } // namespace Unit8

@@ -4,7 +4,7 @@
 // window; the next window's creation resets the table and the totals.
 
 #include "ConceptTable.h"
-#include "TotalesFactura.h"
+#include "InvoiceTotals.h"
 
 #include <memory>
 #include <string>
@@ -56,6 +56,17 @@ extern bool GenerationResult;
 // Set around each concept that the text import adds: the add button then asks nothing and keeps
 // the customs data the import stored in the row.
 extern bool BatchConceptAdd;
+// Set while the text import adds its concepts: the add button then leaves the totals (and the
+// grid they rewrite) to one recalculation when the import's concepts are in, and sets TotalsOwed.
+// The totals are computed from the whole table each time, so one run at the end gives what a run
+// after every concept gave, at the cost of one.
+extern bool DeferTotals;
+extern bool TotalsOwed;
+
+// AppendExceptionLog (ExceptionLog.h) to the log of CurrentFileName.
+void LogException(const std::string& text);
+// The log file that LogException writes now.
+std::string ExceptionLogPath();
 
 // Empty for "N/A" and for an empty text.
 std::string StripNA(const std::string& text);

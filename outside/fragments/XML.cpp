@@ -37,63 +37,17 @@ private:
     int32_t m_high;
 };
 
-bool IsNameChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-           c == u'-' || c == u'.';
-}
-
-// Length of the entity or character reference starting at `pos` ("&amp;", "&#209;", "&#xD1;"),
-// or 0 when the "&" there starts none.
-size_t ReferenceLength(const Text& s, size_t pos) {
-    size_t i = pos + 1;
-    if (i < s.size() && s[i] == u'#') {
-        ++i;
-        bool hex = i < s.size() && (s[i] == u'x' || s[i] == u'X');
-        if (hex)
-            ++i;
-        size_t digits = 0;
-        while (i < s.size()) {
-            char16_t c = s[i];
-            bool digit =
-                (c >= u'0' && c <= u'9') || (hex && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')));
-            if (!digit)
-                break;
-            ++i;
-            ++digits;
-        }
-        if (digits == 0)
-            return 0;
-    } else {
-        if (i >= s.size() ||
-            !((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z') || s[i] == u'_'))
-            return 0;
-        while (i < s.size() && IsNameChar(s[i]))
-            ++i;
-    }
-    if (i >= s.size() || s[i] != u';')
-        return 0;
-    return i + 1 - pos;
-}
-
-// Callers escape most values before they hand them over and leave others raw (amounts, concept
-// descriptions): escaping every "&" would turn their "&amp;" into "&amp;amp;", escaping none would
-// let a raw "&" break the document. So a reference already in place is kept.
+// Values arrive as the user meant them and are escaped here, once: a "&" is always a character of
+// the value, also where it looks like the start of an entity ("P&G; CAJA", a typed "A &lt; B").
 Text Escape(const Text& value) {
     Text out;
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
         char16_t c = value[i];
         switch (c) {
-        case u'&': {
-            size_t n = ReferenceLength(value, i);
-            if (n > 0) {
-                out.append(value, i, n);
-                i += n - 1;
-            } else {
-                out += u"&amp;";
-            }
+        case u'&':
+            out += u"&amp;";
             break;
-        }
         case u'<':
             out += u"&lt;";
             break;

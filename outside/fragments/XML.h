@@ -7,9 +7,9 @@
 // strings by slot number: `values` points at slot 0 and `high` is the index of the last slot; a
 // slot beyond `high`, or a null string, is empty. Callers pass longer arrays than any export reads.
 //
-// Values are written into attributes and element texts XML-escaped: "<", ">" and '"' always, and
-// "&" unless it already starts an entity or character reference, so a value the caller has escaped
-// itself ("&amp;") is not escaped twice. Other characters pass unchanged.
+// Values are handed over as they are meant, unescaped, and written into attributes and element
+// texts XML-escaped exactly once: "&", "<", ">" and '"' become entities (a value "&amp;" is
+// written "&amp;amp;" and reads back "&amp;"). Other characters pass unchanged.
 //
 // Optional attributes of the standard are written only when their slot is not empty; required ones
 // always. The head leaves `sello=""` and `certificado=""` for the sealer and ends the value of

@@ -10,6 +10,7 @@
 #include "CadenaOriginal.h"
 #include "X509Certificate.h"
 #include "XMLDocument.h"
+#include "XmlSchema.h"
 #include "bstr.h"
 
 #include <libxml/tree.h>
@@ -18,6 +19,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 
 namespace stamping {
@@ -91,13 +95,54 @@ bool SealVerifies(xmlNode* root, const std::string& cadena) {
     }
 }
 
+// The schema of the current folder, compiled once per file.
+const XmlSchema& CurrentSchema() {
+    static std::mutex mutex;
+    static std::map<std::string, XmlSchema> schemas;
+    const std::string path = std::filesystem::absolute(kSchemaFile).string();
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = schemas.find(path);
+    if (it == schemas.end())
+        it = schemas.emplace(path, XmlSchema::FromFile(path)).first;
+    return it->second;
+}
+
+// The refusal of a document that does not follow the schema, naming its first fault.
+std::optional<std::string> SchemaRefusal(const TXMLDocument& doc) {
+    const std::vector<TSchemaFault> faults = CurrentSchema().Check(doc);
+    if (faults.empty())
+        return std::nullopt;
+    const TSchemaFault& f = faults.front();
+    std::string text = std::string(kSchemaText) + " ";
+    if (!f.attribute.empty()) {
+        text += "el atributo " + f.attribute + " de " + f.element;
+        text += f.present ? " no es válido: \"" + f.value + "\"" : " es requerido y falta";
+    } else if (!f.missingChild.empty()) {
+        text += "falta el elemento " + f.missingChild + " en " + f.element;
+    } else {
+        text += f.text;
+    }
+    return text;
+}
+
+bool LeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int DaysInMonth(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && LeapYear(y) ? 29 : days[m - 1];
+}
+
+// A date and time of the calendar ("2026-02-30" is none: it is not rolled over to March).
 std::optional<std::time_t> LocalTime(const std::string& text) {
     int y, mo, d, h, mi, s;
     char tee = 0;
     int used = 0;
     if (text.size() != 19 ||
         std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &y, &mo, &d, &tee, &h, &mi, &s, &used) != 7 ||
-        used != 19 || tee != 'T' || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        used != 19 || tee != 'T' || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h < 0 || h > 23 ||
+        mi < 0 || mi > 59 || s < 0 || s > 59)
         return std::nullopt;
     std::tm tm{};
     tm.tm_year = y - 1900;
@@ -156,6 +201,7 @@ void CheckAccount(const StampSettings& settings, std::u16string_view id, std::u1
 
 // Adds the stamp complement as the last complement of the document, before any addenda.
 xmlNode* AddStampElement(xmlDoc* doc, xmlNode* root) {
+    XmlTreeChanged();
     xmlNode* complement = ChildElement(root, kCfdiNamespace, "Complemento");
     if (!complement) {
         complement = xmlNewDocNode(doc, root->ns, X("Complemento"), nullptr);
@@ -225,6 +271,8 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
             throw Refusal{kNotCfdiText};
         if (HasDescendant(root, kTfdNamespace, "TimbreFiscalDigital"))
             throw Refusal{kAlreadyStampedText};
+        if (auto refusal = SchemaRefusal(doc))
+            throw Refusal{*refusal};
         // The stamps are counted to the RFC the caller names, so it must be the document's issuer.
         const std::string issuer = Utf8(rfc);
         xmlNode* emisor = ChildElement(root, kCfdiNamespace, "Emisor");

@@ -2,10 +2,12 @@
 // The test stamping service behind the stamping client's exports, run in process.
 //
 // It checks what a stamping service checks, in this order: the account, that the document is
-// UTF-8 and well-formed CFDI 3.2 not stamped before, the issuer's seal against the certificate in
-// the document (SHA-1 over the cadena original made with "ostring.xsl" of the current folder, the
-// program folder), that certificate against the document (IssuerCertificate.h: the issuer's RFC,
-// noCertificado, a seal certificate valid at `fecha`), that `fecha` is neither later than the
+// UTF-8 and well-formed CFDI 3.2 not stamped before, that it follows the CFDI 3.2 schema
+// ("cfdi32.xsd" of the current folder, the program folder, with its complements), the issuer's seal against
+// the certificate in the document (SHA-1 over the cadena original made with "ostring.xsl" of the current
+// folder, the program folder), that certificate against the document (IssuerCertificate.h: the issuer's RFC,
+// noCertificado, a seal certificate valid at `fecha`), that `fecha` is a real date and time of the
+// calendar, neither later than the
 // service's clock by more than a few minutes nor more than 72 hours old, and that the series has
 // stamps left. Then it adds a stamp complement 1.0 sealed with its own certificate and counts the
 // stamp. The service's clock is the system's unless its settings set one (StampSettings.h).
@@ -30,6 +32,9 @@ inline constexpr const char* kNotWellFormedText = "Error 301: el CFDI no es un X
 inline constexpr const char* kDoctypeText =
     "Error 301: el CFDI contiene una declaración de tipo de documento (DOCTYPE), que un CFDI no admite";
 inline constexpr const char* kNotCfdiText = "Error 301: el documento no es un CFDI versión 3.2";
+// Followed by the first fault: "el atributo metodoDePago de Comprobante no es válido: \"\"".
+inline constexpr const char* kSchemaText = "Error 301: el CFDI no cumple con el esquema del CFDI 3.2:";
+inline constexpr const char* kSchemaFile = "cfdi32.xsd";
 inline constexpr const char* kAlreadyStampedText = "Error 307: el CFDI ya contiene un timbre fiscal digital";
 inline constexpr const char* kBadSealText = "Error 302: el sello del emisor no es válido";
 inline constexpr const char* kIssuerRfcText =

@@ -590,23 +590,32 @@ void TDataSet::ReadStatement(sqlite3_stmt* stmt, int firstValueColumn, RowSet& r
             throw EDatabaseError(sqlite3_errmsg(sqlite3_db_handle(stmt)));
         StoredValue* values =
             rows.AppendRow(firstValueColumn > 0 ? sqlite3_column_int64(stmt, 0) : int64_t(rows.Count() + 1));
-        for (size_t i = 0; i < valueCount; ++i) {
-            const int col = firstValueColumn + int(i);
-            switch (sqlite3_column_type(stmt, col)) {
-            case SQLITE_INTEGER:
-                values[i] = int64_t(sqlite3_column_int64(stmt, col));
-                break;
-            case SQLITE_FLOAT:
-                values[i] = sqlite3_column_double(stmt, col);
-                break;
-            case SQLITE_NULL:
-                break;
-            default: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-                values[i].emplace<std::string>(text, size_t(sqlite3_column_bytes(stmt, col)));
-                break;
-            }
-            }
+        ReadValues(stmt, firstValueColumn, values, valueCount);
+    }
+}
+
+void TDataSet::ReadValues(sqlite3_stmt* stmt, int firstColumn, StoredValue* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const int col = firstColumn + int(i);
+        switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+            values[i] = int64_t(sqlite3_column_int64(stmt, col));
+            break;
+        case SQLITE_FLOAT:
+            values[i] = sqlite3_column_double(stmt, col);
+            break;
+        case SQLITE_NULL:
+            values[i] = StoredValue();
+            break;
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            const size_t size = size_t(sqlite3_column_bytes(stmt, col));
+            if (auto* kept = std::get_if<std::string>(&values[i]))
+                kept->assign(text, size); // a row read over the last one reuses its texts
+            else
+                values[i].emplace<std::string>(text, size);
+            break;
+        }
         }
     }
 }

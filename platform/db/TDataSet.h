@@ -164,6 +164,8 @@ protected:
     // Steps a prepared statement and appends its rows: the row id from column 0 when
     // firstValueColumn is 1, then the row set's width of values.
     static void ReadStatement(sqlite3_stmt* stmt, int firstValueColumn, RowSet& rows);
+    // The `count` values of the statement's current row from column `firstColumn` on.
+    static void ReadValues(sqlite3_stmt* stmt, int firstColumn, StoredValue* values, size_t count);
 
 private:
     friend class TField;

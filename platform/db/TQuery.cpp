@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 
 std::string TrimmedText(const TStringList& sql) {
@@ -106,6 +108,95 @@ void TQuery::BindParams(sqlite3_stmt* stmt) {
 }
 
 void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
+    auto st = Prepare(defs);
+    rows.Reset(defs.size());
+    ReadStatement(st.get(), 0, rows);
+    // Computed columns take their type from the values they hold.
+    for (TFieldDef& def : defs) {
+        if (def.DataType != ftUnknown)
+            continue;
+        const size_t c = size_t(&def - defs.data());
+        def.DataType = ftString;
+        for (size_t r = 0; r < rows.Count(); ++r) {
+            const StoredValue& v = rows.Values(r)[c];
+            if (std::holds_alternative<int64_t>(v)) {
+                def.DataType = ftInteger;
+                break;
+            }
+            if (std::holds_alternative<double>(v)) {
+                def.DataType = ftFloat;
+                break;
+            }
+            if (std::holds_alternative<std::string>(v))
+                break;
+        }
+    }
+}
+
+void TQuery::ForEachRow(const std::function<void(const TQueryRow&)>& each) {
+    std::vector<TFieldDef> defs;
+    auto st = Prepare(defs);
+    std::vector<StoredValue> values(defs.size());
+    const TQueryRow row(defs, values);
+    for (;;) {
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            throw EDatabaseError(sqlite3_errmsg(sqlite3_db_handle(st.get())));
+        ReadValues(st.get(), 0, values.data(), values.size());
+        each(row);
+    }
+}
+
+const TFieldDef& TQueryRow::Def(int column) const {
+    if (column < 0 || size_t(column) >= m_defs.size())
+        throw EDatabaseError("Índice de campo " + std::to_string(column) + " fuera de rango");
+    return m_defs[size_t(column)];
+}
+
+// A computed column (no table field behind it) reads as the type of the value it holds, as the
+// fields of an open query read it when every row agrees.
+namespace {
+TFieldType TypeOf(const TFieldDef& def, const StoredValue& v) {
+    if (def.DataType != ftUnknown)
+        return def.DataType;
+    if (std::holds_alternative<int64_t>(v))
+        return ftInteger;
+    if (std::holds_alternative<double>(v))
+        return ftFloat;
+    return ftString;
+}
+} // namespace
+
+std::string TQueryRow::AsString(int column) const {
+    const TFieldDef& def = Def(column);
+    const StoredValue& v = m_values[size_t(column)];
+    return FieldCodec::AsString(v, TypeOf(def, v));
+}
+
+int TQueryRow::AsInteger(int column) const {
+    const TFieldDef& def = Def(column);
+    const StoredValue& v = m_values[size_t(column)];
+    const int64_t value = FieldCodec::AsLargeInt(v, TypeOf(def, v), def.Name);
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        throw EDatabaseError("El valor del campo '" + def.Name + "' está fuera del rango de los enteros", {},
+                             def.Name);
+    return int(value);
+}
+
+Currency TQueryRow::AsCurrency(int column) const {
+    const TFieldDef& def = Def(column);
+    const StoredValue& v = m_values[size_t(column)];
+    try {
+        return FieldCodec::AsCurrency(v, TypeOf(def, v), def.Name);
+    } catch (const EOverflow&) {
+        throw EDatabaseError("El valor del campo '" + def.Name + "' está fuera del rango de la moneda", {},
+                             def.Name);
+    }
+}
+
+StatementCache::Lease TQuery::Prepare(std::vector<TFieldDef>& defs) {
     SyncParams();
     if (m_parsedText.empty())
         throw EDatabaseError("Consulta: No hay instrucción SQL");
@@ -144,28 +235,7 @@ void TQuery::ReadRows(std::vector<TFieldDef>& defs, RowSet& rows) {
         }
         defs.push_back(std::move(def));
     }
-    rows.Reset(size_t(columns));
-    ReadStatement(st.get(), 0, rows);
-    // Computed columns take their type from the values they hold.
-    for (TFieldDef& def : defs) {
-        if (def.DataType != ftUnknown)
-            continue;
-        const size_t c = size_t(&def - defs.data());
-        def.DataType = ftString;
-        for (size_t r = 0; r < rows.Count(); ++r) {
-            const StoredValue& v = rows.Values(r)[c];
-            if (std::holds_alternative<int64_t>(v)) {
-                def.DataType = ftInteger;
-                break;
-            }
-            if (std::holds_alternative<double>(v)) {
-                def.DataType = ftFloat;
-                break;
-            }
-            if (std::holds_alternative<std::string>(v))
-                break;
-        }
-    }
+    return st;
 }
 
 void TQuery::ExecSQL() {

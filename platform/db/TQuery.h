@@ -7,9 +7,11 @@
 // With a folder as its database name, the query reads the dBase tables of that folder instead
 // (see DbfFolder): the tables the text names are the .dbf files of the folder.
 
+#include "StatementCache.h"
 #include "StringList.h"
 #include "TDataSet.h"
 
+#include <functional>
 #include <memory>
 
 class DbfFolder;
@@ -54,6 +56,23 @@ private:
     std::vector<TParam> m_items;
 };
 
+// The row a query hands over while it is read row by row (TQuery::ForEachRow); its columns read
+// as the query's fields would read them.
+class TQueryRow {
+public:
+    std::string AsString(int column) const;
+    int AsInteger(int column) const;
+    Currency AsCurrency(int column) const;
+
+private:
+    friend class TQuery;
+    TQueryRow(const std::vector<TFieldDef>& defs, const std::vector<StoredValue>& values)
+        : m_defs(defs), m_values(values) {}
+    const TFieldDef& Def(int column) const;
+    const std::vector<TFieldDef>& m_defs;
+    const std::vector<StoredValue>& m_values;
+};
+
 class TQuery : public TDataSet {
 public:
     explicit TQuery(TSession& session) : TDataSet(session) {}
@@ -71,6 +90,11 @@ public:
     // Throws EDatabaseError when the text has no parameter of that name.
     TParam& ParamByName(const std::string& name);
 
+    // Runs the query and hands each row to `each` as SQLite steps to it, keeping none: a result read
+    // once, front to back, costs one pass over its rows (Open keeps them all, for going back,
+    // Locate and RecordCount). The query itself is neither opened nor closed by it.
+    void ForEachRow(const std::function<void(const TQueryRow&)>& each);
+
     // Runs a statement that changes the database (or makes tables); every parameter needs a value.
     void ExecSQL();
     // Rows written, changed or deleted by the last ExecSQL.
@@ -86,6 +110,9 @@ protected:
 private:
     // The folder's tables when the database name is a folder, nullptr for the session's database.
     DbfFolder* Folder();
+    // The prepared statement of the text with its parameters bound, and the definitions of its
+    // columns.
+    StatementCache::Lease Prepare(std::vector<TFieldDef>& defs);
     void SyncParams();
     void BindParams(struct sqlite3_stmt* stmt);
 

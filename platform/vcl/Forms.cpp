@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -709,12 +711,34 @@ TApplication::~TApplication() {
         delete QCoreApplication::instance();
 }
 
+namespace {
+
+// QUENTHORA_STARTUP_PROBE set: the process ends, with exit code 0, as soon as its first window
+// has painted itself. The start-up benchmark times a start this way, beside a bare Qt window that
+// ends the same way.
+class StartupProbe : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (widget && widget->isWindow() && widget->isVisible())
+                std::_Exit(0);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void TApplication::Initialize(int& argc, char** argv) {
     if (!QCoreApplication::instance()) {
         new QApplication(argc, argv);
         m_ownsQt = true;
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    if (std::getenv("QUENTHORA_STARTUP_PROBE"))
+        qApp->installEventFilter(new StartupProbe(qApp));
     vcl::InstallQtTranslations();
 }
 
@@ -778,6 +802,22 @@ void TApplication::Terminate() {
     m_terminated = true;
     if (QCoreApplication::instance())
         QCoreApplication::exit(0);
+}
+
+void TApplication::ShowNow(TForm* form) {
+    vcl::EnsureQtApplication();
+    form->Show();
+    QWidget* widget = form->Widget();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if ((widget->windowHandle() && widget->windowHandle()->isExposed()) || waited.elapsed() >= 500)
+            break;
+        QThread::msleep(2);
+    }
+    if (widget->windowHandle() && widget->windowHandle()->isExposed())
+        widget->repaint();
 }
 
 void TApplication::ProcessMessages() {

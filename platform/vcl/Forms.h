@@ -202,6 +202,10 @@ public:
     void Terminate();
     bool Terminated() const { return m_terminated; }
     void ProcessMessages();
+    // Shows the form and has it painted before returning (waiting at most half a second for the
+    // window system to map it), without handling the user's input: a splash seen while the
+    // program goes on preparing itself.
+    void ShowNow(TForm* form);
     void Minimize();
     void Restore();
     // Brings the program's windows to the front (a second start of the program asks for this).

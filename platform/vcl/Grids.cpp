@@ -84,7 +84,8 @@ void TStringGrid::SetColCount(int count) {
     for (int c = before; c < count; ++c)
         Table()->setColumnWidth(c, m_defaultColWidth);
     m_setting = false;
-    UpdateFlags();
+    if (ColCount() > before)
+        UpdateFlags(RowCount(), before);
 }
 
 int TStringGrid::RowCount() const {
@@ -93,9 +94,12 @@ int TStringGrid::RowCount() const {
 
 void TStringGrid::SetRowCount(int count) {
     m_setting = true;
+    const int before = Table()->rowCount();
     Table()->setRowCount(std::max(1, count));
     m_setting = false;
-    UpdateFlags();
+    // Rows that stay keep their cells and flags; only new rows get theirs.
+    if (RowCount() > before)
+        UpdateFlags(before, ColCount());
 }
 
 void TStringGrid::SetFixedRows(int count) {
@@ -124,31 +128,46 @@ void TStringGrid::SetCells(int col, int row, const std::string& text) {
     QTableWidgetItem* item = Item(col, row);
     if (!item) {
         item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemFlags(FlagsAt(col, row)));
         Table()->setItem(row, col, item);
     }
     item->setText(vcl::Q(text));
     m_setting = false;
-    UpdateFlags();
 }
 
-void TStringGrid::UpdateFlags() {
+void TStringGrid::BeginUpdate() {
+    if (m_updating++ == 0)
+        Table()->setUpdatesEnabled(false);
+}
+
+void TStringGrid::EndUpdate() {
+    if (m_updating == 0 || --m_updating > 0)
+        return;
+    Table()->setUpdatesEnabled(true);
+    Table()->viewport()->update();
+}
+
+int TStringGrid::FlagsAt(int col, int row) const {
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (row >= m_fixedRows && col >= m_fixedCols) {
+        flags |= Qt::ItemIsSelectable;
+        if (m_options.Contains(TGridOption::goEditing))
+            flags |= Qt::ItemIsEditable;
+    }
+    return int(flags);
+}
+
+void TStringGrid::UpdateFlags(int fromRow, int fromCol) {
     m_setting = true;
-    const bool editing = m_options.Contains(TGridOption::goEditing);
-    for (int r = 0; r < RowCount(); ++r)
-        for (int c = 0; c < ColCount(); ++c) {
+    const int rows = RowCount(), cols = ColCount();
+    for (int r = fromCol < cols ? 0 : fromRow; r < rows; ++r)
+        for (int c = r >= fromRow ? 0 : fromCol; c < cols; ++c) {
             QTableWidgetItem* item = Item(c, r);
             if (!item) {
                 item = new QTableWidgetItem;
                 Table()->setItem(r, c, item);
             }
-            const bool fixed = r < m_fixedRows || c < m_fixedCols;
-            Qt::ItemFlags flags = Qt::ItemIsEnabled;
-            if (!fixed) {
-                flags |= Qt::ItemIsSelectable;
-                if (editing)
-                    flags |= Qt::ItemIsEditable;
-            }
-            item->setFlags(flags);
+            item->setFlags(Qt::ItemFlags(FlagsAt(c, r)));
         }
     m_setting = false;
 }

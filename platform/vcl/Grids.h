@@ -42,7 +42,12 @@ public:
     void SetFixedCols(int count);
 
     std::string Cells(int col, int row) const;
+    // Writes one cell: only that cell changes, whatever the size of the grid.
     void SetCells(int col, int row, const std::string& text);
+    // A batch of writes (a grid refilled from a table): between the two calls the grid is not
+    // repainted; EndUpdate of the outermost batch repaints it once. Batches nest.
+    void BeginUpdate();
+    void EndUpdate();
 
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
@@ -86,7 +91,12 @@ public:
 
 private:
     QTableWidgetItem* Item(int col, int row) const;
-    void UpdateFlags();
+    // What a cell allows: fixed cells are only shown, the others selected and, with goEditing, edited.
+    int FlagsAt(int col, int row) const;
+    // Gives every cell in a row from `fromRow` on or a column from `fromCol` on its item and its
+    // flags: new rows or columns only, or with (0, 0) the whole grid, after the fixed rows,
+    // columns or options changed.
+    void UpdateFlags(int fromRow = 0, int fromCol = 0);
 
     TCanvas m_canvas;
     int m_fixedRows = 1;
@@ -95,6 +105,19 @@ private:
     TGridOptions m_options;
     bool m_defaultDrawing = true;
     bool m_setting = false;
+    int m_updating = 0;
+};
+
+// A batch of writes to a grid for as long as the object lives (TStringGrid::BeginUpdate).
+class TGridUpdate {
+public:
+    explicit TGridUpdate(TStringGrid* grid) : m_grid(grid) { m_grid->BeginUpdate(); }
+    ~TGridUpdate() { m_grid->EndUpdate(); }
+    TGridUpdate(const TGridUpdate&) = delete;
+    TGridUpdate& operator=(const TGridUpdate&) = delete;
+
+private:
+    TStringGrid* m_grid;
 };
 
 // TValueListEditor: a two-column grid of keys and values with a title row. Rows of values count
@@ -124,7 +147,12 @@ public:
     // Sets the value of the row with that key, adding a row when there is none.
     void SetValues(const std::string& key, const std::string& value);
     std::string Cells(int col, int row) const;
+    // Writes one cell: only that cell changes, whatever the size of the grid.
     void SetCells(int col, int row, const std::string& text);
+    // A batch of writes (a grid refilled from a table): between the two calls the grid is not
+    // repainted; EndUpdate of the outermost batch repaints it once. Batches nest.
+    void BeginUpdate();
+    void EndUpdate();
     // The properties of a key's row (created on first use).
     TItemProp& ItemProps(const std::string& key);
     int Row() const;

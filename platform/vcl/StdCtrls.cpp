@@ -1,8 +1,12 @@
 #include "StdCtrls.h"
 
+#include "ControlCharacters.h"
+
 #include "Exceptions.h"
 #include "Forms.h"
 #include "VclPrivate.h"
+
+#include <algorithm>
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -22,6 +26,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QToolTip>
 #include <QValidator>
@@ -43,24 +48,39 @@ template <class W> W* As(QWidget* w) {
     return static_cast<W*>(w);
 }
 
-// MaxLength limits what the user types; text set in code is kept
-// whole (QLineEdit's own limit would cut it). An edit that shortens an over-long text is allowed.
-class MaxLengthValidator : public QValidator {
+// What the user types or pastes into a one-line box: no control character (the box refuses the
+// edit and says so over the box) and, with a MaxLength, no more characters than that. Text set in
+// code is kept whole (QLineEdit's own limit would cut it). An edit that shortens an over-long text
+// is allowed.
+class EntryValidator : public QValidator {
 public:
-    MaxLengthValidator(QLineEdit* edit, int maxLength)
-        : QValidator(edit), m_max(maxLength), m_current(int(edit->text().size())) {
+    EntryValidator(QLineEdit* edit, int maxLength)
+        : QValidator(edit), m_edit(edit), m_max(maxLength), m_current(int(edit->text().size())) {
         // The line edit's own text already holds the proposed text while it is being validated,
         // so the length before the edit is tracked here.
         connect(edit, &QLineEdit::textChanged, this,
                 [this](const QString& text) { m_current = int(text.size()); });
     }
     State validate(QString& input, int&) const override {
-        if (input.size() <= m_max || input.size() <= m_current)
+        const std::string text = vcl::S(input);
+        if (const size_t at = ControlCharacters::Find(text); at != std::string::npos) {
+            ShowRefusal(ControlCharacters::Describe(text, at));
+            return Invalid;
+        }
+        if (m_max == 0 || input.size() <= m_max || input.size() <= m_current)
             return Acceptable;
         return Invalid;
     }
 
 private:
+    void ShowRefusal(const std::string& what) const {
+        QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())),
+                           vcl::Q("<b>Texto no aceptado</b><br>Contiene un " + what +
+                                  "; la casilla no acepta caracteres de control."),
+                           m_edit, QRect(), 3000);
+    }
+
+    QLineEdit* m_edit;
     int m_max;
     int m_current;
 };
@@ -79,6 +99,7 @@ TForm* GetParentForm(const TControl* control) {
 
 TEdit::TEdit(TWinControl* parent) : TWinControl(parent, new QLineEdit) {
     SetBounds(Left(), Top(), 121, 21);
+    LineEdit()->setValidator(new EntryValidator(LineEdit(), 0));
     QObject::connect(LineEdit(), &QLineEdit::textChanged, Bridge(), [this] {
         if (!m_settingText)
             Fire(OnChange);
@@ -109,7 +130,7 @@ int TEdit::MaxLength() const {
 void TEdit::SetMaxLength(int length) {
     m_maxLength = length > 0 ? length : 0;
     delete LineEdit()->validator();
-    LineEdit()->setValidator(m_maxLength ? new MaxLengthValidator(LineEdit(), m_maxLength) : nullptr);
+    LineEdit()->setValidator(new EntryValidator(LineEdit(), m_maxLength));
 }
 
 void TEdit::SetPasswordChar(char c) {
@@ -536,6 +557,8 @@ void TComboBox::ConnectEdit() {
     if (QLineEdit* edit = Combo()->lineEdit()) {
         edit->installEventFilter(Combo());
         edit->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+        if (!edit->validator())
+            edit->setValidator(new EntryValidator(edit, 0));
         QObject::connect(edit, &QLineEdit::textEdited, Bridge(), [this] { Fire(OnChange); });
     }
 }
@@ -744,8 +767,32 @@ TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new QPlainTextEdit) {
     SetBounds(Left(), Top(), 185, 89);
     Editor()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QObject::connect(Editor(), &QPlainTextEdit::textChanged, Bridge(), [this] {
-        if (!m_setting)
-            Fire(OnChange);
+        if (m_setting)
+            return;
+        // What the user types or pastes holds no control character (line breaks and tabs are
+        // text here): such characters are taken out again, and the memo says so.
+        const std::string text = vcl::S(Editor()->toPlainText());
+        if (const size_t at = ControlCharacters::Find(text, true); at != std::string::npos) {
+            std::string kept;
+            for (size_t i = 0; i < text.size(); ++i)
+                if (ControlCharacters::Find(std::string_view(text).substr(i, 1), true) == std::string::npos)
+                    kept += text[i];
+            const int position = Editor()->textCursor().position();
+            const int removed = int(vcl::Q(text).size() - vcl::Q(kept).size());
+            m_setting = true;
+            Editor()->setPlainText(vcl::Q(kept));
+            m_setting = false;
+            QTextCursor cursor = Editor()->textCursor();
+            cursor.setPosition(
+                std::max(0, std::min(position - removed, int(Editor()->toPlainText().size()))));
+            Editor()->setTextCursor(cursor);
+            QToolTip::showText(Editor()->mapToGlobal(QPoint(0, Editor()->height())),
+                               vcl::Q("<b>Texto no aceptado</b><br>Contenía un " +
+                                      ControlCharacters::Describe(text, at) +
+                                      "; la casilla no acepta caracteres de control."),
+                               Editor(), QRect(), 3000);
+        }
+        Fire(OnChange);
     });
 }
 

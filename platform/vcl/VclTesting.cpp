@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QThread>
 #include <QToolBar>
@@ -83,6 +84,17 @@ void Type(TControl* control, std::string_view text) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(&c, 1));
         QApplication::sendEvent(control->Widget(), &key);
     }
+}
+
+void Paste(TControl* control, std::string_view text) {
+    QWidget* w = control->Widget();
+    const QString pasted = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        w = combo->lineEdit();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->insert(pasted);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        memo->insertPlainText(pasted);
 }
 
 void Key(TControl* control, uint16_t key, TShiftState shift) {

@@ -22,6 +22,10 @@ bool Activate(TForm* form);
 // Types the characters one by one into the control, as the keyboard delivers them.
 void Type(TControl* control, std::string_view text);
 
+// Pastes `text` into a box or a memo at its cursor, as the clipboard's paste does (through the
+// box's checks).
+void Paste(TControl* control, std::string_view text);
+
 // Presses and releases one key (VK_RETURN, VK_ESCAPE, VK_BACK, VK_F1, 'A', ...) on the control.
 void Key(TControl* control, uint16_t key, TShiftState shift = {});
 

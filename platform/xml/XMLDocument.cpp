@@ -40,6 +40,7 @@ TXMLDocument::~TXMLDocument() {
 }
 
 void TXMLDocument::Replace(xmlDoc* doc) {
+    XmlTreeChanged();
     if (m_doc != nullptr)
         xmlFreeDoc(m_doc);
     m_doc = doc;
@@ -138,6 +139,7 @@ TXMLNode TXMLDocument::CreateDocumentElement(const std::string& name, const std:
                              prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
         xmlSetNs(root, ns);
     }
+    XmlTreeChanged();
     xmlNode* old = xmlDocSetRootElement(m_doc, root);
     if (old != nullptr)
         xmlFreeNode(old);

@@ -277,6 +277,7 @@ std::string TXMLNode::Text() const {
 void TXMLNode::SetText(const std::string& text) {
     xmlNode* n = Require();
     xmlChar* escaped = xmlEncodeSpecialChars(n->doc, X(text));
+    XmlTreeChanged();
     xmlNodeSetContent(n, escaped);
     xmlFree(escaped);
 }
@@ -296,6 +297,7 @@ TXMLNode TXMLNode::AddChild(const std::string& name) const {
     xmlNs* ns = xmlSearchNs(n->doc, n, prefix.empty() ? nullptr : X(prefix));
     if (!prefix.empty() && ns == nullptr)
         throw EXMLDocError("Namespace prefix " + prefix + " is not declared");
+    XmlTreeChanged();
     xmlNode* child = xmlNewChild(n, ns, X(local), nullptr);
     if (child == nullptr)
         throw EXMLDocError("Cannot add element " + name);
@@ -310,6 +312,7 @@ TXMLNode TXMLNode::AddChild(const std::string& name, const std::string& namespac
     xmlNs* ns = xmlSearchNsByHref(n->doc, n, X(namespaceURI));
     if (ns != nullptr && !prefix.empty() && S(ns->prefix) != prefix)
         ns = nullptr;
+    XmlTreeChanged();
     xmlNode* child = xmlNewChild(n, ns, X(local), nullptr);
     if (child == nullptr)
         throw EXMLDocError("Cannot add element " + name);
@@ -325,6 +328,7 @@ void TXMLNode::RemoveChild(TXMLNode child) const {
     xmlNode* c = child.Require();
     if (c->parent != n)
         throw EXMLDocError("Node is not a child");
+    XmlTreeChanged();
     xmlUnlinkNode(c);
     xmlFreeNode(c);
 }

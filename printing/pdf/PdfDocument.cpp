@@ -73,7 +73,6 @@ void TPrintPDF::BeginDoc() {
     m_pageNumber = 1;
     m_imageCount = 0;
     m_images.clear();
-    m_imageRows.clear();
     m_objectCount = 0;
     m_offset = 0;
     m_nextPage = 0;

@@ -4,6 +4,7 @@
 #include "ExtCtrls.h"
 #include "FileContents.h"
 #include "Graphics.h"
+#include "PdfPicture.h"
 #include "ZlibDeflate.h"
 #include "tnpdf.h"
 
@@ -34,11 +35,26 @@ void TPrintPDF::DrawImage(int x, int y, TImage& image) {
 }
 
 void TPrintPDF::DrawPicture(int x, int y, const TPicture& picture) {
+    auto pixels = std::make_shared<TPdfPicture>();
+    const TBitmap& bitmap = picture.Bitmap();
+    pixels->width = bitmap.Width();
+    pixels->height = bitmap.Height();
+    pixels->rows = bitmap.RgbRows();
+    pixels->hash = std::hash<std::string>{}(pixels->rows);
+    const int n = StoreImage(pixels);
+    PlaceImage(x, y, picture.Width(), picture.Height(), n);
+}
+
+void TPrintPDF::DrawPicture(int x, int y, const std::shared_ptr<const TPdfPicture>& picture) {
+    const int n = StoreImage(picture);
+    PlaceImage(x, y, picture->width, picture->height, n);
+}
+
+void TPrintPDF::PlaceImage(int x, int y, int width, int height, int n) {
     const double sx = PageWidth / (PixelsPerInchX * 8.0);
     const double sy = PageHeight / (PixelsPerInchY * 10.625);
-    const int w = int(picture.Width() * sx);
-    const int h = int(picture.Height() * sy);
-    const int n = StoreImage(picture.Bitmap());
+    const int w = int(width * sx);
+    const int h = int(height * sy);
     WriteLine(m_page, "q");
     WriteLine(m_page, std::to_string(w) + " 0 0 " + std::to_string(h) + " " + std::to_string(x) + " " +
                           std::to_string(PageHeight - y - h) + " cm");
@@ -46,24 +62,30 @@ void TPrintPDF::DrawPicture(int x, int y, const TPicture& picture) {
     WriteLine(m_page, "Q");
 }
 
-int TPrintPDF::StoreImage(const TBitmap& bitmap) {
-    const std::string rows = bitmap.RgbRows();
+int TPrintPDF::StoreImage(const std::shared_ptr<const TPdfPicture>& picture) {
     // A picture drawn again (a page band, a logo on every page) is one image object that every
     // page refers to: deflated and written once.
-    const TImageKey key{std::hash<std::string>{}(rows), bitmap.Width(), bitmap.Height()};
-    for (size_t i = 0; i < m_images.size(); ++i)
-        if (m_images[i].hash == key.hash && m_images[i].width == key.width &&
-            m_images[i].height == key.height && m_imageRows[i] == rows)
+    for (size_t i = 0; i < m_images.size(); ++i) {
+        const TPdfPicture& kept = *m_images[i];
+        if (m_images[i] == picture)
             return int(i) + 1;
+        if (kept.hash == picture->hash && kept.width == picture->width && kept.height == picture->height &&
+            kept.rows == picture->rows)
+            return int(i) + 1;
+    }
     const int n = ++m_imageCount;
-    m_images.push_back(key);
-    m_imageRows.push_back(rows);
-    const std::string data = Compress ? ZlibDeflate(rows) : rows;
+    m_images.push_back(picture);
+    // A picture made ready beforehand brings its deflated bytes.
+    const std::string made =
+        Compress && picture->deflated.empty() ? ZlibDeflate(picture->rows) : std::string();
+    const std::string& data = !Compress                   ? picture->rows
+                              : picture->deflated.empty() ? made
+                                                          : picture->deflated;
     std::string object;
     WriteLine(object, "<< /Type /XObject");
     WriteLine(object, "/Subtype /Image");
-    WriteLine(object, "/Width " + std::to_string(bitmap.Width()));
-    WriteLine(object, "/Height " + std::to_string(bitmap.Height()));
+    WriteLine(object, "/Width " + std::to_string(picture->width));
+    WriteLine(object, "/Height " + std::to_string(picture->height));
     WriteLine(object, "/ColorSpace /DeviceRGB");
     WriteLine(object, "/BitsPerComponent 8");
     WriteLine(object, "/Length " + std::to_string(data.size()));

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@ class TBitmap;
 class TImage;
 class TPicture;
 class TStringList;
+struct TPdfPicture;
 
 // The current font of a writer; callers set both fields at any time.
 class TPDFFont : public TObject {
@@ -97,6 +99,9 @@ public:
     void DrawImage(int x, int y, TImage& image);
     // A picture with its top-left corner at (x, y), scaled from PixelsPerInchX and PixelsPerInchY.
     void DrawPicture(int x, int y, const TPicture& picture);
+    // The same for a picture made ready beforehand (PdfPicture.h): its deflated bytes are used as
+    // they are.
+    void DrawPicture(int x, int y, const std::shared_ptr<const TPdfPicture>& picture);
     // Width of a text in points at the current font size, truncated.
     int TextWidth(const std::string& text) const;
 
@@ -116,8 +121,10 @@ private:
     int BeginObject();
     void WriteFontObject(const std::string& subtype, const std::string& baseFont,
                          const std::string& encoding);
-    // The image object of the bitmap's pixels, written on first use; returns its number.
-    int StoreImage(const TBitmap& bitmap);
+    // The image object of the picture's pixels, written on first use; returns its number.
+    int StoreImage(const std::shared_ptr<const TPdfPicture>& picture);
+    // The operators that draw image n, width × height pixels, with its top-left corner at (x, y).
+    void PlaceImage(int x, int y, int width, int height, int n);
     void WriteHeader();
     void WriteInfo();
     void OpenPageStream();
@@ -146,11 +153,5 @@ private:
     std::string m_object;      // the object being built
     std::string m_page;        // operators of the current page
     size_t m_headerLength = 0; // object buffer size before "stream" of the open page
-    struct TImageKey {
-        size_t hash;
-        int width;
-        int height;
-    };
-    std::vector<TImageKey> m_images;      // picture n at index n - 1
-    std::vector<std::string> m_imageRows; // its pixels
+    std::vector<std::shared_ptr<const TPdfPicture>> m_images; // picture n at index n - 1
 };

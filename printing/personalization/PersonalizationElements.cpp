@@ -8,15 +8,9 @@
 
 namespace {
 
-using Attributes = std::vector<std::pair<std::string, std::string>>;
-
 // Element attributes only: namespace declarations are not values of the element.
-Attributes Of(const TXMLNode& node) {
-    Attributes out;
-    for (auto& [name, value] : node.AttributeList())
-        if (name != "xmlns" && name.rfind("xmlns:", 0) != 0)
-            out.emplace_back(std::move(name), std::move(value));
-    return out;
+bool Declaration(const std::string& name) {
+    return name == "xmlns" || name.rfind("xmlns:", 0) == 0;
 }
 
 bool Text(const std::pair<std::string, std::string>& attribute, const char* name, std::string& field) {
@@ -36,41 +30,62 @@ bool Integer(const std::pair<std::string, std::string>& attribute, const char* n
 } // namespace
 
 TImagen& TImagen::LoadFromNode(const TXMLNode& node) {
-    for (const auto& a : Of(node))
-        Integer(a, "width", width) || Integer(a, "height", height) || Text(a, "id", id) ||
-            Integer(a, "x", x) || Integer(a, "y", y) || Integer(a, "proportional", proportional);
+    return LoadFromAttributes(node.AttributeList());
+}
+
+TImagen& TImagen::LoadFromAttributes(const TAtributos& attributes) {
+    for (const auto& a : attributes)
+        Declaration(a.first) || Integer(a, "width", width) || Integer(a, "height", height) ||
+            Text(a, "id", id) || Integer(a, "x", x) || Integer(a, "y", y) ||
+            Integer(a, "proportional", proportional);
     return *this;
 }
 
-template <class Extra> void TElementoTexto::LoadShared(const TXMLNode& node, Extra extra) {
-    for (const auto& a : Of(node))
-        extra(a) || Text(a, "id", id) || Integer(a, "x", x) || Integer(a, "y", y) ||
+template <class Extra> void TElementoTexto::LoadShared(const TAtributos& attributes, Extra extra) {
+    for (const auto& a : attributes)
+        Declaration(a.first) || extra(a) || Text(a, "id", id) || Integer(a, "x", x) || Integer(a, "y", y) ||
             Text(a, "color", color) || Text(a, "fuente", fuente) || Integer(a, "size", size) ||
             Text(a, "alineacion", alineacion) || Text(a, "default", default_) ||
             Text(a, "tipoFuente", tipoFuente) || Integer(a, "width", width);
 }
 
-void TElementoTexto::LoadShared(const TXMLNode& node) {
-    LoadShared(node, [](const auto&) { return false; });
+void TElementoTexto::LoadShared(const TAtributos& attributes) {
+    LoadShared(attributes, [](const auto&) { return false; });
 }
 
 TCampoAdicional& TCampoAdicional::LoadFromNode(const TXMLNode& node) {
-    LoadShared(node);
+    return LoadFromAttributes(node.AttributeList());
+}
+
+TCampoAdicional& TCampoAdicional::LoadFromAttributes(const TAtributos& attributes) {
+    LoadShared(attributes);
     return *this;
 }
 
 TEtiqueta& TEtiqueta::LoadFromNode(const TXMLNode& node) {
-    LoadShared(node);
+    return LoadFromAttributes(node.AttributeList());
+}
+
+TEtiqueta& TEtiqueta::LoadFromAttributes(const TAtributos& attributes) {
+    LoadShared(attributes);
     return *this;
 }
 
 TLeyenda& TLeyenda::LoadFromNode(const TXMLNode& node) {
-    LoadShared(node);
+    return LoadFromAttributes(node.AttributeList());
+}
+
+TLeyenda& TLeyenda::LoadFromAttributes(const TAtributos& attributes) {
+    LoadShared(attributes);
     return *this;
 }
 
 TFirma& TFirma::LoadFromNode(const TXMLNode& node) {
-    LoadShared(node, [this](const std::pair<std::string, std::string>& a) {
+    return LoadFromAttributes(node.AttributeList());
+}
+
+TFirma& TFirma::LoadFromAttributes(const TAtributos& attributes) {
+    LoadShared(attributes, [this](const std::pair<std::string, std::string>& a) {
         return Integer(a, "height", height) || Text(a, "campo", campo);
     });
     return *this;

@@ -12,8 +12,13 @@
 // values mean on the page is written in Viewer.h, beside the library that draws them.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class TXMLNode;
+
+// An element's attributes in document order, as (qualified name, value).
+using TAtributos = std::vector<std::pair<std::string, std::string>>;
 
 class TImagen {
 public:
@@ -26,6 +31,8 @@ public:
 
     const std::string& Id() const { return id; }
     TImagen& LoadFromNode(const TXMLNode& node);
+    // The same from the attributes alone, as a file read without its tree gives them.
+    TImagen& LoadFromAttributes(const TAtributos& attributes);
 };
 
 // What the three text elements share: a value placed in a font, a colour and an alignment.
@@ -46,23 +53,26 @@ public:
 
 protected:
     // Takes the shared attributes; `extra` gets each attribute first, true when it took it.
-    template <class Extra> void LoadShared(const TXMLNode& node, Extra extra);
-    void LoadShared(const TXMLNode& node);
+    template <class Extra> void LoadShared(const TAtributos& attributes, Extra extra);
+    void LoadShared(const TAtributos& attributes);
 };
 
 class TCampoAdicional : public TElementoTexto {
 public:
     TCampoAdicional& LoadFromNode(const TXMLNode& node);
+    TCampoAdicional& LoadFromAttributes(const TAtributos& attributes);
 };
 
 class TEtiqueta : public TElementoTexto {
 public:
     TEtiqueta& LoadFromNode(const TXMLNode& node);
+    TEtiqueta& LoadFromAttributes(const TAtributos& attributes);
 };
 
 class TLeyenda : public TElementoTexto {
 public:
     TLeyenda& LoadFromNode(const TXMLNode& node);
+    TLeyenda& LoadFromAttributes(const TAtributos& attributes);
 };
 
 class TFirma : public TElementoTexto {
@@ -71,4 +81,5 @@ public:
     std::string campo;
 
     TFirma& LoadFromNode(const TXMLNode& node);
+    TFirma& LoadFromAttributes(const TAtributos& attributes);
 };

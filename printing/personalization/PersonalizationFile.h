@@ -14,10 +14,11 @@
 namespace Personalizacion {
 
 using TElemento = std::variant<TImagen, TCampoAdicional, TEtiqueta, TLeyenda, TFirma>;
+using TElementos = std::vector<TElemento>;
 
 struct TPersonalizacion {
-    std::vector<TElemento> allPages;
-    std::vector<TElemento> lastPage;
+    TElementos allPages;
+    TElementos lastPage;
 };
 
 // The folder that holds every personalisation, below the program folder.

@@ -7,6 +7,7 @@
 #include "Graphics.h"
 #include "HiddenMemo.h"
 #include "Rendering.h"
+#include "XMLDocument.h"
 #include "tnpdf.h"
 
 #include <filesystem>

@@ -4,7 +4,9 @@
 #include "CFDReader.h"
 #include "Format.h"
 #include "Graphics.h"
+#include "PdfPicture.h"
 #include "Rendering.h"
+#include "XMLDocument.h"
 #include "tnpdf.h"
 
 namespace render {
@@ -44,34 +46,46 @@ void TRendering::DrawHeader() {
 
     const bool tint = UpperCase(layout->RequiredRootAttribute("color")) == "TRUE";
     const bool blur = UpperCase(layout->RequiredRootAttribute("blur")) == "TRUE";
-    const TPicture& picture =
+    const std::shared_ptr<const TPdfPicture> picture =
         Background(tint, blur, DocumentColor.present ? DocumentColor.rgb : context.defaultColor);
-    if (!picture.Empty())
+    if (!picture->Empty())
         pdf->DrawPicture(9, 9, picture);
     DrawSection(*this, HeaderRules(), pageCount == 1, "########0.00");
 }
 
-const TPicture& TRendering::Background(bool tint, bool blur, TRgb colour) {
+std::shared_ptr<const TPdfPicture> TRendering::Background(bool tint, bool blur, TRgb colour) {
     if (m_background && (!tint || colour == m_backgroundColour))
-        return *m_background;
-    TBitmap bitmap;
-    try {
-        LoadTemplatePicture(bitmap, variant.templateFile);
-    } catch (const std::exception&) {
-        if (!(receipt && variant.swallowReceiptBackground))
-            throw;
-        bitmap = TBitmap(); // an empty picture: the header goes on without background
-    }
-    if (!bitmap.Empty()) {
-        if (tint && !(colour == TRgb{})) // black leaves every pixel as it is
-            TintPicture(bitmap, colour);
-        if (blur)
-            BlurImage(bitmap, 6);
-    }
-    m_background = std::make_unique<TPicture>();
-    m_background->Assign(bitmap);
+        return m_background;
+    const bool tinted = tint && !(colour == TRgb{}); // black leaves every pixel as it is
+    const auto make = [&]() -> std::shared_ptr<const TPdfPicture> {
+        TBitmap bitmap;
+        try {
+            LoadTemplatePicture(bitmap, variant.templateFile);
+        } catch (const std::exception&) {
+            if (!(receipt && variant.swallowReceiptBackground))
+                throw;
+            bitmap = TBitmap(); // an empty picture: the header goes on without background
+        }
+        if (!bitmap.Empty()) {
+            if (tinted)
+                TintPicture(bitmap, colour);
+            if (blur)
+                BlurImage(bitmap, 6);
+        }
+        return TPdfPicture::From(bitmap);
+    };
+    const std::optional<std::string> file = PictureCache::FileIdentity(variant.templateFile);
+    const std::string receiptRule = receipt && variant.swallowReceiptBackground ? "receipt" : "";
+    m_background =
+        file ? PictureCache::Get("background|" + *file + "|tint " +
+                                     (tinted ? std::to_string(colour.r) + "," + std::to_string(colour.g) +
+                                                   "," + std::to_string(colour.b)
+                                             : std::string("none")) +
+                                     "|blur " + (blur ? "6" : "none") + "|" + receiptRule,
+                                 make)
+             : make();
     m_backgroundColour = colour;
-    return *m_background;
+    return m_background;
 }
 
 } // namespace render

@@ -14,6 +14,7 @@
 class TCFDReader;
 class TPicture;
 class TPrintPDF;
+struct TPdfPicture;
 
 namespace render {
 
@@ -132,11 +133,12 @@ private:
     void DrawReceiptDescription();
     void RewritePaymentMethod();
     // The template's picture, tinted and blurred, made on the first page and drawn again on the
-    // next ones while the tint colour stays the same.
-    const TPicture& Background(bool tint, bool blur, TRgb colour);
+    // next ones while the tint colour stays the same; kept in the picture cache by the template
+    // file's identity, the tint and the blur, so that later documents neither decode nor deflate it.
+    std::shared_ptr<const TPdfPicture> Background(bool tint, bool blur, TRgb colour);
     void ConsumeDescription();
 
-    std::unique_ptr<TPicture> m_background;
+    std::shared_ptr<const TPdfPicture> m_background;
     TRgb m_backgroundColour;
 };
 
@@ -151,6 +153,13 @@ SectionResult DrawSection(TRendering& rendering, const SectionRules& rules, bool
 
 // The column of totals (footer and receipt layout).
 void DrawTaxLines(TRendering& rendering, const TaxTable& table, bool receiptLayout);
+
+// The logo of a bitmap file, through the picture cache: the file keeps its picture while its
+// identity stays the same. Nothing when the file does not exist.
+std::shared_ptr<const TPdfPicture> FilePicture(const std::string& file);
+// The QR picture, drawn into a new file for every document: kept by the file's bytes, so that the
+// same code is deflated once. Nothing when the file does not exist.
+std::shared_ptr<const TPdfPicture> BitsPicture(const std::string& file);
 
 // Pictures of the background.
 uint8_t TintChannel(uint8_t p, uint8_t c);

@@ -5,6 +5,7 @@
 #include "Format.h"
 #include "Graphics.h"
 #include "HiddenMemo.h"
+#include "PdfPicture.h"
 #include "Rendering.h"
 #include "SysUtils.h"
 #include "tnpdf.h"
@@ -90,12 +91,10 @@ public:
           wordsPicture(wordsPicture) {}
 
     SectionResult Run() {
-        const TXMLNode section = layout.Section(rules.element);
+        const TLayoutNode section = layout.Section(rules.element);
         if (!section)
             return std::move(result);
-        const TXMLNodeList items = section.ChildNodes();
-        for (int i = 0; i < items.Count(); ++i) {
-            const TXMLNode item = items[i];
+        for (const TLayoutNode& item : section.ChildNodes()) {
             if (item.NodeType() != TNodeType::Element)
                 continue;
             set.label.clear();
@@ -112,7 +111,7 @@ public:
 private:
     // Stores each attribute of `element` that `names` holds, in the element's order; a value
     // attribute computes the value at once, so the last of them wins.
-    void Read(const TXMLNode& element, const std::vector<std::string>& names,
+    void Read(const TLayoutNode& element, const std::vector<std::string>& names,
               const std::vector<std::string>& keywords, bool* keywordMark) {
         for (const auto& [name, text] : element.AttributeList()) {
             if (!Contains(names, name))
@@ -160,7 +159,7 @@ private:
         r.pdf->TextOutAligned(set.posx, set.posy, text, set.aling, set.color);
     }
 
-    void Draw(const TXMLNode& item) {
+    void Draw(const TLayoutNode& item) {
         const std::string kind = item.NodeName();
         if (kind == "fieldconcepts")
             return ReadConcepts(item);
@@ -199,9 +198,9 @@ private:
             SetFont();
             DrawPageNumber();
         } else if (kind == "logo") {
-            DrawPicture(r.context.logoFile);
+            DrawPicture(FilePicture(r.context.logoFile));
         } else if (kind == "qbx") {
-            DrawPicture(r.context.qrFile);
+            DrawPicture(BitsPicture(r.context.qrFile));
         }
     }
 
@@ -216,12 +215,10 @@ private:
             r.pdf->MemoOut(set.posx, set.posy, memo.Lines(), IntToStr(set.espace));
     }
 
-    void DrawMemo(const TXMLNode& item) {
+    void DrawMemo(const TLayoutNode& item) {
         THiddenMemo memo(set.width, set.size);
         std::string line;
-        const TXMLNodeList children = item.ChildNodes();
-        for (int i = 0; i < children.Count(); ++i) {
-            const TXMLNode child = children[i];
+        for (const TLayoutNode& child : item.ChildNodes()) {
             if (child.NodeType() != TNodeType::Element)
                 continue;
             set.label.clear();
@@ -269,21 +266,19 @@ private:
     }
 
     // The logo or the QR picture, when its file exists and it fits its box.
-    void DrawPicture(const std::string& file) {
-        if (file.empty() || !std::filesystem::is_regular_file(file))
+    void DrawPicture(const std::shared_ptr<const TPdfPicture>& picture) {
+        if (!picture)
             return;
-        TPicture picture;
-        picture.LoadFromFile(file);
-        if (picture.Height() > set.height || picture.Width() > set.width)
+        if (picture->height > set.height || picture->width > set.width)
             return;
         r.pdf->DrawPicture(set.aling == "R" ? set.posx - kImageHolderWidth : set.posx, set.posy, picture);
     }
 
-    void ReadConcepts(const TXMLNode& item) {
+    void ReadConcepts(const TLayoutNode& item) {
         ConceptTable table{set.posy, set.espace, {}};
-        const TXMLNodeList children = item.ChildNodes();
-        for (int i = 0; i < children.Count() && int(table.columns.size()) < kMaxConceptColumns; ++i) {
-            const TXMLNode child = children[i];
+        const std::vector<TLayoutNode> children = item.ChildNodes();
+        for (size_t i = 0; i < children.size() && int(table.columns.size()) < kMaxConceptColumns; ++i) {
+            const TLayoutNode& child = children[i];
             set.label.clear();
             set.type.clear();
             set.justify.clear();
@@ -299,11 +294,11 @@ private:
         result.concepts = std::move(table);
     }
 
-    void ReadTaxes(const TXMLNode& item) {
+    void ReadTaxes(const TLayoutNode& item) {
         TaxTable table{true, set.posy, set.espace, {}};
-        const TXMLNodeList children = item.ChildNodes();
-        for (int i = 0; i < children.Count() && int(table.entries.size()) < kMaxTaxEntries; ++i) {
-            const TXMLNode child = children[i];
+        const std::vector<TLayoutNode> children = item.ChildNodes();
+        for (size_t i = 0; i < children.size() && int(table.entries.size()) < kMaxTaxEntries; ++i) {
+            const TLayoutNode& child = children[i];
             set.type.clear();
             set.label.clear();
             set.mask.clear();

@@ -32,6 +32,21 @@ char32_t ToLower(char32_t c) {
     return c;
 }
 
+// The plain letter of an accented vowel (é and É give E, ü gives U), in the letter case of the
+// key; 0 for any other character. Ñ and ñ are letters of their own and have none.
+char32_t PlainVowel(char32_t c) {
+    static const std::u32string small[] = {U"áàâäã", U"éèêë", U"íìîï", U"óòôöõ", U"úùûü"};
+    static const std::u32string capital[] = {U"ÁÀÂÄÃ", U"ÉÈÊË", U"ÍÌÎÏ", U"ÓÒÔÖÕ", U"ÚÙÛÜ"};
+    static const char32_t plain[] = {U'a', U'e', U'i', U'o', U'u'};
+    for (size_t v = 0; v < 5; ++v) {
+        if (small[v].find(c) != std::u32string::npos)
+            return plain[v];
+        if (capital[v].find(c) != std::u32string::npos)
+            return plain[v] - U'a' + U'A';
+    }
+    return 0;
+}
+
 // What a box emptied on entering held, given back when it is left without a key typed: a click
 // to look at a value, or the focus a window hands its first box, must not lose it.
 struct HeldText {
@@ -120,11 +135,19 @@ char32_t KeyRule::Filter(char32_t key) const {
                                              : key;
     if (key == kBackspace)
         return m_accepted.find(kBackspace) != std::u32string::npos ? key : 0;
-    if (m_case == LetterCase::Upper)
-        key = ToUpper(key);
-    else if (m_case == LetterCase::Lower)
-        key = ToLower(key);
-    return m_accepted.find(key) != std::u32string::npos ? key : 0;
+    const auto cased = [this](char32_t c) {
+        return m_case == LetterCase::Upper ? ToUpper(c) : m_case == LetterCase::Lower ? ToLower(c) : c;
+    };
+    key = cased(key);
+    if (m_accepted.find(key) != std::u32string::npos)
+        return key;
+    // A box that does not take an accented vowel takes its plain letter: the word stays whole.
+    if (const char32_t plain = PlainVowel(key)) {
+        const char32_t typed = cased(plain);
+        if (m_accepted.find(typed) != std::u32string::npos)
+            return typed;
+    }
+    return 0;
 }
 
 char32_t KeyRule::Filter(char32_t key, const std::string& text) const {

@@ -9,9 +9,11 @@
 //
 // Typing: the key's letter case is changed first (upper: a-z become A-Z and "ñ" becomes "Ñ";
 // lower: the other way round; accented letters keep their case), then the key is refused unless
-// the changed character is in the box's accepted set. Backspace is a key like any other and passes
-// only when the set holds KeyChars::Backspace. Enter and Esc always pass: they put nothing into
-// the box and belong to the window's default and cancel buttons.
+// the changed character is in the box's accepted set. An accented vowel the set does not hold
+// becomes its plain letter in the box's case when the set holds that (é and É give E in an upper
+// box, ü gives U): only characters with no plain form are refused, with the balloon. Backspace is a key like
+// any other and passes only when the set holds KeyChars::Backspace. Enter and Esc always pass: they put
+// nothing into the box and belong to the window's default and cancel buttons.
 //
 // Focus: a rule may empty the box when the user or the program moves the focus into it (not when
 // its window opens or comes back and hands it the focus); a box so emptied gets its text back when

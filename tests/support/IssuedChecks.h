@@ -126,6 +126,56 @@ inline std::string WithoutAddenda(const std::string& filed) {
     return filed.substr(0, filed.find("<cfdi:Addenda")) + "</cfdi:Comprobante>";
 }
 
+// The program's own CFDI schema (resources/cfdi32.xsd with its complements).
+inline std::string OwnSchema() {
+    return std::string(QUENTHORA_SOURCE_DIR) + "/resources/cfdi32.xsd";
+}
+
+// What both schemas say of one document text, its addenda taken out (the authority's validation
+// leaves the addenda out): the published one (the oracle) and the program's own, through
+// <folder>/schema-check.xml.
+struct SchemaVerdicts {
+    bool published = false;
+    bool own = false;
+    std::string report; // xmllint's words, both schemas
+};
+
+inline SchemaVerdicts CheckBothSchemas(const std::string& folder, const std::string& text) {
+    const std::string file = folder + "/schema-check.xml";
+    WriteText(file, text.find("<cfdi:Addenda") == std::string::npos ? text : WithoutAddenda(text));
+    SchemaVerdicts v;
+    v.report = SchemaReport(file, &v.published);
+    v.report += Shell("xmllint --noout --schema '" + OwnSchema() + "' '" + file + "' 2>&1", &v.own);
+    std::filesystem::remove(file);
+    return v;
+}
+
+// The check every road test makes of every document it issued: each CFDI file under
+// <programFolder>/xmlexped (sealed, stamped and filed alike) passes the published schema and the
+// program's own, which agree on it. Returns how many documents were checked.
+inline int ExpectIssuedDocumentsValid(const std::string& programFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(programFolder) / "xmlexped";
+    std::error_code error;
+    if (!HaveReferenceData() || !fs::is_directory(root, error))
+        return 0;
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        const std::string text = ReadText(entry.path().string());
+        // A CFDI: its root in the CFDI 3.2 namespace (a stage's stand-in text is none).
+        if (text.find("<cfdi:Comprobante") == std::string::npos ||
+            text.find("xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"") == std::string::npos)
+            continue;
+        const SchemaVerdicts v = CheckBothSchemas(programFolder, text);
+        EXPECT_TRUE(v.published) << entry.path() << "\n" << v.report;
+        EXPECT_EQ(v.own, v.published) << entry.path() << "\n" << v.report;
+        ++checked;
+    }
+    return checked;
+}
+
 // A text against its golden file; with QUENTHORA_UPDATE_GOLDEN set the golden file is written first.
 inline void ExpectGolden(const std::string& text, const std::string& golden) {
     if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))

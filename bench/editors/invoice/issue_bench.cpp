@@ -1,12 +1,19 @@
 // The issuing road in process, per document: assembly from the fragment library, sealing, stamping
 // by the test stamping service (a copy of the stamping client in the benchmark's program folder),
 // filing under the UUID, the folio, the records and the postings. Beside it, in the same run, the
-// sealing and the stamping of the same document alone: what the road adds is the rest.
+// sealing and the stamping of the same document alone: what the road adds is the rest. And the
+// schema check every road makes before it seals, beside the sealing of the same 28-concept invoice
+// in the same run; the run ends with the check's cost as a share of the sealing's.
 
-#include "IssueRoad.h"
+#include "InvoiceRoad.h"
 #include "RoadBench.h"
+#include "SchemaCheck.h"
+#include "Signer.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -45,6 +52,92 @@ void BM_SealAndStamp(benchmark::State& state) {
 }
 BENCHMARK(BM_SealAndStamp)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The road's document of 28 concepts, assembled once by a run of the road, and its seal material.
+struct TDocument28 {
+    std::string document;
+    TBranchData branch;
+};
+
+const TDocument28& InvoiceOf28() {
+    static const TDocument28 run = [] {
+        TIssueSnapshot s = roadtest::CashSnapshot();
+        const TIssueConcept one = s.concepts.front();
+        s.concepts.clear();
+        for (int i = 1; i <= 28; ++i) {
+            TIssueConcept c = one;
+            c.descripcion = "TORNILLO DE ACERO INOXIDABLE NUMERO " + std::to_string(i) + " CAJA DE 100";
+            s.concepts.push_back(c);
+        }
+        s.totals.subtotal = 2800;
+        s.totals.iva = 448;
+        s.totals.total = 3248;
+        TIssueRoad road = Shared().Road();
+        road.Run(s);
+        return TDocument28{road.LastRun().document, road.LastRun().branch};
+    }();
+    return run;
+}
+
+// Mean nanoseconds of the sealing and of the check, each taken in turn on the same document.
+double g_sealNs = 0;
+double g_checkNs = 0;
+
+void BM_Seal28(benchmark::State& state) {
+    const TDocument28& run = InvoiceOf28();
+    const std::string sealed = Shared().home.File("sealed28.xml");
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TSigner signer;
+        signer.SetCertificateFile(run.branch.certificateFile);
+        signer.SetKeyFile(run.branch.keyFile);
+        signer.SetKeyPassword(run.branch.keyPassword);
+        signer.SetXmlFile(sealed);
+        signer.SetXmlText(run.document);
+        if (run.document.empty() || signer.Sign(0) != SignerOk ||
+            signer.Sello.size() < TIssueRoad::kMinimumSeal) {
+            state.SkipWithError("the 28-concept invoice does not seal");
+            return;
+        }
+        total += double(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    g_sealNs = total / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Seal28)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SchemaCheck28(benchmark::State& state) {
+    const TDocument28& run = InvoiceOf28();
+    const std::string folder = Shared().home.Path();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!IssueValidation::CheckDocument(folder, run.document).valid) {
+            state.SkipWithError("the 28-concept invoice does not pass the schema");
+            return;
+        }
+        total += double(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    g_checkNs = total / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SchemaCheck28)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_sealNs > 0 && g_checkNs > 0)
+        std::printf(
+            "schema check of a 28-concept invoice: %.3f ms, sealing it: %.3f ms, check / sealing: %.1f%%\n",
+            g_checkNs / 1e6, g_sealNs / 1e6, 100.0 * g_checkNs / g_sealNs);
+    return 0;
+}

@@ -50,6 +50,8 @@ protected:
         AddSeries("C", 1, 3);
     }
     void TearDown() override {
+        // Every document the case issued follows the CFDI schema.
+        issuedcheck::ExpectIssuedDocumentsValid(home.Path());
         IssueStamping::Call = IssueStamping::ClientCall;
         client.reset();
         here.reset();
@@ -94,6 +96,8 @@ protected:
         input.branchText = "MATRIZ";
         input.branchesListed = true;
         road = std::make_unique<BridgeODBC::TBridgeRoad>(Company(), host);
+        pauses.clear();
+        road->sleep = [this](int ms) { pauses.push_back(ms); };
         return road->Run(*loader, input);
     }
 
@@ -101,6 +105,7 @@ protected:
     BridgeODBC::TBridgeRoadInput input;
     std::unique_ptr<BridgeODBC::TSaleLoader> loader;
     std::unique_ptr<BridgeODBC::TBridgeRoad> road;
+    std::vector<int> pauses; // the sealing's pauses of the last run
     std::unique_ptr<CurrentFolder> here;
     std::unique_ptr<roadtest::StampingClient> client;
 };

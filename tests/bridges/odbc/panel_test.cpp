@@ -53,6 +53,17 @@ TEST(PanelRules, BranchSeriesKeyAndBalanceTexts) {
     EXPECT_EQ(BridgeODBC::StampingRfc("AAA_010101_AAA"), "AAA-010101-AAA");
 }
 
+TEST_F(PanelTest, SeriesAndTheirTypeMatchBranchAndSerieExactly) {
+    // Another branch spelled with other capitals, and a serie that differs only in its capitals.
+    AddSeries("matriz", "B", 5, 2);
+    AddSeries("MATRIZ", "b", 9, 3);
+    EXPECT_EQ(BridgeODBC::SeriesItems(session, kClave, "MATRIZ"), (std::vector<std::string>{"A->1", "b->9"}));
+    EXPECT_EQ(BridgeODBC::SeriesItems(session, kClave, "matriz"), std::vector<std::string>{"B->5"});
+    EXPECT_EQ(BridgeODBC::DemandedType(session, kClave, "MATRIZ", "b"), "traslado");
+    EXPECT_EQ(BridgeODBC::DemandedType(session, kClave, "MATRIZ", "B"), std::nullopt);
+    EXPECT_EQ(BridgeODBC::DemandedType(session, kClave, "matriz", "B"), "egreso");
+}
+
 TEST_F(PanelTest, WindowFillsBranchesSeriesTypeAndBalance) {
     AddSeries("MATRIZ", "NC", 7, 2);
     AddSeries("MATRIZ", "X", 3, 4);

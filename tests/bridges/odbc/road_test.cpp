@@ -121,6 +121,7 @@ TEST_F(BridgeRoadTest, EveryKindIsStampedFiledValidatedAndRecorded) {
         ++issued;
         EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
         EXPECT_EQ(Textos()[1], "Timbrado exitoso.");
+        EXPECT_EQ(pauses, std::vector<int>{100}) << "the first attempt seals, then its pause";
         const BridgeODBC::TIssuedSale& s = road->Issued();
         ASSERT_TRUE(IssueFiling::ValidUuid(s.uuid));
         const std::string name = s.serie + std::to_string(s.folio) + "-" + s.uuid;
@@ -308,6 +309,7 @@ TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
     sale.ReadSettings(home.Path(), kClave);
     sale.LoadSale("R-1", Company(), "MATRIZ");
     BridgeODBC::TBridgeRoad r(Company(), host);
+    r.sleep = nullptr;
     input.serieItem = "A->1";
     input.branchText = "MATRIZ";
     input.branchesListed = true;
@@ -366,4 +368,91 @@ TEST_F(BridgeRoadTest, TableFailureAfterTheStampKeepsFileAndFolioAndTheNextSaleT
     EXPECT_EQ(road->Issued().folio, 2);
     EXPECT_NE(road->Issued().uuid, first.uuid);
     EXPECT_EQ(Count(Table("CFD_Reports")), 1);
+}
+
+TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTakeNoFolio) {
+    int calls = 0;
+    IssueStamping::Call = [&](bool, const std::string&, const std::string&, const std::string&,
+                              const std::string&, const std::u16string&) -> std::u16string {
+        ++calls;
+        return bstr::FromUtf8("no debe timbrarse");
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& id)> add;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"payment method",
+         [&](const std::string& id) {
+             SaleHeader h;
+             h.id = id;
+             h.metodo = "";
+             sales->AddSale(h);
+             sales->AddLine(id, {});
+             sales->AddTax(id, {});
+         },
+         "Falta el método de pago."},
+        {"regime",
+         [&](const std::string& id) {
+             sales->AddPlainSale(id);
+             Data->regimenFiscal = "";
+         },
+         "Falta el régimen fiscal del emisor."},
+        {"receptor",
+         [&](const std::string& id) {
+             SaleCustomer c;
+             c.id = "C-" + id;
+             c.rfc = "123456789012";
+             sales->AddCustomer(c);
+             SaleHeader h;
+             h.id = id;
+             h.cliente = c.id;
+             sales->AddSale(h);
+             sales->AddLine(id, {});
+             sales->AddTax(id, {});
+         },
+         "El RFC del receptor no es válido: \"123456789012\"."},
+        {"amounts",
+         [&](const std::string& id) {
+             SaleHeader h;
+             h.id = id;
+             h.subtotal = "100.0000001"; // a number, of more decimals than a CFDI amount takes
+             sales->AddSale(h);
+             sales->AddLine(id, {});
+             sales->AddTax(id, {});
+         },
+         "El subtotal no es válido: \"100.0000001\"."},
+        {"dates",
+         [&](const std::string& id) {
+             SaleLine line;
+             line.articulo = "ART-" + id;
+             SaleHeader h;
+             h.id = id;
+             sales->AddSale(h);
+             sales->AddLine(id, line);
+             sales->AddTax(id, {});
+             sales->AddCustoms(line.articulo, "10 47 3807 8003832", "2026-02-30", "NUEVO LAREDO");
+         },
+         "La fecha de la información aduanera no es válida: \"2026-02-30\"."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "X-" + std::to_string(++n);
+        Data->regimenFiscal = "REGIMEN GENERAL DE LEY PERSONAS MORALES";
+        c.add(id);
+        calls = 0;
+        dialogs.ClearCalls();
+        host.cleared = 0;
+        EXPECT_EQ(Issue(id, "A->1", "ingreso", false), BridgeOutcome::Failed);
+        ASSERT_FALSE(Textos().empty());
+        EXPECT_EQ(Textos().back(), c.message);
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(host.cleared, 0); // the sale stays loaded
+        EXPECT_EQ(Count(Table("ctr_folios")), 0);
+        EXPECT_EQ(Count(Table("CFD_Reports")), 0);
+        EXPECT_FALSE(fs::exists(home.File("xmlexped/CFDAAA010101AAAA1.xml")));
+    }
+    Data->regimenFiscal = "REGIMEN GENERAL DE LEY PERSONAS MORALES";
 }

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace issuedcheck;
@@ -462,4 +463,81 @@ TEST_F(SaeRoadTest, TicketToAFilePortInsteadOfThePdf) {
     EXPECT_NE(ticket.find(sae->LastIssue().uuid), std::string::npos);
     EXPECT_FALSE(fs::exists(sae->LastIssue().pdfPath));
     EXPECT_EQ(saeHost.resets, 1);
+}
+
+TEST_F(SaeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTakeNoFolio) {
+    int calls = 0;
+    IssueStamping::Call = [&](bool, const std::string&, const std::string&, const std::string&,
+                              const std::string&, const std::u16string&) -> std::u16string {
+        ++calls;
+        return u"no debe timbrarse";
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TSaeSnapshot&, TIssueCompany&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"payment method", [](TSaeSnapshot& s, TIssueCompany&) { s.paymentMethods.clear(); },
+         "Falta el método de pago."},
+        {"regime", [](TSaeSnapshot&, TIssueCompany& c) { c.regime.clear(); },
+         "Falta el régimen fiscal del emisor."},
+        {"receptor",
+         [](TSaeSnapshot& s, TIssueCompany&) {
+             for (auto& [column, value] : s.customer)
+                 if (column == "RFC")
+                     value = "123456789012";
+         },
+         "El RFC del receptor no es válido: \"123456789012\"."},
+        {"amounts",
+         [](TSaeSnapshot& s, TIssueCompany&) {
+             s.saleValues = {{"cve_doc", "F1"}, {"descuento", "1e1"}};
+         },
+         "El descuento no es válido: \"1e1\"."},
+        {"dates",
+         [](TSaeSnapshot& s, TIssueCompany&) {
+             s.paymentForm = 3;
+             s.installmentX = "2";
+             s.installmentY = "5";
+             s.originalUuid = "6A8D1E2B-0B0C-4C7E-9C59-3F1F4D0E5A11";
+             s.originalAmount = "$1,160.00";
+             s.originalDate = "2026-02-30T10:00:00";
+         },
+         "La fecha del documento original no es válida: \"2026-02-30T10:00:00\"."},
+        // A company whose fiscal address is empty: no empty DomicilioFiscal is stamped.
+        {"issuer address", [](TSaeSnapshot&, TIssueCompany& c) { c.address = {}; },
+         "Falta la calle del domicilio fiscal del emisor."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSaeSnapshot s = Sale();
+        TIssueCompany company = Company();
+        c.change(s, company);
+        calls = 0;
+        dialogs.ClearCalls();
+        dialogs.AnswerMessage(ModalResult::Yes);
+        sae = std::make_unique<TSaeRoad>(company, saeHost, Settings());
+        EXPECT_EQ(sae->Run(s), SaeOutcome::Failed);
+        ASSERT_FALSE(Textos().empty());
+        const std::string shown = Textos().back();
+        EXPECT_EQ(shown.substr(0, shown.find('\n')), c.message) << shown;
+        EXPECT_EQ(calls, 0);
+    }
+    EXPECT_EQ(saeHost.resets, 0); // the sale stays in the window
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
+    EXPECT_EQ(Row("count(*)", Table("sae_ctr")), "0");
+    EXPECT_FALSE(fs::exists(home.File("xmlexped/AAA010101AAA")) &&
+                 !fs::is_empty(home.File("xmlexped/AAA010101AAA")));
+}
+
+TEST_F(SaeRoadTest, ControlCharactersInTheSaleAreRefusedNamingTheField) {
+    TSaeSnapshot s = Sale();
+    s.lines[0][3].second = std::string("CAF\x01 & TE");
+    dialogs.ClearCalls();
+    EXPECT_EQ(Issue(s, Settings()), SaeOutcome::NotStarted);
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"El dato DESCRIP de la partida 1 contiene un carácter de control "
+                                       "0x01 en la posición 4."});
+    EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
 }

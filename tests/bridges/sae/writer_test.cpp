@@ -3,9 +3,9 @@
 #include "SaeCfdiWriter.h"
 #include "SaeSaleRules.h"
 
+#include "EditorRules.h"
 #include "Exceptions.h"
 #include "Format.h"
-#include "ReglasFactura.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The cycle over a real drop folder and result folders, with a scripted invoice editor: which
 // files each result folder gets, what stays in the drop folder, the logs, Facturaa, the poll.
 
-#include "CicloTXT.h"
-#include "EditorDesatendido.h"
+#include "DropFolderCycle.h"
 #include "Facturaa.h"
 #include "ScriptedDialogs.h"
 #include "TSession.h"
 #include "TempFolder.h"
+#include "UnattendedEditor.h"
 
 #include <gtest/gtest.h>
 

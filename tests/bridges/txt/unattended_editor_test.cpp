@@ -2,19 +2,21 @@
 // files in the invoice import format, issued against a copy of the stamping client.
 
 #include "BridgeTXT.h"
-#include "CicloTXT.h"
 #include "CodePage.h"
-#include "EditorFactura.h"
+#include "DropFolderCycle.h"
 #include "Facturaa.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "IssuedChecks.h"
 #include "RoadFixture.h"
 #include "ScreenShot.h"
+#include "UnattendedInvoiceEditor.h"
 #include "Unit1.h"
 #include "Unit8State.h"
 #include "WindowsToCome.h"
 #include "bstr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -57,7 +59,8 @@ protected:
     }
 
     // One cash invoice of the main office's series A to the test receiver, sale id first.
-    void Suelta(const std::string& name, const std::string& idVenta) {
+    void Suelta(const std::string& name, const std::string& idVenta,
+                const std::string& descripcion = "TORNILLO ACERO ÑANDÚ") {
         const std::string texto =
             idVenta + ";Cliente de Prueba;" + roadtest::kReceptorRfc +
             ";Juarez;10;S/N;Centro;72000;Puebla;Puebla;Puebla;Mexico;;ventas@prueba.mx\r\n"
@@ -65,7 +68,8 @@ protected:
             "Normal;Efectivo;"
             "N/A;Factura Normal;0;0;OC-7;0;A;MATRIZ;0;16;0;0;0;0;0\r\n"
             ";;;;;;;;;;;\r\n"
-            "PZA;TORNILLO ACERO ÑANDÚ;2;50;0;0;0;0;0;0;;;\r\n";
+            "PZA;" +
+            descripcion + ";2;50;0;0;0;0;0;0;;;\r\n";
         std::ofstream(drop + "/" + name, std::ios::binary) << Utf8ToAnsiCp1252(texto, '?');
     }
     void Ciclo() {
@@ -233,3 +237,45 @@ TEST_F(UnattendedBridgeTest, ThePollIssuesDroppedFilesBehindTheMainWindow) {
 }
 
 } // namespace
+
+TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndControlCharactersAreRefused) {
+    // Written in a file (without ";", the field separator, so "&lt" stands for an entity): read back
+    // from the filed XML as written,
+    // accents included, with the payment method the file names.
+    const std::string written[] = {"Café de Córdoba", "A &lt B &amp C", "<>\"'", "ÑOÑO & P&G"};
+    std::vector<std::string> names;
+    for (size_t i = 0; i < std::size(written); ++i) {
+        names.push_back("GENERAR" + std::to_string(i + 1) + ".txt");
+        Suelta(names.back(), "V" + std::to_string(i + 1), written[i]);
+    }
+    Ciclo();
+    EXPECT_EQ(Facturadas(), 4) << Log("GENERAR1.txt") << Log("GENERAR2.txt") << Log("GENERAR3.txt")
+                               << Log("GENERAR4.txt") << ::testing::PrintToString(Textos());
+    std::vector<std::string> read;
+    for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave))) {
+        const std::string file = e.path().string();
+        if (e.path().extension() != ".xml")
+            continue;
+        const auto value = [&](const std::string& xpath) {
+            std::string v = issuedcheck::Shell("xmllint --xpath \"string(" + xpath + ")\" '" + file + "'");
+            if (!v.empty() && v.back() == '\n')
+                v.pop_back();
+            return v;
+        };
+        read.push_back(value("//*[local-name()='Concepto']/@descripcion"));
+        EXPECT_EQ(value("/*/@metodoDePago"), "01");
+    }
+    std::sort(read.begin(), read.end());
+    std::vector<std::string> expected(std::begin(written), std::end(written));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(read, expected);
+
+    // A control character stops the file where it enters, naming its line and place.
+    Suelta("GENERAR9.txt", "V9", "TORNI\x02LLO");
+    activa = true;
+    Ciclo();
+    EXPECT_EQ(Facturadas(), 4);
+    EXPECT_NE(Log("GENERAR9.txt").find("renglón 3: carácter de control 0x02 en la posición 10"),
+              std::string::npos)
+        << Log("GENERAR9.txt");
+}

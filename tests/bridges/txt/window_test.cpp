@@ -139,14 +139,14 @@ TEST_F(BridgeTXTWindowTest, ExportBoxesDriveWhatTheIssuingRoadReads) {
 }
 
 TEST_F(BridgeTXTWindowTest, TheRightToInvoiceIsAskedWithoutAKeyPrompt) {
-    BridgeTXT::TEditorFactura editor;
-    EXPECT_TRUE(editor.PuedeFacturar()); // no users: everybody may
+    const auto editor = BridgeTXT::ProgramInvoiceEditor();
+    EXPECT_TRUE(editor->PuedeFacturar()); // no users: everybody may
     AgregaUsuario("ANA", "clave", 1, {TPermiso::recibo});
-    EXPECT_FALSE(editor.PuedeFacturar());
+    EXPECT_FALSE(editor->PuedeFacturar());
     SesionCon({TPermiso::recibo});
-    EXPECT_FALSE(editor.PuedeFacturar());
+    EXPECT_FALSE(editor->PuedeFacturar());
     SesionCon({TPermiso::facturar});
-    EXPECT_TRUE(editor.PuedeFacturar());
+    EXPECT_TRUE(editor->PuedeFacturar());
     EXPECT_TRUE(dialogs.Calls().empty());
 }
 

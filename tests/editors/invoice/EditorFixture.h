@@ -6,9 +6,9 @@
 
 #include "DateTime.h"
 #include "DescAdi.h"
-#include "DialogosPequenos.h"
 #include "IEPSG.h"
 #include "Parcialidades.h"
+#include "SmallDialogs.h"
 #include "TTable.h"
 #include "Unit8.h"
 #include "UserSession.h"
@@ -41,6 +41,8 @@ protected:
         ParcialidadesFrm = nullptr;
         MotivoDescuentoFrm = nullptr;
         Unit8::BatchConceptAdd = false;
+        Unit8::DeferTotals = false;
+        Unit8::TotalsOwed = false;
         Unit8::SilentMode = false;
     }
 

@@ -4,8 +4,8 @@
 
 #include "EditorFixture.h"
 
-#include "CalculoIEPS.h"
 #include "Format.h"
+#include "IepsCalculation.h"
 #include "Pelvora.h"
 #include "bstr.h"
 

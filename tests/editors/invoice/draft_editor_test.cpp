@@ -275,7 +275,16 @@ TEST_F(DraftEditorTest, FailuresAndWhatTheyLeave) {
                                                "forma=\"0\"/><TAXES/></QNT_SAVEINVOICE>";
     AbreBorrador(f, home.File("sin-iva.isf"));
     EXPECT_EQ(Textos(), std::vector<std::string>(3, "Error de formato"));
-    // The client was found whatever the letter case, and the currency set, before the failure.
+    // Nothing of a draft that fails reaches the editor: neither its client nor its currency.
+    EXPECT_EQ(f->Edit1->Text(), "");
+    EXPECT_EQ(f->ComboBox1->ItemIndex(), 0);
+
+    // The same draft whole: the client is found whatever the letter case.
+    std::ofstream(home.File("con-iva.isf")) << "<QNT_SAVEINVOICE><HEAD rfc=\"aaa010101ab1\" Tipo=\"1\" "
+                                               "moneda=\"2\" TipoIva=\"2\" MetodoPago=\"0\" "
+                                               "forma=\"0\"/><TAXES iva=\"16\" ret_iva=\"False\" "
+                                               "isn=\"False\" local=\"False\"/><DETAILS/></QNT_SAVEINVOICE>";
+    AbreBorrador(f, home.File("con-iva.isf"));
     EXPECT_EQ(f->Edit1->Text(), "ACME");
     EXPECT_EQ(f->ComboBox1->ItemIndex(), 2);
 
@@ -293,4 +302,53 @@ TEST_F(DraftEditorTest, PrecisionOptionShowsSixDecimals) {
     AbreBorrador(f, Borrador("seis.isf", 1, 1));
     EXPECT_EQ(Unit8::ConceptTable.At(colCantidad, 1), "1.000000");
     EXPECT_EQ(Unit8::ConceptTable.At(colImporte, 1), "2.000000");
+}
+
+TEST_F(DraftEditorTest, ADraftThatFailsToOpenLeavesTheEditorExactlyAsItWas) {
+    TForm8* f = Abre();
+    f->identifica->SetText("SKU-1");
+    Agrega(f, "UNO", "1", "10");
+    f->identifica->SetText("SKU-2");
+    Agrega(f, "DOS", "2", "20");
+    f->ComboBox1->SetItemIndex(1);
+    const auto estado = [&] {
+        std::string s = std::to_string(Unit8::RowCount) + "|" + std::to_string(f->ComboBox1->ItemIndex()) +
+                        "|" + f->Edit16->Text() + "|";
+        for (int r = 1; r <= Unit8::RowCount; ++r)
+            s += Unit8::ConceptTable.At(colDescripcion, r) + "," + Unit8::ConceptTable.At(colCantidad, r) +
+                 ";";
+        for (int i = 0; Unit8::ConceptItems && i < Unit8::ConceptItems->Count(); ++i)
+            s += Unit8::ConceptItems->Item(i)->noIdentificacion + ";";
+        return s;
+    };
+    const std::string antes = estado();
+    ASSERT_NE(antes.find("SKU-1;SKU-2;"), std::string::npos) << antes;
+
+    // A row whose number does not read, a control character in a description, a bad additional
+    // field: each draft is refused whole.
+    const std::string cabeza = "<QNT_SAVEINVOICE><HEAD rfc=\"\" Tipo=\"1\" moneda=\"2\" TipoIva=\"0\" "
+                               "MetodoPago=\"0\" forma=\"0\"/><TAXES iva=\"11\" ret_iva=\"False\" "
+                               "isn=\"False\" local=\"False\"/><DETAILS>";
+    const std::string bien =
+        "<CONCEPT unidad=\"PZA\" cantidad=\"1\" descrip=\"TRES\" precio=\"3\" impuestos=\"\"/>";
+    const struct {
+        const char* archivo;
+        std::string detalle;
+        std::string mensaje;
+    } casos[] = {
+        {"numero.isf", bien + "<CONCEPT unidad=\"PZA\" cantidad=\"x\" descrip=\"CUATRO\" precio=\"4\"/>",
+         "Error de formato"},
+        {"control.isf",
+         bien +
+             "<CONCEPT unidad=\"PZA\" cantidad=\"1\" descrip=\"CUA&#127;TRO\" precio=\"4\" impuestos=\"\"/>",
+         "Error de formato\r\nconcepto 2, descripción: carácter de control DEL en la posición 4"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        std::ofstream(home.File(c.archivo)) << cabeza + c.detalle + "</DETAILS></QNT_SAVEINVOICE>";
+        dialogs.ClearCalls();
+        AbreBorrador(f, home.File(c.archivo));
+        EXPECT_EQ(Textos(), std::vector<std::string>{c.mensaje});
+        EXPECT_EQ(estado(), antes);
+    }
 }

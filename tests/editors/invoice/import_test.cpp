@@ -3,13 +3,14 @@
 // the client registration against the company's SQLite file.
 
 #include "EditorFixture.h"
+#include "Unit8State.h"
 
 #include "CatalogoClientes.h"
 #include "CodePage.h"
 #include "ExceptionLog.h"
 #include "FileContents.h"
 #include "Format.h"
-#include "ImportacionFactura.h"
+#include "TextImport.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +397,25 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
          {aduanaLog, fechaLog},
          1,
          false},
+        // A control character is refused where the file enters, naming its line and place.
+        {"control character in a description",
+         [](Archivo& a) { a.conceptos = {Concepto("TORN\x01ILLO")}; },
+         {kGeneral + "\r\nrenglón 3: carácter de control 0x01 en la posición 9"},
+         {kGeneral + "\r\nrenglón 3: carácter de control 0x01 en la posición 9"},
+         0,
+         true},
+        {"NUL in the receptor's name",
+         [](Archivo& a) { a.receptor[1] = std::string("Acme\0 Comercial", 15); },
+         {kGeneral + "\r\nrenglón 0: carácter de control NUL en la posición 7"},
+         {kGeneral + "\r\nrenglón 0: carácter de control NUL en la posición 7"},
+         0,
+         true},
+        {"DEL in an additional field",
+         [](Archivo& a) { a.adicionales[0] = "\x7F"; },
+         {kGeneral + "\r\nrenglón 2: carácter de control DEL en la posición 1"},
+         {kGeneral + "\r\nrenglón 2: carácter de control DEL en la posición 1"},
+         0,
+         true},
         {"short concept line, then a good one",
          [](Archivo& a) {
              Campos corto = Concepto();

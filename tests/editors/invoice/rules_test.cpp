@@ -1,8 +1,8 @@
 // Rules of the invoice editor and its dialogs that need no window.
 
-#include "CalculoIEPS.h"
 #include "ConceptTable.h"
-#include "ReglasFactura.h"
+#include "EditorRules.h"
+#include "IepsCalculation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The totals and taxes of the invoice editor, worked out by hand from small concept tables.
 
-#include "TotalesFactura.h"
+#include "InvoiceTotals.h"
 
 #include <gtest/gtest.h>
 

@@ -83,17 +83,21 @@ TEST(FragmentHead, ReadsOnlyTheSlotsItIsGiven) {
     EXPECT_TRUE(Contains(head, "total=\"\""));
 }
 
-TEST(FragmentEscaping, ValuesBecomeSafeAttributeTextWithoutEscapingTwice) {
+TEST(FragmentEscaping, ValuesAreWrittenAsMeantEscapedExactlyOnce) {
+    // Callers hand values over unescaped: every "&" is a character of the value, also where it
+    // looks like an entity, so what a reader of the document gets back is what was handed over.
     struct Case {
         const char* value;
         const char* written;
     } cases[] = {
         {"A&B0101011A1", "A&amp;B0101011A1"},
-        {"A&amp;B0101011A1", "A&amp;B0101011A1"}, // escaped by the caller already
-        {"PAN &amp;amp; VINO", "PAN &amp;amp; VINO"},
+        {"A&amp;B0101011A1", "A&amp;amp;B0101011A1"},
+        {"PAN &amp;amp; VINO", "PAN &amp;amp;amp; VINO"},
         {"<b>\"CAFE\"</b>", "&lt;b&gt;&quot;CAFE&quot;&lt;/b&gt;"},
-        {"&#209;O&#xD1;A &nbsp", "&#209;O&#xD1;A &amp;nbsp"},
+        {"&#209;O&#xD1;A &nbsp", "&amp;#209;O&amp;#xD1;A &amp;nbsp"},
         {"& &; &#; &#x;", "&amp; &amp;; &amp;#; &amp;#x;"},
+        {"TORNILLO P&G; CAJA", "TORNILLO P&amp;G; CAJA"},
+        {"A &lt; B", "A &amp;lt; B"},
         {"O'NEIL \xC3\x91"
          "and\xC3\xBA",
          "O'NEIL \xC3\x91"

@@ -86,6 +86,10 @@ StampingFixture::StampingFixture() {
     // The program's own stylesheet, which gives the cadena without its first "|" and last "||";
     // when it is absent, the published one cut the same way (imported, so that its includes
     // still resolve).
+    // The CFDI schema the service checks requests against, with its complements.
+    for (const auto& entry : fs::directory_iterator(std::string(QUENTHORA_SOURCE_DIR) + "/resources"))
+        if (entry.path().extension() == ".xsd")
+            fs::copy_file(entry.path(), m_folder.File(entry.path().filename().string()));
     const std::string own = std::string(QUENTHORA_SOURCE_DIR) + "/resources/ostring.xsl";
     if (fs::exists(own))
         fs::copy_file(own, m_folder.File("ostring.xsl"));

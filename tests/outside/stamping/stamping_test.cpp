@@ -1,5 +1,7 @@
 #include "StampingFixture.h"
 
+#include "InvalidCfdiCases.h"
+
 #include "HostileDocuments.h"
 #include "X509Certificate.h"
 
@@ -20,6 +22,8 @@ using namespace stamptest;
 namespace {
 
 constexpr const char* kOk = "101";
+// The start of the service's refusal of a document that does not follow the CFDI schema.
+constexpr const char* kSchemaText = "Error 301: el CFDI no cumple con el esquema del CFDI 3.2:";
 
 #define SKIP_WITHOUT_REFERENCE_DATA()                                                                        \
     if (!HaveReferenceData())                                                                                \
@@ -467,4 +471,45 @@ TEST_F(StampingTest, IssuerCertificateAndDateRefusalsEachAnswerTheirText) {
         }
     }
     EXPECT_EQ(CountOf(Balance("A")), 100 - stamps);
+}
+
+TEST_F(StampingTest, DocumentsThatFailTheSchemaAreRefusedNamingTheFirstFailingAttribute) {
+    WriteSettings("[Series]\nA=100\n");
+    for (const invalidcfdi::Case& c : invalidcfdi::Cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string reply =
+            Stamp(CallerRequest(invalidcfdi::Apply(c)), "A", kAccountWord, kAccountId, false, "AAA010101AAA");
+        EXPECT_EQ(reply, std::string(kSchemaText) + " " + c.stampingText);
+    }
+    // The valid document gets past the schema to the checks that follow it (it is not sealed).
+    const std::string unsealed = Stamp(CallerRequest(invalidcfdi::ValidDocument()), "A", kAccountWord,
+                                       kAccountId, false, "AAA010101AAA");
+    EXPECT_EQ(unsealed.rfind("Error 301", 0), std::string::npos) << unsealed;
+    EXPECT_NE(unsealed.rfind("Error 30", 0), std::string::npos) << unsealed;
+    // A document with a control character in a value is not XML at all.
+    std::string control = invalidcfdi::ValidDocument();
+    control.replace(control.find("TORNILLO"), 8, "TORNI\x01LLO");
+    EXPECT_EQ(Stamp(CallerRequest(control), "A", kAccountWord, kAccountId, false, "AAA010101AAA"),
+              std::string("Error 301: el CFDI no es un XML bien formado"));
+    EXPECT_EQ(CountOf(Balance("A")), 100);
+}
+
+TEST_F(StampingTest, ImpossibleDatesAndTimesAreNeverRolledOver) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    // A sealed document of an impossible date is refused by the schema, not stamped a day later.
+    for (const char* fecha : {"2026-11-31T10:00:00", "2026-02-30T10:00:00", "2027-02-29T10:00:00"}) {
+        SCOPED_TRACE(fecha);
+        std::string sealed = SealedDocument();
+        const size_t at = sealed.find("fecha=\"") + 7;
+        sealed.replace(at, 19, fecha);
+        const std::string reply = Stamp(CallerRequest(sealed));
+        EXPECT_EQ(reply, std::string(kSchemaText) + " el atributo fecha de Comprobante no es válido: \"" +
+                             fecha + "\"");
+    }
+    // Nor is the service's own clock setting.
+    WriteSettings("[Series]\nA=100\n[Prueba]\nReloj=2026-02-30T10:00:00\n");
+    const std::string reply = Stamp(CallerRequest(SealedDocument()));
+    EXPECT_NE(reply.find("is not a date and time"), std::string::npos) << reply;
+    WriteSettings("[Series]\nA=100\n[Prueba]\nReloj=2028-02-29T10:00:00\n");
+    EXPECT_EQ(Stamp(CallerRequest(SealedDocument())).find("is not a date and time"), std::string::npos);
 }

@@ -1,3 +1,4 @@
+#include "ControlCharacters.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -62,3 +63,36 @@ TEST(Text, ReplaceAndLength) {
 }
 
 } // namespace
+
+TEST(ControlCharactersTest, FoundWhereTextEntersAndNamedWithTheirPlace) {
+    struct Case {
+        std::string text;
+        bool lineBreaks;
+        size_t at; // npos: none
+        std::string described;
+    };
+    const size_t none = std::string::npos;
+    const Case cases[] = {
+        {"TORNILLO\tCAJA", false, none, ""}, // a tab is text
+        {"CAFÉ ÑOÑO €", false, none, ""},    // letters of any script
+        {"A\x01"
+         "B",
+         false, 1, "carácter de control 0x01 en la posición 2"},
+        {std::string("ÑA\0B", 5), false, 3, "carácter de control NUL en la posición 3"},
+        {"ÉÉ\x7F", false, 4, "carácter de control DEL en la posición 3"},
+        {"UNO\r\nDOS", false, 3, "carácter de control 0x0D en la posición 4"},
+        {"UNO\r\nDOS", true, none, ""}, // a memo's lines
+        {"UNO\nDOS\x1B", true, 7, "carácter de control 0x1B en la posición 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const size_t at = ControlCharacters::Find(c.text, c.lineBreaks);
+        EXPECT_EQ(at, c.at);
+        if (at != none) {
+            EXPECT_EQ(ControlCharacters::Describe(c.text, at), c.described);
+        }
+    }
+    EXPECT_EQ(ControlCharacters::FirstInLines({"UNO", "DOS", "TR\x02S", "\x03"}),
+              "renglón 2: carácter de control 0x02 en la posición 3");
+    EXPECT_EQ(ControlCharacters::FirstInLines({"UNO", "DOS"}), "");
+}

@@ -72,6 +72,49 @@ TEST_F(VclTest, GridCellsCountTheFixedRowAndOwnerDrawingPaintsTheCell) {
     EXPECT_EQ(row, -1);
 }
 
+// A written cell is the only cell that changes, however large the grid; new rows and columns get
+// the flags of their place (fixed cells shown only, the others selectable, editable with goEditing).
+TEST_F(VclTest, GridCellWriteChangesThatCellOnly) {
+    auto* grid = new TStringGrid(form);
+    grid->SetColCount(6);
+    grid->SetRowCount(200);
+    int changes = 0;
+    QObject::connect(grid->Table()->model(), &QAbstractItemModel::dataChanged, grid->Table(),
+                     [&] { ++changes; });
+    grid->SetCells(3, 150, "21.00");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(grid->Cells(3, 150), "21.00");
+
+    const auto flags = [grid](int col, int row) { return grid->Table()->item(row, col)->flags(); };
+    const Qt::ItemFlags shown = Qt::ItemIsEnabled, chosen = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    grid->SetRowCount(210);
+    grid->SetColCount(7);
+    for (int r : {0, 150, 209})
+        for (int c : {0, 3, 6}) {
+            SCOPED_TRACE(std::to_string(c) + "," + std::to_string(r));
+            EXPECT_EQ(flags(c, r), r == 0 || c == 0 ? shown : chosen);
+        }
+    grid->SetOptions({TGridOption::goEditing});
+    EXPECT_EQ(flags(6, 209), chosen | Qt::ItemIsEditable);
+    grid->SetRowCount(2);
+    grid->SetRowCount(4);
+    EXPECT_EQ(flags(2, 3), chosen | Qt::ItemIsEditable);
+    grid->SetFixedRows(2);
+    EXPECT_EQ(flags(2, 1), shown);
+
+    // A batch repaints the grid once, when it ends; batches nest.
+    form->Show();
+    grid->BeginUpdate();
+    {
+        TGridUpdate inner(grid);
+        grid->SetCells(1, 3, "x");
+    }
+    EXPECT_FALSE(grid->Table()->updatesEnabled());
+    grid->EndUpdate();
+    EXPECT_TRUE(grid->Table()->updatesEnabled());
+    EXPECT_EQ(grid->Cells(1, 3), "x");
+}
+
 TEST_F(VclTest, GridSelectCellMayRefuseTheCell) {
     auto* grid = new TStringGrid(form);
     grid->SetColCount(3);

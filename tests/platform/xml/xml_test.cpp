@@ -1,10 +1,13 @@
 #include "HostileDocuments.h"
 #include "TempFolder.h"
 #include "XMLDocument.h"
+#include "XmlSchema.h"
+#include "XmlStream.h"
 #include "XsltStylesheet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -206,6 +209,104 @@ TEST(XmlDocument, HostileDocumentsAreRefusedQuicklyWithTheirError) {
     EXPECT_EQ(RefusalOf([&] { doc.LoadFromXML("<a>&lol;</a>"); }, text), Refusal::Other);
 }
 
+TEST(XmlDocument, LongChildListsStayLiveThroughEveryChange) {
+    TXMLDocument doc;
+    std::string xml = "<r>";
+    for (int i = 0; i < 40; ++i)
+        xml += "<c n=\"" + std::to_string(i) + "\"/> ";
+    doc.LoadFromXML(xml + "</r>");
+    TXMLNode root = doc.DocumentElement();
+    const TXMLNodeList list = root.ChildNodes();
+    ASSERT_EQ(list.Count(), 40);
+    EXPECT_EQ(list[39].Attribute("n"), "39");
+    EXPECT_THROW(list[40], EListError);
+    // Every change through the layer shows in a list taken before it and in a new one.
+    root.AddChild("d");
+    EXPECT_EQ(list.Count(), 41);
+    EXPECT_EQ(root.ChildNodes()[40].NodeName(), "d");
+    root.RemoveChild(list[0]);
+    EXPECT_EQ(list.Count(), 40);
+    EXPECT_EQ(list[0].Attribute("n"), "1");
+    EXPECT_EQ(list.IndexOf(list[39]), 39);
+    root.SetText("solo texto");
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0].NodeType(), TNodeType::Text);
+    // A document loaded again in the same place is walked again.
+    doc.LoadFromXML("<r>" + std::string(20, ' ') + "<a/><b/></r>");
+    EXPECT_EQ(doc.DocumentElement().ChildNodes().Count(), 2);
+}
+
+namespace {
+
+// What a stream reports, and what the tree of the same text holds, as one line per node.
+struct Recorder : TXMLStreamHandler {
+    std::vector<std::string> lines;
+    void StartElement(const TXMLStartTag& tag) override {
+        std::string line = std::to_string(tag.depth) + " " + tag.name + " (" + tag.localName + ")";
+        for (const auto& [name, value] : tag.attributes)
+            line += " " + name + "=" + value;
+        lines.push_back(line);
+    }
+    void EndElement(int depth) override { lines.push_back(std::to_string(depth) + " end"); }
+    void OtherNode(int depth, TNodeType type) override {
+        lines.push_back(std::to_string(depth) + " other " + std::to_string(int(type)));
+    }
+};
+
+void Walk(const TXMLNode& node, int depth, std::vector<std::string>& lines) {
+    if (node.NodeType() != TNodeType::Element) {
+        lines.push_back(std::to_string(depth) + " other " + std::to_string(int(node.NodeType())));
+        return;
+    }
+    std::string line = std::to_string(depth) + " " + node.NodeName() + " (" + node.LocalName() + ")";
+    for (const auto& [name, value] : node.AttributeList())
+        line += " " + name + "=" + value;
+    lines.push_back(line);
+    const TXMLNodeList children = node.ChildNodes();
+    for (int i = 0; i < children.Count(); ++i)
+        Walk(children[i], depth + 1, lines);
+    lines.push_back(std::to_string(depth) + " end");
+}
+
+} // namespace
+
+TEST(XmlStream, ReportsTheNodesTheTreeHolds) {
+    TempFolder tmp;
+    const std::string text = std::string(Invoice).insert(
+        std::string(Invoice).find("<cfdi:Conceptos>"), "<texto>a &amp; b<![CDATA[ <c> ]]>d</texto><?pi x?>");
+    WriteTextFile(tmp.File("doc.xml"), text);
+    Recorder streamed;
+    StreamXmlFile(tmp.File("doc.xml"), streamed);
+    TXMLDocument doc;
+    doc.LoadFromFile(tmp.File("doc.xml"));
+    std::vector<std::string> tree;
+    Walk(doc.DocumentElement(), 0, tree);
+    EXPECT_EQ(streamed.lines, tree);
+    EXPECT_NE(
+        std::find(tree.begin(), tree.end(), "1 cfdi:Emisor (Emisor) rfc=AAA010101AAA nombre=Peñas & Cía"),
+        tree.end());
+}
+
+TEST(XmlStream, RefusesWhatTheDocumentRefuses) {
+    TempFolder tmp;
+    WriteTextFile(tmp.File("secret.txt"), "TOP SECRET");
+    Recorder recorder;
+    for (const HostileDocument& d : HostileCfdiDocuments(tmp.File("secret.txt"))) {
+        SCOPED_TRACE(d.name);
+        WriteTextFile(tmp.File("hostile.xml"), d.text);
+        std::string text;
+        EXPECT_EQ(RefusalOf([&] { StreamXmlFile(tmp.File("hostile.xml"), recorder); }, text),
+                  d.doctype ? Refusal::Doctype : Refusal::Other);
+    }
+    std::string text;
+    for (const char* bad : {"<a>&lol;</a>", "<a><b></a>", ""}) {
+        WriteTextFile(tmp.File("bad.xml"), bad);
+        EXPECT_EQ(RefusalOf([&] { StreamXmlFile(tmp.File("bad.xml"), recorder); }, text), Refusal::Other)
+            << bad;
+    }
+    EXPECT_EQ(RefusalOf([&] { StreamXmlFile(tmp.File("missing.xml"), recorder); }, text), Refusal::Other);
+}
+
 TEST(XmlDocument, Utf8EncodingOverridesTheDeclaration) {
     // The sealer reads its text as UTF-8 whatever the declaration says.
     std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"\xC3\x91\"/>";
@@ -318,4 +419,78 @@ TEST(Xslt, PublishedCadenaOriginalOfASample) {
     EXPECT_EQ(whole.substr(whole.size() - 2), "||");
     // Started at the root element the "/" template is skipped: the same values without the wrapping.
     EXPECT_EQ("|" + fromRoot + "||", whole);
+}
+
+namespace {
+
+// A schema of its own in a temporary folder, importing a second one from beside it.
+struct SchemaFiles {
+    TempFolder tmp;
+    SchemaFiles() {
+        WriteTextFile(
+            tmp.File("child.xsd"),
+            "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:c\" "
+            "elementFormDefault=\"qualified\"><xs:element name=\"Extra\"><xs:complexType>"
+            "<xs:attribute name=\"n\" type=\"xs:int\" use=\"required\"/></xs:complexType></xs:element>"
+            "</xs:schema>");
+        WriteTextFile(tmp.File("main.xsd"),
+                      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:c=\"urn:c\" "
+                      "targetNamespace=\"urn:m\" xmlns:m=\"urn:m\" elementFormDefault=\"qualified\">"
+                      "<xs:import namespace=\"urn:c\" schemaLocation=\"child.xsd\"/>"
+                      "<xs:element name=\"Doc\"><xs:complexType><xs:sequence>"
+                      "<xs:element name=\"Item\" maxOccurs=\"unbounded\"><xs:complexType>"
+                      "<xs:attribute name=\"when\" type=\"xs:date\" use=\"required\"/>"
+                      "<xs:attribute name=\"name\"><xs:simpleType><xs:restriction base=\"xs:string\">"
+                      "<xs:minLength value=\"1\"/></xs:restriction></xs:simpleType></xs:attribute>"
+                      "</xs:complexType></xs:element><xs:element ref=\"c:Extra\"/>"
+                      "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+    }
+};
+
+} // namespace
+
+TEST(XmlSchemaTest, FaultsNameTheElementItsPlaceTheAttributeAndItsValue) {
+    SchemaFiles files;
+    const XmlSchema schema = XmlSchema::FromFile(files.tmp.File("main.xsd"));
+    const std::string good = "<m:Doc xmlns:m=\"urn:m\" xmlns:c=\"urn:c\"><m:Item when=\"2026-12-13\"/>"
+                             "<c:Extra n=\"1\"/></m:Doc>";
+    EXPECT_TRUE(schema.Check(good).empty());
+    // Checked any number of times, from the text or from a parsed document.
+    TXMLDocument doc;
+    doc.LoadFromXML(good);
+    EXPECT_TRUE(schema.Check(doc).empty());
+
+    const std::vector<TSchemaFault> faults =
+        schema.Check("<m:Doc xmlns:m=\"urn:m\" xmlns:c=\"urn:c\"><m:Item when=\"2026-12-13\"/>\n"
+                     "<m:Item when=\"2026-02-30\" name=\"\"/><m:Item/></m:Doc>");
+    ASSERT_EQ(faults.size(), 4u);
+    EXPECT_EQ(faults[0].element, "Item");
+    EXPECT_EQ(faults[0].parent, "Doc");
+    EXPECT_EQ(faults[0].position, 2);
+    EXPECT_EQ(faults[0].line, 2);
+    EXPECT_EQ(faults[0].attribute, "when");
+    EXPECT_EQ(faults[0].value, "2026-02-30");
+    EXPECT_TRUE(faults[0].present);
+    EXPECT_EQ(faults[1].attribute, "name"); // one fault, though libxml2 reports the facet and the type
+    EXPECT_EQ(faults[1].value, "");
+    EXPECT_EQ(faults[2].position, 3);
+    EXPECT_EQ(faults[2].attribute, "when");
+    EXPECT_FALSE(faults[2].present);
+    EXPECT_EQ(faults[3].element, "Doc");
+    EXPECT_EQ(faults[3].missingChild, "Extra");
+    EXPECT_EQ(faults[3].attribute, "");
+}
+
+TEST(XmlSchemaTest, TextNotWellFormedAndSchemasThatDoNotLoad) {
+    SchemaFiles files;
+    const XmlSchema schema = XmlSchema::FromFile(files.tmp.File("main.xsd"));
+    const std::vector<TSchemaFault> broken = schema.Check("<m:Doc xmlns:m=\"urn:m\" a=\"P&G; CAJA\"/>");
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_TRUE(broken[0].notWellFormed);
+    EXPECT_FALSE(broken[0].text.empty());
+    EXPECT_TRUE(schema.Check("<!DOCTYPE a [<!ENTITY x \"y\">]><a/>").front().notWellFormed);
+    EXPECT_THROW(XmlSchema::FromFile(files.tmp.File("missing.xsd")), EXMLDocError);
+    WriteTextFile(files.tmp.File("bad.xsd"), "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                             "<xs:element name=\"a\" type=\"nothing\"/></xs:schema>");
+    EXPECT_THROW(XmlSchema::FromFile(files.tmp.File("bad.xsd")), EXMLDocError);
 }

@@ -1,10 +1,12 @@
 // PDFs of documents stamped at test time, with the program folder's layout files and with small
 // fixture layouts: pages, texts and their positions as poppler reads them back.
 
+#include "BmpFile.h"
 #include "LayoutFile.h"
+#include "PdfPicture.h"
 #include "RenderFixture.h"
 #include "TempFolder.h"
-#include <algorithm>
+#include "ZlibDeflate.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -246,4 +248,44 @@ TEST_F(FixtureLayoutTest, LayoutFaultsStopTheRenderingBeforeAnyFile) {
         }
         EXPECT_FALSE(std::filesystem::exists(Folder().File("out.pdf")));
     }
+}
+
+// The logo, the background and the QR picture are deflated for the first document only; a logo
+// file written again is a new picture, and the next document carries the new pixels.
+TEST_F(RenderTest, PicturesAreDeflatedOnceUntilTheirFileChanges) {
+    const std::string xml = StampedFile(StampedDocument{});
+    const auto pixels = [](char shade) {
+        std::string rows;
+        for (int i = 0; i < 40 * 20; ++i)
+            rows += {shade, char(i % 251), char(200)};
+        return rows;
+    };
+    const std::string logo = Folder().File("logo.bmp"), qr = Folder().File("qr.bmp");
+    WriteTextFile(logo, Bmp24(40, 20, pixels(10)));
+    WriteTextFile(qr, Bmp24(30, 30, std::string(30 * 30 * 3, '\x7f')));
+    const auto render = [&] {
+        render::RenderContext context = Context(xml);
+        context.logoFile = logo;
+        context.qrFile = qr;
+        render::GeneratePdf(context);
+        return ReadTextFile(render::PdfPathForXml(xml));
+    };
+    render();
+    const size_t made = PictureCache::Made();
+    const std::string again = render();
+    EXPECT_EQ(PictureCache::Made(), made);
+    EXPECT_NE(again.find(ZlibDeflate(pixels(10))), std::string::npos);
+
+    // The QR picture of another call, in another file with the same code, is the same picture.
+    std::filesystem::remove(qr);
+    WriteTextFile(qr, Bmp24(30, 30, std::string(30 * 30 * 3, '\x7f')));
+    render();
+    EXPECT_EQ(PictureCache::Made(), made);
+
+    std::filesystem::remove(logo);
+    WriteTextFile(logo, Bmp24(40, 20, pixels(90)));
+    const std::string changed = render();
+    EXPECT_EQ(PictureCache::Made(), made + 1);
+    EXPECT_NE(changed.find(ZlibDeflate(pixels(90))), std::string::npos);
+    EXPECT_EQ(changed.find(ZlibDeflate(pixels(10))), std::string::npos);
 }

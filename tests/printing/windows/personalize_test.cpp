@@ -222,4 +222,32 @@ TEST(PersonalizationReaders, AttributesByExactNameAndStrictIntegers) {
     }
 }
 
+// The file is read as it is parsed: only the first section of each name (found by its local
+// name), only the sections' own children, values with their entities, and nothing read when the
+// file turns out not to be well-formed or holds a bad integer.
+TEST(PersonalizationReaders, FileSectionsAsTheTreeWouldGiveThem) {
+    TempFolder tmp;
+    const std::string file = tmp.File("p.xml");
+    WriteTextFile(file,
+                  "<p xmlns:x=\"urn:x\"><!-- notas --><x:lastPage><leyenda id=\"l&amp;1\"/></x:lastPage>"
+                  "<allPages><campoAdicional xmlns:y=\"urn:y\" id=\"a\"><etiqueta id=\"dentro\"/>"
+                  "</campoAdicional>texto<firma id=\"f\"/></allPages>"
+                  "<allPages><etiqueta id=\"segunda\"/></allPages></p>");
+    const Personalizacion::TPersonalizacion read = Personalizacion::Lee(file);
+    std::vector<std::string> all, last;
+    for (const auto& e : read.allPages)
+        all.push_back(Personalizacion::IdDe(e));
+    for (const auto& e : read.lastPage)
+        last.push_back(Personalizacion::IdDe(e));
+    EXPECT_EQ(all, (std::vector<std::string>{"a", "f"}));
+    EXPECT_EQ(last, std::vector<std::string>{"l&1"});
+
+    WriteTextFile(file, "<p><allPages><etiqueta id=\"e\"/></allPages><lastPage>");
+    EXPECT_THROW(Personalizacion::Lee(file), EXMLDocError);
+    WriteTextFile(file, "<p><allPages><etiqueta id=\"e\"/><etiqueta x=\"uno\"/></allPages></p>");
+    EXPECT_THROW(Personalizacion::Lee(file), EConvertError);
+    WriteTextFile(file, "<!DOCTYPE p [<!ENTITY e \"x\">]><p><allPages><etiqueta id=\"&e;\"/></allPages></p>");
+    EXPECT_THROW(Personalizacion::Lee(file), EXMLDoctypeError);
+}
+
 } // namespace

@@ -35,7 +35,16 @@ TEST(KeyRuleTest, TypedKeysAreChangedAcceptedOrRefusedPerBoxKind) {
         {"name", &kName, U' ', U' '},
         {"name", &kName, 8, 8},
         {"name", &kName, U'1', 0},
-        {"name", &kName, U'é', 0}, // accented letters keep their case and are not in the set
+        // An accented vowel the box does not take becomes its plain letter in the box's case.
+        {"name", &kName, U'é', U'E'},
+        {"name", &kName, U'É', U'E'},
+        {"name", &kName, U'á', U'A'},
+        {"name", &kName, U'ü', U'U'},
+        {"name", &kName, U'Ü', U'U'},
+        {"name", &kName, U'ó', U'O'},
+        {"name", &kName, U'í', U'I'},
+        {"name", &kName, U'ç', 0}, // no plain vowel: refused
+        {"name", &kName, U'€', 0},
         {"name", &kName, U'.', 0},
         {"name", &kName, 13, 13}, // Enter and Esc belong to the window's buttons
         {"name", &kName, 27, 27},
@@ -52,6 +61,8 @@ TEST(KeyRuleTest, TypedKeysAreChangedAcceptedOrRefusedPerBoxKind) {
         {"mail", &kMail, U'.', U'.'},
         {"mail", &kMail, U'_', U'_'},
         {"mail", &kMail, U'+', 0},
+        {"mail", &kMail, U'É', U'e'},
+        {"digits", &kDigits, U'é', 0}, // its plain letter is not in the set either
         {"nothing", &kNothing, U'A', 0},
         {"nothing", &kNothing, 8, 0}, // Backspace passes only when the set holds it
         {"free text", &kFree, U'q', U'Q'},
@@ -206,22 +217,56 @@ TEST_F(KeyFilterWindowTest, BoxEmptiedOnEnteringGetsItsTextBackWhenLeftUntouched
     EXPECT_EQ(street->Text(), "");
 }
 
-TEST_F(KeyFilterWindowTest, RefusedAccentedLetterIsToldInABalloonOverTheBox) {
+TEST_F(KeyFilterWindowTest, AccentedVowelBecomesItsPlainLetterAndOtherRefusedKeysAreToldInABalloon) {
     auto* city = new TEdit(form);
     AttachKeyRule(city, kName);
     Activate();
     city->SetFocus();
-    VclTesting::Type(city, "Juárez");
-    EXPECT_EQ(city->Text(), "JUREZ");
+    // "Café de Córdoba", "México", "Güero": every word stays whole, no balloon.
+    VclTesting::Type(city, "Café de Córdoba México Güero");
+    EXPECT_EQ(city->Text(), "CAFE DE CORDOBA MEXICO GUERO");
+    EXPECT_EQ(VclTesting::ShownBalloon(), "");
+    // Ñ is a letter of its own.
+    VclTesting::Type(city, " ñoño");
+    EXPECT_EQ(city->Text(), "CAFE DE CORDOBA MEXICO GUERO ÑOÑO");
+    // A character with no plain form is refused with the balloon.
+    VclTesting::Type(city, "ç");
+    EXPECT_EQ(city->Text(), "CAFE DE CORDOBA MEXICO GUERO ÑOÑO");
     EXPECT_EQ(VclTesting::ShownBalloon(),
-              "<b>Carácter no aceptado: «á»</b><br>Esta casilla acepta letras A-Z, «Ñ» y espacio.");
-    // Accepted keys, changed in plain sight to upper case, need no balloon: one of the window's own
-    // stays.
+              "<b>Carácter no aceptado: «ç»</b><br>Esta casilla acepta letras A-Z, «Ñ» y espacio.");
+    // Accepted keys, changed in plain sight, need no balloon: one of the window's own stays.
     TBalloonHint own(nullptr);
     own.Description = "antes";
     own.ShowHint(city);
-    VclTesting::Type(city, "ez");
+    VclTesting::Type(city, "éz");
     EXPECT_EQ(VclTesting::ShownBalloon(), "antes");
+}
+
+TEST_F(KeyFilterWindowTest, PastedControlCharactersAreRefusedAndTold) {
+    auto* name = new TEdit(form);
+    name->SetText("ACME");
+    auto* memo = new TMemo(form);
+    memo->SetTop(40);
+    AttachKeyRule(name, kName);
+    Activate();
+    name->SetFocus();
+    // A pasted text with a control character does not go in, and the box says why and where (in
+    // the text the box would have held).
+    VclTesting::Paste(name, std::string(" S\x01A", 4));
+    EXPECT_EQ(name->Text(), "ACME");
+    EXPECT_NE(VclTesting::ShownBalloon().find("en la posición 7; la casilla no acepta caracteres de control"),
+              std::string::npos)
+        << VclTesting::ShownBalloon();
+    VclTesting::Paste(name, std::string("\0X", 2));
+    EXPECT_EQ(name->Text(), "ACME");
+    VclTesting::Paste(name, " SA");
+    EXPECT_EQ(name->Text(), "ACME SA");
+    // A memo keeps its line breaks and tabs; other control characters are taken out again.
+    memo->SetFocus();
+    VclTesting::Paste(memo, "UNO\tDOS\nTRES\x7F\x02");
+    EXPECT_EQ(memo->Text(), "UNO\tDOS\nTRES");
+    EXPECT_NE(VclTesting::ShownBalloon().find("carácter de control DEL"), std::string::npos)
+        << VclTesting::ShownBalloon();
 }
 
 TEST_F(KeyFilterWindowTest, RefusedKeyNeverReachesTheBox) {

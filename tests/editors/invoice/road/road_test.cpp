@@ -425,6 +425,36 @@ TEST_F(EditorRoadTest, AnIssuedInvoiceClearsTheEditorAndTheNextTakesTheNextFolio
     EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
 }
 
+TEST_F(EditorRoadTest, ThePaymentMethodTheBoxShowsIsTheDocuments) {
+    const auto issuedMethod = [this] {
+        std::string method = "<none>";
+        for (const auto& e : fs::directory_iterator(home.File("xmlexped/AAA010101AAA")))
+            if (e.path().filename().string().rfind("A", 0) == 0)
+                method = Attribute(ReadText(e.path().string()), "<cfdi:Comprobante", "metodoDePago");
+        return method;
+    };
+    // A new window shows "Efectivo" with none added to the list: that is the document's method.
+    TForm8* f = Captured();
+    EXPECT_EQ(f->ComboBox5->Text(), "Efectivo");
+    EXPECT_EQ(f->ListBox5->Items().Count(), 0);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    ASSERT_TRUE(Unit8::GenerationResult) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(issuedMethod(), "01");
+
+    f->Close();
+    Procesa();
+    // A box that shows none: the document lacks one and says so, and stays on screen.
+    f = Captured();
+    f->ComboBox5->SetItemIndex(-1);
+    dialogs.ClearCalls();
+    Generate(f);
+    EXPECT_EQ(Textos(), (std::vector<std::string>{Question(), "Falta el método de pago."}));
+    ExpectOnScreen(f);
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "1");
+}
+
 TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
     // The UUID name is taken by the time the document comes back.
     IssueStamping::Call = [this](bool test, const std::string& id, const std::string& word,
@@ -627,4 +657,48 @@ TEST_F(RoadTest, PrintedFormPdfPreviewMailTicketAndALayoutThatFails) {
     EXPECT_EQ(Textos(), std::vector<std::string>{"Error de formato, verifique que el formato de los archivos "
                                                  "\"Formato, Template\" esten correctos."});
     EXPECT_TRUE(road->FilingProblems().empty());
+}
+
+TEST_F(RoadTest, EveryDocumentAsATicketPrintsTheEditorsFieldsAndNoPdf) {
+    TIssueSettings settings = Quiet();
+    settings.silent = false;
+    settings.output = true;
+    PrinterSettings printer;
+    printer.driver = 1; // ESC/POS text straight to the port
+    printer.port = home.File("ticket.prn");
+    printer.always = true;
+    settings.printer = printer;
+    TIssueSnapshot s = CashSnapshot();
+    s.currencyText = "MXN Moneda Nacional (Peso Mexicano)";
+    s.additionalInfo.Enabled[0] = true;
+    s.additionalInfo.Labels[0] = "Pedido";
+    s.additionalInfo.Values[0] = "PO-77";
+    s.additionalInfo.Labels[1] = "Oculto";
+    s.additionalInfo.Values[1] = "NO SE VE";
+
+    dialogs.AnswerMessage(ModalResult::Yes); // the confirmation
+    dialogs.AnswerMessage(ModalResult::No);  // printing again
+    ASSERT_EQ(Run(s, settings), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+    const TIssueRun& run = road->LastRun();
+    EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
+    // The success box, then whether to print the ticket again; no PDF question, no preview.
+    EXPECT_EQ(Textos().back(),
+              "Verifique que el ticket este completo y bien impreso, ¿Desea imprimirlo nuevamente?");
+    EXPECT_TRUE(host.previewed.empty());
+    EXPECT_FALSE(fs::exists(run.pdfPath));
+    const std::string ticket = ReadText(home.File("ticket.prn"));
+    ASSERT_EQ(ticket.substr(0, 2), "\x1b@") << "the printer is initialised first";
+    for (const std::string& shown :
+         {std::string("Pedido:\nPO-77\n"), run.uuid, "FOLIO:A" + std::to_string(run.folio),
+          std::string("116.00"), std::string("CIENTO DIECISEIS"), std::string("00/100")})
+        EXPECT_NE(ticket.find(shown), std::string::npos) << shown << "\n" << ticket;
+    EXPECT_EQ(ticket.find("NO SE VE"), std::string::npos) << "a field the editor does not show";
+
+    // Without output the document is filed and nothing is printed.
+    fs::remove(home.File("ticket.prn"));
+    settings.output = false;
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    ASSERT_EQ(Run(CashSnapshot(), settings), IssueOutcome::Issued);
+    EXPECT_FALSE(fs::exists(home.File("ticket.prn")));
 }

@@ -1,0 +1,116 @@
+#include "IepsCalculation.h"
+
+#include "Exceptions.h"
+#include "Format.h"
+#include "ProgramFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace CalculoIEPS {
+
+const std::vector<std::string>& LineasIniciales() {
+    static const std::vector<std::string> lineas = {
+        "MAGNA=7.72",    "MAGNA=7.36",  "MAGNA=0.36",    "PREMIUM=9.57",  "PREMIUM=9.1308",
+        "PREMIUM=0.493", "DIESEL=7.83", "DISSEL=7.5312", "DISSEL=0.2988",
+    };
+    return lineas;
+}
+
+std::string RutaArchivo() {
+    return (std::filesystem::path(ProgramFolder()) / kArchivo).string();
+}
+
+std::vector<std::string> LeeOCrea(const std::string& ruta) {
+    std::error_code ec;
+    if (!std::filesystem::exists(ruta, ec))
+        Escribe(ruta, LineasIniciales());
+    std::ifstream in(ruta, std::ios::binary);
+    std::vector<std::string> lineas;
+    for (std::string linea; std::getline(in, linea);) {
+        if (!linea.empty() && linea.back() == '\r')
+            linea.pop_back();
+        lineas.push_back(linea);
+    }
+    return lineas;
+}
+
+void Escribe(const std::string& ruta, const std::vector<std::string>& lineas) {
+    std::ostringstream texto;
+    for (const std::string& linea : lineas)
+        texto << linea << "\n";
+    std::ofstream out(ruta, std::ios::binary | std::ios::trunc);
+    out << texto.str();
+    out.close();
+    if (!out)
+        throw Exception("No se pudo escribir " + ruta);
+}
+
+std::string Valor(const std::string& linea) {
+    const size_t igual = linea.find('=');
+    return igual == std::string::npos ? std::string() : linea.substr(igual + 1);
+}
+
+const std::vector<std::string>& Combustibles() {
+    static const std::vector<std::string> combustibles = {"---", "32011 PEMEX MAGNA", "32012 PEMEX PREMIUM",
+                                                          "34006 PEMEX DIESEL"};
+    return combustibles;
+}
+
+void FijaPrecios(std::vector<std::string>& lineas, int combustible, const std::string& publico,
+                 const std::string& pemex, const std::string& ieps) {
+    static const char* const nombres[] = {"", "MAGNA=", "PREMIUM=", "DIESEL="};
+    if (combustible < 1 || combustible > 3)
+        return;
+    const size_t primera = size_t(combustible - 1) * 3;
+    if (lineas.size() < primera + 3)
+        lineas.resize(primera + 3);
+    lineas[primera] = nombres[combustible] + publico;
+    lineas[primera + 1] = nombres[combustible] + pemex;
+    lineas[primera + 2] = nombres[combustible] + ieps;
+}
+
+namespace {
+
+double Numero(const std::string& texto) {
+    return StrToFloat(StringReplaceAll(texto, ",", ""));
+}
+
+double NumeroOCero(const std::string& texto) {
+    const std::string limpio = StringReplaceAll(texto, ",", "");
+    return Trim(limpio).empty() ? 0 : StrToFloat(limpio);
+}
+
+} // namespace
+
+TGasolina CalculaIEPS(const std::string& litros, const std::string& precioPemex,
+                      const std::string& iepsPorLitro, double tasaIva) {
+    const double l = Numero(litros);
+    const double p = Numero(precioPemex);
+    const double i = Numero(iepsPorLitro);
+    TGasolina r;
+    r.ieps = i * l;
+    r.subtotal = l * p + r.ieps;
+    r.iva = l * (p * tasaIva);
+    r.total = r.iva + r.subtotal;
+    return r;
+}
+
+TTabacoAlcohol CalculaIEPSTabacoAlcohol(const std::string& cantidad, const std::string& precio,
+                                        std::string& tasa) {
+    if (tasa.find('%') == std::string::npos)
+        tasa += "%";
+    const double q = NumeroOCero(cantidad);
+    const double u = NumeroOCero(precio);
+    const double rate = NumeroOCero(tasa.substr(0, tasa.find('%')));
+    TTabacoAlcohol r;
+    const double base = q * u;
+    r.ieps = base * rate / 100;
+    r.subtotal = base + r.ieps;
+    r.iva = r.subtotal * 0.16;
+    r.total = r.subtotal + r.iva;
+    return r;
+}
+
+} // namespace CalculoIEPS

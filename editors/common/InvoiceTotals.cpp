@@ -1,0 +1,189 @@
+#include "InvoiceTotals.h"
+
+#include "Format.h"
+#include "Rounding.h"
+
+namespace {
+
+bool Contiene(const std::string& texto, const char* parte) {
+    return texto.find(parte) != std::string::npos;
+}
+
+double Redondea2(double x) {
+    return RoundTo2or6(false, x);
+}
+
+double Redondea6(double x) {
+    return RoundTo2or6(true, x);
+}
+
+// The value after the first "=" of a line of the price file.
+double ValorDeLinea(const std::vector<std::string>& lineas, int linea) {
+    const std::string& texto = lineas.at(size_t(linea));
+    const size_t igual = texto.find('=');
+    return StrToFloat(igual == std::string::npos ? std::string() : texto.substr(igual + 1));
+}
+
+} // namespace
+
+double NumeroDeCaja(const std::string& texto) {
+    double valor = 0;
+    return TryStrToFloat(texto, valor) ? valor : 0;
+}
+
+double MonedaDeCaja(const std::string& texto) {
+    return RoundTo4(NumeroDeCaja(texto));
+}
+
+const char* TTotalesFactura::PatronEtiqueta(bool precision) {
+    return precision ? "###,###,##0.000000" : "###,###,##0.00";
+}
+
+const char* TTotalesFactura::PatronImporte(bool precision) {
+    return precision ? "########0.000000" : "########0.00";
+}
+
+std::string TTotalesFactura::Etiqueta(double monto, bool precision) {
+    return "$  " + FormatFloat(PatronEtiqueta(precision), monto);
+}
+
+int TTotalesFactura::LineaPrecioCombustible(const std::string& descripcion) {
+    if (descripcion == "COMBUSTIBLE 32011 PEMEX MAGNA")
+        return 1;
+    if (descripcion == "COMBUSTIBLE 32012 PEMEX PREMIUM")
+        return 4;
+    if (descripcion == "COMBUSTIBLE 34006 PEMEX DIESEL")
+        return 7;
+    return -1;
+}
+
+TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TOpcionesTotales& op) {
+    TResultadoTotales r;
+    r.tasaRetenida = op.tasaRetenida;
+    r.textoIva = op.iva;
+
+    // The IVA type follows the rows' marks: all exempt, all at rate 0, or normal.
+    if (n > 0) {
+        bool todasExentas = true;
+        bool algunaTasa0 = false;
+        bool todasTasa0 = true;
+        for (int i = 1; i <= n; ++i) {
+            const std::string& marcas = tabla.At(colMarcas, i);
+            todasExentas = todasExentas && Contiene(marcas, "ivae");
+            algunaTasa0 = algunaTasa0 || Contiene(marcas, "ivat");
+            todasTasa0 = todasTasa0 && Contiene(marcas, "ivat");
+        }
+        if (todasExentas && !algunaTasa0) {
+            r.tipoIva = TipoIva::Exento;
+            r.textoIva = "0";
+            r.ivaHabilitado = false;
+        } else if (todasTasa0) {
+            r.tipoIva = TipoIva::Tasa0;
+            r.textoIva = "0";
+            r.ivaHabilitado = false;
+        } else {
+            r.tipoIva = TipoIva::Normal;
+            r.textoIva = op.ivaNormal;
+            r.ivaHabilitado = true;
+        }
+    }
+
+    const double factorIva = NumeroDeCaja(r.textoIva) / 100;
+    const double porcentajeDescuento = NumeroDeCaja(op.descuento);
+    const double factorDescuento = porcentajeDescuento / 100;
+    const char* patron = PatronEtiqueta(op.precision);
+
+    double subtotal = 0;
+    double descuento = 0;
+    double base = 0;
+    double baseIssh = 0;
+    double baseRsf = 0;
+    for (int i = 1; i <= n; ++i) {
+        const double importe = StrToFloat(tabla.At(colImporte, i));
+        descuento += importe * factorDescuento;
+        const double descuentoFila = Redondea2(importe * factorDescuento);
+
+        const std::string& descripcion = tabla.At(colDescripcion, i);
+        double neto = importe - descuentoFila;
+        if (const int linea = LineaPrecioCombustible(descripcion); linea >= 0)
+            neto = StrToFloat(tabla.At(colCantidad, i)) * ValorDeLinea(op.preciosCombustible, linea) /
+                   (op.cartaPorte ? 1.16 : 1.0);
+
+        std::string textoDescripcion = descripcion;
+        if (factorDescuento > 0)
+            textoDescripcion += " Dscto. " + op.descuento + "%";
+        r.filas.push_back({tabla.At(colUnidad, i), textoDescripcion, tabla.At(colCantidad, i),
+                           tabla.At(colPrecio, i), tabla.At(colImporte, i)});
+
+        subtotal += importe;
+        const std::string& marcas = tabla.At(colMarcas, i);
+        if (Contiene(marcas, "issh")) {
+            r.eleccionIsshRsf = "ISSH";
+            baseIssh += op.cartaPorte ? neto : Redondea2(neto);
+        }
+        if (Contiene(marcas, "isf")) {
+            r.eleccionIsshRsf = "RSF";
+            baseRsf += neto;
+        }
+        if (const std::string& porcentaje = tabla.At(colPorcentajeIEPS, i); !porcentaje.empty())
+            tabla.At(colImporteIEPS, i) =
+                FloatToStr(NumeroDeCaja(porcentaje) * (importe - importe / 100 * porcentajeDescuento) / 100);
+        if (Contiene(marcas, "ieps")) {
+            const double importeIeps = NumeroDeCaja(tabla.At(colImporteIEPS, i));
+            const std::string& tasa = tabla.At(colTasaIEPS, i);
+            const double previo = NumeroDeCaja(StringReplaceAll(r.iepsPorTasa.Values(tasa), ",", ""));
+            const int indice = r.iepsPorTasa.IndexOfName(tasa);
+            const std::string valor = FormatFloat(patron, previo + importeIeps);
+            if (indice >= 0)
+                r.iepsPorTasa.SetStrings(indice, r.iepsPorTasa.Names(indice) + "=" + valor);
+            else
+                r.iepsPorTasa.Add(tasa + "=" + valor);
+            r.ieps = RoundTo2or6(op.precision, r.ieps + importeIeps);
+        }
+        if (!Contiene(marcas, "ivae") && !Contiene(marcas, "ivat"))
+            base += neto;
+    }
+
+    r.descuento = Redondea2(descuento);
+    r.iva = (base + r.ieps) * factorIva;
+    if (op.retieneIva) {
+        if (op.tasaRetenida == 100) {
+            r.ivaRetenido = r.iva;
+        } else {
+            r.tasaRetenida = Redondea6(2.0 / 3.0 * factorIva);
+            r.ivaRetenido = RoundTo2or6(!op.cartaPorte, base * r.tasaRetenida);
+        }
+    }
+    if (op.isn)
+        r.isn = RoundTo2or6(!op.cartaPorte, (subtotal - r.descuento) * MonedaDeCaja(op.tasaIsn) / 100);
+    const double tasaIsshRsf = NumeroDeCaja(op.tasaIsshRsf);
+    r.issh = Redondea2(baseIssh * tasaIsshRsf / 100);
+    r.rsf = Redondea2(baseRsf * tasaIsshRsf / 100);
+    r.subtotal = subtotal;
+    const double neto = r.subtotal - r.descuento;
+    r.localTrasladado = Redondea2(neto * MonedaDeCaja(op.tasaLocalTrasladado) / 100);
+    r.localRetenido = Redondea2(neto * MonedaDeCaja(op.tasaLocalRetenido) / 100);
+    r.localTrasladadoTotal = r.localTrasladado + r.issh + r.ieps;
+    r.localRetenidoTotal = r.localRetenido + r.rsf + r.isn;
+    r.total = r.subtotal - r.descuento + r.iva + r.ieps + r.localTrasladado - r.ivaRetenido -
+              r.localRetenido - r.isn + r.issh - r.rsf;
+    if (op.servicios)
+        r.total += Redondea2(op.montoServicios);
+    return r;
+}
+
+TEtiquetasTotales TTotalesFactura::Etiquetas(const TResultadoTotales& r, bool precision, bool cartaPorte) {
+    TEtiquetasTotales e;
+    e.subtotal = Etiqueta(r.subtotal, precision);
+    e.descuento = Etiqueta(r.descuento, precision);
+    e.ieps = Etiqueta(r.ieps, precision);
+    e.iva = Etiqueta(r.iva, precision);
+    e.ivaRetenido = Etiqueta(r.ivaRetenido, precision);
+    e.isn = Etiqueta(r.isn, precision);
+    e.isshRsf = Etiqueta(r.rsf > 0 ? r.rsf : r.issh, precision);
+    const char* local = PatronImporte(cartaPorte && precision);
+    e.localTrasladado = "$  " + FormatFloat(local, r.localTrasladado);
+    e.localRetenido = "$  " + FormatFloat(local, r.localRetenido);
+    e.total = Etiqueta(r.total, precision);
+    return e;
+}

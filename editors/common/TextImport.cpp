@@ -1,0 +1,171 @@
+#include "TextImport.h"
+
+#include "CatalogoClientes.h"
+#include "DialogService.h"
+#include "ExceptionLog.h"
+#include "Format.h"
+#include "SmallDialogs.h"
+#include "StdCtrls.h"
+#include "Unit8State.h"
+#include "Unit9.h"
+#include "Utf8.h"
+
+#include <vector>
+
+namespace Unit8 {
+
+namespace {
+
+bool Numerico(char32_t c) {
+    return (c >= U'0' && c <= U'9') || c == U'.';
+}
+
+} // namespace
+
+std::string NthField(const std::string& line, const std::string& separator, int n) {
+    std::string resto = line;
+    for (int i = 1; i < n; ++i) {
+        const size_t p = resto.find(separator);
+        if (p == std::string::npos)
+            break;
+        resto.erase(0, p + separator.size());
+    }
+    return resto.substr(0, resto.find(separator));
+}
+
+int CountFields(const std::string& line, const std::string& separator) {
+    if (line.empty())
+        return 0;
+    int n = 1;
+    for (size_t p = line.find(separator); p != std::string::npos;
+         p = line.find(separator, p + separator.size()))
+        ++n;
+    return n;
+}
+
+bool IsRfcFormat(const std::string& text) {
+    const std::u32string rfc = utf8::CodePoints(AnsiUpperCase(text));
+    if (rfc.size() != 12 && rfc.size() != 13)
+        return false;
+    const size_t letras = rfc.size() - 9;
+    for (size_t i = 0; i < letras + 6; ++i)
+        if (Numerico(rfc[i]) != (i >= letras))
+            return false;
+    return true;
+}
+
+bool IsDate(const std::string& text) {
+    TDateTime fecha = 0;
+    return TryStrToDate(text, fecha);
+}
+
+int UnreadableHeaderField(const std::string& header) {
+    const auto campo = [&](int n) { return NthField(header, ";", n); };
+    if (!campo(2).empty() && !IsDate(campo(2)))
+        return 2;
+    for (int n : {12, 17, 18, 21}) {
+        double valor = 0;
+        if (!TryStrToFloat(campo(n), valor))
+            return n;
+    }
+    return 0;
+}
+
+bool SelectComboItem(TComboBox* combo, const std::string& text) {
+    const std::string buscado = AnsiUpperCase(text);
+    int elegido = -1;
+    for (int i = 0; i < combo->Items().Count(); ++i)
+        if (combo->Items()[i] == buscado)
+            elegido = i;
+    combo->SetItemIndex(elegido);
+    return elegido >= 0;
+}
+
+bool SelectSeries(TComboBox* combo, const std::string& serie) {
+    const std::string prefijo = AnsiUpperCase(serie) + "->";
+    for (int i = 0; i < combo->Items().Count(); ++i) {
+        const std::string item = combo->Items()[i];
+        const size_t flecha = item.find('>');
+        const std::string folio = flecha == std::string::npos ? item : item.substr(flecha + 1);
+        if (SelectComboItem(combo, prefijo + folio))
+            return true;
+    }
+    return false;
+}
+
+bool SelectComboText(TComboBox* combo, const std::string& text) {
+    int elegido = -1;
+    for (int i = 0; i < combo->Items().Count(); ++i)
+        if (combo->Items()[i] == text)
+            elegido = i;
+    combo->SetItemIndex(elegido >= 0 ? elegido : 0);
+    return elegido >= 0;
+}
+
+bool SelectOrAddComboItem(TComboBox* combo, const std::string& text) {
+    if (!SelectComboText(combo, text)) {
+        combo->Items().Add(text);
+        combo->SetItemIndex(combo->Items().IndexOf(text));
+    }
+    return true;
+}
+
+void RegisterImportedClient(const std::string& line, const std::string& separator) {
+    const std::string linea = AnsiUpperCase(line);
+    const auto campo = [&](int n) { return NthField(linea, separator, n); };
+    TCliente c;
+    c.razon = campo(2);
+    c.rfc = campo(3);
+    c.direccion = campo(4);
+    c.noe = campo(5);
+    c.noi = campo(6);
+    c.colonia = campo(7);
+    c.cp = campo(8);
+    c.loc = campo(9);
+    c.mun = campo(10);
+    c.edo = campo(11);
+    c.pais = campo(12);
+    c.tel = campo(13);
+    c.mail = campo(14);
+
+    std::string problemas;
+    bool invalido = false;
+    const auto revisa = [&](bool bien, const char* texto, bool invalida) {
+        if (bien)
+            return;
+        problemas += std::string(texto) + "\r\n";
+        invalido = invalido || invalida;
+    };
+    const auto largo = [](const std::string& s) { return Utf8Length(s); };
+    revisa(largo(c.rfc) > 3, "-checar RFC", true);
+    revisa(largo(c.razon) >= 3, "-checar razón social", true);
+    revisa(largo(c.direccion) >= 3, "-checar dirección", true);
+    revisa(!c.noe.empty(), "-checar no. exterior", true);
+    revisa(!c.noi.empty(), "-checar no interior", false);
+    revisa(largo(c.colonia) >= 3, "-checar colonia", true);
+    revisa(largo(c.cp) >= 5, "-checar codigo postal", true);
+    revisa(largo(c.mun) >= 3, "-checar municipio", true);
+    revisa(largo(c.edo) >= 3, "-checar estado", true);
+    revisa(largo(c.pais) >= 3, "-checar país", true);
+    for (std::string* vacio : {&c.noi, &c.loc, &c.tel, &c.mail})
+        if (vacio->empty())
+            *vacio = "N/A";
+
+    const std::string titulo = TituloEditor(" Importar Facturas");
+    if (!invalido) {
+        if (Data)
+            TCatalogoClientes(*Data->QNTDB).Guarda(c);
+        if (!SilentMode)
+            Dialogs().MessageBox(titulo, "Usuario registrado", MsgIcon::Information, MsgButtons::Ok);
+        return;
+    }
+    GenerationResult = false;
+    const std::string texto =
+        "Revisar campos del usuario\r\n" + problemas + "¡Llene los campos correctamente!";
+    if (SilentMode)
+        LogException(texto);
+    else
+        Dialogs().MessageBox(titulo, texto, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+} // namespace Unit8

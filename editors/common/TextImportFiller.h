@@ -1,0 +1,124 @@
+#pragma once
+// The text import as the invoice and the waybill windows fill themselves from it: both read the
+// same line formats into boxes named alike, so these steps are templates over the window. What
+// each window checks or reports on its own stays with the window.
+
+#include "EditorRecords.h"
+#include "Format.h"
+#include "TextImport.h"
+
+#include <string>
+
+namespace ImportaVentana {
+
+inline const std::string kSeparador = ";";
+inline const std::string kErrorLectura = "¡Error en lectura de archivo!";
+inline const std::string kFormatoInvalido = "¡Formato invalido!";
+// Fields of line 0 (the receptor), line 1 (the header) and of a concept line.
+constexpr int kCamposReceptor = 14;
+constexpr int kCamposEncabezado = 21;
+constexpr int kCamposConcepto = 13;
+
+// Field n (from 1) of an import line.
+inline std::string Campo(const std::string& linea, int n) {
+    return Unit8::NthField(linea, kSeparador, n);
+}
+
+inline bool SiNo(const std::string& campo) {
+    return campo == "1";
+}
+
+// Set while the add button adds an imported concept, cleared however the button ends.
+class TConceptoEnLote {
+public:
+    explicit TConceptoEnLote(bool& enLote) : m_enLote(enLote) { m_enLote = true; }
+    ~TConceptoEnLote() { m_enLote = false; }
+    TConceptoEnLote(const TConceptoEnLote&) = delete;
+    TConceptoEnLote& operator=(const TConceptoEnLote&) = delete;
+
+private:
+    bool& m_enLote;
+};
+
+// Line 0's receptor, not found in the catalogue: RFC, name and address upper-cased, the locality
+// as the window rules it.
+template <class Ventana>
+void PonReceptor(Ventana& v, const std::string& linea, const std::string& localidad) {
+    const auto mayusculas = [&](int n) { return AnsiUpperCase(Campo(linea, n)); };
+    v.Edit2->SetText(mayusculas(3));
+    v.Edit1->SetText(mayusculas(2));
+    v.Receptor.direccion = mayusculas(4);
+    v.Receptor.noe = mayusculas(5);
+    v.Receptor.noi = mayusculas(6);
+    v.Receptor.colonia = mayusculas(7);
+    v.Receptor.cp = mayusculas(8);
+    v.Receptor.loc = localidad;
+    v.Receptor.mun = mayusculas(10);
+    v.Receptor.edo = mayusculas(11);
+    v.Receptor.pais = mayusculas(12);
+}
+
+// The header's field 2: a due date ticks the box, none leaves today's date.
+template <class Ventana> void PonVencimiento(Ventana& v, const std::string& linea) {
+    if (!Campo(linea, 2).empty()) {
+        v.CheckBox1->SetChecked(true);
+        v.DateTimePicker1->SetDate(StrToDate(Campo(linea, 2)));
+    } else {
+        v.CheckBox1->SetChecked(false);
+        v.DateTimePicker1->SetDate(Now());
+    }
+}
+
+// The header's fields 11 and 12: the payment conditions and the interest (ticked above 0).
+template <class Ventana> void PonInteres(Ventana& v, const std::string& linea) {
+    v.Edit4->SetText(Campo(linea, 11));
+    if (StrToFloat(Campo(linea, 12)) > 0) {
+        v.CheckBox4->SetChecked(true);
+        v.Edit3->SetText(Campo(linea, 12));
+    } else {
+        v.CheckBox4->SetChecked(false);
+        v.Edit3->SetText("0.0");
+    }
+}
+
+// The header's fields 17 to 21: the retained VAT (into `retencion`), ISN, the local tax ("0" for
+// none) and the services amount. Their numbers were checked before the import filled anything.
+template <class Ventana> void PonImpuestos(Ventana& v, const std::string& linea, TReal* retencion) {
+    const auto campo = [&](int n) { return Campo(linea, n); };
+    const auto numero = [&](int n) { return StrToFloat(campo(n)); };
+    if (numero(17) > 0) {
+        v.CheckBox2->SetChecked(true);
+        retencion->Value = numero(17);
+    } else {
+        v.CheckBox2->SetChecked(false);
+    }
+    if (numero(18) > 0) {
+        v.CheckBox3->SetChecked(true);
+        v.Edit22->SetText(campo(18));
+    } else {
+        v.CheckBox3->SetChecked(false);
+        v.Edit22->SetText("0");
+    }
+    if (campo(19) != "0") {
+        Unit8::SelectComboText(v.ComboBox8, campo(19));
+        v.Edit23->SetText(campo(20));
+    }
+    v.JvValidateEdit1->SetValue(numero(21));
+}
+
+// A concept line's fields 1 to 9 into the entry row and the marks (the unit added to its list
+// when missing); the customs mark is the window's.
+template <class Ventana> void PonEntradaConcepto(Ventana& v, const std::string& linea) {
+    const auto campo = [&](int n) { return Campo(linea, n); };
+    Unit8::SelectOrAddComboItem(v.ComboBox3, campo(1));
+    v.Edit13->SetText(campo(2));
+    v.Edit12->SetText(campo(3));
+    v.Edit14->SetText(campo(4));
+    v.issh->SetChecked(SiNo(campo(5)));
+    v.isf->SetChecked(SiNo(campo(6)));
+    v.iepsm->SetChecked(SiNo(campo(7)));
+    v.itemeiva->SetChecked(SiNo(campo(8)));
+    v.itemtiva->SetChecked(SiNo(campo(9)));
+}
+
+} // namespace ImportaVentana

@@ -1,0 +1,214 @@
+#include "InvoiceRoad.h"
+
+#include "EditorRules.h"
+#include "ExceptionLog.h"
+#include "Exceptions.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "InvoiceAssembly.h"
+#include "InvoiceFiling.h"
+#include "InvoiceOutput.h"
+#include "IssueBranch.h"
+#include "IssueFilingSteps.h"
+#include "IssueOutput.h"
+#include "IssueSealing.h"
+#include "IssueStamping.h"
+#include "Program.h"
+#include "ReceptorCheck.h"
+#include "RoadScopes.h"
+#include "SchemaCheck.h"
+#include "SmallDialogs.h"
+#include "Unit8State.h"
+
+#include <cstring>
+
+TIssueRoad::TIssueRoad(const TIssueCompany& company, TIssueHost& host, TIssueSettings settings)
+    : m_company(company), m_host(host), m_settings(std::move(settings)) {}
+
+void TIssueRoad::Say(const std::string& context, const std::string& text, MsgIcon icon, Kind kind) {
+    if (kind == Kind::Logged && m_settings.silent) {
+        Unit8::LogException(text);
+        return;
+    }
+    Dialogs().MessageBox(TituloEditor(context), text, icon, MsgButtons::Ok);
+}
+
+IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
+    m_run = TIssueRun{};
+    m_problems.clear();
+    TIssueRun& run = m_run;
+
+    // ReadDocumentOptions
+    run.options = ReadDocumentOptions(m_company.programFolder, m_company.companyKey);
+    m_host.ApplyOptions(run.options);
+    if (!snap.serieChosen)
+        return IssueOutcome::NotStarted;
+    run.serie = IssueFiling::SerieOfItem(snap.serieItem);
+    m_host.LabelsBlack();
+    // A serie names the document's files.
+    if (!IssueFiling::ValidSerie(run.serie)) {
+        Say(" Facturación", IssueFiling::InvalidSerieText(run.serie), MsgIcon::Warning, Kind::Logged);
+        return IssueOutcome::NotStarted;
+    }
+    if (!m_settings.silent) {
+        const int64_t free = m_host.FreeMemoryMB();
+        if (free > 0 && free < 128)
+            Dialogs().MessageBox(
+                TituloEditor("Memoria RAM Inapropiada"),
+                "Su equipo posee menos de 128 MB de memoria libres, puede presentar dificultades "
+                "al firmar",
+                MsgIcon::Warning, MsgButtons::Ok);
+    }
+    run.TakeIssueTime(Now());
+    if (snap.branchListEmpty) {
+        Say(" Firmado", "Seleccione una matriz/sucursal para poder facturar", MsgIcon::Warning, Kind::Logged);
+        return IssueOutcome::NotStarted;
+    }
+    // ConfirmIssue
+    if (!m_settings.silent || m_settings.generationAlert) {
+        if (Dialogs().MessageBox(TituloEditor(" Facturación"),
+                                 "Está apunto de facturar con fecha " + run.displayDateText +
+                                     ",¿Desea generar la factura?",
+                                 MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
+            return IssueOutcome::NotStarted;
+    }
+
+    bool issued = false;
+    {
+        const BusyScope<TIssueHost> busy(m_host);
+        try {
+            const bool valid = Validate(snap);
+            if (!valid) {
+                if (m_settings.silent)
+                    Unit8::LogException("¡Llene los campos correctamente!");
+                else
+                    Dialogs().MessageBox(ProductName, "¡Llene los campos correctamente!",
+                                         MsgIcon::Information, MsgButtons::Ok);
+            }
+            // Currency of the document.
+            run.TakeCurrency(snap.currency, run.options.NationalCode(), "1");
+            const bool goOn = LoadBranchAndCertificate(snap);
+            if (valid && goOn) {
+                const TAssembledCfdi assembled = AssembleCfdi(
+                    snap, run, m_company,
+                    run.options.donataria ? ReglasFactura::NodoDonatarias(run.options.advanced.nautorizacion,
+                                                                          run.options.advanced.fautorizacion)
+                                          : std::string());
+                m_host.CustomsListed(assembled.customs);
+                run.document = assembled.document;
+                run.addenda = assembled.addenda;
+                run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
+                // CheckDocument: an invalid document takes no folio and is neither sealed nor
+                // stamped; it stays on screen.
+                const IssueValidation::TDocumentCheck check =
+                    IssueValidation::CheckDocument(m_company.programFolder, run.document);
+                if (!check.valid)
+                    Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning, Kind::Logged);
+                else if (SealDocument()) {
+                    const IssueStamping::TStampOutcome stamp =
+                        IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
+                    if (!stamp.error.empty()) {
+                        Dialogs().MessageBox(TituloEditor(" Firmado"),
+                                             IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning,
+                                             MsgButtons::Ok);
+                    } else {
+                        issued = true;
+                        FileStamped(snap, assembled, stamp.stamped);
+                    }
+                }
+            }
+        } catch (...) {
+            // Up to the stamp nothing is kept: the document stays on screen to be tried again
+            // (unattended, the next file comes), and the failure is shown by the caller.
+            if (m_settings.silent)
+                m_host.ClearDocument();
+            throw;
+        }
+        // ResetEditor
+        if (issued || m_settings.silent)
+            m_host.ClearDocument();
+    }
+    return issued ? IssueOutcome::Issued : IssueOutcome::Failed;
+}
+
+bool TIssueRoad::Validate(const TIssueSnapshot& snap) {
+    bool valid = true;
+    if (snap.ivaExempt && snap.retainIva) {
+        Say(" Facturación", "No le pueden reter IVA si no es causante del mismo, verifique.",
+            MsgIcon::Warning, Kind::Logged);
+        valid = false;
+    }
+    if (Utf8Length(snap.receptorRfc) < 12) {
+        m_host.MarkRfcLabel();
+        valid = false;
+    }
+    const size_t account = Utf8Length(snap.accountNumber);
+    if (account >= 1 && account <= 3) {
+        Dialogs().MessageBox(ProductName, "El número de cuenta de pago debe ser mayor de 3 caracteres.",
+                             MsgIcon::None, MsgButtons::Ok);
+        valid = false;
+    }
+    if (!ReceptorAddressComplete(snap.receptorRfc, snap.receptor)) {
+        m_host.MarkAddressLabel();
+        valid = false;
+    }
+    if (snap.concepts.empty())
+        valid = false;
+    return valid;
+}
+
+bool TIssueRoad::LoadBranchAndCertificate(const TIssueSnapshot& snap) {
+    const std::string branch = Trim(snap.branchText);
+    bool goOn = true;
+    if (!IssueBranch::LoadBranch(m_company, snap.branchText, m_run.branch)) {
+        Say(" Sucursal/Matriz",
+            "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales Digitales.",
+            MsgIcon::Warning, Kind::Logged);
+        goOn = false;
+    } else {
+        if (IssueBranch::CertificateExpired(m_run.branch.certificateFile)) {
+            Say(" Facturación", "Su certificado ya ha caducado, ¡Use alguno válido!", MsgIcon::Information,
+                Kind::Logged);
+            goOn = false;
+        }
+        m_run.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey, branch, m_run.serie);
+    }
+    IssueBranch::LoadBranchAddress(m_company, snap.branchText, m_run.branch);
+    return goOn;
+}
+
+bool TIssueRoad::SealDocument() {
+    IssueSealing::TSealPlan plan = IssueSealing::TSealPlan::Invoice(" Firmado");
+    plan.cycles = kCycles;
+    plan.attempts = kAttempts;
+    plan.minimumSeal = kMinimumSeal;
+    IssueSealing::TSealHooks hooks;
+    hooks.say = [this](const std::string& title, const std::string& text) {
+        Say(title, text, MsgIcon::Warning, Kind::Logged);
+    };
+    hooks.processMessages = [this] { m_host.ProcessMessages(); };
+    return IssueSealing::SealRun(plan, hooks, m_run);
+}
+
+void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled,
+                             const std::string& stamped) {
+    TIssueRun& run = m_run;
+    Unit8::GenerationResult = true;
+    IssueFiling::TFilingSteps steps =
+        IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
+    steps.records = [&] { InvoiceFiling::RecordIssuedDocument(snap, run, m_company, assembled.customs); };
+    steps.outputs.insert(steps.outputs.end(),
+                         {{"no se pudo exportar el archivo TXT",
+                           [&] { InvoiceFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
+                          {"no se pudo imprimir o mostrar el documento",
+                           [&] { PrintOrSend(snap, run, m_company, m_settings, m_host); }}});
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (m_problems.empty())
+        return;
+    const std::string text = IssueFiling::FilingReport(
+        "La factura " + run.serie + std::to_string(run.folio) + " fue timbrada", outcome);
+    if (m_settings.silent)
+        Unit8::LogException(text);
+    Dialogs().MessageBox(TituloEditor(" Facturación"), text, MsgIcon::Warning, MsgButtons::Ok);
+}

@@ -1,0 +1,122 @@
+// "Importar Factura" of the waybill: fills the window from a text file of the invoice import
+// format, reduced (no additional-field line, no issue date): line 0 the receptor (14 fields),
+// line 1 the header (21), each further line a concept (13). Every concept goes through the add
+// button, asking nothing. The line counts, the due date and the header's numbers are checked
+// before anything is filled, so a refused file leaves the window cleared.
+
+#include "ControlCharacters.h"
+#include "Unit39.h"
+
+#include "CatalogoClientes.h"
+#include "DialogService.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "SmallDialogs.h"
+#include "TextImport.h"
+#include "TextImportFiller.h"
+#include "Transferencia.h"
+#include "Unit21.h"
+#include "Unit9.h"
+
+#include <vector>
+
+namespace {
+
+using namespace ImportaVentana;
+
+void Aviso(const std::string& texto) {
+    Dialogs().MessageBox(TituloEditor(" Importar Facturas"), texto, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+} // namespace
+
+void TForm39::ImportarFactura1Click(TObject*) {
+    // 1: a cancelled dialog changes nothing.
+    OpenDialog1->FileName.clear();
+    if (!OpenDialog1->Execute())
+        return;
+    Unit39::ImportFilePath = OpenDialog1->FileName;
+    // 2
+    Unit39::ClearReceptor();
+    Unit39::ClearConcepts();
+    const std::optional<std::string> bytes = ReadFileContents(Unit39::ImportFilePath);
+    if (!bytes) {
+        Aviso(kErrorLectura + "\r\n" + Unit39::ImportFilePath);
+        return;
+    }
+    const std::vector<std::string> lineas = Transferencia::LeeLineas(*bytes);
+    // A control character belongs in no box and no document: the file is refused whole.
+    if (const std::string control = ControlCharacters::FirstInLines(lineas); !control.empty()) {
+        Aviso(kErrorLectura + "\r\n" + kFormatoInvalido + "\r\n" + control);
+        return;
+    }
+    // 3, with the header's date and numbers
+    if (lineas.size() < 2 || Unit8::CountFields(lineas[0], kSeparador) != kCamposReceptor ||
+        Unit8::CountFields(lineas[1], kSeparador) != kCamposEncabezado) {
+        Aviso(kErrorLectura + "\r\n" + kFormatoInvalido);
+        return;
+    }
+    if (const int campo = Unit8::UnreadableHeaderField(lineas[1])) {
+        Aviso(kErrorLectura + "\r\n" + kFormatoInvalido + "\r\nrenglón 1\r\ncampo " + std::to_string(campo));
+        return;
+    }
+    // 4 to 6
+    ImportaReceptor(lineas);
+    ImportaEncabezado(lineas[1]);
+    for (size_t r = 2; r < lineas.size(); ++r)
+        ImportaConcepto(lineas[r], int(r));
+}
+
+void TForm39::ImportaReceptor(const std::vector<std::string>& lineas) {
+    const std::string& linea = lineas[0];
+    const auto campo = [&](int n) { return Campo(linea, n); };
+    if (!Unit39::IsRfcFormat(campo(3))) {
+        Aviso(kErrorLectura + "\r\n¡Formato RFC invalido!");
+        return;
+    }
+    TCliente cliente;
+    if (Data && TCatalogoClientes(*Data->QNTDB).CargaPorRfc(AnsiUpperCase(campo(3)), cliente)) {
+        EntregaCliente(*this, cliente, true, false);
+        return;
+    }
+    ImportaVentana::PonReceptor(*this, linea, AnsiUpperCase(campo(9)));
+    ShowReceptorAddress();
+    Unit8::RegisterImportedClient(linea, kSeparador);
+}
+
+void TForm39::ImportaEncabezado(const std::string& linea) {
+    const auto campo = [&](int n) { return Campo(linea, n); };
+    // Field 10 first: ticking "Mostrar Divisas" sets the currency back to MXN, and field 1's
+    // currency is chosen after it.
+    chk1->SetChecked(SiNo(campo(10)));
+    Unit39::SelectComboText(ComboBox1, campo(1));
+    ImportaVentana::PonVencimiento(*this, linea);
+    Unit39::SelectComboText(ComboBox10, campo(3));
+    Unit39::SelectComboText(ComboBox6, campo(4));
+    Unit39::SelectComboText(ComboBox2, campo(5));
+    Unit39::SelectComboText(ComboBox5, campo(6));
+    Edit20->SetText(campo(7));
+    Unit39::SelectComboText(ComboBox7, campo(8));
+    CheckBox6->SetChecked(SiNo(campo(9)));
+    ImportaVentana::PonInteres(*this, linea);
+    // The branch before the series: the series list searched is the branch's.
+    Unit39::SelectComboText(ComboBox4, campo(14));
+    LoadSeries();
+    Unit39::SelectComboText(ComboBox9, campo(13));
+    Edit21->SetText(campo(15));
+    if (campo(16) == "11")
+        N111Click(N111);
+    ImportaVentana::PonImpuestos(*this, linea, &TaxRates);
+}
+
+void TForm39::ImportaConcepto(const std::string& linea, int indice) {
+    if (Unit8::CountFields(linea, kSeparador) != kCamposConcepto) {
+        Aviso("Error en la linea: " + std::to_string(indice));
+        return;
+    }
+    const auto campo = [&](int n) { return Campo(linea, n); };
+    ImportaVentana::PonEntradaConcepto(*this, linea);
+    InfoAduana->SetChecked(SiNo(campo(10)));
+    ImportaVentana::TConceptoEnLote lote(Unit39::BatchConceptAdd);
+    BitBtn1->Click();
+}

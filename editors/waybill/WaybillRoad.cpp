@@ -1,0 +1,226 @@
+#include "WaybillRoad.h"
+
+#include "Format.h"
+#include "IssueBranch.h"
+#include "IssueFilingSteps.h"
+#include "IssueOutput.h"
+#include "IssueSealing.h"
+#include "IssueStamping.h"
+#include "PrinterSettings.h"
+#include "Program.h"
+#include "ReceptorCheck.h"
+#include "RoadScopes.h"
+#include "SchemaCheck.h"
+#include "SmallDialogs.h"
+#include "WaybillAssembly.h"
+#include "WaybillFiling.h"
+#include "XMLDocument.h"
+
+namespace {
+
+// Set while a road runs: the windows' pending messages are processed while sealing, and a second
+// click on "Generar Carta Porte" must not start a second road.
+bool Running = false;
+
+} // namespace
+
+TWaybillRoad::TWaybillRoad(const TIssueCompany& company, TWaybillHost& host, TWaybillSettings settings)
+    : m_company(company), m_host(host), m_settings(std::move(settings)) {}
+
+void TWaybillRoad::Say(const std::string& context, const std::string& text, MsgIcon icon) {
+    Dialogs().MessageBox(TituloEditor(context), text, icon, MsgButtons::Ok);
+}
+
+TWaybillRoad::Outcome TWaybillRoad::Run(const TWaybillSnapshot& snap) {
+    if (Running)
+        return Outcome::NotStarted;
+    Running = true;
+    const AtScopeEnd running([] { Running = false; });
+    const AtScopeEnd endStep([this] { m_host.ResetPaymentForm(); });
+    m_run = TIssueRun{};
+    m_problems.clear();
+    return Issue(snap);
+}
+
+TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
+    TIssueRun& run = m_run;
+    const int64_t click = FileClockNow();
+
+    // ReadDocumentOptions (the totals were recalculated when the snapshot was taken).
+    run.options = ReadDocumentOptions(m_company.programFolder, m_company.companyKey);
+    m_host.ApplyOptions(run.options);
+    if (!snap.serieChosen) {
+        Say(" Firmado", "Seleccione una matriz/sucursal para poder facturar", MsgIcon::Warning);
+        return Outcome::NotStarted;
+    }
+    run.serie = IssueFiling::SerieOfItem(snap.serieItem);
+    m_host.LabelsBlack();
+
+    // ConfirmIssue
+    const int64_t free = m_host.FreeMemoryMB();
+    if (free > 0 && free < 128)
+        Say(" Memoria RAM Inapropiada",
+            "Su equipo posee menos de 128 MB de memoria libres, puede presentar dificultades al firmar",
+            MsgIcon::Warning);
+    run.TakeIssueTime(Now());
+    if (snap.branchListEmpty)
+        return Outcome::NotStarted;
+    // A serie names the waybill's files.
+    if (!IssueFiling::ValidSerie(run.serie)) {
+        Say(" Facturación", IssueFiling::InvalidSerieText(run.serie), MsgIcon::Warning);
+        return Outcome::NotStarted;
+    }
+    if (Dialogs().MessageBox(TituloEditor(" Facturación"),
+                             "Está apunto de generar la carta porte con fecha " + run.displayDateText +
+                                 ",¿Desea generar la carta porte?",
+                             MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
+        return Outcome::NotStarted;
+
+    const BusyScope<TWaybillHost> busy(m_host);
+    bool stamped = false;
+    try {
+        // ValidateDocument
+        if (!Validate(snap)) {
+            Dialogs().MessageBox(ProductName, "¡Llene los campos correctamente!", MsgIcon::Information,
+                                 MsgButtons::Ok);
+            return Outcome::Failed;
+        }
+        // LoadBranchAndCertificate, AssignFolio
+        // The national currency's text is the window's suffix setting.
+        run.TakeCurrency(snap.currency, snap.currencySuffix, "1");
+        if (!LoadBranchAndCertificate(snap))
+            return Outcome::Failed;
+        // AssembleCfdi
+        const TAssembledWaybill assembled = AssembleWaybill(snap, run, m_company);
+        run.document = assembled.document;
+        run.addenda = assembled.addenda;
+        run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
+        // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped.
+        const IssueValidation::TDocumentCheck check =
+            IssueValidation::CheckDocument(m_company.programFolder, run.document);
+        if (!check.valid) {
+            Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning);
+            return Outcome::Failed;
+        }
+        // SealDocument
+        if (!SealDocument())
+            return Outcome::Failed;
+        // StampDocument: a client that raises or answers nothing has not stamped.
+        IssueStamping::TStampOutcome stamp;
+        try {
+            stamp = IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
+        } catch (const std::exception& e) {
+            stamp.error = e.what();
+        }
+        if (!stamp.error.empty()) {
+            Say(" Firmado", IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning);
+            return Outcome::Failed;
+        }
+        stamped = true;
+        // RenameByUuid, SaveInstallmentRecords, RecordIssuedDocument, PostSaleAccounting,
+        // PrintOrSend, then ResetEditor.
+        FileStamped(snap, stamp.stamped, click);
+        m_host.ClearDocument();
+    } catch (const std::exception& e) {
+        // Before the stamp nothing is kept and the waybill stays on screen to be tried again;
+        // after it the filing has reported its own failures.
+        if (stamped)
+            throw;
+        Dialogs().MessageBox(ProductName, e.what(), MsgIcon::Error, MsgButtons::Ok);
+        return Outcome::Failed;
+    }
+    return Outcome::Issued;
+}
+
+bool TWaybillRoad::Validate(const TWaybillSnapshot& snap) {
+    bool valid = true;
+    if (snap.ivaExempt && snap.retainIva) {
+        Say(" Facturación", "No le pueden reter IVA si no es causante del mismo, verifique.",
+            MsgIcon::Warning);
+        valid = false;
+    }
+    if (Utf8Length(snap.receptorRfc) < 12) {
+        m_host.MarkLabel(WaybillLabel::Rfc);
+        valid = false;
+    }
+    if (!ReceptorAddressComplete(snap.receptorRfc, snap.receptor)) {
+        m_host.MarkLabel(WaybillLabel::Address);
+        valid = false;
+    }
+    if (snap.conceptCount <= 0)
+        valid = false;
+    return valid;
+}
+
+bool TWaybillRoad::LoadBranchAndCertificate(const TWaybillSnapshot& snap) {
+    TIssueRun& run = m_run;
+    // A branch that is not in the table (even when others are) has no seal to issue with.
+    if (!IssueBranch::LoadBranch(m_company, snap.branchText, run.branch)) {
+        Say(" Sucursal/Matriz",
+            "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales Digitales.",
+            MsgIcon::Warning);
+        return false;
+    }
+    if (IssueBranch::CertificateExpired(run.branch.certificateFile)) {
+        Say(" Facturación", "Su certificado ya ha caducado, ¡Use alguno válido!", MsgIcon::Information);
+        return false;
+    }
+    run.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey, Trim(snap.branchText),
+                                         Trim(run.serie));
+    IssueBranch::LoadBranchAddress(m_company, snap.branchText, run.branch);
+    return true;
+}
+
+bool TWaybillRoad::SealDocument() {
+    IssueSealing::TSealHooks hooks;
+    hooks.say = [this](const std::string& title, const std::string& text) {
+        Say(title, text, MsgIcon::Warning);
+    };
+    hooks.processMessages = [this] { m_host.ProcessMessages(); };
+    return IssueSealing::SealRun(IssueSealing::TSealPlan::Invoice(" Firmado"), hooks, m_run);
+}
+
+void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t click) {
+    TIssueRun& run = m_run;
+    IssueFiling::TFilingSteps steps =
+        IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
+    steps.records = [&] { WaybillFiling::RecordIssuedDocument(snap, run, m_company); };
+    steps.outputs.push_back(
+        {"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap, click); }});
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (!m_problems.empty())
+        Say(" Facturación",
+            IssueFiling::FilingReport(
+                "La carta porte " + run.serie + std::to_string(run.folio) + " fue timbrada", outcome),
+            MsgIcon::Warning);
+}
+
+void TWaybillRoad::PrintOrSend(const TWaybillSnapshot& snap, int64_t click) {
+    const TIssueRun& run = m_run;
+    Say(" Timbrado", "Timbrado exitoso.", MsgIcon::Warning);
+    if (!m_settings.output)
+        return;
+    // The renderer's waybill switch is left alone: the PDF library sets its own for a "traslado"
+    // document, and the ticket does not read it.
+    if (snap.ticketAlways) {
+        TXMLDocument document;
+        PrintTicket(snap.miniprinterDriver == 1 ? 1 : 0, snap.miniprinterPort, document, run.xmlPath,
+                    PrinterSettings::Read(m_company.programFolder),
+                    TicketWindow(snap.additionalFieldsEnabled ? snap.additionalInfo : TAditionalInfo{},
+                                 snap.totals.total, run.currencyCode));
+        return;
+    }
+    MakePdfSince(m_company, m_settings.pdf, run.xmlPath, run.pdfPath, snap.currencyItemText, click);
+    if (Dialogs().MessageBox(TituloEditor(" Imprimiendo"),
+                             "La factura fue generada, la puede consultar en reporte mensual, ¿Desea "
+                             "imprimirla ahora?",
+                             MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes) {
+        m_host.Minimize();
+        m_host.ShowPreview(run.pdfPath);
+    }
+}
+
+TWaybillRoad::Outcome IssueWaybill(const TWaybillSnapshot& snapshot, TWaybillHost& window) {
+    return TWaybillRoad(OpenIssueCompany(), window, TWaybillSettings{}).Run(snapshot);
+}

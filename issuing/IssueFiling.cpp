@@ -1,0 +1,400 @@
+#include "IssueFiling.h"
+
+#include "CodePage.h"
+#include "CompanyTables.h"
+#include "ErrorCause.h"
+#include "Exceptions.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "OpenGuard.h"
+#include "Pelvora.h"
+#include "Postings.h"
+#include "QuoteIdent.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TableCatalogue.h"
+#include "TableCreation.h"
+#include "TransactionGuard.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace IssueFiling {
+
+namespace {
+
+bool Hex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string Table(const char* base, const std::string& key) {
+    return QuoteIdent(CompanyTableName(base, key));
+}
+
+int Part(const char* pattern, TDateTime t) {
+    return StrToInt(FormatDateTime(pattern, t));
+}
+
+// The names every document row binds alike; the folio's column type differs between the tables.
+void BindDocumentNames(TQuery& q, const TDocumentNames& names) {
+    q.ParamByName("sucname").SetAsString(names.branch);
+    q.ParamByName("idfact").SetAsString(names.idfact);
+    q.ParamByName("dia").SetAsInteger(Part("d", names.issueTime));
+    q.ParamByName("serie").SetAsString(names.serie);
+    q.ParamByName("fecha").SetAsString(names.dateText);
+    q.ParamByName("rfc").SetAsString(names.receptorRfc);
+}
+
+} // namespace
+
+bool ValidUuid(const std::string& uuid) {
+    static const int groups[] = {8, 4, 4, 4, 12};
+    size_t i = 0;
+    for (size_t g = 0; g < 5; ++g) {
+        if (g > 0 && (i >= uuid.size() || uuid[i++] != '-'))
+            return false;
+        for (int k = 0; k < groups[g]; ++k, ++i)
+            if (i >= uuid.size() || !Hex(uuid[i]))
+                return false;
+    }
+    return i == uuid.size();
+}
+
+std::string InvalidSerieText(const std::string& serie) {
+    return "La serie \"" + serie + "\" no es válida: solo admite letras A a Z, Ñ y dígitos.";
+}
+
+std::string SerieOfItem(const std::string& item) {
+    const size_t arrow = item.find("->");
+    return arrow == std::string::npos ? item : item.substr(0, arrow);
+}
+
+bool ValidSerie(const std::string& serie) {
+    for (size_t i = 0; i < serie.size(); ++i) {
+        const char c = serie[i];
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            continue;
+        if (serie.compare(i, 2, "\xC3\x91") == 0) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::string UuidOf(const std::string& stampedText) {
+    const std::string key = "UUID=\"";
+    const size_t at = stampedText.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size();
+    const size_t end = stampedText.find('"', start);
+    return end == std::string::npos ? std::string() : stampedText.substr(start, end - start);
+}
+
+std::string SealedPath(const TIssueCompany& company, const std::string& serie, int folio) {
+    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
+            ("CFD" + company.issuerRfc + serie + std::to_string(folio) + ".xml"))
+        .string();
+}
+
+std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio,
+                     const std::string& uuid) {
+    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
+            (serie + std::to_string(folio) + "-" + uuid + ".xml"))
+        .string();
+}
+
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+    // A hard link fails when the name is taken, so no file is ever replaced.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (::unlink(from.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps) {
+    TFilingOutcome out;
+    out.uuid = UuidOf(stamped);
+    out.xmlPath = steps.sealedPath;
+    const auto problem = [&out](const std::string& what, const std::string& error) {
+        out.problems.push_back(what + (error.empty() ? std::string() : ": " + error));
+    };
+    const auto step = [&problem, &steps](const std::string& what, const std::function<void()>& action) {
+        if (!action)
+            return;
+        try {
+            action();
+        } catch (const std::exception& e) {
+            WriteCause("filing of " + steps.sealedPath + ": " + what);
+            problem(what, e.what());
+        }
+    };
+
+    // The stamped document replaces the sealed one (through a temporary file), then takes its UUID
+    // name; the UUID and the serie name a file only when they are well formed.
+    out.written = ReplaceFileContents(steps.sealedPath, stamped);
+    if (!out.written)
+        problem("no se pudo escribir el documento timbrado", std::strerror(errno));
+    else if (!ValidUuid(out.uuid))
+        problem("el UUID recibido no es válido; el documento queda con su nombre de sellado", "");
+    else if (!ValidSerie(steps.serie))
+        problem("la serie no es válida; el documento queda con su nombre de sellado", "");
+    else {
+        const std::string target = UuidPath(steps.company, steps.serie, steps.folio, out.uuid);
+        if (MoveWithoutReplacing(steps.sealedPath, target))
+            out.xmlPath = target;
+        else
+            problem("no se pudo dar al documento el nombre " + target + "; queda con su nombre de sellado",
+                    std::strerror(errno));
+    }
+    if (steps.named)
+        step(steps.namedFailure, [&] { steps.named(out.uuid, out.xmlPath); });
+
+    step("no se pudo consumir el folio", steps.consumeFolio);
+    step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
+    if (steps.records)
+        step("no se pudieron escribir los registros ni las pólizas", [&] {
+            TransactionGuard transaction(*steps.company.session);
+            steps.records();
+            transaction.Commit();
+        });
+    for (const TFilingOutput& output : steps.outputs)
+        if (out.written || !output.needsFile)
+            step(output.failure, output.make);
+    return out;
+}
+
+std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome,
+                         const std::string& storedIn) {
+    std::string text =
+        lead + " con UUID " + (outcome.uuid.empty() ? std::string("(sin UUID)") : outcome.uuid) +
+        (storedIn.empty() ? " (archivo " + outcome.xmlPath + ")" : " " + storedIn + " " + outcome.xmlPath) +
+        ", pero:";
+    for (const std::string& p : outcome.problems)
+        text += "\n- " + p;
+    return text;
+}
+
+int AssignFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+                const std::string& serie) {
+    int folio = 0;
+    {
+        TQuery q(session);
+        q.SQL.Add("select folio from " + Table("dbseries", companyKey) +
+                  " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by rowid "
+                  "limit 1");
+        q.ParamByName("sucname").SetAsString(Trim(branch));
+        q.ParamByName("serie").SetAsString(Trim(serie));
+        OpenGuard open(q);
+        if (!q.Eof())
+            folio = q.Fields[0].AsInteger();
+    }
+    TQuery q(session);
+    q.SQL.Add("select folio from " + Table("ctr_folios", companyKey) +
+              " where serie = :serie order by folio desc limit 1");
+    q.ParamByName("serie").SetAsString(serie);
+    OpenGuard open(q);
+    if (!q.Eof())
+        folio = q.Fields[0].AsInteger() + 1;
+    return folio;
+}
+
+void ConsumeFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+                  const std::string& serie, int folio) {
+    TransactionGuard transaction(session);
+    TQuery control(session);
+    control.SQL.Add("insert into " + Table("ctr_folios", companyKey) +
+                    " (folio, serie) values (:folio, :serie)");
+    control.ParamByName("folio").SetAsInteger(folio);
+    control.ParamByName("serie").SetAsString(serie);
+    control.ExecSQL();
+    const std::string series = Table("dbseries", companyKey);
+    TQuery advance(session);
+    advance.SQL.Add("update " + series +
+                    " set folio = folio + 1, exped = exped + 1 where rowid = (select rowid from " + series +
+                    " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by "
+                    "rowid limit 1)");
+    advance.ParamByName("sucname").SetAsString(Trim(branch));
+    advance.ParamByName("serie").SetAsString(Trim(serie));
+    advance.ExecSQL();
+    transaction.Commit();
+}
+
+void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company) {
+    const bstr::Owned rfc(company.companyKey);
+    const bstr::Owned folder(company.companyFolder);
+    if (run.parent) {
+        SysFreeString(run.parent->uuid);
+        run.parent->uuid = bstr::Alloc(run.uuid);
+        saveComprobantePadre(rfc.Get(), folder.Get(), run.parent.get());
+        run.parent.reset();
+    } else if (run.installment) {
+        SysFreeString(run.installment->uuidComprobanteParcialidad);
+        run.installment->uuidComprobanteParcialidad = bstr::Alloc(run.uuid);
+        saveComprobanteParcialidad(rfc.Get(), folder.Get(), run.installment.get());
+        run.installment.reset();
+    }
+}
+
+std::string DrawIdFact(TDateTime issueTime) {
+    static std::mt19937 digits{std::random_device{}()};
+    std::string id = FormatDateTime("yyyymmddhhnnss", issueTime);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 8; ++i)
+        id += char('0' + digit(digits));
+    return id;
+}
+
+std::string ConceptText(const TIssueRun& run, const std::string& receptorRfc) {
+    return "Documento " + run.serie + std::to_string(run.folio) + " Expedido a " + receptorRfc;
+}
+
+TDocumentNames DocumentNamesOf(const TIssueRun& run, const std::string& branch,
+                               const std::string& receptorRfc) {
+    return {branch, run.idfact, run.serie, run.folio, run.issueTime, run.displayDateText, receptorRfc};
+}
+
+TReportRow ReportRowOf(const TIssueRun& run, const std::string& branch, const std::string& receptorRfc) {
+    TReportRow row;
+    row.names = DocumentNamesOf(run, branch, receptorRfc);
+    row.uuid = run.uuid;
+    row.currency = run.currencyKind == CurrencyKind::USD   ? "USD"
+                   : run.currencyKind == CurrencyKind::EUR ? "EUR"
+                                                           : "MXN";
+    return row;
+}
+
+void RecordReportRows(TSession& session, const std::string& key, const TReportRow& row) {
+    {
+        TQuery q(session);
+        q.SQL.Add("insert into " + Table("IVAComprobante", key) +
+                  " (idfac, UUID, tipoIVA) values (:id, :uuid, :tipo)");
+        q.ParamByName("id").SetAsString(row.names.idfact);
+        q.ParamByName("uuid").SetAsString(row.uuid);
+        q.ParamByName("tipo").SetAsString(row.ivaType);
+        q.ExecSQL();
+    }
+    const TDateTime now = Now();
+    TQuery q(session);
+    q.SQL.Add(
+        "insert into " + Table("CFD_Reports", key) +
+        " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, femision, uuid, nc,"
+        " tcambio, moneda, mes, ano, fpago, tipo, cxc, pagada, ivaex) values (:sucname, :idfact, :dia,"
+        " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :femision, :uuid, :nc, :tcambio, :moneda, :mes,"
+        " :ano, :fpago, :tipo, :cxc, :pagada, :ivaex)");
+    BindDocumentNames(q, row.names);
+    q.ParamByName("folio").SetAsString(std::to_string(row.names.folio)); // a text column there
+    q.ParamByName("total").SetAsCurrency(row.total);
+    q.ParamByName("imp").SetAsCurrency(row.iva);
+    q.ParamByName("femision").SetAsDate(now);
+    q.ParamByName("uuid").SetAsString(row.uuid);
+    if (row.creditNote)
+        q.ParamByName("nc").SetAsBoolean(*row.creditNote);
+    else
+        q.ParamByName("nc").Clear();
+    q.ParamByName("tcambio").SetAsCurrency(row.rate);
+    q.ParamByName("moneda").SetAsString(row.currency);
+    q.ParamByName("mes").SetAsInteger(Part("m", row.names.issueTime));
+    q.ParamByName("ano").SetAsInteger(Part("yyyy", row.names.issueTime));
+    q.ParamByName("fpago").SetAsDate(now);
+    q.ParamByName("tipo").SetAsInteger(row.tipo);
+    q.ParamByName("cxc").SetAsBoolean(row.cxc);
+    q.ParamByName("pagada").SetAsBoolean(row.pagada);
+    q.ParamByName("ivaex").SetAsInteger(row.ivaex);
+    q.ExecSQL();
+}
+
+TCurrencyRow CurrencyRowOf(const TIssueRun& run, const std::string& branch, double saleRate) {
+    const bool national = run.currencyKind == CurrencyKind::MXN;
+    TCurrencyRow row;
+    row.branch = branch;
+    row.serie = run.serie;
+    row.folio = run.folio;
+    row.rate =
+        Currency::FromDouble(national ? std::round(10000 / run.options.usdPurchase) / 10000 : saleRate);
+    row.monedab = run.currencyKind == CurrencyKind::USD ? 2 : run.currencyKind == CurrencyKind::EUR ? 3 : 1;
+    row.monedao = national ? 2 : 1;
+    return row;
+}
+
+void RecordCurrencyRow(TSession& session, const std::string& key, const TCurrencyRow& row) {
+    TQuery q(session);
+    q.SQL.Add(
+        "insert into " + Table("dbdivisas", key) +
+        " (sucname, serie, folio, tcambio, monedab, monedao) values (:sucname, :serie, :folio, :tcambio,"
+        " :monedab, :monedao)");
+    q.ParamByName("sucname").SetAsString(row.branch);
+    q.ParamByName("serie").SetAsString(row.serie);
+    q.ParamByName("folio").SetAsInteger(row.folio);
+    q.ParamByName("tcambio").SetAsCurrency(row.rate);
+    q.ParamByName("monedab").SetAsInteger(row.monedab);
+    q.ParamByName("monedao").SetAsInteger(row.monedao);
+    q.ExecSQL();
+}
+
+void RecordMonthRow(TSession& session, const std::string& key, const TMonthRow& row) {
+    // The issue month's table, which exists only when the company was opened in that month.
+    const int month = Part("m", row.names.issueTime);
+    const int year = Part("yyyy", row.names.issueTime);
+    const CatalogueTable& cfd = *Catalogue::FindTable("cfd");
+    CreateCatalogueTable(session, cfd, key, month, year);
+    TQuery q(session);
+    q.SQL.Add("insert into " + QuoteIdent(Catalogue::TableName(cfd, key, month, year)) +
+              " (sucname, idfact, dia, serie, folio, fecha, rfc_fac, total, imp, state, tipo, ivaret, isrret,"
+              " locret, lretna, loctra, ltrana, ivaex, pagada, credito) values (:sucname, :idfact, :dia,"
+              " :serie, :folio, :fecha, :rfc, :total, :imp, 1, :tipo, :ivaret, :isrret, :locret, :lretna,"
+              " :loctra, :ltrana, :ivaex, :pagada, :credito)");
+    BindDocumentNames(q, row.names);
+    q.ParamByName("folio").SetAsInteger(row.names.folio);
+    q.ParamByName("total").SetAsString(row.total);
+    q.ParamByName("imp").SetAsString(row.iva);
+    q.ParamByName("tipo").SetAsInteger(row.tipo);
+    q.ParamByName("ivaret").SetAsCurrency(Currency::FromDouble(row.ivaret));
+    q.ParamByName("isrret").SetAsCurrency(Currency::FromDouble(row.isrret));
+    q.ParamByName("locret").SetAsCurrency(Currency::FromDouble(row.locret));
+    q.ParamByName("loctra").SetAsCurrency(Currency::FromDouble(row.loctra));
+    q.ParamByName("lretna").SetAsString(row.lretna);
+    q.ParamByName("ltrana").SetAsString(row.ltrana);
+    q.ParamByName("ivaex").SetAsInteger(row.ivaExempt ? 0 : 1);
+    q.ParamByName("pagada").SetAsInteger(row.credit ? 0 : 1);
+    q.ParamByName("credito").SetAsInteger(row.credit ? 1 : 0);
+    q.ExecSQL();
+}
+
+void PostSale(const TSaleToPost& sale, const TIssueRun& run, const TIssueCompany& company,
+              double nationalTotal) {
+    using namespace Postings;
+    TBooks books(*company.session, company.companyKey, company.openingMonth, company.openingYear);
+    const Currency total = Currency::FromDouble(nationalTotal);
+    const std::string description = ConceptText(run, sale.receptorRfc);
+    const TPosting& posting = sale.creditNote ? (sale.credit ? kCreditCreditNote : kCashCreditNote)
+                                              : (sale.credit ? kCreditInvoice : kCashInvoice);
+    books.Post(posting, description, total);
+    if (!sale.creditNote && sale.credit)
+        books.PostReceivable(sale.branch, run.idfact, run.issueTime, sale.dueDate, run.serie, run.folio,
+                             sale.receptorRfc, total);
+    if (sale.creditNote) {
+        TQuery q(*company.session);
+        q.SQL.Add("insert into " + Table("dbnotac", company.companyKey) +
+                  " (sucname, serie, folio) values (:sucname, :serie, :folio)");
+        q.ParamByName("sucname").SetAsString(sale.branch);
+        q.ParamByName("serie").SetAsString(run.serie);
+        q.ParamByName("folio").SetAsInteger(run.folio);
+        q.ExecSQL();
+    }
+}
+
+} // namespace IssueFiling

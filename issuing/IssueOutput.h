@@ -1,0 +1,27 @@
+#pragma once
+// The printed forms every document kind's road gives a filed document: its till ticket, and the
+// company's logo and QR bitmap on the PDF viewer.
+
+#include "EditorRecords.h"
+#include "IssueRun.h"
+#include "PrinterSettings.h"
+#include "TicketContent.h"
+
+#include <cstdint>
+#include <optional>
+
+class TCFDViewer;
+class TXMLDocument;
+
+// The company's logo and QR bitmap on the viewer, each when its file exists.
+void LogoAndQr(TCFDViewer& viewer, const TIssueCompany& company);
+
+// What a ticket shows of the editor: its enabled additional fields, the total and the currency box's
+// text (its code, up to the first blank, gives the amount in words).
+InvoiceWindowData TicketWindow(const TAditionalInfo& info, double total, const std::string& currencyText);
+
+// The till ticket of the filed document at `xmlPath`, in `mode` (1: through the printer driver)
+// on `port`, with printers.ini's line advance and QR size, and the editor's data when given.
+void PrintTicket(uint8_t mode, const std::string& port, TXMLDocument& document, const std::string& xmlPath,
+                 const PrinterSettings& printer,
+                 const std::optional<InvoiceWindowData>& window = std::nullopt);

@@ -1,0 +1,2 @@
+// The receipt reaching the invoice.
+#include "Unit8.h"
