@@ -12,9 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QThread>
 #include <QToolBar>
