@@ -25,6 +25,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -35,9 +36,58 @@ const char* KeyMessage = "Error: en la llave verifique el password";
 const char* CertificateMessage = "Error: en Certificado";
 const char* VerifyCertificateMessage = "Error: Certificado no valido o corrupto";
 const char* CfdiNamespace = "http://www.sat.gob.mx/cfd/3";
+// The cadena stylesheet of the current folder (CadenaOriginal.h).
+const char* StylesheetFile = "ostring.xsl";
 
 // Seals shorter than this are refused: a 1024-bit key gives 172 characters, 2048 bits give 344.
 constexpr size_t MinimumSealLength = 159;
+
+// A step of the sealing that failed for a cause other than the key; the message says, in the
+// program's words, what could not be done and where.
+class ESealStep : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The cause of a failed write or create, as the user can act on it.
+std::string WriteCauseText(int error) {
+    switch (error) {
+    case ENOSPC:
+        return "no queda espacio en el disco";
+    case EDQUOT:
+        return "se agotó la cuota de disco del usuario";
+    case EROFS:
+        return "el disco o la carpeta es de solo lectura";
+    case EACCES:
+    case EPERM:
+        return "no hay permiso para escribir en la carpeta";
+    case ENOENT:
+        return "la carpeta no existe";
+    case ENOTDIR:
+        return "una parte de la ruta no es una carpeta";
+    case EISDIR:
+        return "la ruta es una carpeta";
+    case EFBIG:
+        return "el archivo excede el tamaño permitido";
+    case EIO:
+        return "error de entrada/salida del disco";
+    default:
+        return std::strerror(error);
+    }
+}
+
+// Why a file that the sealing reads cannot be read.
+std::string ReadCauseText(const std::string& path, const std::exception& e) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "el archivo no existe";
+    if (status.type() == std::filesystem::file_type::directory)
+        return "la ruta es una carpeta";
+    if (::access(path.c_str(), R_OK) != 0)
+        return "no hay permiso para leerlo";
+    return e.what();
+}
 
 std::string ReadWhole(const std::string& path) {
     std::optional<std::string> bytes;
@@ -54,7 +104,7 @@ std::string ReadWhole(const std::string& path) {
 void WriteWhole(const std::string& path, const std::vector<std::string_view>& pieces) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw Exception("Cannot create file \"" + path + "\"");
+        throw ESealStep("no se pudo crear el archivo sellado \"" + path + "\": " + WriteCauseText(errno));
     std::vector<iovec> left;
     for (std::string_view piece : pieces)
         if (!piece.empty())
@@ -65,8 +115,10 @@ void WriteWhole(const std::string& path, const std::vector<std::string_view>& pi
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
             close(fd);
-            throw Exception("Cannot write file \"" + path + "\"");
+            throw ESealStep("no se pudo escribir el archivo sellado \"" + path +
+                            "\": " + WriteCauseText(error));
         }
         for (size_t done = size_t(n); done > 0 && first < left.size();) {
             size_t step = std::min(done, left[first].iov_len);
@@ -78,7 +130,7 @@ void WriteWhole(const std::string& path, const std::vector<std::string_view>& pi
         }
     }
     if (close(fd) != 0)
-        throw Exception("Cannot write file \"" + path + "\"");
+        throw ESealStep("no se pudo escribir el archivo sellado \"" + path + "\": " + WriteCauseText(errno));
 }
 
 // The certificate number the sealer accepts: the digits its serial holds, one ASCII digit a byte.
@@ -233,7 +285,7 @@ void WriteSealed(const std::string& path, std::string_view text, std::string_vie
 void RequireCfdi(const TXMLDocument& document) {
     TXMLNode root = document.DocumentElement();
     if (!root || root.LocalName() != "Comprobante" || root.NamespaceURI() != CfdiNamespace)
-        throw Exception("The document is not a CFDI");
+        throw ESealStep("el documento por sellar no es un CFDI");
 }
 
 // Puts into `out` what `describe` reads from the certificate `load` gives; a certificate that does
@@ -333,6 +385,7 @@ int32_t TSigner::CheckKey(std::string& out) {
 }
 
 int32_t TSigner::Sign(int32_t /*unused*/) {
+    Failure.clear();
     try {
         // Every file the seal depends on (stylesheet, key, certificate) is looked at before the
         // document is read, and the sealed file is written after the document is freed: a call
@@ -340,7 +393,15 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         // itself where the system drops the address cache on every call (page-table isolation
         // without PCID), as they would fetch the whole document's pages again. The outcomes keep
         // their order: a failure of the certificate only counts once the document is sealed.
-        XsltStylesheet stylesheet = CadenaStylesheet();
+        XsltStylesheet stylesheet = [] {
+            try {
+                return CadenaStylesheet();
+            } catch (const std::exception& e) {
+                const std::string path = std::filesystem::absolute(StylesheetFile).string();
+                throw ESealStep("no se pudo leer la hoja de transformación \"" + path +
+                                "\": " + ReadCauseText(path, e));
+            }
+        }();
         auto key = TryLoadKey(KeyFile, KeyPassword);
         std::optional<std::string> certificateText;
         std::exception_ptr certificateFailure;
@@ -353,9 +414,17 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         std::string cadena;
         {
             TXMLDocument document;
-            document.ParseXML(XmlText, TXmlEncoding::Utf8);
+            try {
+                document.ParseXML(XmlText, TXmlEncoding::Utf8);
+            } catch (const std::exception& e) {
+                throw ESealStep(std::string("el documento por sellar no es XML bien formado: ") + e.what());
+            }
             RequireCfdi(document);
-            cadena = MakeCadenaOriginal(stylesheet, document);
+            try {
+                cadena = MakeCadenaOriginal(stylesheet, document);
+            } catch (const std::exception& e) {
+                throw ESealStep(std::string("no se pudo formar la cadena original: ") + e.what());
+            }
         }
         if (!key) {
             ShowMessage(KeyMessage);
@@ -365,8 +434,14 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         if (seal.size() < MinimumSealLength)
             return SignerOk;
 
-        if (certificateFailure)
-            std::rethrow_exception(certificateFailure);
+        if (certificateFailure) {
+            try {
+                std::rethrow_exception(certificateFailure);
+            } catch (const std::exception& e) {
+                throw ESealStep("no se pudo leer el certificado \"" + CertificateFile +
+                                "\": " + ReadCauseText(CertificateFile, e));
+            }
+        }
         if (!certificateText) {
             ShowMessage(CertificateMessage);
             return SignerOk;
@@ -376,6 +451,10 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         Sello = std::move(seal);
         CadenaOriginal = std::move(cadena);
         return SignerOk;
+    } catch (const ESealStep& e) {
+        WriteCause("TSigner::Sign");
+        Failure = e.Message();
+        return SignerUnexpected;
     } catch (...) {
         WriteCause("TSigner::Sign");
         return SignerUnexpected;

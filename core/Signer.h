@@ -34,6 +34,11 @@ public:
     std::string KeyPassword;
     std::string CertificateText; // a certificate as Base64 text
     std::string SealToVerify;    // Base64
+    // After a Sign that failed for a cause other than the key (a file that cannot be read or
+    // written, a text that is not a well-formed CFDI): what could not be done and where, in the
+    // program's words, e.g. no se pudo escribir el archivo sellado "..." : no queda espacio en el
+    // disco. Empty otherwise.
+    std::string Failure;
 
     int32_t SetCertificateFile(const std::string& path);
     int32_t SetKeyFile(const std::string& path);

@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "IssueJournal.h"
 #include "OpenGuard.h"
 #include "Pelvora.h"
 #include "Postings.h"
@@ -128,61 +129,94 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
 TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps) {
     TFilingOutcome out;
     out.uuid = UuidOf(stamped);
-    out.xmlPath = steps.sealedPath;
+    const bool journal = steps.attempt != nullptr;
     const auto problem = [&out](const std::string& what, const std::string& error) {
         out.problems.push_back(what + (error.empty() ? std::string() : ": " + error));
     };
     const auto step = [&problem, &steps](const std::string& what, const std::function<void()>& action) {
         if (!action)
-            return;
+            return true;
         try {
             action();
+            return true;
         } catch (const std::exception& e) {
-            WriteCause("filing of " + steps.sealedPath + ": " + what);
+            WriteCause("filing of " + steps.serie + std::to_string(steps.folio) + ": " + what);
             problem(what, e.what());
+            return false;
         }
     };
 
-    // The stamped document replaces the sealed one (through a temporary file), then takes its UUID
-    // name; the UUID and the serie name a file only when they are well formed.
-    out.written = ReplaceFileContents(steps.sealedPath, stamped);
-    if (!out.written)
-        problem("no se pudo escribir el documento timbrado", std::strerror(errno));
-    else if (!ValidUuid(out.uuid))
-        problem("el UUID recibido no es válido; el documento queda con su nombre de sellado", "");
-    else if (!ValidSerie(steps.serie))
-        problem("la serie no es válida; el documento queda con su nombre de sellado", "");
-    else {
-        const std::string target = UuidPath(steps.company, steps.serie, steps.folio, out.uuid);
-        if (MoveWithoutReplacing(steps.sealedPath, target))
-            out.xmlPath = target;
-        else
-            problem("no se pudo dar al documento el nombre " + target + "; queda con su nombre de sellado",
-                    std::strerror(errno));
+    // The stamped text first, synced under its UUID name (or in the pending folder when the
+    // issued documents' folder refuses it); nothing else happens before it is on disk.
+    const IssueJournal::TStored stored = IssueJournal::StoreStamped(
+        steps.company.programFolder, steps.company.issuerRfc, steps.serie, steps.folio, out.uuid, stamped);
+    out.written = stored.written;
+    out.pending = stored.pending;
+    if (!stored.written) {
+        problem("no se pudo guardar el documento timbrado (" + stored.error + ")" +
+                    (journal
+                         ? "; se pedirá de nuevo al servicio de timbrado y se registrará al abrir la empresa"
+                         : std::string()),
+                "");
+    } else {
+        out.xmlPath = stored.path;
+        if (stored.pending)
+            problem("la carpeta de documentos emitidos no admitió el documento (" + stored.error +
+                        "); quedó guardado en " + stored.path,
+                    "");
+        if (!ValidUuid(out.uuid))
+            problem("el UUID recibido no es válido", "");
+        // A road without an attempt of its own sealed into a shared name: that file goes now.
+        std::error_code ignored;
+        if (!journal && !steps.sealedPath.empty())
+            fs::remove(steps.sealedPath, ignored);
     }
     if (steps.named)
         step(steps.namedFailure, [&] { steps.named(out.uuid, out.xmlPath); });
 
-    step("no se pudo consumir el folio", steps.consumeFolio);
-    step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
-    if (steps.records)
-        step("no se pudieron escribir los registros ni las pólizas", [&] {
+    // The folio, the rows, the postings and the closing of the journal's entry: one transaction.
+    // Without the stamped text on disk the entry stays open for the recovery.
+    bool recorded = false;
+    if (out.written || !journal)
+        recorded =
+            step(journal ? "no se pudieron registrar el folio, los registros ni las pólizas (se registrarán "
+                           "al abrir la empresa)"
+                         : "no se pudieron escribir los registros ni las pólizas",
+                 [&] {
+                     TransactionGuard transaction(*steps.company.session);
+                     if (steps.consumeFolio)
+                         steps.consumeFolio();
+                     if (steps.records)
+                         steps.records();
+                     if (journal)
+                         IssueJournal::CloseEntry(*steps.company.session, steps.company.companyKey,
+                                                  steps.serie, steps.folio);
+                     transaction.Commit();
+                 });
+    // A road without a journal has nothing that keeps the folio of a stamped document: it is
+    // consumed alone.
+    if (!recorded && !journal && steps.consumeFolio)
+        step("no se pudo consumir el folio", [&] {
             TransactionGuard transaction(*steps.company.session);
-            steps.records();
+            steps.consumeFolio();
             transaction.Commit();
         });
+    if (recorded)
+        step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
     for (const TFilingOutput& output : steps.outputs)
-        if (out.written || !output.needsFile)
+        if ((out.written && !out.pending) || !output.needsFile)
             step(output.failure, output.make);
     return out;
 }
 
 std::string FilingReport(const std::string& lead, const TFilingOutcome& outcome,
                          const std::string& storedIn) {
-    std::string text =
-        lead + " con UUID " + (outcome.uuid.empty() ? std::string("(sin UUID)") : outcome.uuid) +
-        (storedIn.empty() ? " (archivo " + outcome.xmlPath + ")" : " " + storedIn + " " + outcome.xmlPath) +
-        ", pero:";
+    std::string text = lead + " con UUID " +
+                       (outcome.uuid.empty() ? std::string("(sin UUID)") : outcome.uuid) +
+                       (outcome.xmlPath.empty() ? std::string()
+                        : storedIn.empty()      ? " (archivo " + outcome.xmlPath + ")"
+                                                : " " + storedIn + " " + outcome.xmlPath) +
+                       ", pero:";
     for (const std::string& p : outcome.problems)
         text += "\n- " + p;
     return text;

@@ -3,10 +3,10 @@
 // installment record of the store library, the company's tables and the postings, and the TXT
 // export of the sale.
 //
-// Once a document is stamped nothing may be lost and no folio used twice, so each step stands on
-// its own: the stamped file replaces the sealed one and is then renamed (never over another file),
-// the folio is consumed in its own transaction whatever the file gave, and the records and
-// postings are written together in one transaction.
+// Once a document is stamped nothing may be lost and no folio used twice: the stamped text is
+// written and synced under its UUID name (never over another file) before anything else, then the
+// folio, the records and the postings are written together in one transaction that also closes
+// the document's entry of the stamp journal (IssueJournal.h).
 //
 // Another document kind files its stamped text with FileStampedDocument: it fills TFilingSteps
 // with its sealed path, serie and folio, its folio control (ConsumeFolio of its own serie), its
@@ -17,6 +17,7 @@
 
 #include "CfdiFragments.h"
 #include "Currency.h"
+#include "IssueJournal.h"
 #include "IssueRun.h"
 
 #include <functional>
@@ -36,27 +37,34 @@ struct TFilingOutput {
 // The filing order after the stamp, as data.
 struct TFilingSteps {
     TIssueCompany company;
+    // The attempt that reserved the folio and opened the journal's entry; the filing closes the
+    // entry with the records. Without one (a road that keeps no journal) the sealed file at
+    // `sealedPath` goes once the stamped text is written.
+    IssueJournal::TAttempt* attempt = nullptr;
     std::string serie;
     int folio = 0;
     std::string sealedPath;
     // Called once the file has its final name (UUID empty when none was received).
     std::function<void(const std::string& uuid, const std::string& xmlPath)> named;
     std::string namedFailure = "no se pudo confirmar el timbre"; // `named` threw
-    std::function<void()> consumeFolio;                          // in a transaction of its own (ConsumeFolio)
-    std::function<void()> saveInstallments;                      // may be empty
-    std::function<void()> records;      // every row, posting and receivable; one transaction
-    std::vector<TFilingOutput> outputs; // in this order
+    std::function<void()> consumeFolio;     // with the records, in one transaction (ConsumeFolio)
+    std::function<void()> saveInstallments; // may be empty; once the records are in
+    std::function<void()> records;          // every row, posting and receivable; one transaction
+    std::vector<TFilingOutput> outputs;     // in this order
 };
 
 struct TFilingOutcome {
     bool written = false; // the stamped text is on disk
+    bool pending = false; // ... in the pending folder
     std::string uuid;
     std::string xmlPath; // where the stamped document lies now
     std::vector<std::string> problems;
 };
 
-// Files `stamped` (the stamped document with its addenda) step by step; a step that fails is
-// listed in the outcome's problems and the next one runs.
+// Files `stamped` (the stamped document with its addenda) step by step: the text synced under its
+// UUID name, then the folio, the records, the postings and the journal's entry in one transaction,
+// then the installment record and the outputs. A step that fails is listed in the outcome's
+// problems and the next one runs.
 TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps);
 
 // `lead` ("La factura A1 fue timbrada") followed by the UUID, the stored path and every problem.

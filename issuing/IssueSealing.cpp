@@ -44,10 +44,8 @@ TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const T
     std::error_code ignored;
     fs::create_directories(fs::path(input.sealedPath).parent_path(), ignored);
     fs::remove(input.sealedPath, ignored);
-    const auto check = [](int32_t status) {
-        if (status != SignerOk)
-            throw Exception("El sellador no pudo completar la operación");
-    };
+    // What the sealer could not do, when it was not the key: said instead of the key's text.
+    std::string failure;
     std::string& seal = result.seal;
     try {
         bool refused = false;
@@ -55,6 +53,12 @@ TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const T
             ++result.cycles;
             {
                 TSigner signer;
+                const auto check = [&signer, &failure](int32_t status) {
+                    if (status == SignerOk)
+                        return;
+                    failure = signer.Failure;
+                    throw Exception("El sellador no pudo completar la operación");
+                };
                 for (int attempt = 0; attempt < plan.attempts && seal.size() < plan.minimumSeal; ++attempt) {
                     ++result.attempts;
                     check(signer.SetCertificateFile(input.certificateFile));
@@ -85,7 +89,7 @@ TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const T
             }
         }
     } catch (const std::exception&) {
-        say(plan.errorText);
+        say(failure.empty() ? plan.errorText : "No se pudo sellar el documento: " + failure);
         seal.clear();
         result.cadena.clear();
         if (!plan.shortSealAfterError)

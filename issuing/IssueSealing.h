@@ -9,7 +9,10 @@
 // hooks whose sleep does nothing.
 //
 // A key that does not open leaves the seal empty after the sealer's own message: trying again
-// only repeats it, so the cycles end at once and the short-seal message follows.
+// only repeats it, so the cycles end at once and the short-seal message follows. A sealer failure
+// that is not the key (a full disk, a read-only folder, a missing certificate or stylesheet, a text
+// that is not a well-formed CFDI) is said with what failed and where, in place of the plan's
+// errorText, which speaks of the key's password.
 
 #include <cstddef>
 #include <functional>
@@ -26,7 +29,7 @@ struct TSealPlan {
     int failedCyclePauseMs = 0; // after a cycle that ended without a seal, when another follows
     size_t minimumSeal = 150;
     std::string title;                // caption of both messages
-    std::string errorText;            // a sealer operation that failed
+    std::string errorText;            // a sealer operation that failed, the sealer giving no cause
     std::string shortSealText;        // the cycles ended without a long enough seal
     bool shortSealAfterError = true;  // the short-seal message also follows the error message
     bool pauseAfterRefusal = false;   // the attempt's pause also follows an attempt the sealer refused

@@ -93,7 +93,11 @@ TStampOutcome StampDocument(const TIssueCompany& company, const std::string& ser
     const std::optional<std::string> file = ReadFileContents(sealedPath);
     if (!file)
         throw Exception("No se pudo leer el documento sellado " + sealedPath);
-    const std::string request = RequestBytes(*file);
+    return StampRequest(company, serie, RequestBytes(*file), addenda);
+}
+
+TStampOutcome StampRequest(const TIssueCompany& company, const std::string& serie, const std::string& request,
+                           const std::string& addenda) {
     const std::string rfc = StringReplaceAll(company.companyKey, "_", "-");
     const bool test = std::filesystem::exists(std::filesystem::path(company.programFolder) / "ConfiTest.ini");
     if (test &&
@@ -106,7 +110,7 @@ TStampOutcome StampDocument(const TIssueCompany& company, const std::string& ser
     TStampOutcome out;
     // Only a reply that carries a stamped document counts as a stamp.
     if (reply.compare(0, 3, "101") != 0 || reply.find("TimbreFiscalDigital") == std::string::npos) {
-        out.error = reply.empty() ? "El servicio de timbrado no respondió." : reply;
+        out.error = reply.empty() ? kNoReplyText : reply;
         return out;
     }
     std::string stamped = WithoutRootEnd(reply.size() > 6 ? reply.substr(6) : std::string());

@@ -43,5 +43,11 @@ struct TStampOutcome {
 // Sends the sealed file at `sealedPath`. Nothing is written here: the caller files the result.
 TStampOutcome StampDocument(const TIssueCompany& company, const std::string& serie,
                             const std::string& sealedPath, const std::string& addenda);
+// The same for a request text already read (RequestBytes of the sealed file).
+TStampOutcome StampRequest(const TIssueCompany& company, const std::string& serie, const std::string& request,
+                           const std::string& addenda);
+
+// The error of an empty reply: the service did not answer.
+inline constexpr const char* kNoReplyText = "El servicio de timbrado no respondió.";
 
 } // namespace IssueStamping

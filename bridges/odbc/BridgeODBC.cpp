@@ -236,6 +236,10 @@ void TBridge::ShowAddressRows() {
 
 void TBridge::ClearSale() {
     Sale.ClearSale();
+    ClearControls();
+}
+
+void TBridge::ClearControls() {
     for (TEdit* e : {Edit2, Edit3, Edit14, Edit15, Edit16, Edit23, Edit24, Edit25, Edit26, Edit17, Edit18,
                      Edit19, Edit20, Edit21, Edit22, Edit27, Edit28, Edit29})
         e->SetText("");
@@ -247,8 +251,10 @@ void TBridge::ClearSale() {
 }
 
 void TBridge::SpeedButton1Click(TObject*) {
-    ClearSale();
+    // A load that cannot reach the sales system throws before the window changes, so the window
+    // keeps the sale it showed; the application's error box tells why.
     Sale.LoadSale(Edit1->Text(), Company(), ComboBox3->Text());
+    ClearControls();
     ShowSale();
 }
 

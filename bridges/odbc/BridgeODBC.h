@@ -83,6 +83,8 @@ public:
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void ClearSale();
+    // Empties what the window shows of a sale, leaving the loader's sale alone.
+    void ClearControls();
     void ShowAddressRows();
     void SpeedButton1Click(TObject* Sender);
     void BitBtn4Click(TObject* Sender);

@@ -461,7 +461,6 @@ void TBridgeRoad::FileStamped(TSaleLoader& sale, const TBridgeRoadInput& in, con
                               const std::string& addenda, const std::string& sealedPath) {
     const std::string& P = m_company.programFolder;
     const std::string& rfc = m_company.issuerRfc;
-    Dialogs().MessageBox(Titled("Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
     const std::string end = "</cfdi:Comprobante>";
     m_issued.idfact = IssueFiling::DrawIdFact(m_issued.issueTime);
     m_xmlPath = sealedPath;
@@ -486,6 +485,13 @@ void TBridgeRoad::FileStamped(TSaleLoader& sale, const TBridgeRoadInput& in, con
     };
     steps.records = [&] { RecordIssuedSale(m_company, sale, m_issued, FiguresOf(*sale.Comprobante)); };
     steps.outputs = {
+        // Told once the document is filed and recorded: a program stopped while the message waits
+        // for its click has lost nothing.
+        {{},
+         [] {
+             Dialogs().MessageBox(Titled("Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
+         },
+         false},
         {"no se pudo escribir el código QR",
          [&] {
              std::string uuid;

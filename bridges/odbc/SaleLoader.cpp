@@ -131,8 +131,32 @@ TSaleValues TSaleLoader::RunSaleQuery(const std::string& listName, const Placeho
         throw EADOError("the value cannot stand where the query's placeholder is");
     if (Trim(bound->Sql).empty())
         throw EADOError("the query " + listName + " is empty");
+    ADORecordset rows;
+    try {
+        rows = m_connection.Execute(bound->Sql, bound->Values);
+    } catch (const EADOError& e) {
+        // Only a connection that is gone is opened again, and once a load: a query that fails for
+        // itself fails as before.
+        if (!e.LinkLost() && m_connection.Alive())
+            throw;
+        if (m_reopened)
+            throw ELoadInterrupted("Se perdió la conexión con el sistema de ventas: " + e.Message(),
+                                   e.State());
+        m_reopened = true;
+        m_connection.Close();
+        try {
+            m_connection.Open();
+            rows = m_connection.Execute(bound->Sql, bound->Values);
+        } catch (const EADOError& again) {
+            if (!again.LinkLost() && m_connection.Alive())
+                throw;
+            throw ELoadInterrupted(
+                "Se perdió la conexión con el sistema de ventas y no se pudo restablecer: " + again.Message(),
+                again.State());
+        }
+    }
     TADODataSet set;
-    set.SetRecordset(m_connection.Execute(bound->Sql, bound->Values));
+    set.SetRecordset(std::move(rows));
     TSaleValues values;
     for (set.First(); !set.Eof(); set.Next()) {
         for (int i = 0; i < set.FieldCount(); ++i) {
@@ -152,8 +176,97 @@ TSaleValues TSaleLoader::RunSaleQuery(const std::string& listName, const Placeho
     return values;
 }
 
+struct TSaleLoader::TSaleState {
+    std::unique_ptr<TComprobante> comprobante;
+    TDomicilio* expedidoEn = nullptr;
+    std::unique_ptr<TReceptor> receptor;
+    std::unique_ptr<TDomicilio> customerAddress;
+    TKeyedList<TConcepto>* conceptos = nullptr;
+    TImpuestos* impuestos = nullptr;
+    TImpLocal* impLocal = nullptr;
+    TComplemento* complemento = nullptr;
+    std::vector<TInformacionAdicional> additionalFields, legends, labels, signatures, images, breakdown;
+    std::string cantidadLetra, tituloComprobante;
+    TReadersDone done;
+    bool installmentVisible = false;
+    std::vector<std::string> lineDescriptions, taxLines;
+    bool breakdownShown = false;
+    std::vector<std::pair<std::string, std::string>> addressRows;
+};
+
+TSaleLoader::TSaleState TSaleLoader::TakeSale() {
+    TSaleState s;
+    s.comprobante = std::move(Comprobante);
+    s.expedidoEn = ExpedidoEn;
+    s.receptor = std::move(Receptor);
+    s.customerAddress = std::move(CustomerAddress);
+    s.conceptos = Conceptos;
+    s.impuestos = Impuestos;
+    s.impLocal = ImpLocal;
+    s.complemento = Complemento;
+    s.additionalFields = std::move(AdditionalFields);
+    s.legends = std::move(Legends);
+    s.labels = std::move(Labels);
+    s.signatures = std::move(Signatures);
+    s.images = std::move(Images);
+    s.breakdown = std::move(Breakdown);
+    s.cantidadLetra = cantidadLetra;
+    s.tituloComprobante = tituloComprobante;
+    s.done = Done;
+    s.installmentVisible = InstallmentVisible;
+    s.lineDescriptions = std::move(LineDescriptions);
+    s.taxLines = std::move(TaxLines);
+    s.breakdownShown = BreakdownShown;
+    s.addressRows = std::move(AddressRows);
+    ClearSale();
+    ClearAdditionalLists();
+    Receptor.reset();
+    CustomerAddress.reset();
+    return s;
+}
+
+void TSaleLoader::PutSale(TSaleState&& s) {
+    Comprobante = std::move(s.comprobante);
+    ExpedidoEn = s.expedidoEn;
+    Receptor = std::move(s.receptor);
+    CustomerAddress = std::move(s.customerAddress);
+    Conceptos = s.conceptos;
+    Impuestos = s.impuestos;
+    ImpLocal = s.impLocal;
+    Complemento = s.complemento;
+    AdditionalFields = std::move(s.additionalFields);
+    Legends = std::move(s.legends);
+    Labels = std::move(s.labels);
+    Signatures = std::move(s.signatures);
+    Images = std::move(s.images);
+    Breakdown = std::move(s.breakdown);
+    cantidadLetra = s.cantidadLetra;
+    tituloComprobante = s.tituloComprobante;
+    Done = s.done;
+    InstallmentVisible = s.installmentVisible;
+    LineDescriptions = std::move(s.lineDescriptions);
+    TaxLines = std::move(s.taxLines);
+    BreakdownShown = s.breakdownShown;
+    AddressRows = std::move(s.addressRows);
+}
+
 TSaleLoader::LoadResult TSaleLoader::LoadSale(const std::string& saleKey, const TBridgeCompany& company,
                                               const std::string& branch) {
+    m_reopened = false;
+    if (saleKey.empty())
+        return LoadWholeSale(saleKey, company, branch);
+    TSaleState before = TakeSale();
+    try {
+        return LoadWholeSale(saleKey, company, branch);
+    } catch (const EADOError&) {
+        // Nothing half read stays: the sale shown before is the loader's again.
+        PutSale(std::move(before));
+        throw;
+    }
+}
+
+TSaleLoader::LoadResult TSaleLoader::LoadWholeSale(const std::string& saleKey, const TBridgeCompany& company,
+                                                   const std::string& branch) {
     ClearSale();
     Comprobante = std::make_unique<TComprobante>();
     // Nothing of an earlier sale may be issued with this one.
@@ -217,6 +330,8 @@ std::string TSaleLoader::LoadSaleHeader(const std::string& saleKey) {
         if (!parent.empty())
             LoadInstallmentOrigin(parent);
         return v.Value("id_Rfc");
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         Done.header = false;
         WarnReader(kHeaderMessage);
@@ -235,6 +350,8 @@ void TSaleLoader::LoadInstallmentOrigin(const std::string& voucherKey) {
         c.SetMontoFolioFiscalOrig(v.Value("MontoFolioFiscalOriginal"));
         InstallmentVisible = !c.GetFolioFiscalOrig().empty() && !c.GetFechaFolioFiscalOrig().empty() &&
                              !c.GetMontoFolioFiscalOrig().empty();
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         WarnReader(kDetailMessage);
     }
@@ -305,6 +422,8 @@ void TSaleLoader::LoadCustomer(const std::string& customerKey) {
         receptor->SetNombre(v.Value("nombre"));
         Receptor = std::move(receptor);
         Done.customer = true;
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         WarnReader(kCustomerMessage);
     }
@@ -343,6 +462,8 @@ std::unique_ptr<TDomicilio> TSaleLoader::LoadFiscalAddress(const std::string& cu
                 AddressRows.emplace_back(key, value);
         Done.address = true;
         return d;
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         WarnReader(kDetailMessage);
         return nullptr;
@@ -377,6 +498,8 @@ void TSaleLoader::LoadSaleLines(const std::string& saleKey) {
             LineDescriptions.push_back(line.GetDescripcion());
         }
         Done.lines = true;
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         WarnReader(kDetailMessage);
     }
@@ -390,6 +513,8 @@ TInformacionAduanera TSaleLoader::LoadCustomsInfo(const std::string& articleKey)
         customs.SetNumero(v.Value("numero"));
         customs.SetFecha(v.Value("fecha"));
         customs.SetAduana(v.Value("aduana"));
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         WarnReader(kDetailMessage);
     }
@@ -402,6 +527,8 @@ TCuentaPredial TSaleLoader::LoadPropertyAccount(const std::string& articleKey) {
     try {
         account.SetNumero(
             RunSaleQuery("Query_GlobalPredial", {"$IDARTICULO$", articleKey, true}).Value("numero"));
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         WarnReader(kDetailMessage);
     }
@@ -478,6 +605,8 @@ void TSaleLoader::LoadSaleTaxes(const std::string& saleKey) {
             TaxLines.push_back(r.GetImpLocRetenido() + " " + r.GetTasadeRetencion() + " = " + r.GetImporte());
         }
         Done.taxes = true;
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         WarnReader(kDetailMessage);
     }
@@ -492,6 +621,8 @@ void TSaleLoader::LoadAdditionalList(std::vector<TInformacionAdicional>& list, c
     try {
         RunSaleQuery(listName, {"$IDVENTA$", saleKey},
                      [&](const TSaleValues& v) { list.push_back(read(v)); });
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         // The signatures' errors go unreported; the list keeps what was read.
         if (&list != &Signatures)
@@ -568,6 +699,8 @@ void TSaleLoader::LoadExtraFields(const std::string& saleKey) {
         const TSaleValues v = RunSaleQuery("Query_Adicional_Extra", {"$IDVENTA$", saleKey});
         cantidadLetra = v.Value("cantidadLetra");
         tituloComprobante = v.Value("tituloComprobante");
+    } catch (const ELoadInterrupted&) {
+        throw;
     } catch (const std::exception&) {
         WarnReader(kAdditionalMessage);
     }

@@ -6,10 +6,12 @@
 //
 // One connection serves the loads: it opens at the first query and stays open for the next load
 // while its settings stay the same and the driver does not report it dead; it closes with the
-// loader. A connection that does not open is thrown to the caller (the application's error report)
-// and the load stops there. Any other failure of a reader is shown in its own message and the load goes
-// on; the load records which readers finished, so that the invoice road can refuse a sale whose
-// header, customer, address or taxes were not read.
+// loader. A query that finds the connection dead (the server restarted since the last load) opens
+// it again, once a load, and runs again. A connection that does not open, or is lost again, is
+// thrown to the caller (the application's error report), the load stops there and the loader
+// keeps the sale it held before, so the window shows what it showed. Any other failure of a reader is shown
+// in its own message and the load goes on; the load records which readers finished, so that the invoice road
+// can refuse a sale whose header, customer, address or taxes were not read.
 
 #include "ADODB.h"
 #include "BridgeSettings.h"
@@ -38,6 +40,12 @@ namespace BridgeODBC {
 extern std::string ExpectedVoucherType;
 
 inline constexpr const char* kInvalidVoucherType = "Tipo de comprobante no válido";
+
+// The sales system could not be reached during a load, even with the connection opened again.
+class ELoadInterrupted : public EADOError {
+public:
+    using EADOError::EADOError;
+};
 
 // The rows of one query read into one list of names and values: names in any letter case, an
 // empty value removes its name, a missing name reads as empty, and a later row overwrites an
@@ -92,7 +100,8 @@ public:
     void ClearAdditionalLists();
 
     enum class LoadResult { NoKey, TypeMismatch, Loaded };
-    // The whole load of `saleKey` for the branch named `branch` (the branch box's text).
+    // The whole load of `saleKey` for the branch named `branch` (the branch box's text). Throws
+    // EADOError when the sales system cannot be reached; the sale loaded before stays then.
     LoadResult LoadSale(const std::string& saleKey, const TBridgeCompany& company, const std::string& branch);
 
     // The readers, in the order of the load; each may be run alone once a document exists.
@@ -148,6 +157,8 @@ private:
     // list after each row. Throws for a query that cannot run.
     TSaleValues RunSaleQuery(const std::string& listName, const Placeholder& placeholder,
                              const std::function<void(const TSaleValues&)>& eachRow = {});
+    LoadResult LoadWholeSale(const std::string& saleKey, const TBridgeCompany& company,
+                             const std::string& branch);
     // The connection opens here, outside every reader's own error handling.
     void EnsureOpen();
     std::string QueryText(const std::string& listName) const;
@@ -155,7 +166,13 @@ private:
     void LoadAdditionalList(std::vector<TInformacionAdicional>& list, const std::string& listName,
                             const std::string& saleKey, bool always, const ItemReader& read);
 
+    // Everything a load replaces, kept while it runs.
+    struct TSaleState;
+    TSaleState TakeSale();
+    void PutSale(TSaleState&& state);
+
     TADOConnection m_connection;
+    bool m_reopened = false; // the connection was opened again during this load
 };
 
 // The message box of a failed reader: empty caption, warning icon.

@@ -189,6 +189,14 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped)
     if (CustomerRfc(snap) != kGenericRfc)
         steps.outputs.push_back(
             {"no se pudo guardar el registro del comprobante padre", [&] { SaveParentRecord(snap); }, false});
+    // Told once the document is filed and recorded: a program stopped while the message waits for
+    // its click has lost nothing.
+    steps.outputs.push_back({{},
+                             [this] {
+                                 Dialogs().MessageBox(Title(" Timbrado"), "Timbrado exitoso.",
+                                                      MsgIcon::Warning, MsgButtons::Ok);
+                             },
+                             false});
     steps.outputs.push_back({"no se pudo escribir el código QR", [&] {
                                  std::string qrUuid;
                                  BuildQrBitmap(issue.xmlPath,
@@ -379,7 +387,6 @@ bool TSaeRoad::StampDocument(std::string& stamped) {
         return false;
     }
     stamped = stamp.stamped;
-    Dialogs().MessageBox(Title(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
     return true;
 }
 

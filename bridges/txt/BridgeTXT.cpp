@@ -2,8 +2,11 @@
 
 #include "AdvancedSettings.h"
 #include "DialogService.h"
+#include "ErrorCause.h"
+#include "ExceptionLog.h"
 #include "Facturaa.h"
 #include "IniFiles.h"
+#include "IssueJournal.h"
 #include "ProgramFolder.h"
 #include "Unit1.h"
 #include "Unit9.h"
@@ -81,6 +84,7 @@ TBridgeTXTForma::TBridgeTXTForma(TComponent* Owner) : TForm(Owner) {
     Edit2->SetBounds(110, 56, 30, 22);
     Edit2->SetMaxLength(1);
     Edit2->SetEnabled(false);
+    m_vigia.Anota = BridgeTXT::LogException;
     CheckBox5 = Casilla(GroupBox3, "Activar detalle de información", 96);
     CheckBox5->OnClick = Handler(this, &TBridgeTXTForma::CheckBox5Click);
 
@@ -194,18 +198,61 @@ void TBridgeTXTForma::MuestraCola(const std::vector<std::string>& cola) {
 void TBridgeTXTForma::ListPendingTxtFiles() {
     if (SourceFolder.empty() || SourceFolder.back() != '/')
         SourceFolder += '/';
-    for (std::string& name : BridgeTXT::ListPendingTxtFiles(SourceFolder))
+    for (std::string& name : m_vigia.Listos(SourceFolder))
         PendingFiles.push_back(std::move(name));
     MuestraCola(PendingFiles);
+}
+
+BridgeTXT::TTrabajoTXT* TBridgeTXTForma::Trabajo() {
+    const std::string carpeta = Edit1->Text();
+    if (carpeta.empty())
+        return nullptr;
+    const std::string raiz = BridgeTXT::TTrabajoTXT::Raiz(carpeta, ProgramFolder());
+    if (m_trabajo && raiz == m_raizTrabajo)
+        return m_trabajo.get();
+    m_trabajo.reset();
+    try {
+        // The bridge starts: an older Facturaa gets its unique key and the table of open claims.
+        if (Data)
+            BridgeTXT::TFacturaa(*Data->QNTDB).CreaSiFalta();
+        m_trabajo = std::make_unique<BridgeTXT::TTrabajoTXT>(carpeta, ProgramFolder());
+        m_raizTrabajo = raiz;
+    } catch (const std::exception& e) {
+        WriteCause("TXT bridge", e.what());
+    }
+    return m_trabajo.get();
+}
+
+bool TBridgeTXTForma::WorkLeft() {
+    BridgeTXT::TTrabajoTXT* trabajo = Trabajo();
+    return trabajo && trabajo->HayPendientes();
 }
 
 void TBridgeTXTForma::iniciaCiclo() {
     if (!Data)
         return;
-    BridgeTXT::TCicloTXT ciclo(*m_editor, *Data->QNTDB);
+    BridgeTXT::TTrabajoTXT* trabajo = Trabajo();
+    if (!trabajo) {
+        // Without a work folder no file can be taken safely.
+        CheckBox1->SetChecked(false);
+        AutoInvoicing = false;
+        Poll(false);
+        Dialogs().MessageBox(" Importar Facturas",
+                             "¡No se pudo preparar la carpeta de trabajo del puente TXT!\r\n¡Facturacion "
+                             "automatica detenida!",
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    BridgeTXT::TCicloTXT ciclo(*m_editor, *Data->QNTDB, *trabajo);
     ciclo.carpeta = Edit1->Text();
+    ciclo.empresa = Data->claveEmpresa;
+    ciclo.Documento = [](const std::string& serie, int folio) {
+        return BridgeTXT::DocumentoDe(*Data->QNTDB, ProgramFolder(), Data->claveEmpresa, Data->emisorRFC,
+                                      serie, folio);
+    };
     for (int i = 0; i < Memo1->Lines().Count(); ++i)
         ciclo.cola.push_back(Memo1->Lines()[i]);
+    ciclo.Recupera = BridgeTXT::RecuperaDiario;
     ciclo.Activa = [this] { return CheckBox1->Checked(); };
     ciclo.Detiene = [this] {
         CheckBox1->SetChecked(false);
@@ -220,6 +267,10 @@ void TBridgeTXTForma::iniciaCiclo() {
 }
 
 namespace BridgeTXT {
+
+std::string RecuperaDiario() {
+    return IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
+}
 
 void SaveSettings() {
     if (!BridgeTXTForma)

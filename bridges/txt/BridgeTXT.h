@@ -8,7 +8,9 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "TrabajoTXT.h"
 #include "UnattendedEditor.h"
+#include "VigiaTXT.h"
 
 #include <memory>
 #include <string>
@@ -53,8 +55,11 @@ public:
     void CheckBox5Click(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
 
-    // Appends the drop folder's text files to PendingFiles and shows them in the queue.
+    // Appends the drop folder's text files that are whole to PendingFiles and shows them in the
+    // queue.
     void ListPendingTxtFiles();
+    // True when a work folder holds files that a stopped bridge left, which a cycle finishes.
+    bool WorkLeft();
     // Runs the cycle over the queue.
     void iniciaCiclo();
 
@@ -64,13 +69,21 @@ public:
 private:
     void HabilitaConfiguracion(bool on);
     void MuestraCola(const std::vector<std::string>& cola);
+    // The bridge's work folder for the drop folder, taken at its first cycle and kept while the
+    // program runs; null when it cannot be had.
+    BridgeTXT::TTrabajoTXT* Trabajo();
 
     std::unique_ptr<BridgeTXT::TEditorDesatendido> m_editor = BridgeTXT::ProgramInvoiceEditor();
+    std::unique_ptr<BridgeTXT::TTrabajoTXT> m_trabajo;
+    std::string m_raizTrabajo;
+    BridgeTXT::TVigiaTXT m_vigia;
 };
 
 extern TBridgeTXTForma* BridgeTXTForma;
 
 namespace BridgeTXT {
+// The stamp journal's recovery over the open company: what it filed, in words (empty: nothing).
+std::string RecuperaDiario();
 // Writes the folder and the two alerts to the section TXT of the company's advanced settings.
 void SaveSettings();
 } // namespace BridgeTXT

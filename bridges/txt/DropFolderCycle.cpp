@@ -6,28 +6,28 @@
 #include "FileContents.h"
 #include "Format.h"
 #include "LegacyText.h"
+#include "OpenGuard.h"
 #include "ProgramFolder.h"
+#include "QuoteIdent.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TableCatalogue.h"
+#include "TrabajoTXT.h"
 #include "UnattendedEditor.h"
+#include "VigiaTXT.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace BridgeTXT {
 
 namespace {
-
-bool TerminaEnTxt(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".txt";
-}
 
 // The log lines of the cycle must not end it: a log that cannot be written goes to the standard
 // error stream instead.
@@ -39,6 +39,11 @@ void Anota(const std::string& text, const std::string& fileName) {
     }
 }
 
+bool EsRegular(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 std::vector<std::string> ListPendingTxtFiles(const std::string& folder) {
@@ -46,7 +51,7 @@ std::vector<std::string> ListPendingTxtFiles(const std::string& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (!it->is_regular_file(typeError))
+        if (it->symlink_status(typeError).type() != fs::file_type::regular)
             continue;
         const std::string name = it->path().filename().string();
         if (TerminaEnTxt(name))
@@ -71,17 +76,74 @@ std::string MensajeDetenida(const std::string& fileName) {
     return "¡Error en lectura de archivo " + fileName + "\r\n¡Facturacion automatica detenida!";
 }
 
-TCicloTXT::TCicloTXT(TEditorDesatendido& editor, TSession& session) : m_editor(editor), m_session(session) {}
+EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
+                            const std::string& companyKey, const std::string& issuerRfc,
+                            const std::string& serie, int folio) {
+    const std::string prefijo = serie + std::to_string(folio) + "-";
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(programFolder) / "xmlexped" / issuerRfc, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefijo.size(), prefijo) == 0 && it->path().extension() == ".xml")
+            return EstadoDocumento::Archivado;
+    }
+    // A row of the table that holds it: the report rows of the filed documents, or the stamp
+    // journal's entry of a document sent to stamping whose stamp is not filed yet.
+    const auto hay = [&](const std::string& tabla, const std::string& condicion) {
+        if (!session.TableExists(tabla))
+            return false;
+        TQuery q(session);
+        q.SQL.Add("select 1 from " + QuoteIdent(tabla) + " where serie = :serie and folio = :folio" +
+                  condicion + " limit 1");
+        q.ParamByName("serie").SetAsString(serie);
+        q.ParamByName("folio").SetAsInteger(folio);
+        OpenGuard abierta(q);
+        return !q.Eof();
+    };
+    if (hay(Catalogue::TableName(*Catalogue::FindTable("CFD_Reports"), companyKey, 1, 2000), ""))
+        return EstadoDocumento::Archivado;
+    if (hay(companyKey + "ctr_emision", " and estado = 'timbrando'"))
+        return EstadoDocumento::EnCurso;
+    return EstadoDocumento::Ausente;
+}
 
-std::string TCicloTXT::Ruta(const std::string& fileName) const {
-    std::string ruta = carpeta;
-    if (ruta.empty() || ruta.back() != '/')
-        ruta += '/';
-    return ruta + fileName;
+TCicloTXT::TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo)
+    : m_editor(editor), m_session(session), m_trabajo(trabajo) {}
+
+namespace {
+// excepciones/excepcion-recuperacion.txt: the log of what the recovery filed at a cycle's start.
+constexpr const char* kRecoveryLog = "recuperacion.txt";
+} // namespace
+
+void TCicloTXT::RecuperaTimbres() {
+    if (!Recupera)
+        return;
+    try {
+        const std::string recovered = Recupera();
+        if (!recovered.empty())
+            LogException(recovered, kRecoveryLog);
+    } catch (const std::exception& e) {
+        LogException(std::string("No se pudo revisar el diario de timbrado: ") + e.what(), kRecoveryLog);
+    }
 }
 
 void TCicloTXT::iniciaCiclo() {
     bool fallido = false;
+    // A stamp a stopped program left unfiled is filed before any claim waits on it.
+    RecuperaTimbres();
+    // What stopped bridges left comes first: their sales are taken already.
+    if (Activa()) {
+        for (const std::string& archivo : m_trabajo.Pendientes()) {
+            if (ProcesaTomado(archivo) == Paso::Fallido) {
+                fallido = true;
+                Dialogs().MessageBox(" Importar Facturas", MensajeDetenida(archivo), MsgIcon::Warning,
+                                     MsgButtons::Ok);
+                Detiene();
+                Poll(false);
+                break;
+            }
+        }
+    }
     while (!cola.empty() && !fallido && Activa()) {
         const std::string archivo = cola.front();
         if (Procesa(archivo) == Paso::Fallido) {
@@ -95,6 +157,7 @@ void TCicloTXT::iniciaCiclo() {
         ColaCambia();
     }
     m_editor.Desatendido(false);
+    m_editor.AntesDeTimbrar(nullptr);
     if (!cola.empty())
         return;
     if (m_editor.Abierto())
@@ -103,11 +166,32 @@ void TCicloTXT::iniciaCiclo() {
 }
 
 TCicloTXT::Paso TCicloTXT::Procesa(const std::string& fileName) {
-    const std::string ruta = Ruta(fileName);
-    m_borrable = false;
-    std::error_code ec;
-    if (!fs::exists(ruta, ec)) {
+    std::string error;
+    switch (m_trabajo.Toma(carpeta, fileName, error)) {
+    case TTrabajoTXT::Resultado::Tomado:
+        return ProcesaTomado(fileName);
+    case TTrabajoTXT::Resultado::Ausente:
         Anota("El archivo " + fileName + " ya no está en la carpeta de origen; se omite.", fileName);
+        return Paso::Omitido;
+    case TTrabajoTXT::Resultado::Ocupado:
+        Espera("El archivo " + fileName + " espera: la carpeta de trabajo " + m_trabajo.Carpeta() +
+                   " tiene aún uno del mismo nombre.",
+               fileName);
+        return Paso::Omitido;
+    case TTrabajoTXT::Resultado::Fallo:
+        break;
+    }
+    Anota("¡No se pudo tomar el archivo " + fileName + " de la carpeta de origen!: " + error, fileName);
+    return Paso::Fallido;
+}
+
+TCicloTXT::Paso TCicloTXT::ProcesaTomado(const std::string& fileName) {
+    const std::string ruta = m_trabajo.Ruta(fileName);
+    m_buffer.clear();
+    m_idVenta.clear();
+    // Only a regular file is read: a link could point anywhere.
+    if (!EsRegular(ruta)) {
+        Rechaza(fileName, "¡El archivo " + fileName + " no es un archivo regular; no se toma!");
         return Paso::Omitido;
     }
     const std::optional<std::string> bytes = ReadFileContents(ruta);
@@ -120,35 +204,95 @@ TCicloTXT::Paso TCicloTXT::Procesa(const std::string& fileName) {
 
     bool conocida = false;
     try {
-        conocida = !m_idVenta.empty() && TFacturaa(m_session).Conoce(m_idVenta);
+        if (!m_idVenta.empty()) {
+            TFacturaa facturaa(m_session);
+            const std::optional<TTomaVenta> toma = facturaa.Abierta(m_idVenta);
+            // The claim of this very file by a bridge that stopped (or by this one, before it
+            // stopped): finished here. A claim of a bridge that runs is that bridge's.
+            if (toma && toma->archivo == fileName &&
+                (toma->duenio == m_trabajo.Numero() || !m_trabajo.Vivo(toma->duenio)))
+                return Reanuda(fileName, *toma);
+            conocida = facturaa.Conoce(m_idVenta);
+        }
     } catch (const std::exception& e) {
         Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
         return Paso::Fallido;
     }
-    if (conocida) {
-        if (!Copia("repetidos", fileName))
-            return Paso::Fallido;
-    } else {
-        m_editor.Desatendido(true);
-        if (ImportTxtInvoice(fileName) != 0) {
-            if (m_borrable)
-                Borra(fileName);
-            return Paso::Fallido;
+    if (conocida)
+        return Aparta("repetidos", fileName) ? Paso::Siguiente : Paso::Fallido;
+    m_editor.Desatendido(true);
+    return ImportTxtInvoice(fileName) == 0 ? Paso::Siguiente : Paso::Fallido;
+}
+
+EstadoDocumento TCicloTXT::EstadoDe(const TTomaVenta& toma) {
+    return Documento ? Documento(toma.serie, toma.folio) : EstadoDocumento::EnCurso;
+}
+
+void TCicloTXT::Espera(const std::string& text, const std::string& fileName) {
+    if (m_trabajo.PrimeraVez(fileName + "\n" + text))
+        Anota(text, fileName);
+}
+
+TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta& toma) {
+    TFacturaa facturaa(m_session);
+    try {
+        if (toma.empresa != empresa) {
+            Espera("La venta \"" + m_idVenta + "\" quedó tomada en la empresa " + toma.empresa +
+                       "; se terminará cuando esa empresa esté abierta.",
+                   fileName);
+            return Paso::Omitido;
         }
-        if (m_editor.Resultado() && !Copia("procesados", fileName))
-            return Paso::Fallido;
+        if (toma.duenio != m_trabajo.Numero() && !facturaa.Adopta(m_idVenta, toma.duenio, m_trabajo.Numero()))
+            return Paso::Omitido;
+        if (toma.emitida)
+            return Termina(fileName);
+        if (!toma.serie.empty()) {
+            switch (EstadoDe(toma)) {
+            case EstadoDocumento::Archivado:
+                Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" +
+                          m_idVenta + "\" se emitió antes de detenerse el puente; se archiva el archivo.",
+                      fileName);
+                facturaa.Emitida(m_idVenta);
+                return Termina(fileName);
+            case EstadoDocumento::EnCurso:
+                Espera("La venta \"" + m_idVenta + "\" espera la recuperación del timbre de la factura " +
+                           toma.serie + std::to_string(toma.folio) + ".",
+                       fileName);
+                return Paso::Omitido;
+            case EstadoDocumento::Ausente:
+                break;
+            }
+        }
+        // Nothing was stamped for it: the sale is free again and is issued now.
+        facturaa.Suelta(m_idVenta);
+    } catch (const std::exception& e) {
+        Anota("¡No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
+        return Paso::Fallido;
     }
-    Borra(fileName);
+    Anota("La venta \"" + m_idVenta + "\" quedó sin factura al detenerse el puente; se factura ahora.",
+          fileName);
+    m_editor.Desatendido(true);
+    return ImportTxtInvoice(fileName) == 0 ? Paso::Siguiente : Paso::Fallido;
+}
+
+TCicloTXT::Paso TCicloTXT::Termina(const std::string& fileName) {
+    if (!Copia("ignorados", fileName) || !Aparta("procesados", fileName))
+        return Paso::Fallido;
+    try {
+        TFacturaa(m_session).Cierra(m_idVenta);
+    } catch (const std::exception& e) {
+        // The open claim is only what stays of the issued sale; the file is put away.
+        Anota("¡No se pudo cerrar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
+    }
     return Paso::Siguiente;
 }
 
 int TCicloTXT::ImportTxtInvoice(const std::string& fileName) {
-    m_borrable = false;
     if (fileName.compare(0, 7, "GENERAR") != 0)
         return Rechaza(
             fileName,
             "¡Error en lectura de archivo!,¡no se encontro el identificador \"GENERAR\" (mayusculas)!");
-    // Facturaa cannot hold such an id, so its row would fail after the invoice was issued.
+    // Facturaa cannot hold such an id.
     if (m_idVenta.empty())
         return Rechaza(fileName, "¡Error en lectura de archivo!,¡no se encontro el identificador de la venta "
                                  "antes del primer \";\"!");
@@ -159,35 +303,89 @@ int TCicloTXT::ImportTxtInvoice(const std::string& fileName) {
     // Without the right the main window would ask for the access key and open no editor.
     if (!m_editor.PuedeFacturar())
         return Rechaza(fileName, "¡No se pudo abrir la factura sin el derecho de facturar!");
+    TFacturaa facturaa(m_session);
+    try {
+        TTomaVenta toma;
+        toma.empresa = empresa;
+        toma.duenio = m_trabajo.Numero();
+        toma.archivo = fileName;
+        // Another bridge took the same sale a moment ago.
+        if (!facturaa.Toma(m_idVenta, toma))
+            return Aparta("repetidos", fileName) ? 0 : -1;
+    } catch (const std::exception& e) {
+        // The file stays in the work folder and is taken up again by the next cycle.
+        Anota("¡No se pudo tomar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
+        return -1;
+    }
+    return Entrega(fileName);
+}
+
+int TCicloTXT::Entrega(const std::string& fileName) {
+    TFacturaa facturaa(m_session);
+    const std::string idVenta = m_idVenta;
+    // The claim names the document before anything is sent: a bridge stopped during the stamping
+    // leaves a claim that tells whether its invoice exists.
+    m_editor.AntesDeTimbrar([this, idVenta](const std::string& serie, int folio) {
+        TFacturaa(m_session).Liga(idVenta, serie, folio);
+    });
+    std::string fallo;
+    bool generada = false;
     try {
         m_editor.Abre();
-        if (!m_editor.Abierto())
-            return Rechaza(fileName, "¡No se pudo abrir la factura!");
-        m_editor.Importa(Ruta(fileName), fileName);
-        // The editor's reasons are in the log already.
-        if (!m_editor.Resultado())
-            return Rechaza(fileName, {});
-        m_editor.Genera();
-    } catch (const std::exception& e) {
-        return Rechaza(fileName, "¡Error al facturar el archivo!: " + std::string(e.what()));
-    }
-    if (m_editor.Resultado()) {
-        // Stored before any copy: a file left in the folder is then taken as repeated, never
-        // invoiced twice.
-        try {
-            TFacturaa(m_session).Registra(m_idVenta);
-        } catch (const std::exception& e) {
-            return Rechaza(fileName, "¡La factura se emitió pero la venta \"" + m_idVenta +
-                                         "\" no se pudo registrar en Facturaa!: " + e.what());
+        if (!m_editor.Abierto()) {
+            fallo = "¡No se pudo abrir la factura!";
+        } else {
+            m_editor.Importa(m_trabajo.Ruta(fileName), fileName);
+            // The editor's reasons are in the log already.
+            if (m_editor.Resultado()) {
+                generada = true;
+                m_editor.Genera();
+            }
         }
+    } catch (const std::exception& e) {
+        fallo = "¡Error al facturar el archivo!: " + std::string(e.what());
     }
-    return Copia("ignorados", fileName) ? 0 : -1;
+    m_editor.AntesDeTimbrar(nullptr);
+    try {
+        const bool emitida = fallo.empty() && generada && m_editor.Resultado();
+        if (!emitida) {
+            // A failure after the claim was tied may have come after the stamp.
+            const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
+            if (!fallo.empty() && toma && !toma->serie.empty()) {
+                const EstadoDocumento estado = EstadoDe(*toma);
+                if (estado == EstadoDocumento::EnCurso) {
+                    Anota(fallo, fileName);
+                    return -1;
+                }
+                if (estado == EstadoDocumento::Archivado) {
+                    Anota(fallo, fileName);
+                    facturaa.Emitida(idVenta);
+                    return Termina(fileName) == Paso::Siguiente ? 0 : -1;
+                }
+            }
+            facturaa.Suelta(idVenta);
+            if (!generada || !fallo.empty())
+                return Rechaza(fileName, fallo);
+            // Handed to "Generar Factura" and not issued: the file to ignorados, the cycle goes on.
+            return Aparta("ignorados", fileName) ? 0 : -1;
+        }
+        // A claim tied to its document tells by that document that the sale was issued; one that
+        // is not is marked so before the file moves.
+        const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
+        if (!toma || toma->serie.empty())
+            facturaa.Emitida(idVenta);
+    } catch (const std::exception& e) {
+        // The file and the claim stay: the next cycle finishes them.
+        Anota("¡No se pudo registrar la venta \"" + idVenta + "\" en Facturaa!: " + e.what(), fileName);
+        return -1;
+    }
+    return Termina(fileName) == Paso::Siguiente ? 0 : -1;
 }
 
 int TCicloTXT::Rechaza(const std::string& fileName, const std::string& reason) {
-    Copia("excepciones", fileName);
     if (!reason.empty())
         Anota(reason, fileName);
+    Aparta("excepciones", fileName);
     return -1;
 }
 
@@ -196,17 +394,31 @@ bool TCicloTXT::Copia(const std::string& folder, const std::string& fileName) {
     std::error_code ec;
     fs::create_directories(destino, ec);
     const std::string ruta = (destino / fileName).string();
-    m_borrable = !ec && ReplaceFileContents(ruta, m_buffer, std::nullopt, true);
-    if (!m_borrable)
+    const bool copiada = !ec && ReplaceFileContents(ruta, m_buffer, std::nullopt, true);
+    if (!copiada)
         Anota("¡No se pudo guardar la copia " + ruta + "!: " + (ec ? ec.message() : std::strerror(errno)),
               fileName);
-    return m_borrable;
+    return copiada;
 }
 
-void TCicloTXT::Borra(const std::string& fileName) {
+bool TCicloTXT::Aparta(const std::string& folder, const std::string& fileName) {
+    const fs::path destino = fs::path(ProgramFolder()) / folder;
     std::error_code ec;
-    if (!fs::remove(Ruta(fileName), ec) && ec)
-        Anota("¡No se pudo borrar " + Ruta(fileName) + "!: " + ec.message(), fileName);
+    fs::create_directories(destino, ec);
+    const std::string desde = m_trabajo.Ruta(fileName);
+    const std::string hacia = (destino / fileName).string();
+    if (!ec && ::rename(desde.c_str(), hacia.c_str()) == 0)
+        return true;
+    // The work folder lies on another file system (inside the drop folder): the text is written
+    // whole there first, then the file goes.
+    if (!ec && errno == EXDEV && EsRegular(desde)) {
+        const std::optional<std::string> bytes = ReadFileContents(desde);
+        if (bytes && ReplaceFileContents(hacia, *bytes, std::nullopt, true) && ::unlink(desde.c_str()) == 0)
+            return true;
+    }
+    Anota("¡No se pudo mover el archivo a " + hacia + "!: " + (ec ? ec.message() : std::strerror(errno)),
+          fileName);
+    return false;
 }
 
 } // namespace BridgeTXT

@@ -1,13 +1,19 @@
 #pragma once
 // The TXT bridge's cycle, without a window: every text file dropped in the watched folder goes to
-// the invoice editor, which imports it and issues its invoice unattended. Each file taken leaves the
-// folder only once its copy is written whole under the program folder:
-//   procesados   the text of each file whose invoice was issued,
-//   repetidos    the text of each file whose sale id Facturaa already holds,
-//   ignorados    the text of each file handed to "Generar Factura", whatever came of it,
-//   excepciones  the text of each file whose handover failed, and every file's log.
+// the invoice editor, which imports it and issues its invoice unattended. A file is taken by
+// moving it into the bridge's work folder (TrabajoTXT.h), its sale taken in Facturaa (Facturaa.h)
+// before the invoice editor sees it, and it leaves the work folder only into one of the folders
+// under the program folder, never deleted:
+//   procesados   each file whose invoice was issued,
+//   repetidos    each file whose sale id Facturaa already holds,
+//   ignorados    each file handed to "Generar Factura" (a copy when its invoice was issued),
+//   excepciones  each file refused or whose handover failed, and every file's log.
+// Each cycle first finishes what bridges that stopped left in the work folders: a sale whose
+// invoice was issued is put away, one whose stamping was never asked for is issued, once.
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +22,11 @@ class TSession;
 namespace BridgeTXT {
 
 class TEditorDesatendido;
+class TTrabajoTXT;
+struct TTomaVenta;
 
-// The regular files of the folder whose names end in ".txt" in any letter case, in the order the
-// file system lists them; an unreadable folder gives none.
+// The regular files (symbolic links excluded) of the folder whose names end in ".txt" in any
+// letter case, in the order the file system lists them; an unreadable folder gives none.
 std::vector<std::string> ListPendingTxtFiles(const std::string& folder);
 
 // The sale id of a dropped file's bytes, decoded as the invoice import decodes them: the text
@@ -32,14 +40,30 @@ void LogException(const std::string& text, const std::string& fileName);
 // The message of a failed handover, which stops automatic invoicing.
 std::string MensajeDetenida(const std::string& fileName);
 
+// Where the document a claim was tied to stands.
+enum class EstadoDocumento : uint8_t {
+    Archivado, // stamped and filed: the sale was issued
+    EnCurso,   // its stamp may have been given and is not filed yet: wait for its recovery
+    Ausente    // never stamped: the sale can be issued
+};
+
+// The document `serie` `folio` of a company: filed when its stamped file lies under xmlexped
+// (under any UUID) or its report row is written; on its way while the stamp journal's entry of it
+// (the company's table ctr_emision) is still stamping, so its recovery files it.
+EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
+                            const std::string& companyKey, const std::string& issuerRfc,
+                            const std::string& serie, int folio);
+
 class TCicloTXT {
 public:
-    TCicloTXT(TEditorDesatendido& editor, TSession& session);
+    TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo);
 
     // The drop folder.
     std::string carpeta;
     // The files still to take, the next one first.
     std::vector<std::string> cola;
+    // The open company, named in the claims on its sales.
+    std::string empresa;
 
     // The automatic-invoicing box is ticked.
     std::function<bool()> Activa = [] { return false; };
@@ -49,38 +73,55 @@ public:
     std::function<void(bool)> Poll = [](bool) {};
     // The queue changed (the window shows it).
     std::function<void()> ColaCambia = [] {};
+    // Where the document of a claim stands; without an answer a claim is never issued again.
+    std::function<EstadoDocumento(const std::string& serie, int folio)> Documento;
+    // Finishes what stopped programs left open in the company's stamp journal; returns what it
+    // filed, in words for the log (empty: nothing).
+    std::function<std::string()> Recupera;
 
-    // Takes the queue's files in order while automatic invoicing stays on and no handover fails.
-    // Emptied: closes the editor and switches the poll on (off after a failure). Stopped with files
-    // left: the poll stays off and the editor open.
+    // Finishes the stamp journal's open entries and what stopped bridges left, then takes the queue's files
+    // in order while automatic invoicing stays on and no handover fails. Emptied: closes the editor and
+    // switches the poll on (off after a failure). Stopped with files left: the poll stays off and the editor
+    // open.
     void iniciaCiclo();
 
-    // Hands the file loaded in the buffer to the invoice editor: 0 handed over, -1 failed. The
-    // copy in excepciones, or in ignorados after "Generar Factura", is written here; an issued
-    // invoice's sale id is stored in Facturaa before its copies.
+    // Hands the file taken into the work folder, loaded in the buffer, to the invoice editor: 0
+    // handed over, -1 failed. The sale is taken in Facturaa first; a refused file goes to
+    // excepciones here.
     int ImportTxtInvoice(const std::string& fileName);
 
     // The bytes of the file being processed.
     const std::string& Buffer() const { return m_buffer; }
 
 private:
-    enum class Paso { Siguiente, Omitido, Fallido };
+    enum class Paso : uint8_t { Siguiente, Omitido, Fallido };
+    // The journal's recovery, said in its own exception log: nobody is there to read a box.
+    void RecuperaTimbres();
     Paso Procesa(const std::string& fileName);
+    Paso ProcesaTomado(const std::string& fileName);
+    // A claim on the file's sale left open by a bridge that stopped.
+    Paso Reanuda(const std::string& fileName, const TTomaVenta& toma);
+    // The file of an issued sale put away and its claim closed.
+    Paso Termina(const std::string& fileName);
+    // The handover after the checks: the sale is taken, the invoice issued or the sale let go.
+    int Entrega(const std::string& fileName);
     // Writes the buffer whole as <folder>/<fileName> under the program folder; false (logged)
     // when it could not.
     bool Copia(const std::string& folder, const std::string& fileName);
-    // The copy in excepciones and the reason in the log; always -1.
+    // Moves the file from the work folder to <folder>/<fileName> under the program folder,
+    // replacing an earlier one; false (logged) when it could not.
+    bool Aparta(const std::string& folder, const std::string& fileName);
+    // The file to excepciones and the reason in the log; always -1.
     int Rechaza(const std::string& fileName, const std::string& reason);
-    // Removes the file from the drop folder.
-    void Borra(const std::string& fileName);
-    std::string Ruta(const std::string& fileName) const;
+    EstadoDocumento EstadoDe(const TTomaVenta& toma);
+    // Logs a line of a file that waits, once per bridge.
+    void Espera(const std::string& text, const std::string& fileName);
 
     TEditorDesatendido& m_editor;
     TSession& m_session;
+    TTrabajoTXT& m_trabajo;
     std::string m_buffer;
     std::string m_idVenta;
-    // The last copy of the file being processed was written whole, so it may leave the folder.
-    bool m_borrable = false;
 };
 
 } // namespace BridgeTXT

@@ -1,18 +1,61 @@
 #include "Facturaa.h"
 
+#include "EDatabaseError.h"
+#include "OpenGuard.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
+#include "TransactionGuard.h"
 
 namespace BridgeTXT {
 
+namespace {
+
+constexpr const char* kTomas = "FacturaaTomas";
+
+void Ejecuta(TSession& session, const std::string& sql) {
+    TQuery q(session);
+    q.SQL.Add(sql);
+    q.ExecSQL();
+}
+
+// Runs a statement on one sale id; the rows it changed.
+int EjecutaVenta(TSession& session, const std::string& sql, const std::string& idVenta) {
+    TQuery q(session);
+    q.SQL.Add(sql);
+    q.ParamByName("idventa").SetAsString(idVenta);
+    q.ExecSQL();
+    return q.RowsAffected();
+}
+
+} // namespace
+
 void TFacturaa::CreaSiFalta() {
-    if (m_session.TableExists("Facturaa"))
-        return;
-    TTable tabla(m_session, "Facturaa");
-    tabla.FieldDefs.Clear();
-    tabla.FieldDefs.Add("idventa", ftString, kLargoIdVenta, true);
-    tabla.CreateTable();
+    if (!m_session.TableExists("Facturaa")) {
+        TTable tabla(m_session, "Facturaa");
+        tabla.FieldDefs.Clear();
+        tabla.FieldDefs.Add("idventa", ftString, kLargoIdVenta, true);
+        tabla.CreateTable();
+    }
+    if (!m_session.TableExists(kTomas)) {
+        TTable tabla(m_session, kTomas);
+        tabla.FieldDefs.Clear();
+        tabla.FieldDefs.Add("idventa", ftString, kLargoIdVenta, true);
+        tabla.FieldDefs.Add("empresa", ftString, 50);
+        tabla.FieldDefs.Add("duenio", ftInteger);
+        tabla.FieldDefs.Add("archivo", ftString, 255);
+        tabla.FieldDefs.Add("serie", ftString, 25);
+        tabla.FieldDefs.Add("folio", ftInteger);
+        tabla.FieldDefs.Add("emitida", ftBoolean);
+        tabla.CreateTable();
+    }
+    TransactionGuard transaccion(m_session);
+    // A table of an earlier version may hold a sale twice; one row of it is the sale.
+    Ejecuta(m_session, "delete from Facturaa where rowid not in (select min(rowid) from Facturaa group by "
+                       "idventa)");
+    Ejecuta(m_session, "create unique index if not exists FacturaaVenta on Facturaa (idventa)");
+    Ejecuta(m_session, "create unique index if not exists FacturaaTomasVenta on FacturaaTomas (idventa)");
+    transaccion.Commit();
 }
 
 bool TFacturaa::Conoce(const std::string& idVenta) {
@@ -24,10 +67,77 @@ bool TFacturaa::Conoce(const std::string& idVenta) {
 }
 
 void TFacturaa::Registra(const std::string& idVenta) {
+    EjecutaVenta(m_session, "insert into Facturaa (idventa) values (:idventa)", idVenta);
+}
+
+bool TFacturaa::Toma(const std::string& idVenta, const TTomaVenta& toma) {
+    TransactionGuard transaccion(m_session);
+    if (EjecutaVenta(m_session, "insert or ignore into Facturaa (idventa) values (:idventa)", idVenta) == 0)
+        return false;
     TQuery q(m_session);
-    q.SQL.Add("insert into Facturaa (idventa) values (:idventa)");
+    q.SQL.Add("insert into FacturaaTomas (idventa, empresa, duenio, archivo, serie, folio, emitida) "
+              "values (:idventa, :empresa, :duenio, :archivo, '', 0, 0)");
+    q.ParamByName("idventa").SetAsString(idVenta);
+    q.ParamByName("empresa").SetAsString(toma.empresa);
+    q.ParamByName("duenio").SetAsInteger(toma.duenio);
+    q.ParamByName("archivo").SetAsString(toma.archivo);
+    q.ExecSQL();
+    transaccion.Commit();
+    return true;
+}
+
+std::optional<TTomaVenta> TFacturaa::Abierta(const std::string& idVenta) {
+    TQuery q(m_session);
+    q.SQL.Add("select empresa, duenio, archivo, serie, folio, emitida from FacturaaTomas where idventa = "
+              ":idventa");
+    q.ParamByName("idventa").SetAsString(idVenta);
+    OpenGuard abierta(q);
+    if (q.Eof())
+        return std::nullopt;
+    TTomaVenta t;
+    t.empresa = q.Fields[0].AsString();
+    t.duenio = q.Fields[1].AsInteger();
+    t.archivo = q.Fields[2].AsString();
+    t.serie = q.Fields[3].AsString();
+    t.folio = q.Fields[4].AsInteger();
+    t.emitida = q.Fields[5].AsBoolean();
+    return t;
+}
+
+bool TFacturaa::Adopta(const std::string& idVenta, int antes, int duenio) {
+    TQuery q(m_session);
+    q.SQL.Add("update FacturaaTomas set duenio = :duenio where idventa = :idventa and duenio = :antes");
+    q.ParamByName("duenio").SetAsInteger(duenio);
+    q.ParamByName("idventa").SetAsString(idVenta);
+    q.ParamByName("antes").SetAsInteger(antes);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
+}
+
+void TFacturaa::Liga(const std::string& idVenta, const std::string& serie, int folio) {
+    TQuery q(m_session);
+    q.SQL.Add("update FacturaaTomas set serie = :serie, folio = :folio where idventa = :idventa");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
     q.ParamByName("idventa").SetAsString(idVenta);
     q.ExecSQL();
+    if (q.RowsAffected() != 1)
+        throw EDatabaseError("La venta \"" + idVenta + "\" no está tomada en Facturaa", "FacturaaTomas");
+}
+
+void TFacturaa::Emitida(const std::string& idVenta) {
+    EjecutaVenta(m_session, "update FacturaaTomas set emitida = 1 where idventa = :idventa", idVenta);
+}
+
+void TFacturaa::Cierra(const std::string& idVenta) {
+    EjecutaVenta(m_session, "delete from FacturaaTomas where idventa = :idventa", idVenta);
+}
+
+void TFacturaa::Suelta(const std::string& idVenta) {
+    TransactionGuard transaccion(m_session);
+    EjecutaVenta(m_session, "delete from FacturaaTomas where idventa = :idventa", idVenta);
+    EjecutaVenta(m_session, "delete from Facturaa where idventa = :idventa", idVenta);
+    transaccion.Commit();
 }
 
 } // namespace BridgeTXT

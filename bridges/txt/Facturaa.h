@@ -1,7 +1,17 @@
 #pragma once
 // Facturaa: the sale ids the TXT bridge has invoiced, one table of the session for all companies,
 // so a sale id invoiced under one company is never invoiced again under another.
+//
+// A sale is taken before its invoice is issued, never after: its row goes into Facturaa (unique on
+// idventa, so of two bridges that take one sale at once only one gets it) together with an open
+// claim in FacturaaTomas that names the bridge and the file. Before the stamping call the claim is
+// tied to the document's serie and folio; once the invoice is issued the claim is marked so; it is
+// closed when the file is put away. A run that ended without a stamp lets the sale go (both rows),
+// so a corrected file issues it. A claim left open by a bridge that stopped is finished by the
+// next start of a bridge: issued, its file put away; tied to a document that was filed, the same;
+// otherwise let go and issued again, once.
 
+#include <optional>
 #include <string>
 
 class TSession;
@@ -11,16 +21,45 @@ namespace BridgeTXT {
 // The width of its one field, idventa; a longer sale id cannot be stored.
 inline constexpr int kLargoIdVenta = 50;
 
+// An open claim on a sale.
+struct TTomaVenta {
+    std::string empresa; // the company whose invoice it is
+    int duenio = 0;      // the work folder of the bridge that took it
+    std::string archivo; // the name of the dropped file
+    std::string serie;   // with folio: the document about to be stamped; empty until then
+    int folio = 0;
+    bool emitida = false; // the invoice was issued; only its file is left to put away
+};
+
 class TFacturaa {
 public:
     explicit TFacturaa(TSession& session) : m_session(session) {}
 
-    // Makes the table with its one required field when it is missing.
+    // Makes the table with its one required field and its unique key, and the table of the open
+    // claims, when they are missing. An older table without the key gets it; a sale it holds twice
+    // keeps one row.
     void CreaSiFalta();
-    // True when the sale id is stored. Throws EDatabaseError.
+    // True when the sale id is stored (issued, or taken by a bridge now). Throws EDatabaseError.
     bool Conoce(const std::string& idVenta);
     // Stores the sale id. Throws EDatabaseError.
     void Registra(const std::string& idVenta);
+
+    // Takes the sale for the invoice about to be issued: its row and its open claim, in one
+    // transaction. False when Facturaa holds it already. Throws EDatabaseError.
+    bool Toma(const std::string& idVenta, const TTomaVenta& toma);
+    // The open claim on the sale, if any.
+    std::optional<TTomaVenta> Abierta(const std::string& idVenta);
+    // The claim passes to the work folder `duenio` (a bridge finishing what a stopped one left);
+    // false when its owner changed meanwhile.
+    bool Adopta(const std::string& idVenta, int antes, int duenio);
+    // Ties the open claim to the document about to be stamped; written before the call.
+    void Liga(const std::string& idVenta, const std::string& serie, int folio);
+    // The invoice of the claimed sale was issued.
+    void Emitida(const std::string& idVenta);
+    // The file of the issued sale is put away: the claim closes, the sale's row stays.
+    void Cierra(const std::string& idVenta);
+    // The run ended without a stamp: the sale's row and its claim go.
+    void Suelta(const std::string& idVenta);
 
 private:
     TSession& m_session;

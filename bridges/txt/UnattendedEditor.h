@@ -3,6 +3,7 @@
 // through the editor that ProgramInvoiceEditor makes (the invoice editor's folder gives it); tests
 // put an editor of their own in its place.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,14 @@ public:
     // After Importa: the file was read whole; after Genera: the invoice was issued.
     virtual bool Resultado() = 0;
     virtual void Cierra() = 0;
+    // Runs in the next "Generar Factura" right before the stamping call, with the document's serie
+    // and folio; when it throws, nothing is sent and the road ends. Empty: nothing runs.
+    virtual void AntesDeTimbrar(std::function<void(const std::string& serie, int folio)> hook) {
+        m_antesDeTimbrar = std::move(hook);
+    }
+
+protected:
+    std::function<void(const std::string& serie, int folio)> m_antesDeTimbrar;
 };
 
 // The program's invoice editor TForm8 as the bridge drives it.

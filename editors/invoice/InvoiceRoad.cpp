@@ -10,6 +10,7 @@
 #include "InvoiceOutput.h"
 #include "IssueBranch.h"
 #include "IssueFilingSteps.h"
+#include "IssueJournalKinds.h"
 #include "IssueOutput.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
@@ -89,6 +90,10 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
             run.TakeCurrency(snap.currency, run.options.NationalCode(), "1");
             const bool goOn = LoadBranchAndCertificate(snap);
             if (valid && goOn) {
+                // AssignFolio: reserved now, handed back unless the document goes to stamping.
+                IssueJournal::TAttempt attempt(m_company, Trim(snap.branchText), run.serie,
+                                               IssueJournal::kInvoiceKind);
+                run.folio = attempt.Folio();
                 const TAssembledCfdi assembled = AssembleCfdi(
                     snap, run, m_company,
                     run.options.donataria ? ReglasFactura::NodoDonatarias(run.options.advanced.nautorizacion,
@@ -97,23 +102,34 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 m_host.CustomsListed(assembled.customs);
                 run.document = assembled.document;
                 run.addenda = assembled.addenda;
-                run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
-                // CheckDocument: an invalid document takes no folio and is neither sealed nor
-                // stamped; it stays on screen.
+                run.sealedPath = attempt.SealedPath();
+                // CheckDocument: an invalid document is neither sealed nor stamped and its folio is
+                // handed back; it stays on screen.
                 const IssueValidation::TDocumentCheck check =
                     IssueValidation::CheckDocument(m_company.programFolder, run.document);
                 if (!check.valid)
                     Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning, Kind::Logged);
                 else if (SealDocument()) {
-                    const IssueStamping::TStampOutcome stamp =
-                        IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
-                    if (!stamp.error.empty()) {
-                        Dialogs().MessageBox(TituloEditor(" Firmado"),
-                                             IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning,
-                                             MsgButtons::Ok);
+                    std::string why;
+                    if (!attempt.Open(run.addenda, IssueJournal::InvoicePlan(snap, run, assembled.customs),
+                                      why)) {
+                        Say(" Firmado", "No se envió el documento a timbrar: " + why, MsgIcon::Warning,
+                            Kind::Logged);
                     } else {
-                        issued = true;
-                        FileStamped(snap, assembled, stamp.stamped);
+                        if (m_settings.beforeStamp)
+                            m_settings.beforeStamp(run.serie, run.folio);
+                        const IssueStamping::TStampOutcome stamp =
+                            IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
+                        if (!stamp.error.empty()) {
+                            attempt.Refused(stamp.error);
+                            Dialogs().MessageBox(TituloEditor(" Firmado"),
+                                                 IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning,
+                                                 MsgButtons::Ok);
+                        } else {
+                            attempt.Stamped();
+                            issued = true;
+                            FileStamped(snap, assembled, stamp.stamped, attempt);
+                        }
                     }
                 }
             }
@@ -158,7 +174,6 @@ bool TIssueRoad::Validate(const TIssueSnapshot& snap) {
 }
 
 bool TIssueRoad::LoadBranchAndCertificate(const TIssueSnapshot& snap) {
-    const std::string branch = Trim(snap.branchText);
     bool goOn = true;
     if (!IssueBranch::LoadBranch(m_company, snap.branchText, m_run.branch)) {
         Say(" Sucursal/Matriz",
@@ -171,7 +186,6 @@ bool TIssueRoad::LoadBranchAndCertificate(const TIssueSnapshot& snap) {
                 Kind::Logged);
             goOn = false;
         }
-        m_run.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey, branch, m_run.serie);
     }
     IssueBranch::LoadBranchAddress(m_company, snap.branchText, m_run.branch);
     return goOn;
@@ -191,11 +205,12 @@ bool TIssueRoad::SealDocument() {
 }
 
 void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled,
-                             const std::string& stamped) {
+                             const std::string& stamped, IssueJournal::TAttempt& attempt) {
     TIssueRun& run = m_run;
     Unit8::GenerationResult = true;
     IssueFiling::TFilingSteps steps =
         IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
+    steps.attempt = &attempt;
     steps.records = [&] { InvoiceFiling::RecordIssuedDocument(snap, run, m_company, assembled.customs); };
     steps.outputs.insert(steps.outputs.end(),
                          {{"no se pudo exportar el archivo TXT",

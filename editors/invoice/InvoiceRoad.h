@@ -16,11 +16,13 @@
 #include "DialogService.h"
 #include "InvoiceSnapshot.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssueRun.h"
 #include "PrinterSettings.h"
 #include "RoadHost.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +50,9 @@ struct TIssueSettings {
     IssueFiling::TTxtExport txt;
     std::optional<PrinterSettings> printer; // printers.ini, when it exists
     bool output = true;                     // render or print the document
+    // Called with the serie and folio right before the stamping call; when it throws nothing is
+    // sent (the TXT bridge ties its claim on the sale to the document here).
+    std::function<void(const std::string& serie, int folio)> beforeStamp;
 };
 
 enum class IssueOutcome {
@@ -77,7 +82,8 @@ private:
     bool Validate(const TIssueSnapshot& snap);
     bool LoadBranchAndCertificate(const TIssueSnapshot& snap);
     bool SealDocument();
-    void FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled, const std::string& stamped);
+    void FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled, const std::string& stamped,
+                     IssueJournal::TAttempt& attempt);
 
     TIssueCompany m_company;
     TIssueHost& m_host;

@@ -45,6 +45,11 @@ bool TEditorFactura::Resultado() {
     return Unit8::GenerationResult;
 }
 
+void TEditorFactura::AntesDeTimbrar(std::function<void(const std::string& serie, int folio)> hook) {
+    TEditorDesatendido::AntesDeTimbrar(hook);
+    Unit8::BeforeStamp = std::move(hook);
+}
+
 void TEditorFactura::Cierra() {
     VentanaPorVenir::CierraForm8();
 }

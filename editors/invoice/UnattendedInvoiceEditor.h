@@ -17,6 +17,7 @@ public:
     void Genera() override;
     bool Resultado() override;
     void Cierra() override;
+    void AntesDeTimbrar(std::function<void(const std::string& serie, int folio)> hook) override;
 };
 
 } // namespace BridgeTXT

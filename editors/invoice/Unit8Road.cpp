@@ -174,6 +174,7 @@ void TForm8::BitBtn2Click(TObject*) {
     if (PrinterSettings::FileExists(ProgramFolder()))
         settings.printer = PrinterSettings::Read(ProgramFolder());
     settings.output = IssueRoadOutput;
+    settings.beforeStamp = Unit8::BeforeStamp;
     TEditorHost host(*this);
     TIssueRoad(OpenCompany(), host, settings).Run(Snapshot());
 }

@@ -32,6 +32,7 @@ bool ImportFromFile = false;
 std::string ImportFilePath;
 std::string CurrentFileName;
 bool GenerationResult = false;
+std::function<void(const std::string& serie, int folio)> BeforeStamp;
 bool BatchConceptAdd = false;
 bool DeferTotals = false;
 bool TotalsOwed = false;

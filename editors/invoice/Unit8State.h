@@ -6,6 +6,7 @@
 #include "ConceptTable.h"
 #include "InvoiceTotals.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,9 @@ extern bool ImportFromFile;
 extern std::string ImportFilePath;
 extern std::string CurrentFileName;
 extern bool GenerationResult;
+// Set by the TXT bridge around each file: "Generar Factura" calls it with the serie and folio right
+// before the stamping call, and sends nothing when it throws.
+extern std::function<void(const std::string& serie, int folio)> BeforeStamp;
 // Set around each concept that the text import adds: the add button then asks nothing and keeps
 // the customs data the import stored in the row.
 extern bool BatchConceptAdd;

@@ -1,5 +1,7 @@
 #include "ReceiptRoad.h"
 
+#include "IssueJournalKinds.h"
+
 #include "CFDRender.h"
 #include "Format.h"
 #include "IssueBranch.h"
@@ -79,15 +81,18 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
         }
         // 6. Currency
         run.TakeCurrency(snap.currency, snap.currencySuffix, "1.00");
-        // 7, 8. LoadBranchAndCertificate, AssignFolio
+        // 7, 8. LoadBranchAndCertificate, AssignFolio (reserved, handed back unless stamped)
         if (!LoadBranchAndCertificate(snap))
             return Outcome::Failed;
+        IssueJournal::TAttempt attempt(m_company, Trim(snap.branchText), run.serie,
+                                       IssueJournal::kReceiptKind);
+        run.folio = attempt.Folio();
         // 9. AssembleCfdi
         const TAssembledReceipt assembled = AssembleReceipt(snap, run, m_company);
         run.document = assembled.document;
         run.addenda = assembled.addenda;
-        run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
-        // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped.
+        run.sealedPath = attempt.SealedPath();
+        // CheckDocument: an invalid document is neither sealed nor stamped, and its folio is handed back.
         const IssueValidation::TDocumentCheck check =
             IssueValidation::CheckDocument(m_company.programFolder, run.document);
         if (!check.valid) {
@@ -97,16 +102,23 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
         // 10. SealDocument
         if (!SealDocument())
             return Outcome::Failed;
-        // 11. StampDocument
+        // 11. StampDocument, once what is sent is in the journal
+        std::string why;
+        if (!attempt.Open(run.addenda, IssueJournal::ReceiptPlan(snap, run), why)) {
+            Say(" Firmado", "No se envió el documento a timbrar: " + why, MsgIcon::Warning);
+            return Outcome::Failed;
+        }
         const IssueStamping::TStampOutcome stamp =
             IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
         if (!stamp.error.empty()) {
+            attempt.Refused(stamp.error);
             Say(" Firmado", IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning);
             return Outcome::Failed;
         }
+        attempt.Stamped();
         stamped = true;
         // 12 to 14, then the window cleared for the next receipt.
-        FileStamped(snap, stamp.stamped, click);
+        FileStamped(snap, stamp.stamped, click, attempt);
         m_host.ClearDocument();
     } catch (const std::exception& e) {
         // Before the stamp nothing is kept and the receipt stays on screen to be tried again;
@@ -161,8 +173,6 @@ bool TReceiptRoad::LoadBranchAndCertificate(const TReceiptSnapshot& snap) {
         Say(" Facturación", "Su certificado ya ha caducado, ¡Use alguno válido!", MsgIcon::Information);
         return false;
     }
-    run.folio =
-        IssueFiling::AssignFolio(*m_company.session, m_company.companyKey, Trim(snap.branchText), run.serie);
     IssueBranch::LoadBranchAddress(m_company, snap.branchText, run.branch);
     return true;
 }
@@ -177,10 +187,12 @@ bool TReceiptRoad::SealDocument() {
     return IssueSealing::SealRun(SealPlan(), hooks, m_run);
 }
 
-void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t click) {
+void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t click,
+                               IssueJournal::TAttempt& attempt) {
     TIssueRun& run = m_run;
     IssueFiling::TFilingSteps steps =
         IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::Later);
+    steps.attempt = &attempt;
     steps.records = [&] { ReceiptFiling::RecordIssuedDocument(snap, run, m_company); };
     steps.outputs.push_back({"no se pudo exportar el archivo TXT",
                              [&] { ReceiptFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false});

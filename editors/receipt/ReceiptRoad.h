@@ -11,6 +11,7 @@
 
 #include "DialogService.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssuePdf.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
@@ -62,7 +63,8 @@ private:
     bool Validate(const TReceiptSnapshot& snap);
     bool LoadBranchAndCertificate(const TReceiptSnapshot& snap);
     bool SealDocument();
-    void FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t clickTime);
+    void FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t clickTime,
+                     IssueJournal::TAttempt& attempt);
     void PrintOrSend(int64_t clickTime);
 
     TIssueCompany m_company;

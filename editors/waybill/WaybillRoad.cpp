@@ -3,6 +3,7 @@
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueFilingSteps.h"
+#include "IssueJournalKinds.h"
 #include "IssueOutput.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
@@ -85,17 +86,20 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
                                  MsgButtons::Ok);
             return Outcome::Failed;
         }
-        // LoadBranchAndCertificate, AssignFolio
+        // LoadBranchAndCertificate, AssignFolio (reserved, handed back unless stamped)
         // The national currency's text is the window's suffix setting.
         run.TakeCurrency(snap.currency, snap.currencySuffix, "1");
         if (!LoadBranchAndCertificate(snap))
             return Outcome::Failed;
+        IssueJournal::TAttempt attempt(m_company, Trim(snap.branchText), Trim(run.serie),
+                                       IssueJournal::kWaybillKind);
+        run.folio = attempt.Folio();
         // AssembleCfdi
         const TAssembledWaybill assembled = AssembleWaybill(snap, run, m_company);
         run.document = assembled.document;
         run.addenda = assembled.addenda;
-        run.sealedPath = IssueFiling::SealedPath(m_company, run.serie, run.folio);
-        // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped.
+        run.sealedPath = attempt.SealedPath();
+        // CheckDocument: an invalid document is neither sealed nor stamped, and its folio is handed back.
         const IssueValidation::TDocumentCheck check =
             IssueValidation::CheckDocument(m_company.programFolder, run.document);
         if (!check.valid) {
@@ -105,7 +109,13 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         // SealDocument
         if (!SealDocument())
             return Outcome::Failed;
-        // StampDocument: a client that raises or answers nothing has not stamped.
+        // StampDocument, once what is sent is in the journal: a client that raises or answers
+        // nothing has not stamped as far as the road knows, and the recovery asks again.
+        std::string why;
+        if (!attempt.Open(run.addenda, IssueJournal::WaybillPlan(snap, run), why)) {
+            Say(" Firmado", "No se envió el documento a timbrar: " + why, MsgIcon::Warning);
+            return Outcome::Failed;
+        }
         IssueStamping::TStampOutcome stamp;
         try {
             stamp = IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
@@ -113,13 +123,15 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
             stamp.error = e.what();
         }
         if (!stamp.error.empty()) {
+            attempt.Refused(stamp.error);
             Say(" Firmado", IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning);
             return Outcome::Failed;
         }
+        attempt.Stamped();
         stamped = true;
         // RenameByUuid, SaveInstallmentRecords, RecordIssuedDocument, PostSaleAccounting,
         // PrintOrSend, then ResetEditor.
-        FileStamped(snap, stamp.stamped, click);
+        FileStamped(snap, stamp.stamped, click, attempt);
         m_host.ClearDocument();
     } catch (const std::exception& e) {
         // Before the stamp nothing is kept and the waybill stays on screen to be tried again;
@@ -165,8 +177,6 @@ bool TWaybillRoad::LoadBranchAndCertificate(const TWaybillSnapshot& snap) {
         Say(" Facturación", "Su certificado ya ha caducado, ¡Use alguno válido!", MsgIcon::Information);
         return false;
     }
-    run.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey, Trim(snap.branchText),
-                                         Trim(run.serie));
     IssueBranch::LoadBranchAddress(m_company, snap.branchText, run.branch);
     return true;
 }
@@ -180,10 +190,12 @@ bool TWaybillRoad::SealDocument() {
     return IssueSealing::SealRun(IssueSealing::TSealPlan::Invoice(" Firmado"), hooks, m_run);
 }
 
-void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t click) {
+void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t click,
+                               IssueJournal::TAttempt& attempt) {
     TIssueRun& run = m_run;
     IssueFiling::TFilingSteps steps =
         IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
+    steps.attempt = &attempt;
     steps.records = [&] { WaybillFiling::RecordIssuedDocument(snap, run, m_company); };
     steps.outputs.push_back(
         {"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap, click); }});

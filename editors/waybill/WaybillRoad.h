@@ -13,6 +13,7 @@
 
 #include "DialogService.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssuePdf.h"
 #include "IssueRun.h"
 #include "RoadHost.h"
@@ -60,7 +61,8 @@ private:
     bool Validate(const TWaybillSnapshot& snap);
     bool LoadBranchAndCertificate(const TWaybillSnapshot& snap);
     bool SealDocument();
-    void FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t clickTime);
+    void FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t clickTime,
+                     IssueJournal::TAttempt& attempt);
     void PrintOrSend(const TWaybillSnapshot& snap, int64_t clickTime);
 
     TIssueCompany m_company;

@@ -29,12 +29,35 @@ StampLedger::StampLedger(const std::string& folder) {
         throw Exception("Cannot open the stamp ledger: " + why);
     }
     sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
+    try {
+        // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept. The
+        // ledger is opened for each call, so closing it leaves the log as it is: the log is copied
+        // into the ledger as it grows, not at every call.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=FULL");
+        MakeTables();
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void StampLedger::MakeTables() {
     Exec("CREATE TABLE IF NOT EXISTS \"saldo\" ("
          " \"rfc\" TEXT NOT NULL, \"serie\" TEXT NOT NULL, \"disponibles\" INTEGER NOT NULL,"
          " PRIMARY KEY (\"rfc\", \"serie\"))");
     Exec("CREATE TABLE IF NOT EXISTS \"timbre\" ("
          " \"uuid\" TEXT PRIMARY KEY, \"rfc\" TEXT NOT NULL, \"serie\" TEXT NOT NULL,"
-         " \"fecha\" TEXT NOT NULL, \"confirmado\" TEXT)");
+         " \"fecha\" TEXT NOT NULL, \"confirmado\" TEXT, \"solicitud\" TEXT, \"cfdi\" TEXT)");
+    // A ledger of an earlier version lacks the sealed text's digest and the stamped text.
+    if (!HasColumn("timbre", "solicitud")) {
+        Exec("ALTER TABLE \"timbre\" ADD COLUMN \"solicitud\" TEXT");
+        Exec("ALTER TABLE \"timbre\" ADD COLUMN \"cfdi\" TEXT");
+    }
+    Exec("CREATE UNIQUE INDEX IF NOT EXISTS \"timbre_solicitud\" ON \"timbre\" (\"rfc\", \"solicitud\")"
+         " WHERE \"solicitud\" IS NOT NULL");
 }
 
 StampLedger::~StampLedger() {
@@ -80,7 +103,39 @@ void StepDone(sqlite3* db, sqlite3_stmt* s) {
         throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
 }
 
+std::optional<std::string> ReadStamped(sqlite3* db, const std::string& rfc, const std::string& digest) {
+    Statement s = Prepare(db, "SELECT \"cfdi\" FROM \"timbre\" WHERE \"rfc\" = ?1 AND \"solicitud\" = ?2");
+    BindText(s.get(), 1, rfc);
+    BindText(s.get(), 2, digest);
+    const int rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        return std::string(text ? text : "", size_t(sqlite3_column_bytes(s.get(), 0)));
+    }
+    if (rc != SQLITE_DONE)
+        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+    return std::nullopt;
+}
+
 } // namespace
+
+bool StampLedger::HasColumn(const char* table, const char* column) {
+    Statement s = Prepare(m_db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
+    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(s.get(), 2, column, -1, SQLITE_STATIC);
+    return sqlite3_step(s.get()) == SQLITE_ROW;
+}
+
+std::optional<std::string> StampLedger::StampedFor(const std::string& rfc, const std::string& requestDigest) {
+    return ReadStamped(m_db, rfc, requestDigest);
+}
+
+long long StampLedger::StampsGiven(const std::string& rfc, const std::string& serie) {
+    Statement s = Prepare(m_db, "SELECT count(*) FROM \"timbre\" WHERE \"rfc\" = ?1 AND \"serie\" = ?2");
+    BindText(s.get(), 1, rfc);
+    BindText(s.get(), 2, SerieKey(serie));
+    return sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
+}
 
 std::optional<long long> StampLedger::Balance(const std::string& rfc, const std::string& serie) {
     return ReadBalance(m_db, rfc, SerieKey(serie));
@@ -88,11 +143,18 @@ std::optional<long long> StampLedger::Balance(const std::string& rfc, const std:
 
 StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::string& serieName,
                                          long long start, const std::string& uuid,
-                                         const std::string& stampedAt) {
+                                         const std::string& stampedAt, const std::string& requestDigest,
+                                         const std::string& stamped, std::string& earlier) {
     const std::string serie = SerieKey(serieName);
-    // IMMEDIATE: two programs stamping at once must not both take the last stamp.
+    // IMMEDIATE: two programs stamping at once must not both take the last stamp, nor both stamp
+    // one sealed text.
     Exec("BEGIN IMMEDIATE");
     try {
+        if (std::optional<std::string> given = ReadStamped(m_db, rfc, requestDigest)) {
+            Exec("ROLLBACK");
+            earlier = std::move(*given);
+            return Take::Earlier;
+        }
         const long long left = ReadBalance(m_db, rfc, serie).value_or(start);
         if (left <= 0) {
             Exec("ROLLBACK");
@@ -106,12 +168,14 @@ StampLedger::Take StampLedger::TakeStamp(const std::string& rfc, const std::stri
         sqlite3_bind_int64(put.get(), 3, left - 1);
         StepDone(m_db, put.get());
 
-        Statement rec = Prepare(m_db, "INSERT INTO \"timbre\" (\"uuid\", \"rfc\", \"serie\", \"fecha\")"
-                                      " VALUES (?1, ?2, ?3, ?4)");
+        Statement rec = Prepare(m_db, "INSERT INTO \"timbre\" (\"uuid\", \"rfc\", \"serie\", \"fecha\","
+                                      " \"solicitud\", \"cfdi\") VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         BindText(rec.get(), 1, uuid);
         BindText(rec.get(), 2, rfc);
         BindText(rec.get(), 3, serie);
         BindText(rec.get(), 4, stampedAt);
+        BindText(rec.get(), 5, requestDigest);
+        BindText(rec.get(), 6, stamped);
         StepDone(m_db, rec.get());
         Exec("COMMIT");
         return Take::Taken;

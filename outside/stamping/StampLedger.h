@@ -5,6 +5,11 @@
 // starts at the series' count from the settings the first time a stamp is taken from it, and goes
 // down by one in the same transaction that records the stamp, so a stamp is never given without
 // being counted.
+//
+// Each stamp keeps the digest of the sealed text it was given and the stamped text it gave: the
+// same sealed text asked again gets that stamp back, whether the caller lost the reply or asks
+// twice at once, and no second stamp is spent on it. The ledger is written ahead (WAL) with one
+// synchronous commit per stamp.
 
 #include <optional>
 #include <string>
@@ -26,11 +31,20 @@ public:
     // The stamps left; nullopt when the series has no balance row yet.
     std::optional<long long> Balance(const std::string& rfc, const std::string& serie);
 
-    enum class Take : unsigned char { Taken, NoneLeft };
-    // Takes one stamp and records it under its UUID; `start` is the balance of a series not seen
-    // before. Throws Exception when the ledger cannot be written.
+    // The stamped text given earlier to this issuer for the sealed text of digest `requestDigest`.
+    std::optional<std::string> StampedFor(const std::string& rfc, const std::string& requestDigest);
+
+    enum class Take : unsigned char { Taken, NoneLeft, Earlier };
+    // Takes one stamp and records it under its UUID with the sealed text's digest and the stamped
+    // text; `start` is the balance of a series not seen before. When the sealed text was stamped
+    // meanwhile, nothing is taken and `earlier` receives that stamped text. Throws Exception when
+    // the ledger cannot be written.
     Take TakeStamp(const std::string& rfc, const std::string& serie, long long start, const std::string& uuid,
-                   const std::string& stampedAt);
+                   const std::string& stampedAt, const std::string& requestDigest, const std::string& stamped,
+                   std::string& earlier);
+
+    // Stamps given to the issuer under the series (for checks).
+    long long StampsGiven(const std::string& rfc, const std::string& serie);
 
     // Records the confirmation of a stamp given to this issuer and series; false for an unknown one.
     bool Confirm(const std::string& rfc, const std::string& serie, const std::string& uuid,
@@ -38,6 +52,8 @@ public:
 
 private:
     void Exec(const char* sql);
+    void MakeTables();
+    bool HasColumn(const char* table, const char* column);
 
     sqlite3* m_db = nullptr;
 };

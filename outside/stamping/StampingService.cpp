@@ -8,6 +8,7 @@
 #include "StampSettings.h"
 
 #include "CadenaOriginal.h"
+#include "Digest.h"
 #include "X509Certificate.h"
 #include "XMLDocument.h"
 #include "XmlSchema.h"
@@ -278,6 +279,12 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         xmlNode* emisor = ChildElement(root, kCfdiNamespace, "Emisor");
         if (!emisor || Attribute(emisor, "rfc") != issuer)
             throw Refusal{kOtherIssuerText};
+        // A sealed text stamped before gets the stamp it was given, whatever its age: a caller that
+        // lost the reply asks again, and no stamp is spent.
+        const std::string digest = DigestHex(DigestAlgorithm::Sha256, *text);
+        StampLedger ledger(m_folder);
+        if (std::optional<std::string> earlier = ledger.StampedFor(issuer, digest))
+            return Reply(kSuccessPrefix + *earlier);
 
         if (!SealVerifies(root, MakeCadenaOriginal(doc)))
             throw Refusal{kBadSealText};
@@ -298,7 +305,6 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
 
         const std::string serieName = Utf8(serie);
         const std::optional<long long> start = settings.StartFor(serieName);
-        StampLedger ledger(m_folder);
         if (!start && !ledger.Balance(issuer, serieName))
             throw Refusal{UnknownSerieText(m_folder, serieName)};
 
@@ -318,9 +324,16 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         xmlNewProp(tfd, X("selloSAT"), X(identity.SealSha1Base64(chain).c_str()));
         const std::string stamped = DocumentText(doc.Handle());
 
-        if (ledger.TakeStamp(issuer, serieName, start.value_or(0), uuid, stampedAt) ==
-            StampLedger::Take::NoneLeft)
+        std::string earlier;
+        switch (ledger.TakeStamp(issuer, serieName, start.value_or(0), uuid, stampedAt, digest, stamped,
+                                 earlier)) {
+        case StampLedger::Take::NoneLeft:
             throw Refusal{std::string(kNoStampsLeftText) + " " + serieName};
+        case StampLedger::Take::Earlier:
+            return Reply(kSuccessPrefix + earlier);
+        case StampLedger::Take::Taken:
+            break;
+        }
         return Reply(kSuccessPrefix + stamped);
     } catch (const Refusal& r) {
         return Reply(r.text);

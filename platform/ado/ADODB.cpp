@@ -22,8 +22,10 @@ SQLWCHAR* W(std::u16string& text) {
     return reinterpret_cast<SQLWCHAR*>(text.data());
 }
 
-// The driver's diagnostics of a handle, joined; the password never shows in them.
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& password) {
+// The driver's diagnostics of a handle, joined; the password never shows in them. `firstState` gets
+// the SQLSTATE of the first record.
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& password,
+                        std::string* firstState = nullptr) {
     std::string out;
     SQLWCHAR state[6];
     SQLWCHAR text[1024];
@@ -34,6 +36,8 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& p
          ++i) {
         if (!out.empty())
             out += " ";
+        else if (firstState)
+            *firstState = bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5));
         const auto n = std::min<size_t>(size_t(std::max<SQLSMALLINT>(length, 0)), std::size(text) - 1);
         out += bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5)) + " " +
                bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n));
@@ -46,8 +50,11 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& p
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what,
            const std::string& password = "") {
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-        throw EADOError(what + ": " + Diagnostics(type, handle, password));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        std::string state;
+        const std::string text = Diagnostics(type, handle, password, &state);
+        throw EADOError(what + ": " + text, state);
+    }
 }
 
 bool NeedsBraces(const std::string& value) {

@@ -22,6 +22,15 @@
 class EADOError : public Exception {
 public:
     using Exception::Exception;
+    EADOError(const std::string& message, std::string state)
+        : Exception(message), m_state(std::move(state)) {}
+    // The SQLSTATE of the driver's first diagnostic record; empty when there was none.
+    const std::string& State() const { return m_state; }
+    // The driver reports the link to the server gone (SQLSTATE class 08).
+    bool LinkLost() const { return m_state.compare(0, 2, "08") == 0; }
+
+private:
+    std::string m_state;
 };
 
 // The rows of one command: field names, and each record's values as text.

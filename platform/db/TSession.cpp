@@ -111,6 +111,10 @@ void TSession::Open(const std::string& databasePath) {
     SpanishCollation::Register(m_db);
     m_statements = std::make_unique<StatementCache>(m_db);
     try {
+        // Written ahead, one synchronous commit per transaction: a committed transaction is on disk,
+        // at the cost of one sync.
+        Execute("PRAGMA journal_mode=WAL");
+        Execute("PRAGMA synchronous=FULL");
         Execute(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdent(kDefsTable) +
                 " (tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT "
                 "NULL,"

@@ -4,6 +4,7 @@
 #include "ErrorCause.h"
 #include "Format.h"
 #include "IniFiles.h"
+#include "IssueJournal.h"
 #include "OpenGuard.h"
 #include "Program.h"
 #include "QuoteIdent.h"
@@ -165,6 +166,8 @@ void TForm18::BitBtn1Click(TObject*) {
 
     Data = new TData(Application, QNTSession);
     Data->abreEmpresa(rfc);
+    // Documents a closed session stamped but did not finish filing are filed now.
+    IssueJournal::RecoverOpenCompany();
 
     LlenaSeries();
     checaTR();

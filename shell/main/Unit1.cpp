@@ -575,7 +575,8 @@ void TForm1::Timer5Timer(TObject*) {
     if (carpeta.empty() || carpeta.back() != '/')
         carpeta += '/';
     VentanaPorVenir::SetCarpetaBridgeTXT(carpeta);
-    if (Unit1::CuentaArchivos(carpeta) < 1)
+    // Files a stopped bridge left in its work folder are finished even with the drop folder empty.
+    if (Unit1::CuentaArchivos(carpeta) < 1 && !VentanaPorVenir::TrabajoPendienteTXT())
         return;
     Timer5->SetEnabled(false);
     // Gives the program that drops the files time to finish writing them.

@@ -59,6 +59,10 @@ void ProcesaPendientesTXT() {
     BridgeTXTForma->iniciaCiclo();
 }
 
+bool TrabajoPendienteTXT() {
+    return BridgeTXTForma && BridgeTXTForma->WorkLeft();
+}
+
 bool FacturacionAutomaticaTXT() {
     return BridgeTXTForma && BridgeTXTForma->AutoInvoicing && BridgeTXTForma->CheckBox1->Checked();
 }

@@ -51,6 +51,8 @@ void CreaPendientesBridgeTXT();
 bool FacturacionAutomaticaTXT();
 std::string CarpetaBridgeTXT();
 void SetCarpetaBridgeTXT(const std::string& carpeta);
+// A work folder of the bridge holds files that a stopped bridge left unfinished.
+bool TrabajoPendienteTXT();
 // Clears the pending list and the memo, lists the pending TXT files and runs the cycle.
 void ProcesaPendientesTXT();
 

@@ -115,12 +115,18 @@ struct TSeriesFolios::Rango {
 };
 
 void TSeriesFolios::AgregaControl(const std::string& serie, int folio) {
-    TTable control(m_session, Tabla("ctr_folios"));
-    OpenGuard abierta(control);
-    control.Append();
-    control.FieldByName("serie").SetAsString(serie);
-    control.FieldByName("folio").SetAsInteger(folio);
-    control.Post();
+    // The folio control holds each folio of a serie once: a range that starts right after the last
+    // folio issued already has its row.
+    const std::string control = QuoteIdent(Tabla("ctr_folios"));
+    TQuery q(m_session);
+    q.SQL.Add("insert into " + control +
+              " (serie, folio) select :serie, :folio where not exists (select 1 from " + control +
+              " where serie = :serie2 and folio = :folio2)");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("serie2").SetAsString(serie);
+    q.ParamByName("folio2").SetAsInteger(folio);
+    q.ExecSQL();
 }
 
 std::optional<ResultadoSerie> TSeriesFolios::LeeRango(const std::string& sucursal, const std::string& serie,

@@ -2,6 +2,7 @@
 #include "CadenaOriginal.h"
 #include "HostileDocuments.h"
 #include "IssuerIdentity.h"
+#include "ReadOnlyFolder.h"
 #include "RsaPrivateKey.h"
 #include "ScriptedDialogs.h"
 #include "ShellCommand.h"
@@ -370,6 +371,65 @@ TEST_F(SignerTest, FailuresReturnUnexpectedAndKeepTheLastSeal) {
     fs::remove(m_tmp.File("ostring.xsl"));
     EXPECT_EQ(v.VerifyWithCertificateFile(result), SignerUnexpected);
     EXPECT_EQ(result, "");
+}
+
+// A failure that is not the key says what could not be done and where, so the user is not sent to
+// check a password when the disk is full; the key's own failure leaves the cause empty.
+TEST_F(SignerTest, FailuresThatAreNotTheKeySayWhatFailedAndWhere) {
+    const Identity& id = Generated(1024);
+    const std::string text = Invoice(Party{}, Party{}, id.number);
+    const std::string readOnly = m_tmp.MakeFolder("solo-lectura");
+    const std::string aFile = m_tmp.File("archivo");
+    WriteTextFile(aFile, "x");
+    const std::string stylesheet = fs::absolute(m_tmp.File("ostring.xsl")).string();
+    struct Case {
+        std::string name;
+        std::function<void(TSigner&)> change;
+        std::string failure; // empty: none
+        int32_t status = SignerUnexpected;
+    } cases[] = {
+        {"disk full", [](TSigner& t) { t.SetXmlFile("/dev/full"); },
+         "no se pudo escribir el archivo sellado \"/dev/full\": no queda espacio en el disco"},
+        {"read-only folder", [&](TSigner& t) { t.SetXmlFile(readOnly + "/out.xml"); },
+         "no se pudo crear el archivo sellado \"" + readOnly +
+             "/out.xml\": no hay permiso para escribir en la "
+             "carpeta"},
+        {"missing folder", [&](TSigner& t) { t.SetXmlFile(m_tmp.File("no/out.xml")); },
+         "no se pudo crear el archivo sellado \"" + m_tmp.File("no/out.xml") + "\": la carpeta no existe"},
+        {"a file where a folder should be", [&](TSigner& t) { t.SetXmlFile(aFile + "/out.xml"); },
+         "no se pudo crear el archivo sellado \"" + aFile +
+             "/out.xml\": una parte de la ruta no es una carpeta"},
+        {"missing certificate", [&](TSigner& t) { t.SetCertificateFile(m_tmp.File("falta.cer")); },
+         "no se pudo leer el certificado \"" + m_tmp.File("falta.cer") + "\": el archivo no existe"},
+        {"missing stylesheet",
+         [&](TSigner&) { fs::rename(m_tmp.File("ostring.xsl"), m_tmp.File("aside.xsl")); },
+         "no se pudo leer la hoja de transformación \"" + stylesheet + "\": el archivo no existe"},
+        {"text not well-formed", [](TSigner& t) { t.SetXmlText("<cfdi:Comprobante sello=\"\""); },
+         "el documento por sellar no es XML bien formado"},
+        {"not a CFDI", [](TSigner& t) { t.SetXmlText("<Comprobante sello=\"\" certificado=\"\"/>"); },
+         "el documento por sellar no es un CFDI"},
+        {"the key's password", [](TSigner& t) { t.SetKeyPassword("otra"); }, "", SignerOk},
+        {"sealed", [](TSigner&) {}, "", SignerOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ReadOnlyFolder> locked;
+        if (c.name == "read-only folder") {
+            locked = std::make_unique<ReadOnlyFolder>(readOnly);
+            if (!locked->Usable())
+                continue;
+        }
+        TSigner t = Prepared(id, text);
+        t.Failure = "of an earlier call";
+        c.change(t);
+        EXPECT_EQ(t.Sign(0), c.status);
+        if (c.failure.empty())
+            EXPECT_EQ(t.Failure, "");
+        else
+            EXPECT_EQ(t.Failure.substr(0, c.failure.size()), c.failure) << t.Failure;
+        if (fs::exists(m_tmp.File("aside.xsl")))
+            fs::rename(m_tmp.File("aside.xsl"), m_tmp.File("ostring.xsl"));
+    }
 }
 
 // The files are looked at before the document is read, but what the caller is told follows the

@@ -7,6 +7,7 @@
 #include "FileContents.h"
 #include "IssueFiling.h"
 #include "IssueSealing.h"
+#include "ReadOnlyFolder.h"
 #include "TQuery.h"
 #include "TransactionGuard.h"
 
@@ -14,6 +15,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace fs = std::filesystem;
 using IssueSealing::TSealHooks;
@@ -143,16 +146,58 @@ TEST_F(StagesTest, AKeyThatDoesNotOpenEndsAtOnceWithTwoMessages) {
     }
 }
 
-TEST_F(StagesTest, ASealerFailureIsTheStagesErrorMessage) {
-    TSealInput input = Input(roadtest::Issuer().password);
-    input.document = "<no-cfdi/>";
-    Recorded receipt;
-    EXPECT_FALSE(IssueSealing::SealDocument(ReceiptLike(), input, receipt.Hooks()).sealed);
-    EXPECT_EQ(receipt.said, std::vector<std::string>{"T|error"});
-    Recorded invoice;
-    const TSealPlan plan = TSealPlan::Invoice("T");
-    EXPECT_FALSE(IssueSealing::SealDocument(plan, input, invoice.Hooks()).sealed);
-    EXPECT_EQ(invoice.said, (std::vector<std::string>{"T|" + plan.errorText, "T|" + plan.shortSealText}));
+// A sealer failure that is not the key is said with what failed and where, in place of the plan's
+// text about the key's password; the invoice's plan then adds its short-seal text as before. (A full
+// disk is the sealer's table: the stage removes the sealed path first, so it cannot be a device.)
+TEST_F(StagesTest, ASealerFailureSaysWhatFailedAndWhere) {
+    const std::string folder = home.File("xmlexped/AAA010101AAA");
+    fs::create_directories(folder);
+    WriteTextFile(home.File("archivo"), "x");
+    struct Case {
+        const char* name;
+        std::function<void(TSealInput&)> change;
+        std::string cause;
+    } cases[] = {
+        {"not a CFDI", [](TSealInput& i) { i.document = "<no-cfdi/>"; },
+         "el documento por sellar no es un CFDI"},
+        {"text not well-formed", [](TSealInput& i) { i.document = "<cfdi:Comprobante"; },
+         "el documento por sellar no es XML bien formado"},
+        {"read-only folder", [](TSealInput&) {},
+         "no se pudo crear el archivo sellado \"" + folder +
+             "/CFDAAA010101AAAA1.xml\": no hay permiso para "
+             "escribir en la carpeta"},
+        {"a file where the folder should be",
+         [this](TSealInput& i) { i.sealedPath = home.File("archivo") + "/CFD.xml"; },
+         "no se pudo crear el archivo sellado \"" + home.File("archivo") +
+             "/CFD.xml\": una parte de la ruta no es una carpeta"},
+        {"missing certificate",
+         [this](TSealInput& i) { i.certificateFile = home.File("certikey/falta.cer"); },
+         "no se pudo leer el certificado \"" + home.File("certikey/falta.cer") + "\": el archivo no existe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ReadOnlyFolder> locked;
+        if (std::string(c.name) == "read-only folder") {
+            locked = std::make_unique<ReadOnlyFolder>(folder);
+            if (!locked->Usable())
+                continue;
+        }
+        TSealInput input = Input(roadtest::Issuer().password);
+        c.change(input);
+        Recorded receipt;
+        EXPECT_FALSE(IssueSealing::SealDocument(ReceiptLike(), input, receipt.Hooks()).sealed);
+        ASSERT_EQ(receipt.said.size(), 1u);
+        const std::string expected = "T|No se pudo sellar el documento: " + c.cause;
+        EXPECT_EQ(receipt.said[0].substr(0, expected.size()), expected);
+        Recorded invoice;
+        const TSealPlan plan = TSealPlan::Invoice("T");
+        EXPECT_FALSE(IssueSealing::SealDocument(plan, input, invoice.Hooks()).sealed);
+        ASSERT_EQ(invoice.said.size(), 2u);
+        EXPECT_EQ(invoice.said[0], receipt.said[0]);
+        EXPECT_EQ(invoice.said[1], "T|" + plan.shortSealText);
+        EXPECT_EQ(invoice.said[0].find("contraseña"), std::string::npos);
+        EXPECT_TRUE(dialogs.Messages().empty());
+    }
 }
 
 namespace {
@@ -212,7 +257,7 @@ TEST_F(FilingOrderTest, FilesUnderTheUuidThenRecordsThenOutputs) {
     EXPECT_EQ(ReadFileContents(out.xmlPath).value_or(""), Stamped(kUuid));
     EXPECT_FALSE(fs::exists(sealed));
     EXPECT_EQ(order, (std::vector<std::string>{"named " + std::string(kUuid) + " A1-" + kUuid + ".xml",
-                                               "folio", "installments", "records", "qr", "txt", "pdf"}));
+                                               "folio", "records", "installments", "qr", "txt", "pdf"}));
     EXPECT_EQ(out.problems, std::vector<std::string>{"no pdf: absent"});
     EXPECT_EQ(Sql("select count(*) from probe"), "2");
     const std::string report = IssueFiling::FilingReport("El recibo A1 fue timbrado", out);
@@ -221,52 +266,74 @@ TEST_F(FilingOrderTest, FilesUnderTheUuidThenRecordsThenOutputs) {
     EXPECT_NE(report.find("no pdf: absent"), std::string::npos);
 }
 
-TEST_F(FilingOrderTest, ANameThatCannotBeTakenKeepsTheSealedNameAndGoesOn) {
+TEST_F(FilingOrderTest, ANameThatCannotBeTakenGoesElsewhereAndGoesOn) {
     struct Case {
         const char* name;
         std::string uuid;
         std::string serie;
-        bool taken;
+        std::string stored; // relative to the program folder
+        size_t problems;    // besides the PDF's
     };
-    const Case cases[] = {{"taken name", kUuid, "A", true},
-                          {"bad uuid", "../../etc/x", "A", false},
-                          {"no uuid", "", "A", false},
-                          {"bad serie", kUuid, "A/..", false}};
+    const std::string taken = std::string("A1-") + kUuid + ".xml";
+    const Case cases[] = {
+        {"taken name", kUuid, "A", "pendientes/AAA010101AAA/" + taken, 1},
+        {"bad uuid", "../../etc/x", "A", "xmlexped/AAA010101AAA/A1-SINUUID.xml", 1},
+        {"no uuid", "", "A", "xmlexped/AAA010101AAA/A1-SINUUID.xml", 1},
+        {"bad serie", kUuid, "A/..", std::string("xmlexped/AAA010101AAA/1-") + kUuid + ".xml", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         order.clear();
         std::ofstream(sealed) << "sealed";
-        const std::string target = home.File(std::string("xmlexped/AAA010101AAA/A1-") + kUuid + ".xml");
+        const std::string target = home.File("xmlexped/AAA010101AAA/" + taken);
         fs::remove(target);
-        if (c.taken)
+        fs::remove(home.File(c.stored));
+        if (c.name == std::string("taken name"))
             std::ofstream(target) << "earlier";
         IssueFiling::TFilingSteps steps = Steps();
         steps.serie = c.serie;
         const auto out = IssueFiling::FileStampedDocument(Stamped(c.uuid), steps);
-        EXPECT_EQ(out.xmlPath, sealed);
-        EXPECT_EQ(ReadFileContents(sealed).value_or(""), Stamped(c.uuid));
-        if (c.taken) {
+        EXPECT_EQ(out.xmlPath, home.File(c.stored));
+        EXPECT_EQ(ReadFileContents(out.xmlPath).value_or(""), Stamped(c.uuid));
+        EXPECT_FALSE(fs::exists(sealed));
+        if (c.name == std::string("taken name")) {
             EXPECT_EQ(ReadFileContents(target).value_or(""), "earlier");
+            EXPECT_NE(out.problems.front().find("quedó guardado en " + out.xmlPath), std::string::npos)
+                << out.problems.front();
         }
-        EXPECT_EQ(out.problems.size(), 2u); // the name and the PDF
-        EXPECT_EQ(order.size(), 7u) << "every later step still runs";
+        // A document in the pending folder gets no printed form, so no PDF problem either.
+        EXPECT_EQ(out.problems.size(), c.problems + (out.pending ? 0 : 1))
+            << ::testing::PrintToString(out.problems);
+        EXPECT_EQ(order.front().substr(0, 6), "named ");
+        EXPECT_EQ(std::vector<std::string>(order.begin() + 1, order.begin() + 3),
+                  (std::vector<std::string>{"folio", "records"}))
+            << "every later step still runs";
+        fs::remove(out.xmlPath);
     }
 }
 
 TEST_F(FilingOrderTest, AFailingRecordLeavesNoRowAndTheFolioConsumed) {
+    // A road without a journal: the folio is consumed alone once the records fail.
     failRecords = true;
     const auto out = IssueFiling::FileStampedDocument(Stamped(kUuid), Steps());
     EXPECT_EQ(Sql("select count(*) from probe"), "0");
     EXPECT_EQ(out.problems.front(), "no se pudieron escribir los registros ni las pólizas: forced");
-    EXPECT_EQ(order[1], "folio");
+    EXPECT_EQ(std::vector<std::string>(order.begin() + 1, order.begin() + 4),
+              (std::vector<std::string>{"folio", "records", "folio"}));
     EXPECT_EQ(order.back(), "pdf");
 }
 
 TEST_F(FilingOrderTest, AnUnwritableFileSkipsTheOutputsThatNeedIt) {
+    // Neither the issued documents' folder nor the pending one takes a file.
+    fs::remove_all(home.File("xmlexped/AAA010101AAA"));
+    std::ofstream(home.File("xmlexped/AAA010101AAA")) << "no es una carpeta";
+    fs::create_directories(home.File("pendientes"));
+    std::ofstream(home.File("pendientes/AAA010101AAA")) << "no es una carpeta";
     IssueFiling::TFilingSteps steps = Steps();
-    steps.sealedPath = home.File("missing/folder/CFD.xml");
     const auto out = IssueFiling::FileStampedDocument(Stamped(kUuid), steps);
     EXPECT_FALSE(out.written);
-    EXPECT_EQ(order, (std::vector<std::string>{"named " + std::string(kUuid) + " CFD.xml", "folio",
-                                               "installments", "records", "txt"}));
+    EXPECT_EQ(out.xmlPath, "");
+    EXPECT_EQ(order, (std::vector<std::string>{"named " + std::string(kUuid) + " ", "folio", "records",
+                                               "installments", "txt"}));
+    const std::string report = IssueFiling::FilingReport("La factura A1 fue timbrada", out);
+    EXPECT_EQ(report.find("CFDAAA010101AAAA1"), std::string::npos) << report;
 }

@@ -80,10 +80,26 @@ PostgresServer::PostgresServer(const std::string& superuser, const std::string& 
         " --auth=scram-sha-256 --pwfile=" + Quoted(pwfile) + " -E UTF8 --no-locale");
     std::filesystem::remove(pwfile);
     m_port = FreeLoopbackPort();
+    Start();
+}
+
+void PostgresServer::Start() {
     Run(m_bin + "/pg_ctl -D " + Quoted(m_folder + "/data") + " -l " + Quoted(m_folder + "/log") + " -w -o " +
         Quoted("-p " + std::to_string(m_port) + " -k " + m_folder + " -c listen_addresses=127.0.0.1") +
         " start");
     m_started = true;
+}
+
+void PostgresServer::Stop() {
+    if (!m_started)
+        return;
+    Run(m_bin + "/pg_ctl -D " + Quoted(m_folder + "/data") + " -m fast -w stop");
+    m_started = false;
+}
+
+void PostgresServer::Restart() {
+    Stop();
+    Start();
 }
 
 PostgresServer::~PostgresServer() {

@@ -15,9 +15,14 @@ public:
     PostgresServer& operator=(const PostgresServer&) = delete;
 
     int Port() const { return m_port; }
+    // Stops the server and starts it again on its port: every open connection is cut.
+    void Restart();
+    // Stops the server: a client then finds nobody at the port.
+    void Stop();
 
 private:
     std::string Run(const std::string& command) const; // as the server's account
+    void Start();
     std::string m_folder;
     std::string m_bin;
     int m_port = 0;

@@ -39,6 +39,10 @@ void BM_IssueRoad(benchmark::State& state) {
                          "a document was not issued and filed");
 }
 BENCHMARK(BM_IssueRoad)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Exactly 100 documents, for counting the system calls of a run (strace -f -c); one document
+// gives what the set-up costs.
+BENCHMARK(BM_IssueRoad)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_IssueRoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SealAndStamp(benchmark::State& state) {
     Setup& s = Shared();

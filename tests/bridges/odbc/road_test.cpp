@@ -456,3 +456,23 @@ TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTak
     }
     Data->regimenFiscal = "REGIMEN GENERAL DE LEY PERSONAS MORALES";
 }
+
+// A program stopped while "Timbrado exitoso." waits for its click must have lost nothing: by then the
+// document lies under its UUID name, the folio is consumed and the rows are written.
+TEST_F(BridgeRoadTest, TheStampIsFiledAndRecordedBeforeTimbradoExitosoShows) {
+    sales->AddPlainSale("S-1");
+    bool seen = false;
+    dialogs.WhileMessageOpen = [&](const DialogCall& call) {
+        if (call.text != "Timbrado exitoso.")
+            return;
+        seen = true;
+        EXPECT_EQ(CountFilesNamed(home.File("xmlexped/AAA010101AAA"), "A1-"), 1);
+        EXPECT_EQ(Row("folio", Table("ctr_folios")), "1");
+        EXPECT_EQ(Count(Table("CFD_Reports")), 1);
+        EXPECT_EQ(Count(Table("LD")), 2);
+    };
+    ASSERT_EQ(Issue("S-1"), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+    dialogs.WhileMessageOpen = nullptr;
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(Textos()[1], "Timbrado exitoso.");
+}

@@ -541,3 +541,22 @@ TEST_F(SaeRoadTest, ControlCharactersInTheSaleAreRefusedNamingTheField) {
                                        "0x01 en la posición 4."});
     EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
 }
+
+// A program stopped while "Timbrado exitoso." waits for its click must have lost nothing: by then the
+// document lies under its UUID name, the folio is consumed and the rows and the sale's control row
+// are written, so the sale is not issued again.
+TEST_F(SaeRoadTest, TheStampIsFiledAndRecordedBeforeTimbradoExitosoShows) {
+    bool seen = false;
+    dialogs.WhileMessageOpen = [&](const DialogCall& call) {
+        if (call.text != "Timbrado exitoso.")
+            return;
+        seen = true;
+        EXPECT_EQ(CountFilesNamed(home.File("xmlexped/AAA010101AAA"), "A1-"), 1);
+        EXPECT_EQ(Row("folio", Table("ctr_folios")), "1");
+        EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "1");
+        EXPECT_EQ(Row("count(*)", Table("sae_ctr")), "1");
+    };
+    ASSERT_EQ(Issue(Sale()), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+    dialogs.WhileMessageOpen = nullptr;
+    EXPECT_TRUE(seen);
+}

@@ -4,15 +4,27 @@
 #include "DropFolderCycle.h"
 #include "Facturaa.h"
 #include "ScriptedDialogs.h"
+#include "TQuery.h"
 #include "TSession.h"
 #include "TempFolder.h"
+#include "TrabajoTXT.h"
 #include "UnattendedEditor.h"
+#include "VigiaTXT.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace BridgeTXT;
@@ -20,10 +32,14 @@ using namespace BridgeTXT;
 namespace {
 
 // What the editor does with each file: a name listed in `rechaza` fails its import, one in
-// `noTimbra` fails its generation; the rest are issued.
+// `noTimbra` fails its generation; the rest are issued, each under the next folio of serie A, which
+// is tied to the claim before the stamp and then counted as filed.
 class EditorPrueba : public TEditorDesatendido {
 public:
     std::set<std::string> rechaza, noTimbra;
+    std::set<int>* archivados = nullptr;
+    int folio = 0;
+    std::map<std::string, std::string> leidos; // the bytes each import read
     bool derecho = true;
     bool abierto = false;
     bool desatendido = false;
@@ -40,15 +56,22 @@ public:
         EXPECT_TRUE(fs::exists(path));
         actual = fileName;
         importados.push_back(fileName);
+        std::ifstream in(path, std::ios::binary);
+        leidos[fileName].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         resultado = !rechaza.contains(fileName);
         if (!resultado)
             LogException("renglón 1 inválido", fileName);
     }
     void Genera() override {
         generados.push_back(actual);
+        ++folio;
+        if (m_antesDeTimbrar)
+            m_antesDeTimbrar("A", folio);
         resultado = !noTimbra.contains(actual);
         if (!resultado)
             LogException("El servicio de timbrado rechazó el documento", actual);
+        else if (archivados)
+            archivados->insert(folio);
     }
     bool Resultado() override { return resultado; }
     void Cierra() override { abierto = false; }
@@ -61,8 +84,14 @@ protected:
         fs::create_directories(home.File("db"));
         session.Open(home.File("db/ZLQ.sqlite"));
         TFacturaa(session).CreaSiFalta();
-        drop = home.MakeFolder("entrada");
         ciclo.carpeta = drop;
+        ciclo.empresa = "AAA010101AAA";
+        editor.archivados = &archivados;
+        ciclo.Documento = [this](const std::string& serie, int folio) {
+            return serie == "A" && archivados.contains(folio) ? EstadoDocumento::Archivado
+                   : enCurso.contains(folio)                  ? EstadoDocumento::EnCurso
+                                                              : EstadoDocumento::Ausente;
+        };
         ciclo.Activa = [this] { return activa; };
         ciclo.Detiene = [this] { activa = false; };
         ciclo.Poll = [this](bool on) { poll = on; };
@@ -90,6 +119,26 @@ protected:
         const std::string path = home.File("excepciones/excepcion-" + name);
         return FileExists(path) ? ReadTextFile(path) : std::string();
     }
+    static long Lineas(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+    int Cuenta(const std::string& sql) {
+        TQuery q(session);
+        q.SQL.Add(sql);
+        q.Open();
+        return q.Fields[0].AsInteger();
+    }
+    // The open claims, with what their files' logs say.
+    std::string Tomas() {
+        std::string out;
+        TQuery q(session);
+        q.SQL.Add("select idventa, duenio, archivo, serie, folio, emitida from FacturaaTomas");
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            for (int i = 0; i < 6; ++i)
+                out += q.Fields[i].AsString() + " ";
+            out += "\n" + Log(q.Fields[2].AsString());
+        }
+        return out;
+    }
     // The sale ids of Facturaa among those the tests use.
     std::set<std::string> Ventas() {
         std::set<std::string> ids;
@@ -100,10 +149,12 @@ protected:
     }
 
     TempFolder home;
-    std::string drop;
+    std::string drop = home.MakeFolder("entrada");
     TSession session;
     EditorPrueba editor;
-    TCicloTXT ciclo{editor, session};
+    std::set<int> archivados, enCurso;
+    TTrabajoTXT trabajo{drop, home.Path()};
+    TCicloTXT ciclo{editor, session, trabajo};
     ScriptedDialogs dialogs;
     bool activa = true;
     bool poll = false;
@@ -182,6 +233,7 @@ TEST_F(CicloTXTTest, RefusedFilesStopAutomaticInvoicing) {
         fs::remove_all(home.File("excepciones"));
         activa = true;
         editor = EditorPrueba();
+        editor.archivados = &archivados;
         editor.derecho = c.derecho;
         if (c.rechazaImport)
             editor.rechaza.insert(c.name);
@@ -237,35 +289,45 @@ TEST_F(CicloTXTTest, AFileRemovedAfterTheListingIsSkipped) {
     EXPECT_TRUE(poll);
 }
 
-TEST_F(CicloTXTTest, AnIssuedInvoiceWhoseCopyCannotBeWrittenStaysAndIsNeverIssuedTwice) {
+TEST_F(CicloTXTTest, AnIssuedInvoiceWhoseFileCannotBePutAwayStaysAndIsNeverIssuedTwice) {
     // A file in the folder's place: no user, root included, can write into it.
     WriteTextFile(home.File("procesados"), "");
     Suelta("GENERAR1.txt", "V1");
     Suelta("GENERAR2.txt", "V2");
     ciclo.cola = {"GENERAR1.txt", "GENERAR2.txt"};
     ciclo.iniciaCiclo();
-    EXPECT_EQ(En("entrada"), (Set{"GENERAR1.txt", "GENERAR2.txt"}));
+    EXPECT_EQ(En("entrada"), Set{"GENERAR2.txt"});
+    EXPECT_TRUE(fs::exists(trabajo.Ruta("GENERAR1.txt")));
     EXPECT_EQ(Ventas(), Set{"V1"});
-    EXPECT_NE(Log("GENERAR1.txt").find("No se pudo guardar la copia"), std::string::npos);
+    EXPECT_NE(Log("GENERAR1.txt").find("No se pudo mover el archivo"), std::string::npos);
     EXPECT_FALSE(activa);
     EXPECT_FALSE(poll);
-    // Re-armed: the file left behind is a repeated sale, the other one is issued.
+    // Re-armed: the file left in the work folder is put away as issued, the other one is issued.
     fs::remove(home.File("procesados"));
     activa = true;
     Ciclo();
-    EXPECT_EQ(En("repetidos"), Set{"GENERAR1.txt"});
-    EXPECT_EQ(En("procesados"), Set{"GENERAR2.txt"});
+    EXPECT_EQ(En("procesados"), (Set{"GENERAR1.txt", "GENERAR2.txt"}));
+    EXPECT_EQ(En("repetidos"), Set{});
     EXPECT_EQ(editor.generados, (std::vector<std::string>{"GENERAR1.txt", "GENERAR2.txt"}));
+    EXPECT_FALSE(TFacturaa(session).Abierta("V1"));
 }
 
-TEST_F(CicloTXTTest, ASaleThatCannotBeStoredGoesToExcepciones) {
+// Facturaa out of reach: the file waits in the work folder, nothing is issued, and it is issued
+// once the table is there.
+TEST_F(CicloTXTTest, ASaleThatCannotBeTakenWaitsInTheWorkFolder) {
     session.Close();
     session.Open(home.File("db/otra.sqlite")); // no Facturaa there
     Suelta("GENERAR1.txt", "V1");
     Ciclo();
     EXPECT_EQ(editor.generados, std::vector<std::string>{});
     EXPECT_FALSE(activa);
-    EXPECT_EQ(En("entrada"), Set{"GENERAR1.txt"});
+    EXPECT_EQ(En("entrada"), Set{});
+    EXPECT_TRUE(fs::exists(trabajo.Ruta("GENERAR1.txt")));
+    TFacturaa(session).CreaSiFalta();
+    activa = true;
+    Ciclo();
+    EXPECT_EQ(editor.generados, std::vector<std::string>{"GENERAR1.txt"});
+    EXPECT_EQ(En("procesados"), Set{"GENERAR1.txt"});
 }
 
 TEST_F(CicloTXTTest, UntickedBoxStopsBeforeTheNextFile) {
@@ -275,6 +337,213 @@ TEST_F(CicloTXTTest, UntickedBoxStopsBeforeTheNextFile) {
     EXPECT_TRUE(editor.importados.empty());
     EXPECT_FALSE(poll);
     EXPECT_EQ(En("entrada"), Set{"GENERAR1.txt"});
+}
+
+// The watcher over a clock of the test's own: a file is taken once its size and time stayed the same
+// for two seconds, or once its time of last change is two seconds old; entries that are no regular
+// files are refused with one line in their log and stay where they are.
+TEST_F(CicloTXTTest, TheWatcherTakesOnlyWholeRegularFiles) {
+    TVigiaTXT vigia;
+    auto reloj = TVigiaTXT::Reloj::now();
+    vigia.Ahora = [&] { return reloj; };
+    vigia.Anota = LogException;
+    const auto avanza = [&](int ms) { reloj += std::chrono::milliseconds(ms); };
+
+    Suelta("GENERAR1.txt", "V1"); // just written
+    WriteTextFile(drop + "/GENERAR2.txt", "V2;viejo\r\n");
+    const timespec viejo[2] = {{::time(nullptr) - 10, 0}, {::time(nullptr) - 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (drop + "/GENERAR2.txt").c_str(), viejo, 0), 0);
+    fs::create_symlink(drop + "/GENERAR2.txt", drop + "/GENERAR3.txt");
+    ASSERT_EQ(::mkfifo((drop + "/GENERAR4.txt").c_str(), 0644), 0);
+    fs::create_directory(drop + "/GENERAR5.txt");
+
+    EXPECT_EQ(vigia.Listos(drop), std::vector<std::string>{"GENERAR2.txt"});
+    avanza(1500);
+    // Still being written.
+    std::ofstream(drop + "/GENERAR1.txt", std::ios::binary | std::ios::app) << "PZA;MAS;1;1\r\n";
+    EXPECT_EQ(vigia.Listos(drop), std::vector<std::string>{"GENERAR2.txt"});
+    avanza(1900);
+    EXPECT_EQ(vigia.Listos(drop), std::vector<std::string>{"GENERAR2.txt"});
+    avanza(200);
+    const auto listos = vigia.Listos(drop);
+    EXPECT_EQ(Set(listos.begin(), listos.end()), (Set{"GENERAR1.txt", "GENERAR2.txt"}));
+
+    for (const char* name : {"GENERAR3.txt", "GENERAR4.txt", "GENERAR5.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(Log(name).find("no un archivo regular"), std::string::npos) << Log(name);
+        // One line, not one a poll.
+        EXPECT_EQ(Lineas(Log(name)), 1);
+        std::error_code ec;
+        EXPECT_TRUE(fs::symlink_status(drop + "/" + name, ec).type() != fs::file_type::not_found);
+    }
+    // The listing of the cycle never lists a link either.
+    const auto lista = ListPendingTxtFiles(drop);
+    EXPECT_EQ(Set(lista.begin(), lista.end()), (Set{"GENERAR1.txt", "GENERAR2.txt"}));
+}
+
+// A file written in three parts with pauses shorter than two seconds is read only once whole.
+TEST_F(CicloTXTTest, ASlowWritersFileIsIssuedWhole) {
+    const std::string partes[] = {"V1;RECEPTOR;AAA010101AAA\r\n", "1;2\r\nPZA;UNO;1;1\r\n",
+                                  "PZA;DOS;1;1\r\nPZA;TRES;1;1\r\n"};
+    std::thread escritor([&] {
+        std::ofstream out(drop + "/GENERAR1.txt", std::ios::binary);
+        for (const std::string& parte : partes) {
+            out << parte << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        }
+    });
+    TVigiaTXT vigia;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (editor.importados.empty() && std::chrono::steady_clock::now() < limite) {
+        ciclo.cola = vigia.Listos(drop);
+        ciclo.iniciaCiclo();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    escritor.join();
+    ASSERT_EQ(editor.importados, std::vector<std::string>{"GENERAR1.txt"});
+    EXPECT_EQ(editor.leidos["GENERAR1.txt"], partes[0] + partes[1] + partes[2]);
+    EXPECT_EQ(ReadTextFile(home.File("procesados/GENERAR1.txt")), partes[0] + partes[1] + partes[2]);
+}
+
+// Two bridges, each with its own work folder, session and editor, over one drop folder: every file
+// is taken by one of them and every sale issued once.
+TEST_F(CicloTXTTest, TwoBridgesOverOneFolderIssueEverySaleOnce) {
+    constexpr int kArchivos = 200;
+    for (int i = 0; i < kArchivos; ++i)
+        Suelta("GENERAR" + std::to_string(i) + ".txt", "V" + std::to_string(i));
+    // A sale dropped twice under two names.
+    Suelta("GENERAR-otra.txt", "V7");
+    // Readers beside a writer, as several processes on one company need the database.
+    session.Execute("PRAGMA journal_mode=WAL");
+    std::atomic<int> emitidas{0};
+    const auto puente = [&](std::vector<std::string>& generados) {
+        TSession propia;
+        propia.Open(home.File("db/ZLQ.sqlite"));
+        EditorPrueba suyo;
+        std::set<int> propios;
+        suyo.archivados = &propios;
+        TTrabajoTXT trabajoPropio(drop, home.Path());
+        TCicloTXT otro(suyo, propia, trabajoPropio);
+        otro.carpeta = drop;
+        otro.empresa = "AAA010101AAA";
+        otro.Activa = [] { return true; };
+        otro.Documento = [](const std::string&, int) { return EstadoDocumento::Ausente; };
+        for (int vuelta = 0; vuelta < 1000 && !ListPendingTxtFiles(drop).empty(); ++vuelta) {
+            otro.cola = ListPendingTxtFiles(drop);
+            otro.iniciaCiclo();
+        }
+        generados = suyo.generados;
+        emitidas += int(suyo.generados.size());
+    };
+    std::vector<std::string> primero, segundo;
+    std::thread a([&] { puente(primero); });
+    std::thread b([&] { puente(segundo); });
+    a.join();
+    b.join();
+    EXPECT_EQ(emitidas.load(), kArchivos);
+    EXPECT_FALSE(primero.empty());
+    EXPECT_FALSE(segundo.empty());
+    std::set<std::string> todos(primero.begin(), primero.end());
+    todos.insert(segundo.begin(), segundo.end());
+    EXPECT_EQ(todos.size(), size_t(kArchivos));
+    EXPECT_EQ(En("procesados").size(), size_t(kArchivos));
+    EXPECT_EQ(En("repetidos").size(), 1u);
+    EXPECT_EQ(En("entrada"), Set{});
+    EXPECT_EQ(Cuenta("select count(*) from Facturaa"), kArchivos);
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0) << Tomas();
+}
+
+// A bridge stopped with a file in its work folder, in each state its claim can be left in; the next
+// bridge finishes it: the sale issued once, and the file put away.
+TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
+    enum class Toma { Ninguna, Abierta, Ligada, LigadaArchivada, LigadaEnCurso, Emitida };
+    struct Caso {
+        const char* name;
+        Toma toma;
+        bool otraCarpeta; // the stopped bridge held another work folder than the next one
+        bool generaOtraVez;
+        const char* carpetaFinal;
+    };
+    const Caso casos[] = {
+        {"sin toma", Toma::Ninguna, false, true, "procesados"},
+        {"tomada", Toma::Abierta, true, true, "procesados"},
+        {"ligada sin timbre", Toma::Ligada, true, true, "procesados"},
+        {"ligada y archivada", Toma::LigadaArchivada, false, false, "procesados"},
+        {"emitida", Toma::Emitida, true, false, "procesados"},
+        {"timbre por recuperar", Toma::LigadaEnCurso, true, false, nullptr},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "R" + std::to_string(++n);
+        const std::string name = "GENERAR-" + id + ".txt";
+        // The stopped bridge: a second work folder while this fixture's stays, or this one's own.
+        std::unique_ptr<TTrabajoTXT> detenido;
+        if (c.otraCarpeta)
+            detenido = std::make_unique<TTrabajoTXT>(drop, home.Path());
+        const int duenio = detenido ? detenido->Numero() : trabajo.Numero();
+        const std::string carpeta = detenido ? detenido->Carpeta() : trabajo.Carpeta();
+        WriteTextFile(carpeta + "/" + name, id + ";RECEPTOR;AAA010101AAA\r\n1;2\r\n");
+        TFacturaa facturaa(session);
+        if (c.toma != Toma::Ninguna) {
+            TTomaVenta toma;
+            toma.empresa = "AAA010101AAA";
+            toma.duenio = duenio;
+            toma.archivo = name;
+            ASSERT_TRUE(facturaa.Toma(id, toma));
+        }
+        if (c.toma == Toma::Ligada || c.toma == Toma::LigadaArchivada || c.toma == Toma::LigadaEnCurso)
+            facturaa.Liga(id, "A", 100 + n);
+        if (c.toma == Toma::LigadaArchivada)
+            archivados.insert(100 + n);
+        if (c.toma == Toma::LigadaEnCurso)
+            enCurso.insert(100 + n);
+        if (c.toma == Toma::Emitida)
+            facturaa.Emitida(id);
+        if (detenido) {
+            // Its lock held, its files are a running bridge's and nobody touches them.
+            Ciclo();
+            EXPECT_TRUE(fs::exists(carpeta + "/" + name));
+        }
+        detenido.reset();
+        editor.generados.clear();
+        Ciclo();
+        ciclo.iniciaCiclo();
+        EXPECT_EQ(editor.generados.size(), c.generaOtraVez ? 1u : 0u);
+        EXPECT_TRUE(TFacturaa(session).Conoce(id));
+        if (c.carpetaFinal) {
+            EXPECT_TRUE(En(c.carpetaFinal).contains(name));
+            EXPECT_FALSE(TFacturaa(session).Abierta(id));
+            EXPECT_FALSE(fs::exists(carpeta + "/" + name));
+        } else {
+            // Its stamp waits for the recovery: the file waits, logged once.
+            EXPECT_TRUE(fs::exists(trabajo.Ruta(name)));
+            EXPECT_NE(Log(name).find("espera la recuperación del timbre"), std::string::npos);
+            EXPECT_EQ(Lineas(Log(name)), 1);
+        }
+        EXPECT_TRUE(activa);
+    }
+}
+
+// Where the document a claim was tied to stands: its stamped file or its report row make it filed;
+// the stamp journal's entry still stamping makes it wait; nothing of it lets the sale be issued.
+TEST_F(CicloTXTTest, TheDocumentOfAClaimIsFiledOnItsWayOrAbsent) {
+    const std::string rfc = "AAA010101AAA";
+    const auto estado = [&](int folio) { return DocumentoDe(session, home.Path(), rfc, rfc, "A", folio); };
+    EXPECT_EQ(estado(1), EstadoDocumento::Ausente);
+    fs::create_directories(home.File("xmlexped/" + rfc));
+    WriteTextFile(home.File("xmlexped/" + rfc + "/A1-6F1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.xml"), "<x/>");
+    WriteTextFile(home.File("xmlexped/" + rfc + "/A10.xml"), "<x/>"); // no UUID name: not A1's
+    session.Execute("create table \"" + rfc + "CFD_Reports\" (serie text, folio integer)");
+    session.Execute("insert into \"" + rfc + "CFD_Reports\" values ('A', 2)");
+    session.Execute("create table \"" + rfc + "ctr_emision\" (serie text, folio integer, estado text)");
+    session.Execute("insert into \"" + rfc +
+                    "ctr_emision\" values ('A', 3, 'timbrando'), ('A', 4, 'devuelto')");
+    EXPECT_EQ(estado(1), EstadoDocumento::Archivado);
+    EXPECT_EQ(estado(2), EstadoDocumento::Archivado);
+    EXPECT_EQ(estado(3), EstadoDocumento::EnCurso);
+    EXPECT_EQ(estado(4), EstadoDocumento::Ausente);
+    EXPECT_EQ(estado(10), EstadoDocumento::Ausente);
 }
 
 } // namespace

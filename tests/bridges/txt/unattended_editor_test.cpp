@@ -10,6 +10,7 @@
 #include "IssuedChecks.h"
 #include "RoadFixture.h"
 #include "ScreenShot.h"
+#include "TrabajoTXT.h"
 #include "UnattendedInvoiceEditor.h"
 #include "Unit1.h"
 #include "Unit8State.h"
@@ -17,8 +18,17 @@
 #include "bstr.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -42,9 +52,13 @@ class UnattendedBridgeTest : public RoadFixture {
 protected:
     void SetUp() override {
         RoadFixture::SetUp();
-        drop = home.MakeFolder("entrada");
         BridgeTXT::TFacturaa(session).CreaSiFalta();
         ciclo.carpeta = drop;
+        ciclo.empresa = kClave;
+        ciclo.Documento = [this](const std::string& serie, int folio) {
+            return BridgeTXT::DocumentoDe(session, home.Path(), kClave, Data->emisorRFC, serie, folio);
+        };
+        ciclo.Recupera = BridgeTXT::RecuperaDiario;
         ciclo.Activa = [this] { return activa; };
         ciclo.Detiene = [this] { activa = false; };
         ciclo.Poll = [this](bool on) { poll = on; };
@@ -90,9 +104,10 @@ protected:
         return ReadFileContents(home.File("excepciones/excepcion-" + name)).value_or("");
     }
 
-    std::string drop;
+    std::string drop = home.MakeFolder("entrada");
     EditorVigilado editor;
-    BridgeTXT::TCicloTXT ciclo{editor, session};
+    BridgeTXT::TTrabajoTXT trabajo{drop, home.Path()};
+    BridgeTXT::TCicloTXT ciclo{editor, session, trabajo};
     bool activa = true;
     bool poll = false;
 };
@@ -225,7 +240,10 @@ TEST_F(UnattendedBridgeTest, ThePollIssuesDroppedFilesBehindTheMainWindow) {
     ASSERT_TRUE(Form1->Timer5->Enabled());
     Suelta("GENERAR1.txt", "V1");
     Suelta("GENERAR2.txt", "V2");
-    Form1->Timer5Timer(Form1->Timer5);
+    // The poll's ticks: the files are taken once they have stood still for two seconds.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (En("procesados").size() < 2 && std::chrono::steady_clock::now() < limite)
+        Form1->Timer5Timer(Form1->Timer5);
     Foto("02-main-window-after-the-cycle");
     EXPECT_EQ(En("procesados"), (Names{"GENERAR1.txt", "GENERAR2.txt"}));
     EXPECT_EQ(Form8, nullptr);
@@ -278,4 +296,197 @@ TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndCon
     EXPECT_NE(Log("GENERAR9.txt").find("renglón 3: carácter de control 0x02 en la posición 10"),
               std::string::npos)
         << Log("GENERAR9.txt");
+}
+
+namespace {
+
+// The invoice editor of a bridge that is killed at one point of its first file: "importa" once the
+// sale is taken and before the road, "timbrar" right before the stamping call, "genera" once the
+// invoice is issued and before the bridge marks it so.
+class EditorQueMuere : public BridgeTXT::TEditorFactura {
+public:
+    explicit EditorQueMuere(std::string punto) : m_punto(std::move(punto)) {}
+    void Importa(const std::string& path, const std::string& fileName) override {
+        if (m_punto == "importa")
+            ::raise(SIGKILL);
+        TEditorFactura::Importa(path, fileName);
+    }
+    void AntesDeTimbrar(std::function<void(const std::string&, int)> hook) override {
+        if (hook && m_punto == "timbrar")
+            hook = [hook](const std::string& serie, int folio) {
+                hook(serie, folio);
+                ::raise(SIGKILL);
+            };
+        TEditorFactura::AntesDeTimbrar(std::move(hook));
+    }
+    void Genera() override {
+        TEditorFactura::Genera();
+        if (m_punto == "genera")
+            ::raise(SIGKILL);
+    }
+
+private:
+    std::string m_punto;
+};
+
+// Bridges as users run them: each one a process of its own, this test program started again on
+// the test below, over the program folder and drop folder of the test that starts it.
+class TxtBridgeProcessesTest : public UnattendedBridgeTest {
+protected:
+    pid_t Arranca(const std::string& muerte = {}) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("QUENTHORA_TXT_", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0)
+                env.emplace_back(*e);
+        env.push_back("QUENTHORA_TXT_PADRE=" + home.Path());
+        if (!muerte.empty())
+            env.push_back("QUENTHORA_TXT_MUERTE=" + muerte);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=UnattendedBridgeTest.ABridgeInAProcessOfItsOwn";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execve(self.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+    // The wait status of the bridge process.
+    static int Espera(pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+    int Timbres() {
+        sqlite3* db = nullptr;
+        int n = -1;
+        if (sqlite3_open_v2(home.File("Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "select count(*) from timbre", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return n;
+    }
+    // The file lies in the work folder of some bridge.
+    bool EnTrabajo(const std::string& name) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(home.File("trabajotxt"), ec))
+            if (e.is_directory() && fs::exists(e.path() / name))
+                return true;
+        return false;
+    }
+    int Archivados() {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave), ec))
+            n += e.path().filename().string().find('-') != std::string::npos;
+        return n;
+    }
+};
+
+} // namespace
+
+// One bridge over the program folder of the test that started it, until its drop folder and work
+// folder are empty: run only as a process of TxtBridgeProcessesTest.
+TEST_F(UnattendedBridgeTest, ABridgeInAProcessOfItsOwn) {
+    const char* padre = std::getenv("QUENTHORA_TXT_PADRE");
+    if (!padre)
+        GTEST_SKIP() << "a bridge that the tests of bridge processes start";
+    const std::string folder = padre;
+    setenv("QUENTHORA_HOME", padre, 1);
+    here.reset();
+    here = std::make_unique<CurrentFolder>(folder);
+    session.Close();
+    session.Open(folder + "/db/ZLQ.sqlite");
+    Data->carpetaEmpresa = folder;
+    IssueStamping::Call = IssueStamping::ClientCall;
+    client.reset();
+    client = std::make_unique<roadtest::StampingClient>(folder + "/Lib");
+    IssueStamping::Call = client->AsCall();
+    const char* muerte = std::getenv("QUENTHORA_TXT_MUERTE");
+    EditorQueMuere suyo(muerte ? muerte : "");
+    const std::string entrada = folder + "/entrada";
+    BridgeTXT::TTrabajoTXT propio(entrada, folder);
+    BridgeTXT::TCicloTXT puente(suyo, session, propio);
+    puente.carpeta = entrada;
+    puente.empresa = kClave;
+    puente.Recupera = BridgeTXT::RecuperaDiario;
+    puente.Activa = [] { return true; };
+    puente.Documento = [&](const std::string& serie, int folio) {
+        return BridgeTXT::DocumentoDe(session, folder, kClave, Data->emisorRFC, serie, folio);
+    };
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < limite) {
+        puente.cola = BridgeTXT::ListPendingTxtFiles(entrada);
+        if (puente.cola.empty() && !propio.HayPendientes())
+            break;
+        puente.iniciaCiclo();
+    }
+    EXPECT_TRUE(BridgeTXT::ListPendingTxtFiles(entrada).empty());
+}
+
+// Two bridge processes over 200 dropped files: every sale issued once, every file in one place.
+TEST_F(TxtBridgeProcessesTest, TwoBridgesOverTwoHundredFilesGiveTwoHundredInvoices) {
+    constexpr int kArchivos = 200;
+    for (int i = 0; i < kArchivos; ++i)
+        Suelta("GENERAR" + std::to_string(i) + ".txt", "V" + std::to_string(i));
+    Suelta("GENERAR-repetido.txt", "V17");
+    // Readers beside a writer, as several processes on one company need the database.
+    session.Execute("PRAGMA journal_mode=WAL");
+    const pid_t a = Arranca();
+    const pid_t b = Arranca();
+    const int sa = Espera(a), sb = Espera(b);
+    EXPECT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << sa;
+    EXPECT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << sb;
+    EXPECT_EQ(Facturadas(), kArchivos);
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+    EXPECT_EQ(En("procesados").size(), size_t(kArchivos));
+    // Of the two files of sale V17, the one taken second is the repeated one.
+    const Names repetidos = En("repetidos");
+    EXPECT_TRUE(repetidos == Names{"GENERAR-repetido.txt"} || repetidos == Names{"GENERAR17.txt"})
+        << ::testing::PrintToString(repetidos);
+    EXPECT_EQ(En("entrada"), Names{});
+    EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), kArchivos);
+    EXPECT_EQ(Cuenta("select count(distinct uuid) from " + Table("CFD_Reports")), kArchivos);
+    EXPECT_EQ(Archivados(), kArchivos);
+    EXPECT_EQ(Timbres(), kArchivos);
+}
+
+// A bridge killed at each point of a file's way; the bridge started again issues its sale once.
+TEST_F(TxtBridgeProcessesTest, AFileClaimedByAKilledBridgeIsIssuedOnceAfterTheRestart) {
+    int facturas = 0;
+    for (const std::string punto : {"importa", "timbrar", "genera"}) {
+        SCOPED_TRACE(punto);
+        const std::string name = "GENERAR-" + punto + ".txt";
+        Suelta(name, "K-" + punto);
+        const int muerto = Espera(Arranca(punto));
+        ASSERT_TRUE(WIFSIGNALED(muerto) && WTERMSIG(muerto) == SIGKILL) << muerto;
+        // Taken by the killed bridge: out of the drop folder, in its work folder.
+        EXPECT_EQ(En("entrada"), Names{});
+        EXPECT_TRUE(EnTrabajo(name));
+        const int vivo = Espera(Arranca());
+        EXPECT_TRUE(WIFEXITED(vivo) && WEXITSTATUS(vivo) == 0) << vivo;
+        ++facturas;
+        EXPECT_EQ(Facturadas(), facturas);
+        EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+        EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), facturas);
+        EXPECT_EQ(Archivados(), facturas);
+        EXPECT_EQ(Timbres(), facturas);
+        EXPECT_TRUE(fs::exists(home.File("procesados/" + name)));
+        EXPECT_FALSE(EnTrabajo(name));
+        // Killed right before its stamping call: the restarted bridge's recovery stamped and filed
+        // it, and its log says so.
+        if (punto == "timbrar") {
+            EXPECT_NE(Log("recuperacion.txt").find("- A2 con UUID "), std::string::npos);
+        }
+    }
 }

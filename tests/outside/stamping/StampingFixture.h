@@ -59,6 +59,10 @@ public:
 
     // A sealed CFDI 3.2 in UTF-8 with a "Ñ", an "í" and an "&" in it.
     std::string SealedDocument(const SealOptions& options = {}) const;
+    // The request of another sealed document for each `n`: its total differs.
+    std::u16string Another(int n) const {
+        return CallerRequest(SealedDocument({.total = std::to_string(1160 + n) + ".00"}));
+    }
 
     std::string Stamp(const std::u16string& xml, const std::string& serie = "A",
                       const std::string& word = kAccountWord, const std::string& id = kAccountId,

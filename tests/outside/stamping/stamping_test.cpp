@@ -121,12 +121,41 @@ TEST_F(StampingTest, SealedDocumentComesBackStampedWithAValidComplement) {
 
 TEST_F(StampingTest, ProductionAndTestEntriesStampAlikeAndEachStampIsNew) {
     SKIP_WITHOUT_REFERENCE_DATA();
-    const std::u16string request = CallerRequest(SealedDocument());
-    const std::string first = Stamp(request, "A", kAccountWord, kAccountId, true);
-    const std::string second = Stamp(request, "A", kAccountWord, kAccountId, false);
+    const std::string first = Stamp(Another(1), "A", kAccountWord, kAccountId, true);
+    const std::string second = Stamp(Another(2), "A", kAccountWord, kAccountId, false);
     ASSERT_EQ(first.substr(0, 3), kOk) << first;
     ASSERT_EQ(second.substr(0, 3), kOk) << second;
     EXPECT_NE(TfdAttribute(first, "UUID"), TfdAttribute(second, "UUID"));
+}
+
+TEST_F(StampingTest, ASealedTextStampedBeforeGetsItsStampBackAndSpendsNone) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    WriteSettings("[Series]\nA=5\n");
+    const std::u16string request = Another(1);
+    const std::string first = Stamp(request, "A");
+    ASSERT_EQ(first.substr(0, 3), kOk) << first;
+    EXPECT_EQ(Stamp(request, "A"), first) << "asked again, the same stamp";
+    EXPECT_EQ(CountOf(Balance("A")), 4);
+    // Asked by several callers at once: one stamp, given to all of them.
+    const std::u16string other = Another(2);
+    std::vector<std::string> replies(6);
+    std::latch start(static_cast<std::ptrdiff_t>(replies.size()));
+    std::vector<std::thread> callers;
+    for (std::string& reply : replies)
+        callers.emplace_back([&] {
+            start.arrive_and_wait();
+            reply = Stamp(other, "A");
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    ASSERT_EQ(replies[0].substr(0, 3), kOk) << replies[0];
+    for (const std::string& reply : replies)
+        EXPECT_EQ(TfdAttribute(reply, "UUID"), TfdAttribute(replies[0], "UUID"));
+    EXPECT_EQ(CountOf(Balance("A")), 3);
+    // Even with no stamps left and past the 72 hours the earlier stamp is given back.
+    WriteSettings("[Series]\nA=5\n[Prueba]\nReloj=2099-01-01T00:00:00\n");
+    EXPECT_NE(Stamp(Another(3), "A").find("72 horas"), std::string::npos);
+    EXPECT_EQ(Stamp(request, "A"), first);
 }
 
 TEST_F(StampingTest, PlainUnicodeRequestIsStampedToo) {
@@ -199,37 +228,35 @@ TEST_F(StampingTest, BalanceGoesDownByOnePerStampPerIssuerAndSeries) {
     ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
     EXPECT_EQ(CountOf(reply), 5);
 
-    const std::u16string request = CallerRequest(SealedDocument());
-    ASSERT_EQ(Stamp(request, "A").substr(0, 3), kOk);
+    ASSERT_EQ(Stamp(Another(1), "A").substr(0, 3), kOk);
     EXPECT_EQ(CountOf(Balance("A")), 4);
-    ASSERT_EQ(Stamp(request, "A").substr(0, 3), kOk);
+    ASSERT_EQ(Stamp(Another(2), "A").substr(0, 3), kOk);
     EXPECT_EQ(CountOf(Balance("A")), 3);
     EXPECT_EQ(CountOf(Balance("A", "BBB010101BBB")), 5) << "another issuer keeps its own balance";
 
-    ASSERT_EQ(Stamp(request, "").substr(0, 3), kOk);
+    ASSERT_EQ(Stamp(Another(3), "").substr(0, 3), kOk);
     EXPECT_EQ(CountOf(Balance("")), 2);
 
-    ASSERT_EQ(Stamp(request, "B").substr(0, 3), kOk);
+    ASSERT_EQ(Stamp(Another(4), "B").substr(0, 3), kOk);
     EXPECT_EQ(CountOf(Balance("B")), 0);
-    EXPECT_NE(Stamp(request, "B").find("no quedan timbres"), std::string::npos);
+    EXPECT_NE(Stamp(Another(5), "B").find("no quedan timbres"), std::string::npos);
     EXPECT_EQ(CountOf(Balance("B")), 0);
 }
 
 TEST_F(StampingTest, SeriesInAnyCaseShareOneBalance) {
     SKIP_WITHOUT_REFERENCE_DATA();
     WriteSettings("[Series]\nA=2\n");
-    const std::u16string request = CallerRequest(SealedDocument());
-    ASSERT_EQ(Stamp(request, "A").substr(0, 3), kOk);
-    ASSERT_EQ(Stamp(request, "a").substr(0, 3), kOk);
-    EXPECT_NE(Stamp(request, "a").find("no quedan timbres"), std::string::npos);
-    EXPECT_NE(Stamp(request, "A").find("no quedan timbres"), std::string::npos);
+    ASSERT_EQ(Stamp(Another(1), "A").substr(0, 3), kOk);
+    ASSERT_EQ(Stamp(Another(2), "a").substr(0, 3), kOk);
+    EXPECT_NE(Stamp(Another(3), "a").find("no quedan timbres"), std::string::npos);
+    EXPECT_NE(Stamp(Another(4), "A").find("no quedan timbres"), std::string::npos);
     for (const char* serie : {"a", "A"}) {
         SCOPED_TRACE(serie);
         EXPECT_EQ(CountOf(Balance(serie)), 0);
     }
     // A stamp given under "a" is confirmed under "A" too: one key for the series.
     WriteSettings("[Series]\nb=1\n");
-    const std::string reply = Stamp(request, "b");
+    const std::string reply = Stamp(Another(5), "b");
     ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
     EXPECT_EQ(Confirm(kIssuerRfc, "B", TfdAttribute(reply, "UUID")).substr(0, 3), kOk);
 }
@@ -310,7 +337,9 @@ TEST_F(StampingTest, AccountWordIsStoredSealedUnderAPrivateKeyFile) {
 
 TEST_F(StampingTest, FirstStampsTakenTogetherOnAFreshFolderAllSucceed) {
     SKIP_WITHOUT_REFERENCE_DATA();
-    const std::u16string request = CallerRequest(SealedDocument());
+    std::vector<std::u16string> requests;
+    for (int i = 0; i < 8; ++i)
+        requests.push_back(Another(i));
     // A few rounds, each on a fresh folder (no settings, key, ledger or service identity yet), with
     // every caller let go at once, so that they do meet while the folder is being set up.
     for (int round = 0; round < 4; ++round) {
@@ -321,10 +350,10 @@ TEST_F(StampingTest, FirstStampsTakenTogetherOnAFreshFolderAllSucceed) {
         std::vector<std::string> replies(8);
         std::latch start(static_cast<std::ptrdiff_t>(replies.size()));
         std::vector<std::thread> callers;
-        for (std::string& reply : replies)
-            callers.emplace_back([&] {
+        for (size_t i = 0; i < replies.size(); ++i)
+            callers.emplace_back([&, i] {
                 start.arrive_and_wait();
-                reply = Stamp(request);
+                replies[i] = Stamp(requests[i]);
             });
         for (std::thread& caller : callers)
             caller.join();
@@ -356,13 +385,12 @@ TEST_F(StampingTest, ConfirmationIsRecordedForAStampOfTheCompany) {
 TEST_F(StampingTest, ReplacedServiceIdentityIsUsedAtOnce) {
     SKIP_WITHOUT_REFERENCE_DATA();
     // The service keeps its key and certificate between calls; new files in their place count.
-    const std::u16string request = CallerRequest(SealedDocument());
-    const std::string first = Stamp(request);
+    const std::string first = Stamp(Another(1));
     ASSERT_EQ(first.substr(0, 3), kOk) << first;
-    EXPECT_EQ(TfdAttribute(Stamp(request), "noCertificadoSAT"), TfdAttribute(first, "noCertificadoSAT"));
+    EXPECT_EQ(TfdAttribute(Stamp(Another(2)), "noCertificadoSAT"), TfdAttribute(first, "noCertificadoSAT"));
     std::remove((LibFolder() + "/TimbradoZLQ-sat.cer").c_str());
     std::remove((LibFolder() + "/TimbradoZLQ-sat.pem").c_str());
-    const std::string second = Stamp(request);
+    const std::string second = Stamp(Another(3));
     ASSERT_EQ(second.substr(0, 3), kOk) << second;
     const X509Certificate made = X509Certificate::FromFile(LibFolder() + "/TimbradoZLQ-sat.cer");
     EXPECT_NE(TfdAttribute(second, "noCertificadoSAT"), TfdAttribute(first, "noCertificadoSAT"));

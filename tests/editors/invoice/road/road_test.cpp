@@ -10,6 +10,7 @@
 #include "Format.h"
 #include "GoldenCases.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssuedChecks.h"
 #include "Pelvora.h"
 #include "RunChecks.h"
@@ -456,7 +457,8 @@ TEST_F(EditorRoadTest, ThePaymentMethodTheBoxShowsIsTheDocuments) {
 }
 
 TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
-    // The UUID name is taken by the time the document comes back.
+    // The UUID name is taken by the time the document comes back: the stamped text goes to the
+    // pending folder, and the message says so.
     IssueStamping::Call = [this](bool test, const std::string& id, const std::string& word,
                                  const std::string& rfc, const std::string& serie,
                                  const std::u16string& request) {
@@ -466,25 +468,31 @@ TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
         return reply;
     };
     TForm8* f = Captured();
-    dialogs.AnswerMessage(ModalResult::Yes);
-    dialogs.AnswerMessage(ModalResult::No);
+    dialogs.AnswerMessage(ModalResult::Yes); // no printed form for a document in the pending folder
     f->BitBtn2Click(f->BitBtn2);
-    ASSERT_EQ(dialogs.Messages().size(), 4u);
-    const std::string sealed = home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml");
-    const std::string message = dialogs.Messages()[3].text;
-    const std::string uuid = IssueFiling::UuidOf(ReadText(sealed));
+    const auto report = [this] {
+        for (const std::string& text : Textos())
+            if (text.find("fue timbrada") != std::string::npos)
+                return text;
+        return std::string("<no report> ") + ::testing::PrintToString(Textos());
+    };
+    const std::string uuid = Row("uuid", Table("CFD_Reports"));
     ASSERT_TRUE(IssueFiling::ValidUuid(uuid));
+    const std::string pending = home.File("pendientes/AAA010101AAA/A1-" + uuid + ".xml");
+    const std::string message = report();
     EXPECT_NE(message.find(uuid), std::string::npos) << message;
-    EXPECT_NE(message.find(sealed), std::string::npos) << message;
+    EXPECT_NE(message.find(pending), std::string::npos) << message;
+    EXPECT_EQ(message.find("CFDAAA010101AAAA1"), std::string::npos) << message;
+    EXPECT_NE(ReadText(pending).find("UUID=\"" + uuid + "\""), std::string::npos);
     EXPECT_EQ(ReadText(home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml")), "otro documento");
     EXPECT_TRUE(Unit8::GenerationResult);
     EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1");
-    EXPECT_EQ(Row("uuid", Table("CFD_Reports")), uuid);
     EXPECT_EQ(Unit8::RowCount, 0);
     EXPECT_TRUE(f->BitBtn2->Enabled());
 
-    // A table that refuses the write: the records and postings are left out together, the folio is
-    // still consumed, the file keeps its UUID name and the next invoice takes the next folio.
+    // A table that refuses the write: the folio, the records and the postings are left out
+    // together, the file keeps its UUID name and the journal keeps the document open; the next
+    // opening of the company records it, and no folio is used twice.
     IssueStamping::Call = client->AsCall();
     ExecSql("drop table " + Table("IVAComprobante"));
     dialogs.ClearCalls();
@@ -494,16 +502,26 @@ TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
     dialogs.AnswerMessage(ModalResult::Yes);
     dialogs.AnswerMessage(ModalResult::No);
     f->BitBtn2Click(f->BitBtn2);
-    ASSERT_EQ(dialogs.Messages().size(), 4u);
-    const std::string second = dialogs.Messages()[3].text;
-    EXPECT_NE(second.find("no se pudieron escribir los registros ni las pólizas"), std::string::npos)
+    const std::string second = report();
+    EXPECT_NE(
+        second.find("no se pudieron registrar el folio, los registros ni las pólizas (se registrarán al "
+                    "abrir la empresa)"),
+        std::string::npos)
         << second;
-    EXPECT_NE(second.find("A2-"), std::string::npos) << second;
-    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1,2");
+    EXPECT_NE(second.find(home.File("xmlexped/AAA010101AAA/A2-")), std::string::npos) << second;
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1");
     EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "1");
     EXPECT_EQ(Sql("select count(*) from " + Table("LD")), "2");
     EXPECT_TRUE(f->BitBtn2->Enabled());
-    EXPECT_EQ(f->ComboBox9->Items()[0], "A->3");
+
+    CreateCatalogueTable(session, *Catalogue::FindTable("IVAComprobante"), kClave, 1, 2026);
+    IssueJournal::EndProgramForTesting();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+    ASSERT_EQ(recovery.filed.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
+    EXPECT_EQ(recovery.filed[0].folio, 2);
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1,2");
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "2");
+    EXPECT_EQ(Sql("select count(*) from " + Table("LD")), "4");
 }
 
 TEST_F(EditorRoadTest, UnattendedIssueShowsNoBoxAndLogsABadDocument) {

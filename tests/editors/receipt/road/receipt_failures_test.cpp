@@ -238,8 +238,9 @@ protected:
             return bstr::FromUtf8(change(bstr::ToUtf8(client->Call(test, id, word, rfc, serie, request))));
         };
     }
-    // The receipt stamped and its file kept, the folio consumed, the UUID shown, the window cleared
-    // and the buttons back; then the next receipt takes the next folio.
+    // The receipt stamped and its file kept, the UUID shown, the window cleared and the buttons back;
+    // the folio consumed with the rows (without them the journal keeps it for the recovery); then
+    // the next receipt takes the next folio.
     void ExpectIssuedDespite(const std::string& problem, const std::string& keptPath, bool rows) {
         const TIssueRun& run = road->LastRun();
         ASSERT_FALSE(road->FilingProblems().empty());
@@ -253,7 +254,7 @@ protected:
         if (IssueFiling::ValidUuid(run.uuid)) {
             EXPECT_NE(shown.find(run.uuid), std::string::npos) << shown;
         }
-        EXPECT_EQ(Row("folio || serie", Table("ctr_folios")), "1A");
+        EXPECT_EQ(Row("folio || serie", Table("ctr_folios")), rows ? "1A" : "<none>");
         const std::string count = rows ? "1" : "0";
         for (const char* table : {"IVAComprobante", "CFD_Reports"})
             EXPECT_EQ(Sql("select count(*) from " + Table(table)), count) << table;
@@ -272,17 +273,18 @@ protected:
 
 } // namespace
 
-TEST_F(PostStampTest, TakenNameKeepsTheSealedName) {
-    const std::string sealed = home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml");
+TEST_F(PostStampTest, TakenNameGoesToThePendingFolder) {
     Around([this](std::string reply) {
         const std::string uuid = IssueFiling::UuidOf(reply);
         WriteText(home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml"), "earlier");
         return reply;
     });
     ASSERT_EQ(Run(Computed(Fee())), Outcome::Issued);
-    EXPECT_EQ(ReadText(home.File("xmlexped/AAA010101AAA/A1-" + road->LastRun().uuid + ".xml")), "earlier");
-    EXPECT_EQ(ReadText(sealed), road->LastRun().stamped);
-    ExpectIssuedDespite("no se pudo dar al documento el nombre", sealed, true);
+    const std::string uuid = road->LastRun().uuid;
+    EXPECT_EQ(ReadText(home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml")), "earlier");
+    const std::string pending = home.File("pendientes/AAA010101AAA/A1-" + uuid + ".xml");
+    EXPECT_EQ(ReadText(pending), road->LastRun().stamped);
+    ExpectIssuedDespite("la carpeta de documentos emitidos no admitió el documento", pending, true);
 }
 
 TEST_F(PostStampTest, BadUuidNamesNoFile) {
@@ -291,11 +293,11 @@ TEST_F(PostStampTest, BadUuidNamesNoFile) {
         return StringReplaceAll(reply, uuid, "../../x");
     });
     ASSERT_EQ(Run(Computed(Fee())), Outcome::Issued);
-    ExpectIssuedDespite("el UUID recibido no es válido",
-                        home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml"), true);
+    ExpectIssuedDespite("el UUID recibido no es válido", home.File("xmlexped/AAA010101AAA/A1-SINUUID.xml"),
+                        true);
     EXPECT_FALSE(fs::exists(home.File("x.xml")));
     // Its stamp was spoilt on purpose on the way back: it is not a document the program issued.
-    fs::remove(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml"));
+    fs::remove(home.File("xmlexped/AAA010101AAA/A1-SINUUID.xml"));
 }
 
 TEST_F(PostStampTest, TableErrorLeavesNoPartialRows) {
@@ -305,7 +307,7 @@ TEST_F(PostStampTest, TableErrorLeavesNoPartialRows) {
     ASSERT_EQ(Run(Computed(Fee())), Outcome::Issued);
     const std::string stored = road->LastRun().xmlPath;
     EXPECT_NE(stored.find(road->LastRun().uuid), std::string::npos);
-    ExpectIssuedDespite("no se pudieron escribir los registros ni las pólizas", stored, false);
+    ExpectIssuedDespite("no se pudieron registrar el folio, los registros ni las pólizas", stored, false);
 }
 
 TEST_F(PostStampTest, NoPdfIsReportedWithTheStoredXml) {

@@ -249,18 +249,19 @@ TEST_F(WaybillFailures, FailuresAfterTheStampKeepTheFileConsumeTheFolioAndReport
         return reply;
     };
     ASSERT_EQ(Run(Cash()), Outcome::Issued);
-    const std::string sealed = home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP1.xml");
     const std::string uuid = road->LastRun().uuid;
     ASSERT_TRUE(IssueFiling::ValidUuid(uuid));
+    const std::string pending = home.File("pendientes/AAA010101AAA/CP1-" + uuid + ".xml");
     std::string report = Textos().back();
     EXPECT_NE(report.find("La carta porte CP1 fue timbrada con UUID " + uuid), std::string::npos) << report;
-    EXPECT_NE(report.find(sealed), std::string::npos) << report;
-    EXPECT_EQ(IssueFiling::UuidOf(ReadText(sealed)), uuid);
+    EXPECT_NE(report.find("quedó guardado en " + pending), std::string::npos) << report;
+    EXPECT_EQ(report.find("CFDAAA010101AAACP1"), std::string::npos) << report;
+    EXPECT_EQ(IssueFiling::UuidOf(ReadText(pending)), uuid);
     EXPECT_EQ(ReadText(home.File("xmlexped/AAA010101AAA/CP1-" + uuid + ".xml")), "otro documento");
     EXPECT_EQ(Row("uuid", Table("CFD_Reports")), uuid);
     EXPECT_EQ(host.cleared, 1);
 
-    // A UUID that cannot name a file: kept under the sealed name, still recorded.
+    // A UUID that cannot name a file: kept under a name without it, still recorded.
     IssueStamping::Call = [this](bool test, const std::string& id, const std::string& word,
                                  const std::string& rfc, const std::string& serie,
                                  const std::u16string& request) {
@@ -273,26 +274,28 @@ TEST_F(WaybillFailures, FailuresAfterTheStampKeepTheFileConsumeTheFolioAndReport
     ASSERT_EQ(Run(Cash()), Outcome::Issued);
     report = Textos().back();
     EXPECT_NE(report.find("el UUID recibido no es válido"), std::string::npos) << report;
-    EXPECT_NE(report.find("CFDAAA010101AAACP2.xml"), std::string::npos) << report;
-    EXPECT_TRUE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP2.xml")));
+    EXPECT_NE(report.find("CP2-SINUUID.xml"), std::string::npos) << report;
+    EXPECT_TRUE(fs::exists(home.File("xmlexped/AAA010101AAA/CP2-SINUUID.xml")));
     // Its stamp was spoilt on purpose on the way back: it is not a document the program issued.
-    fs::remove(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAACP2.xml"));
+    fs::remove(home.File("xmlexped/AAA010101AAA/CP2-SINUUID.xml"));
 
-    // A table that refuses the write: no row and no posting of the waybill, the folio consumed.
+    // A table that refuses the write: no row, no posting and no folio control of the waybill; the
+    // journal keeps its folio for the recovery.
     IssueStamping::Call = client->AsCall();
     ExecSql("alter table " + Table("dbdivisas") + " rename to gone");
     dialogs.ClearCalls();
     ASSERT_EQ(Run(Cash()), Outcome::Issued);
     const std::string third = road->LastRun().uuid;
     report = Textos().back();
-    EXPECT_NE(report.find("no se pudieron escribir los registros ni las pólizas"), std::string::npos)
+    EXPECT_NE(report.find("no se pudieron registrar el folio, los registros ni las pólizas"),
+              std::string::npos)
         << report;
     EXPECT_NE(report.find(third), std::string::npos) << report;
     EXPECT_TRUE(fs::exists(home.File("xmlexped/AAA010101AAA/CP3-" + third + ".xml")));
     EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "2");
     EXPECT_EQ(Sql("select count(*) from " + Table("IVAComprobante")), "2");
     EXPECT_EQ(Sql("select count(*) from " + Table("LD")), "4");
-    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1,2,3");
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1,2");
     EXPECT_EQ(host.busyOn, host.busyOff);
 
     // A PDF library that writes nothing: reported with the UUID and the stored XML.

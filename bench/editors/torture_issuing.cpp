@@ -1,0 +1,453 @@
+// Issuing under torture: one company and serie in a new program folder, then for N rounds a child
+// issuing through the real road killed with SIGKILL at a random moment, the recovery of the
+// company, and P children issuing at once on the same company and serie. At the end the stamping
+// service's ledger, the files of xmlexped (and of the pending folder), ctr_folios, dbseries,
+// CFD_Reports, the month table and the movements are compared; one line tells the counts, and the
+// exit code is 0 only when every stamp was filed once, with its rows, under a folio of its own.
+//
+//   torture_issuing --folder DIR --rounds N --processes P --seed S --road invoice|receipt|waybill
+//
+// DIR is left for anyone to look at.
+
+#include "DialogService.h"
+#include "InvoiceRoad.h"
+#include "IssueJournal.h"
+#include "OpenGuard.h"
+#include "QuoteIdent.h"
+#include "ReceiptRoad.h"
+#include "ReceiptSample.h"
+#include "RoadSupport.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TableCatalogue.h"
+#include "TableCreation.h"
+#include "TempFolder.h"
+#include "WaybillRoad.h"
+#include "WaybillSample.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kKey = "AAA010101AAA";
+
+// The documents the serie's row counts before the first round.
+long g_initialExped = 0;
+
+struct Options {
+    std::string folder;
+    int rounds = 10;
+    int processes = 4;
+    unsigned seed = 1;
+    std::string road = "invoice";
+    // Child modes.
+    std::string child; // "issue", "recover"
+    int docs = 0;
+};
+
+[[noreturn]] void Usage() {
+    std::cerr << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
+                 "invoice|receipt|waybill\n";
+    std::exit(2);
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto next = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Usage();
+            return argv[++i];
+        };
+        if (a == "--folder")
+            o.folder = next();
+        else if (a == "--rounds")
+            o.rounds = std::atoi(next().c_str());
+        else if (a == "--processes")
+            o.processes = std::atoi(next().c_str());
+        else if (a == "--seed")
+            o.seed = unsigned(std::strtoul(next().c_str(), nullptr, 10));
+        else if (a == "--road")
+            o.road = next();
+        else if (a == "--child")
+            o.child = next();
+        else if (a == "--docs")
+            o.docs = std::atoi(next().c_str());
+        else
+            Usage();
+    }
+    if (o.folder.empty() || o.rounds < 0 || o.processes < 1 ||
+        (o.road != "invoice" && o.road != "receipt" && o.road != "waybill"))
+        Usage();
+    o.folder = fs::absolute(o.folder).lexically_normal().string();
+    return o;
+}
+
+std::string Serie(const std::string& road) {
+    return road == "waybill" ? "CP" : "A";
+}
+
+// The user of an unattended run: Yes to the issue question, No to the preview's, every box silent.
+class Answers : public CancellingDialogs {
+public:
+    ModalResult MessageBox(const std::string&, const std::string& text, MsgIcon,
+                           MsgButtons buttons) override {
+        if (buttons != MsgButtons::YesNo)
+            return ModalResult::Ok;
+        return text.rfind("Está", 0) == 0 ? ModalResult::Yes : ModalResult::No;
+    }
+};
+
+// ---- children ----
+
+int IssueChild(const Options& o) {
+    setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
+    const CurrentFolder here(o.folder);
+    Answers answers;
+    SetDialogService(&answers);
+    const roadtest::StampingClient client(o.folder + "/Lib");
+    IssueStamping::Call = client.AsCall();
+    TSession session;
+    session.Open(o.folder + "/db/ZLQ.sqlite");
+    const TIssueCompany company = roadtest::CompanyOf(session, o.folder, kKey);
+    int failures = 0;
+    for (int i = 0; i < o.docs; ++i) {
+        bool ok = false;
+        try {
+            if (o.road == "invoice") {
+                TIssueHost host;
+                TIssueSettings settings;
+                settings.silent = true;
+                settings.output = false;
+                TIssueRoad road(company, host, settings);
+                ok = road.Run(roadtest::CashSnapshot()) == IssueOutcome::Issued &&
+                     road.FilingProblems().empty();
+            } else if (o.road == "receipt") {
+                TReceiptHost host;
+                TReceiptSettings settings;
+                settings.output = false;
+                settings.sleep = nullptr;
+                TReceiptRoad road(company, host, settings);
+                ok = road.Run(receipttest::Computed(receipttest::Fee())) == TReceiptRoad::Outcome::Issued &&
+                     road.FilingProblems().empty();
+            } else {
+                TWaybillHost host;
+                TWaybillSettings settings;
+                settings.output = false;
+                TWaybillRoad road(company, host, settings);
+                TWaybillSnapshot s = waybilltest::Cash();
+                waybilltest::FiveTransportDetails(s);
+                ok = road.Run(s) == TWaybillRoad::Outcome::Issued && road.FilingProblems().empty();
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "child " << getpid() << ": " << e.what() << "\n";
+        }
+        failures += ok ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int RecoverChild(const Options& o) {
+    setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
+    const CurrentFolder here(o.folder);
+    const roadtest::StampingClient client(o.folder + "/Lib");
+    IssueStamping::Call = client.AsCall();
+    TSession session;
+    session.Open(o.folder + "/db/ZLQ.sqlite");
+    const IssueJournal::TRecovery r = IssueJournal::Recover(roadtest::CompanyOf(session, o.folder, kKey));
+    for (const std::string& p : r.problems)
+        std::cerr << "recovery: " << p << "\n";
+    std::ofstream(o.folder + "/recoveries.log", std::ios::app)
+        << r.filed.size() << " " << r.handedBack.size() << "\n";
+    return r.problems.empty() ? 0 : 1;
+}
+
+// ---- the parent ----
+
+pid_t Spawn(const Options& o, const std::string& mode, int docs) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(3);
+    }
+    if (pid == 0) {
+        const std::string rounds = std::to_string(o.rounds), processes = std::to_string(o.processes),
+                          count = std::to_string(docs);
+        std::vector<const char*> args = {"torture_issuing", "--folder", o.folder.c_str(), "--road",
+                                         o.road.c_str(),    "--child",  mode.c_str(),     "--docs",
+                                         count.c_str(),     nullptr};
+        execv("/proc/self/exe", const_cast<char* const*>(args.data()));
+        std::perror("execv");
+        _exit(127);
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+std::string Table(const char* base, int month = 1, int year = 2026) {
+    return QuoteIdent(Catalogue::TableName(*Catalogue::FindTable(base), kKey, month, year));
+}
+
+void Setup(const Options& o) {
+    std::error_code ec;
+    if (fs::exists(o.folder, ec)) {
+        // Only a folder this program made before (or an empty one) is made anew.
+        if (!fs::is_empty(o.folder, ec) && !fs::exists(fs::path(o.folder) / "db" / "ZLQ.sqlite", ec)) {
+            std::cerr << o.folder << " exists and is not a program folder of an earlier run\n";
+            std::exit(2);
+        }
+        fs::remove_all(o.folder, ec);
+    }
+    fs::create_directories(o.folder);
+    setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
+    roadtest::PrepareProgramFolder(o.folder, "");
+    // The service's own clock: the documents carry the time of their run.
+    std::ofstream(o.folder + "/Lib/TimbradoZLQ.ini") << "[Series]\nA=100000000\nCP=100000000\n";
+    TSession session;
+    session.Open(o.folder + "/db/ZLQ.sqlite");
+    CreateCompanyTables(session, kKey, 1, 2026);
+    roadtest::PrepareCompany(session, kKey);
+    if (o.road == "waybill") {
+        TQuery q(session);
+        q.SQL.Add(
+            "insert into " +
+            QuoteIdent(Catalogue::TableName(*Catalogue::FindTable("dbseries"), kKey, 1, 2000)) +
+            " (sucname, serie, fini, fdin, folio, cant, exped, tipo) values ('MATRIZ', 'CP', 1, 1, 1, 100, "
+            "0, 3)");
+        q.ExecSQL();
+    }
+    TQuery q(session);
+    q.SQL.Add("select exped from " + Table("dbseries") + " where serie = '" + Serie(o.road) + "'");
+    OpenGuard open(q);
+    g_initialExped = q.Eof() ? 0 : q.Fields[0].AsInteger();
+}
+
+std::vector<std::vector<std::string>> Rows(TSession& session, const std::string& sql) {
+    TQuery q(session);
+    q.SQL.Add(sql);
+    OpenGuard open(q);
+    std::vector<std::vector<std::string>> rows;
+    for (; !q.Eof(); q.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row.push_back(q.Fields[i].AsString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+struct Counts {
+    long stamps = 0, filed = 0, rows = 0, reused = 0, lost = 0, orphans = 0, temp = 0;
+};
+
+Counts Compare(const Options& o) {
+    Counts c;
+    const std::string serie = Serie(o.road);
+    // The service's ledger.
+    std::set<std::string> ledger;
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((o.folder + "/Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, "SELECT uuid FROM timbre WHERE rfc = ?1 AND serie = ?2", -1, &s, nullptr);
+            sqlite3_bind_text(s, 1, kKey, -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, serie.c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                ledger.insert(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(db);
+    }
+    c.stamps = long(ledger.size());
+
+    // The files: <serie><folio>-<UUID>.xml in xmlexped and the pending folder.
+    std::map<std::string, std::set<std::string>> uuidsOfFolio; // folio -> UUIDs
+    std::map<std::string, int> fileOfUuid;
+    for (const fs::path& folder :
+         {fs::path(o.folder) / "xmlexped" / kKey, fs::path(IssueJournal::PendingFolder(o.folder, kKey))}) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec))
+            continue;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
+                ++c.temp;
+                continue;
+            }
+            if (name.rfind("CFD", 0) == 0) { // a sealed file under the shared name of old
+                ++c.temp;
+                continue;
+            }
+            if (name.rfind(serie, 0) != 0 || e.path().extension() != ".xml")
+                continue;
+            const size_t dash = name.find('-');
+            if (dash == std::string::npos)
+                continue;
+            const std::string folio = name.substr(serie.size(), dash - serie.size());
+            const std::string uuid = name.substr(dash + 1, name.size() - dash - 5);
+            uuidsOfFolio[folio].insert(uuid);
+            ++fileOfUuid[uuid];
+            ++c.filed;
+        }
+    }
+    // The work folder holds nothing once every program is gone and the recovery ran.
+    {
+        std::error_code ec;
+        if (fs::is_directory(IssueJournal::WorkFolder(o.folder), ec))
+            for (const fs::directory_entry& e : fs::directory_iterator(IssueJournal::WorkFolder(o.folder))) {
+                (void)e;
+                ++c.temp;
+            }
+    }
+
+    TSession session;
+    session.Open(o.folder + "/db/ZLQ.sqlite");
+    const auto reports =
+        Rows(session, "select folio, uuid from " + Table("CFD_Reports") + " where serie = '" + serie + "'");
+    c.rows = long(reports.size());
+    std::map<std::string, int> reportFolios;
+    std::map<std::string, int> reportUuids;
+    for (const auto& r : reports) {
+        ++reportFolios[r[0]];
+        ++reportUuids[r[1]];
+    }
+    for (const auto& [folio, n] : reportFolios)
+        c.reused += n - 1;
+    for (const auto& [folio, uuids] : uuidsOfFolio)
+        c.reused += long(uuids.size()) - 1;
+    // ctr_folios: each issued folio once, besides the series' seed row.
+    const auto control = Rows(session, "select folio from " + Table("ctr_folios") + " where serie = '" +
+                                           serie + "' and folio > 0");
+    std::map<std::string, int> controlFolios;
+    for (const auto& r : control)
+        ++controlFolios[r[0]];
+    for (const auto& [folio, n] : controlFolios)
+        c.reused += n - 1;
+
+    // Lost: a stamp of the ledger without its file or its rows; a journal entry left open.
+    for (const std::string& uuid : ledger)
+        if (!fileOfUuid.count(uuid) || !reportUuids.count(uuid))
+            ++c.lost;
+    c.lost += long(
+        Rows(session, "select folio from " + IssueJournal::EntryTable(kKey) + " where estado <> 'devuelto'")
+            .size());
+
+    // Orphans: a file or a row that the others do not back.
+    for (const auto& [uuid, n] : fileOfUuid)
+        if (!ledger.count(uuid) || !reportUuids.count(uuid))
+            ++c.orphans;
+    for (const auto& [uuid, n] : reportUuids)
+        if (!fileOfUuid.count(uuid))
+            ++c.orphans;
+    for (const auto& [folio, n] : reportFolios)
+        if (!controlFolios.count(folio))
+            ++c.orphans;
+    for (const auto& [folio, n] : controlFolios)
+        if (!reportFolios.count(folio))
+            ++c.orphans;
+    // The month table and the movements: one row per document.
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const auto months =
+        Rows(session, "select folio from " + Table("cfd", today.tm_mon + 1, today.tm_year + 1900) +
+                          " where serie = '" + serie + "'");
+    c.orphans += std::labs(long(months.size()) - c.rows);
+    const auto moves = Rows(session, "select concep from " + Table("movtos") +
+                                         " where concep like 'Documento " + serie + "%'");
+    c.orphans += std::labs(long(moves.size()) - c.rows);
+    // dbseries: documents issued in the serie's row.
+    const auto series =
+        Rows(session, "select exped from " + Table("dbseries") + " where serie = '" + serie + "'");
+    if (!series.empty())
+        c.orphans += std::labs(std::atol(series[0][0].c_str()) - g_initialExped - c.rows);
+    return c;
+}
+
+int Parent(const Options& o) {
+    Setup(o);
+    std::mt19937 random(o.seed);
+    for (int round = 0; round < o.rounds; ++round) {
+        // A child killed at a random moment of its run.
+        const pid_t victim = Spawn(o, "issue", 1000);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(30, 600)(random)));
+        kill(victim, SIGKILL);
+        Wait(victim);
+        // The recovery of the company, as at its opening.
+        Wait(Spawn(o, "recover", 0));
+        // Children at once on the same company and serie.
+        std::vector<pid_t> children;
+        for (int p = 0; p < o.processes; ++p)
+            children.push_back(Spawn(o, "issue", std::uniform_int_distribution<int>(1, 3)(random)));
+        for (pid_t child : children) {
+            const int status = Wait(child);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                std::cerr << "round " << round << ": a child did not issue all its documents\n";
+        }
+    }
+    Wait(Spawn(o, "recover", 0));
+    const Counts c = Compare(o);
+    long filedAgain = 0, handedBack = 0;
+    {
+        std::ifstream log(o.folder + "/recoveries.log");
+        long f = 0, h = 0;
+        while (log >> f >> h) {
+            filedAgain += f;
+            handedBack += h;
+        }
+    }
+    std::fprintf(stderr, "recoveries: documents filed %ld, folios handed back %ld\n", filedAgain, handedBack);
+    std::printf(
+        "seed=%u stamps=%ld filed=%ld rows=%ld reused_folios=%ld lost=%ld orphans=%ld temp_files=%ld\n",
+        o.seed, c.stamps, c.filed, c.rows, c.reused, c.lost, c.orphans, c.temp);
+    return c.stamps == c.filed && c.filed == c.rows && c.reused == 0 && c.lost == 0 && c.orphans == 0 &&
+                   c.temp == 0
+               ? 0
+               : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options o = Parse(argc, argv);
+    try {
+        if (o.child == "issue")
+            return IssueChild(o);
+        if (o.child == "recover")
+            return RecoverChild(o);
+        return Parent(o);
+    } catch (const std::exception& e) {
+        std::cerr << "torture_issuing: " << e.what() << "\n";
+        return 3;
+    }
+}

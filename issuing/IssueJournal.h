@@ -1,0 +1,158 @@
+#pragma once
+// The stamp journal of a company: what keeps every stamped document filed once and every folio used
+// once, through crashes, several programs on one company and full or read-only disks.
+//
+// - A folio is reserved in one short write transaction (BEGIN IMMEDIATE) in the company's issuing
+//   table `<key>ctr_emision`, one row per serie and folio. A document that fails before its stamp
+//   hands its folio back, and the next document of the serie takes the lowest folio handed back.
+//   A folio that was sent to stamping is never handed out again unless the service refused it.
+// - Each attempt seals into a file of its own, created exclusively in the work folder
+//   (<program folder>/trabajo), never a name another program can touch.
+// - Before the stamping call the row records, in one synchronous commit, what is about to be
+//   stamped: the kind of document, the sealed file, the sealed text and its digest, the addenda
+//   and what the records need (TRecordPlan). Without that record nothing is sent.
+// - The stamped text is written and synced under its UUID name (StoreStamped) before anything
+//   else; the folio control, the rows and the postings then commit in one transaction that also
+//   closes the row (CloseEntry).
+// - Recover() finishes, when a company is opened, every row left open by a program that is gone:
+//   a stamped text found on disk is recorded; a stamp that never reached the disk is asked of the
+//   stamping service again, which gives back the stamp of a sealed text it already stamped.
+//
+// A program is known alive by a lock it holds on its own file in the work folder for as long as it
+// runs; rows and files of programs whose lock is free belong to the recovery.
+
+#include "IssueRun.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class TSession;
+
+namespace IssueJournal {
+
+// <program folder>/trabajo: the sealed files of the attempts under way.
+std::string WorkFolder(const std::string& programFolder);
+// <program folder>/pendientes/<issuer RFC>: stamped texts that the issued documents' folder did not
+// take.
+std::string PendingFolder(const std::string& programFolder, const std::string& issuerRfc);
+// The name of the company's issuing table.
+std::string EntryTable(const std::string& companyKey);
+
+// The issuing table and the unique key of the folio control; made once per company and process.
+void PrepareTables(TSession& session, const std::string& companyKey);
+
+// What a document's records need to be written again by the recovery, as named texts.
+class TRecordPlan {
+public:
+    void Put(const std::string& name, const std::string& value) { m_values[name] = value; }
+    void PutNumber(const std::string& name, double value);
+    void PutInt(const std::string& name, long long value) { Put(name, std::to_string(value)); }
+    void PutBool(const std::string& name, bool value) { Put(name, value ? "1" : "0"); }
+    std::string Get(const std::string& name) const;
+    double Number(const std::string& name) const;
+    long long Int(const std::string& name) const;
+    bool Bool(const std::string& name) const { return Get(name) == "1"; }
+
+    std::string Text() const;
+    static TRecordPlan Parse(const std::string& text);
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+// The run's values the records of every kind take (serie, folio, times, currency, rates).
+void PutRun(TRecordPlan& plan, const TIssueRun& run);
+void GetRun(const TRecordPlan& plan, TIssueRun& run);
+
+// One document on its way from its folio to its filing. The constructor reserves the folio; the
+// destructor hands it back unless the document was sent to stamping and not refused.
+class TAttempt {
+public:
+    // `kind` names the document kind whose records the recovery writes ("factura", "recibo",
+    // "carta porte"). Throws when the folio cannot be reserved.
+    TAttempt(const TIssueCompany& company, const std::string& branch, const std::string& serie,
+             const std::string& kind);
+    ~TAttempt();
+    TAttempt(const TAttempt&) = delete;
+    TAttempt& operator=(const TAttempt&) = delete;
+
+    int Folio() const { return m_folio; }
+    const std::string& Serie() const { return m_serie; }
+    // The attempt's own sealed file, made exclusively (empty) in the work folder.
+    const std::string& SealedPath() const { return m_sealedPath; }
+
+    // Records durably what is about to be stamped: the sealed file's text, the addenda and the plan.
+    // False, with the reason, when it cannot be recorded: then nothing may be sent.
+    bool Open(const std::string& addenda, const TRecordPlan& plan, std::string& why);
+    // The service stamped it: the folio stays the document's, whatever happens next.
+    void Stamped() { m_stamped = true; }
+    // The service answered `error`: a refusal hands the folio back; a failure to answer leaves
+    // the entry open for the recovery to ask again.
+    void Refused(const std::string& error);
+    bool IsStamped() const { return m_stamped; }
+
+private:
+    TIssueCompany m_company;
+    std::string m_branch;
+    std::string m_serie;
+    std::string m_kind;
+    int m_folio = 0;
+    std::string m_sealedPath;
+    bool m_opened = false;
+    bool m_stamped = false;
+    bool m_refused = false;
+};
+
+// Whether a stamping error says the service did not answer (the document may have been stamped).
+bool TransientRefusal(const std::string& error);
+
+// Where a stamped text went.
+struct TStored {
+    bool written = false;
+    bool pending = false; // in the pending folder: the issued documents' folder refused it
+    std::string path;
+    std::string error; // why the issued documents' folder (and the pending one) refused it
+};
+// Writes the stamped text under <serie><folio>-<UUID>.xml in the issuer's folder of xmlexped,
+// synced with its folder before it takes the name, never over another file (the same text already
+// there counts as written); when that folder refuses, in the pending folder.
+TStored StoreStamped(const std::string& programFolder, const std::string& issuerRfc, const std::string& serie,
+                     int folio, const std::string& uuid, const std::string& text);
+
+// Closes the entry of the serie and folio: inside the transaction that records the document.
+void CloseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
+
+// Writes the records of a recovered document of the plan's kind (inside the caller's transaction);
+// the run holds the serie, folio, UUID and document key.
+using RecordFn = std::function<void(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company)>;
+// The kinds the recovery knows besides the editors' own (RegisterBuiltInKinds).
+void RegisterKind(const std::string& kind, RecordFn record);
+void RegisterBuiltInKinds();
+
+struct TRecovered {
+    std::string serie;
+    int folio = 0;
+    std::string uuid;
+    std::string path;
+};
+struct TRecovery {
+    std::vector<TRecovered> filed;       // stamps found or asked again, now recorded
+    std::vector<std::string> handedBack; // folios handed back: "A12"
+    std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
+};
+// Finishes the entries left by programs that are gone (see above) and clears their files of the
+// work folder.
+TRecovery Recover(const TIssueCompany& company);
+// The one message of a recovery that found something; empty when there is nothing to say.
+std::string RecoveryMessage(const TRecovery& recovery);
+
+// The recovery of the open company, its message shown when it found something.
+void RecoverOpenCompany();
+
+// Tests: this program's rows and files are left as a program that ended would leave them, and it
+// goes on under a new name.
+void EndProgramForTesting();
+
+} // namespace IssueJournal

@@ -1,0 +1,239 @@
+// The stamp journal of the invoice road: a folder that refuses the stamped text, a disk that fills,
+// a service that fails or whose reply is lost, a journal that cannot be written. In every case the
+// stamped text ends up filed once, the message says where it is, and no folio is used twice.
+
+#include "RoadFixture.h"
+
+#include "IssueFiling.h"
+#include "IssueJournal.h"
+#include "bstr.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+class JournalTest;
+
+namespace {
+
+struct JournalCase {
+    const char* what;
+    // Makes the failure happen during the run; `t` is the test.
+    std::function<void(JournalTest& t)> arrange;
+    // Undoes it, as the user would before opening the company again.
+    std::function<void(JournalTest& t)> restore;
+    // What the messages of the run say (a path is relative to the program folder).
+    std::string says;
+    // Whether the recovery files the document (else the run filed it or nothing was stamped).
+    bool recovered = false;
+    // Whether a stamp was given by the end.
+    bool stamped = true;
+};
+
+void SetFileSizeLimit(rlim_t limit) {
+    rlimit r{limit, RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+}
+
+} // namespace
+
+class JournalTest : public RoadFixture, public ::testing::WithParamInterface<JournalCase> {
+public:
+    std::string Issued() const { return home.File("xmlexped/AAA010101AAA"); }
+    std::string Pending() const { return home.File("pendientes/AAA010101AAA"); }
+
+    // A folder that takes no file: a plain file in its place.
+    static void Block(const std::string& folder) {
+        fs::remove_all(folder);
+        fs::create_directories(fs::path(folder).parent_path());
+        WriteTextFile(folder, "no es una carpeta");
+    }
+    static void Unblock(const std::string& folder) {
+        fs::remove(folder);
+        fs::create_directories(folder);
+    }
+
+    // The stamps the service's ledger gave.
+    long Stamps() {
+        if (!fs::exists(home.File("Lib/TimbradoZLQ.sqlite")))
+            return 0;
+        sqlite3* db = nullptr;
+        long n = -1;
+        if (sqlite3_open_v2(home.File("Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM timbre", -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW)
+                n = sqlite3_column_int(s, 0);
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(db);
+        return n;
+    }
+    // The stamped files, in both folders.
+    std::vector<std::string> Filed() const {
+        std::vector<std::string> out;
+        for (const std::string& folder : {Issued(), Pending()}) {
+            std::error_code ec;
+            if (!fs::is_directory(folder, ec))
+                continue;
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().extension() == ".xml")
+                    out.push_back(e.path().filename().string());
+        }
+        return out;
+    }
+    std::string Said() const {
+        std::string all;
+        for (const std::string& t : Textos())
+            all += t + "\n";
+        return all;
+    }
+
+    IssueOutcome Issue() {
+        TIssueSettings s = Quiet();
+        s.silent = false;
+        try {
+            return Run(roadtest::CashSnapshot(), s);
+        } catch (const std::exception& e) {
+            thrown = e.what();
+            return IssueOutcome::Failed;
+        }
+    }
+
+    roadtest::StampingClient& Client() { return *client; }
+    TSession& Session() { return session; }
+    void Exec(const std::string& sql) { ExecSql(sql); }
+
+    std::string thrown;
+};
+
+TEST_P(JournalTest, TheStampIsFiledOnceAndTheMessageSaysWhere) {
+    const JournalCase& c = GetParam();
+    c.arrange(*this);
+    Issue();
+    const std::string said = Said() + thrown;
+    std::string says = c.says;
+    if (says.rfind("pendientes/", 0) == 0)
+        says = home.File(says);
+    EXPECT_NE(said.find(says), std::string::npos) << said;
+    // The sealed file is never named as the stamped one.
+    EXPECT_EQ(said.find("trabajo"), std::string::npos) << said;
+    EXPECT_EQ(said.find("CFDAAA010101AAAA"), std::string::npos) << said;
+    if (c.restore)
+        c.restore(*this);
+
+    // The program ends; the next opening of the company recovers what it left.
+    IssueJournal::EndProgramForTesting();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+    EXPECT_TRUE(recovery.problems.empty()) << IssueJournal::RecoveryMessage(recovery);
+    ASSERT_EQ(recovery.filed.size(), c.recovered ? 1u : 0u) << IssueJournal::RecoveryMessage(recovery);
+    if (c.recovered) {
+        const std::string text = IssueJournal::RecoveryMessage(recovery);
+        EXPECT_NE(text.find("A1 con UUID " + recovery.filed[0].uuid), std::string::npos) << text;
+        EXPECT_TRUE(IssueFiling::ValidUuid(recovery.filed[0].uuid));
+    }
+    // Asking again spent no stamp; nothing is filed twice.
+    EXPECT_EQ(Stamps(), c.stamped ? 1 : 0);
+    const IssueJournal::TRecovery again = IssueJournal::Recover(Company());
+    EXPECT_TRUE(again.filed.empty() && again.handedBack.empty() && again.problems.empty());
+
+    // The next document takes a folio of its own.
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+    const long documents = c.stamped ? 2 : 1;
+    EXPECT_EQ(Stamps(), documents);
+    EXPECT_EQ(long(Filed().size()), documents) << ::testing::PrintToString(Filed());
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), std::to_string(documents));
+    EXPECT_EQ(Sql("select count(distinct uuid) from " + Table("CFD_Reports")), std::to_string(documents));
+    EXPECT_EQ(Sql("select group_concat(folio) from (select folio from " + Table("ctr_folios") +
+                  " where folio > 0 order by folio)"),
+              c.stamped ? "1,2" : "1");
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
+              "0");
+    // The work folder holds only this program's lock.
+    std::vector<std::string> work;
+    for (const auto& e : fs::directory_iterator(IssueJournal::WorkFolder(home.Path())))
+        if (e.path().extension() != ".lock")
+            work.push_back(e.path().filename().string());
+    EXPECT_TRUE(work.empty()) << ::testing::PrintToString(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, JournalTest,
+    ::testing::Values(
+        JournalCase{"the issued documents' folder refuses the file",
+                    [](JournalTest& t) { JournalTest::Block(t.Issued()); },
+                    [](JournalTest& t) { JournalTest::Unblock(t.Issued()); }, "pendientes/AAA010101AAA/A1-"},
+        JournalCase{"no folder takes the file",
+                    [](JournalTest& t) {
+                        JournalTest::Block(t.Issued());
+                        JournalTest::Block(t.Pending());
+                    },
+                    [](JournalTest& t) {
+                        JournalTest::Unblock(t.Issued());
+                        JournalTest::Unblock(t.Pending());
+                    },
+                    "se pedirá de nuevo al servicio de timbrado", true},
+        JournalCase{"the disk fills once the stamp is given",
+                    [](JournalTest& t) {
+                        std::signal(SIGXFSZ, SIG_IGN);
+                        IssueStamping::Call = [&t](bool test, const std::string& id, const std::string& word,
+                                                   const std::string& rfc, const std::string& serie,
+                                                   const std::u16string& request) {
+                            const std::u16string reply = t.Client().Call(test, id, word, rfc, serie, request);
+                            SetFileSizeLimit(0);
+                            return reply;
+                        };
+                    },
+                    [](JournalTest& t) {
+                        SetFileSizeLimit(RLIM_INFINITY);
+                        IssueStamping::Call = t.Client().AsCall();
+                    },
+                    "se pedirá de nuevo al servicio de timbrado", true},
+        JournalCase{"the service's reply is lost",
+                    [](JournalTest& t) {
+                        IssueStamping::Call = [&t](bool test, const std::string& id, const std::string& word,
+                                                   const std::string& rfc, const std::string& serie,
+                                                   const std::u16string& request) -> std::u16string {
+                            t.Client().Call(test, id, word, rfc, serie, request);
+                            throw Exception("se perdió la conexión");
+                        };
+                    },
+                    [](JournalTest& t) { IssueStamping::Call = t.Client().AsCall(); },
+                    "se perdió la conexión", true},
+        JournalCase{"the service does not answer",
+                    [](JournalTest&) {
+                        IssueStamping::Call = [](bool, const std::string&, const std::string&,
+                                                 const std::string&, const std::string&,
+                                                 const std::u16string&) { return std::u16string(); };
+                    },
+                    [](JournalTest& t) { IssueStamping::Call = t.Client().AsCall(); },
+                    "El servicio de timbrado no respondió.", true},
+        JournalCase{"the service refuses",
+                    [](JournalTest&) {
+                        IssueStamping::Call = [](bool, const std::string&, const std::string&,
+                                                 const std::string&, const std::string&,
+                                                 const std::u16string&) {
+                            return std::u16string(u"Error 501: no quedan timbres para la serie");
+                        };
+                    },
+                    [](JournalTest& t) { IssueStamping::Call = t.Client().AsCall(); },
+                    "Error 501: no quedan timbres para la serie", false, false},
+        JournalCase{
+            "the journal cannot be written",
+            [](JournalTest& t) {
+                IssueJournal::PrepareTables(t.Session(), "AAA010101AAA");
+                t.Exec("create trigger lleno before update on " + IssueJournal::EntryTable("AAA010101AAA") +
+                       " when new.estado = 'timbrando' begin select raise(abort, 'disco lleno'); end");
+            },
+            [](JournalTest& t) { t.Exec("drop trigger lleno"); },
+            "No se envió el documento a timbrar: no se pudo registrar el documento antes de timbrarlo", false,
+            false}),
+    [](const ::testing::TestParamInfo<JournalCase>& info) { return "Case" + std::to_string(info.index); });
