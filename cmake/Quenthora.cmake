@@ -22,6 +22,13 @@ function(quenthora_add_folders)
 endfunction()
 
 set(QUENTHORA_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests-bin)
+# Every test runs with a temporary folder and a home folder of the build's own, which the fixture
+# "traces" (tests/CMakeLists.txt) empties before the tests and checks after them, with the
+# program folder: the tests write nothing into the user's /tmp, home or build/bin.
+set(QUENTHORA_TEST_TMP_DIR ${CMAKE_BINARY_DIR}/test-tmp)
+set(QUENTHORA_TEST_HOME_DIR ${CMAKE_BINARY_DIR}/test-home)
+set(QUENTHORA_TEST_ENVIRONMENT
+  "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;TMPDIR=${QUENTHORA_TEST_TMP_DIR};HOME=${QUENTHORA_TEST_HOME_DIR};XDG_CONFIG_HOME=${QUENTHORA_TEST_HOME_DIR}/.config;XDG_CACHE_HOME=${QUENTHORA_TEST_HOME_DIR}/.cache;XDG_DATA_HOME=${QUENTHORA_TEST_HOME_DIR}/.local/share;XDG_RUNTIME_DIR=${QUENTHORA_TEST_HOME_DIR}/runtime")
 
 # quenthora_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable, registered with ctest under a fixed time zone and locale, offscreen
@@ -42,7 +49,20 @@ function(quenthora_add_test)
     INSTALL_RPATH "\$ORIGIN/../bin;\$ORIGIN/../bin/Lib")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen"
+    ENVIRONMENT "${QUENTHORA_TEST_ENVIRONMENT};QT_QPA_PLATFORM=offscreen"
+    FIXTURES_REQUIRED traces
+    TIMEOUT 600)
+endfunction()
+
+# quenthora_add_screen_test(TEST test FILTER pattern): runs the cases of a test executable that
+# `pattern` names again on a headless screen of 1366 x 768 pixels, a common laptop's, as the ctest
+# entry <test>_1366x768.
+function(quenthora_add_screen_test)
+  cmake_parse_arguments(S "" "TEST;FILTER" "" ${ARGN})
+  add_test(NAME ${S_TEST}_1366x768 COMMAND ${S_TEST} --gtest_brief=1 --gtest_filter=${S_FILTER})
+  set_tests_properties(${S_TEST}_1366x768 PROPERTIES
+    ENVIRONMENT "${QUENTHORA_TEST_ENVIRONMENT};QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1366x768.json"
+    FIXTURES_REQUIRED traces
     TIMEOUT 600)
 endfunction()
 
@@ -56,7 +76,10 @@ function(quenthora_add_benchmark)
     QUENTHORA_CFDI_DIR="${QUENTHORA_CFDI_DIR}"
     QUENTHORA_BIN_DIR="${QUENTHORA_BIN_DIR}"
     QUENTHORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin)
+  # Like the tests, the benchmarks find the program's libraries through a search path relative to
+  # themselves.
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench-bin
+    INSTALL_RPATH "\$ORIGIN/../bin;\$ORIGIN/../bin/Lib")
 endfunction()
 
 # quenthora_export_dialogs(target): the executable exports its dialog service, so that a library

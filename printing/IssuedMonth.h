@@ -14,6 +14,7 @@ namespace IssuedMonth {
 struct TBranchDocuments {
     std::string branch;
     std::vector<std::string> documents; // "serie->folio"
+    bool operator==(const TBranchDocuments&) const = default;
 };
 
 // Whether the month's document table (company key + "cfd" + month + year) exists.

@@ -19,6 +19,7 @@ namespace {
 
 const char* const kCaption = "Explorador CFD";
 constexpr int kBelowWorkAreaTop = 113;
+constexpr int kWatchInterval = 2000;
 
 int Level(const TTreeNode* node) {
     int level = 0;
@@ -75,6 +76,9 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner) {
     SaveDialog1->Filter = "Saved File|*.sav";
     SaveDialog1->FileName = "saved.sav";
     SaveDialog1->DefaultExt = "*.sav";
+    Watch = new TTimer(this);
+    Watch->SetInterval(kWatchInterval);
+    Watch->OnTimer = [this](TObject* s) { WatchTimer(s); };
 
     Actualizar1->OnClick = [this](TObject* s) { Actualizar1Click(s); };
     Cancelar1->OnClick = [this](TObject* s) { Cancelar1Click(s); };
@@ -94,15 +98,49 @@ TForm2::~TForm2() {
 }
 
 void TForm2::BuildTree(int month, int year) {
+    m_month = month;
+    m_year = year;
+    m_shown.clear();
     TreeView1->Items().Clear();
     TTreeNode* root = TreeView1->Items().Add(nullptr, Data->emisorRFC);
-    for (const IssuedMonth::TBranchDocuments& branch :
-         IssuedMonth::ByBranch(*Data->QNTDB, Data->claveEmpresa, month, year)) {
+    m_shown = IssuedMonth::ByBranch(*Data->QNTDB, Data->claveEmpresa, month, year);
+    for (const IssuedMonth::TBranchDocuments& branch : m_shown) {
         TTreeNode* node = TreeView1->Items().AddChild(root, branch.branch);
         for (const std::string& document : branch.documents)
             TreeView1->Items().AddChild(node, document);
     }
     root->Expand(true); // every document in view at once
+}
+
+void TForm2::WatchTimer(TObject*) {
+    if (!Data || !Data->QNTDB || !TreeView1->Enabled() || m_month == 0)
+        return;
+    std::vector<IssuedMonth::TBranchDocuments> now;
+    try {
+        now = IssuedMonth::ByBranch(*Data->QNTDB, Data->claveEmpresa, m_month, m_year);
+    } catch (const std::exception&) {
+        return; // a table busy or gone: the tree stays as it is, "Refrescar" shows the error
+    }
+    if (now == m_shown)
+        return;
+    // The selected node by its texts from the root down, found again in the new tree.
+    std::vector<std::string> path;
+    for (const TTreeNode* n = TreeView1->Selected(); n; n = n->Parent())
+        path.insert(path.begin(), n->Text());
+    BuildTree(m_month, m_year);
+    TTreeNode* found = nullptr;
+    for (int i = 0; i < TreeView1->Items().Count() && !path.empty(); ++i) {
+        TTreeNode* candidate = TreeView1->Items().Item(i);
+        std::vector<std::string> candidatePath;
+        for (const TTreeNode* n = candidate; n; n = n->Parent())
+            candidatePath.insert(candidatePath.begin(), n->Text());
+        if (candidatePath == path) {
+            found = candidate;
+            break;
+        }
+    }
+    if (found)
+        TreeView1->SetSelected(found);
 }
 
 void TForm2::FormCreate(TObject*) {
@@ -161,7 +199,7 @@ void TForm2::verPDF1Click(TObject*) {
     if (!SelectedDocument(serie, folio))
         return;
     if (const auto pdf = StoredDocumentPath::Pdf(*Data->QNTDB, KeyOf(serie, folio)))
-        Dialogs().ShellOpen(*pdf);
+        ShellOpenOrTell(kCaption, *pdf);
     else
         Dialogs().MessageBox(kCaption, "El CFD que intena ver no tiene un archivo en formato PDF",
                              MsgIcon::Error, MsgButtons::Ok);
@@ -185,7 +223,7 @@ void TForm2::verXML1Click(TObject*) {
 }
 
 void TForm2::Cancelar1Click(TObject*) {
-    Dialogs().ShellOpen(Unit1::PortalCFDI());
+    ShellOpenOrTell(kCaption, Unit1::PortalCFDI());
 }
 
 void TForm2::TreeView1CustomDrawItem(TObject*, TTreeNode*, bool& DefaultDraw) {

@@ -8,7 +8,10 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "IssuedMonth.h"
 #include "Menus.h"
+
+#include <vector>
 
 class TForm2 : public TForm {
 public:
@@ -25,6 +28,8 @@ public:
     TMenuItem* N1;
     TMenuItem* verXML1; // "Copiar a..."
     TSaveDialog* SaveDialog1;
+    // Looks every few seconds for documents filed in the month shown, by any window or bridge.
+    TTimer* Watch;
 
     void FormCreate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
@@ -40,8 +45,14 @@ public:
 
     // Clears the tree and builds it for the month: root, branches, documents.
     void BuildTree(int month, int year);
+    // The month shown gained or lost documents since the tree was built: the tree is built again,
+    // the selected node kept.
+    void WatchTimer(TObject* Sender);
 
 private:
+    int m_month = 0;
+    int m_year = 0;
+    std::vector<IssuedMonth::TBranchDocuments> m_shown;
     // The selected document node's serie and folio; false when no document node is selected.
     bool SelectedDocument(std::string& serie, std::string& folio) const;
 };

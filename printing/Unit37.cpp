@@ -5,6 +5,7 @@
 #include "ChildWindows.h"
 #include "DateTime.h"
 #include "DialogService.h"
+#include "Format.h"
 #include "IssuedMonth.h"
 #include "PdfLibrary.h"
 #include "Program.h"
@@ -262,6 +263,14 @@ void TForm37::MakeStoredPdf(const TStoredDocument& document) {
     stored.LoadFromFile(document.xml); // a missing or damaged XML stops here
     if (!document.printCopy.empty()) {
         GeneraPdfExterno(Folder(), document.printCopy, document.pdf, "", Data->claveEmpresa);
+        return;
+    }
+    // A waybill, told by its own type as the PDF generation library tells it, was printed by that
+    // library when it was issued, titled "CARTA PORTE": it is printed the same way again, so that
+    // the new PDF reads as the first one.
+    if (const TXMLNode root = stored.DocumentElement();
+        root && LowerCase(root.Attribute("tipoDeComprobante")) == "traslado") {
+        GeneraPdfExterno(Folder(), document.xml, document.pdf, "", Data->claveEmpresa);
         return;
     }
     CadenaOriginalTimbrado(ReadWhole(document.xml));

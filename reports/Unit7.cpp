@@ -362,7 +362,7 @@ void TForm7::CancelInvoice(const std::string& idfact) {
 }
 
 void TForm7::OpenTaxPortal() {
-    Dialogs().ShellOpen(Unit1::PortalCFDI());
+    ShellOpenOrTell(Caption(), Unit1::PortalCFDI());
 }
 
 void TForm7::BitBtn2Click(TObject*) {

@@ -147,6 +147,8 @@ std::optional<long long> StampSettings::StartFor(const std::string& serie) const
     for (const auto& [name, start] : seriesStart)
         if (SerieKey(name) == key)
             return start;
+    if (otherSeriesStart > 0)
+        return otherSeriesStart;
     return std::nullopt;
 }
 
@@ -184,6 +186,18 @@ StampSettings LoadStampSettings(const std::string& folder) {
         if (value.empty() || *end != '\0' || start < 0)
             continue; // a value that is not a count leaves the series unknown
         settings.seriesStart[SameName(name, kNoSerieKey) ? std::string() : name] = start;
+    }
+
+    const std::optional<std::string> other = ini.Read("Prueba", kOtherSeriesKey);
+    if (other) {
+        char* end = nullptr;
+        const long long start = std::strtoll(other->c_str(), &end, 10);
+        // A value that is not a count gives no series stamps of its own.
+        settings.otherSeriesStart = !other->empty() && *end == '\0' && start > 0 ? start : 0;
+    } else {
+        settings.otherSeriesStart = kDefaultOtherSeriesStart;
+        ini.Write("Prueba", kOtherSeriesKey, std::to_string(kDefaultOtherSeriesStart));
+        changed = true;
     }
 
     settings.clock = ini.Read("Prueba", "Reloj").value_or("");

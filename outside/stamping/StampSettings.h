@@ -8,11 +8,14 @@
 //   A=100                       stamps a series starts with, for every issuer
 //   SinSerie=100                the same for documents without a series
 //   [Prueba]
+//   TimbresPorSerie=100         stamps every other series starts with, the first time it is asked
+//                               for (a series named in [Series] takes its own count); 0: none
 //   Reloj=2026-12-13T10:15:00   the service's clock (local time) for tests; absent: the system's
 //
 // A missing account setting takes the program's built-in value ("KRT741122HX5", "patovelum") and is
-// written back, the word sealed; a word typed in the clear is sealed on first read. A missing file
-// is created with those defaults and one series "A". The installation's key is
+// written back, the word sealed; a word typed in the clear is sealed on first read. A missing
+// TimbresPorSerie is written back as 100. A missing file is created with those defaults and one
+// series "A". The installation's key is
 // "TimbradoZLQ.key" beside the library (mode 0600); without it the sealed word cannot be read.
 
 #include <map>
@@ -31,9 +34,12 @@ struct StampSettings {
     // Series name ("" for documents without a series) -> stamps it starts with; a name matches
     // every series of the same key.
     std::map<std::string, long long> seriesStart;
+    // Stamps of a series that [Series] does not name.
+    long long otherSeriesStart = 0;
     // The clock setting as written (yyyy-mm-ddThh:nn:ss, local time); empty: the system's clock.
     std::string clock;
 
+    // The series' own count, else the count of every other series; nothing when that is 0.
     std::optional<long long> StartFor(const std::string& serie) const;
 };
 
@@ -42,6 +48,8 @@ inline constexpr const char* kKeyFileName = "TimbradoZLQ.key";
 inline constexpr const char* kDefaultAccountId = "KRT741122HX5";
 inline constexpr const char* kDefaultAccountWord = "patovelum";
 inline constexpr const char* kNoSerieKey = "SinSerie";
+inline constexpr const char* kOtherSeriesKey = "TimbresPorSerie";
+inline constexpr long long kDefaultOtherSeriesStart = 100;
 
 // Reads the settings of the library folder, completing and rewriting the file as above. Throws
 // Exception (or ECryptoError) when the file or the key cannot be read or written.

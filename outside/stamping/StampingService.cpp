@@ -238,6 +238,15 @@ std::string DocumentText(xmlDoc* doc) {
     return out;
 }
 
+// The refusal of a series without stamps, with what gives it some.
+std::string UnknownSerieText(const std::string& folder, const std::string& serie) {
+    const std::string key = serie.empty() ? std::string(kNoSerieKey) : serie;
+    return std::string(kUnknownSerieText) + " " + serie + ". Para asignarle timbres de prueba, escriba " +
+           key + "=100 en la sección [Series] de " + folder + "/" + kSettingsFileName +
+           ", o un número mayor que 0 en " + kOtherSeriesKey +
+           " de la sección [Prueba] para toda serie nueva, y vuelva a timbrar.";
+}
+
 } // namespace
 
 std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16string_view accountWord,
@@ -297,7 +306,7 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         const std::string serieName = Utf8(serie);
         const std::optional<long long> start = settings.StartFor(serieName);
         if (!start && !ledger.Balance(issuer, serieName))
-            throw Refusal{std::string(kUnknownSerieText) + " " + serieName};
+            throw Refusal{UnknownSerieText(m_folder, serieName)};
 
         // The stamp is made in full before it is counted: a failure on the way costs no stamp.
         const ServiceIdentity identity = ServiceIdentity::Open(m_folder);
@@ -344,7 +353,7 @@ std::u16string StampingService::Balance(std::u16string_view accountId, std::u16s
         if (!left)
             left = settings.StartFor(serieName);
         if (!left)
-            throw Refusal{std::string(kUnknownSerieText) + " " + serieName};
+            throw Refusal{UnknownSerieText(m_folder, serieName)};
         // The callers read the count up to the first blank.
         return Reply(kSuccessPrefix + std::to_string(*left) + " timbres disponibles");
     } catch (const Refusal& r) {

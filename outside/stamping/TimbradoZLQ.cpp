@@ -4,7 +4,9 @@
 #include "StampingService.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
@@ -15,7 +17,7 @@ std::u16string_view View(const char16_t* s) {
     return std::u16string_view(s ? s : u"", SysStringLen(s));
 }
 
-// The folder this library was loaded from: its settings and ledger live there.
+// The folder this library was loaded from.
 std::string LibraryFolder() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || !info.dli_fname)
@@ -25,9 +27,24 @@ std::string LibraryFolder() {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-const stamping::StampingService& Service() {
-    static const stamping::StampingService service(LibraryFolder());
-    return service;
+// The service's settings and ledger belong to the installation: they live in the Lib folder of the
+// program folder. That is the library's own folder, unless QUENTHORA_HOME names another program
+// folder (several installations of one program, the tests): then its Lib folder, made when missing.
+// Read on every call, so the ledger always follows the program folder in use.
+std::string ServiceFolder() {
+    const char* home = std::getenv("QUENTHORA_HOME");
+    if (!home || !*home)
+        return LibraryFolder();
+    std::string folder = home;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    folder += "/Lib";
+    ::mkdir(folder.c_str(), 0755); // an existing folder is fine; any other failure shows on first use
+    return folder;
+}
+
+stamping::StampingService Service() {
+    return stamping::StampingService(ServiceFolder());
 }
 
 template <typename Call> void Answer(BSTR* result, Call call) {

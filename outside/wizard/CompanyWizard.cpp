@@ -2,9 +2,12 @@
 
 #include "Db.h"
 #include "Format.h"
+#include "ProgramFolder.h"
 #include "TableCreation.h"
+#include "TestSeal.h"
 #include "Utf8.h"
 
+#include <ctime>
 #include <exception>
 
 namespace wizard {
@@ -16,7 +19,8 @@ constexpr size_t kLargoRfc = 13;    // rfc text 13 of the company list
 constexpr size_t kLargoNombre = 50; // nombre text 50
 
 constexpr const char* kUso =
-    "Uso: quenthora-wizard add RFC NOMBRE | quenthora-wizard list | quenthora-wizard remove RFC";
+    "Uso: quenthora-wizard add RFC NOMBRE | quenthora-wizard list | quenthora-wizard remove RFC | "
+    "quenthora-wizard cert RFC";
 
 bool EsLetraRfc(const std::string& s, size_t& i) {
     if (i < s.size() && ((s[i] >= 'A' && s[i] <= 'Z') || s[i] == '&')) {
@@ -156,6 +160,40 @@ Salida Quita(TSession& session, const std::string& rfc, std::ostream& out, std::
     return Salida::Ok;
 }
 
+std::string Fecha(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char texto[16];
+    std::strftime(texto, sizeof texto, "%Y-%m-%d", &tm);
+    return texto;
+}
+
+Salida SelloDePrueba(TSession& session, const std::string& rfc, std::ostream& out, std::ostream& err) {
+    const Empresa* empresa = nullptr;
+    const std::vector<Empresa> empresas =
+        session.TableExists(kTabla) ? Empresas(session) : std::vector<Empresa>{};
+    for (const Empresa& e : empresas)
+        if (e.rfc == rfc)
+            empresa = &e;
+    if (!empresa) {
+        err << "La empresa con RFC " << rfc
+            << " no está registrada; agréguela primero con: quenthora-wizard add "
+            << "RFC NOMBRE" << '\n';
+        return Salida::NoEncontrada;
+    }
+    const TestSeal sello =
+        MakeTestSeal(ProgramFolder() + "/certikey", empresa->rfc, empresa->nombre, std::time(nullptr));
+    out << "Certificado de sello de prueba para " << empresa->rfc << "->" << empresa->nombre << '\n'
+        << "  Certificado (.cer): " << sello.certificateFile << '\n'
+        << "  Llave privada (.key): " << sello.keyFile << '\n'
+        << "  Contraseña de la llave: " << sello.password << '\n'
+        << "  Número de certificado: " << sello.certificateNumber << '\n'
+        << "  Vigencia: del " << Fecha(sello.notBefore) << " al " << Fecha(sello.notAfter) << '\n'
+        << "Elíjalos en Configuración -> Sucursal - Matriz (\"Certificado\", \"Sello\" y \"Password\")."
+        << " Solo el servicio de timbrado de prueba los acepta." << '\n';
+    return Salida::Ok;
+}
+
 } // namespace
 
 bool RfcValido(const std::string& rfc) {
@@ -191,7 +229,8 @@ Salida Ejecuta(const std::vector<std::string>& args, std::ostream& out, std::ost
     const bool agrega = orden == "add" && args.size() >= 3;
     const bool lista = orden == "list" && args.size() == 1;
     const bool quita = orden == "remove" && args.size() == 2;
-    if (!agrega && !lista && !quita) {
+    const bool sello = orden == "cert" && args.size() == 2;
+    if (!agrega && !lista && !quita && !sello) {
         err << kUso << '\n';
         return Salida::Uso;
     }
@@ -202,10 +241,16 @@ Salida Ejecuta(const std::vector<std::string>& args, std::ostream& out, std::ost
             return Agrega(session, args[1], Unir(args, 2), out, err);
         if (lista)
             return Lista(session, out);
+        if (sello)
+            return SelloDePrueba(session, args[1], out, err);
         return Quita(session, args[1], out, err);
-    } catch (const std::exception& e) {
+    } catch (const EDatabaseError& e) {
         err << "Error en la base de datos: " << e.what() << '\n';
         return Salida::ErrorBase;
+    } catch (const std::exception& e) {
+        err << (sello ? "No se pudo hacer el certificado de prueba: " : "Error en la base de datos: ")
+            << e.what() << '\n';
+        return sello ? Salida::ErrorSello : Salida::ErrorBase;
     }
 }
 

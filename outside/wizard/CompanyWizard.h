@@ -5,6 +5,8 @@
 //   quenthora-wizard add RFC NAME     adds a company (the list is created when missing)
 //   quenthora-wizard list             prints the companies, one "RFC<TAB>NAME" line each
 //   quenthora-wizard remove RFC       removes a company
+//   quenthora-wizard cert RFC         makes a test seal certificate and key for a listed company
+//                                     in certikey/ (TestSeal.h) and prints their paths and password
 
 #include <ostream>
 #include <string>
@@ -20,7 +22,8 @@ enum class Salida : int {
     Duplicada = 3,    // the RFC is already listed
     NoEncontrada = 4, // remove: the RFC is not listed
     NombreInvalido = 5,
-    ErrorBase = 6, // the database refused
+    ErrorBase = 6,  // the database refused
+    ErrorSello = 7, // cert: the certificate or key could not be made or written
 };
 
 // An RFC of the tax authority's form: 3 letters (legal person) or 4 (natural person), letters being

@@ -30,6 +30,19 @@ DialogService& Dialogs() {
     return *g_service;
 }
 
+bool ShellOpenOrTell(const std::string& caption, const std::string& target) {
+    if (Dialogs().ShellOpen(target))
+        return true;
+    const bool web = target.starts_with("http://") || target.starts_with("https://");
+    Dialogs().MessageBox(caption,
+                         "No se pudo abrir " + target + "\n\nNo hay un programa instalado para abrir " +
+                             (web ? "páginas web" : "este tipo de archivo") + ". Instale uno (por ejemplo " +
+                             (web ? "firefox-esr" : "evince para los PDF") + " y xdg-utils) o abra " +
+                             (web ? "la dirección en su navegador." : "el archivo desde su carpeta."),
+                         MsgIcon::Warning, MsgButtons::Ok);
+    return false;
+}
+
 DialogService* SetDialogService(DialogService* service) {
     DialogService* previous = g_service;
     g_service = service ? service : &g_console;

@@ -65,6 +65,10 @@ public:
     bool ShellOpen(const std::string&) override { return false; }
 };
 
+// Opens a file or a web address with the desktop's handler; when nothing opens it, says so in a
+// message box with the caption and what the user can do. False when it said so.
+bool ShellOpenOrTell(const std::string& caption, const std::string& target);
+
 // The installed service. Before anything is installed, a service that writes each message to
 // standard error and cancels every question is in place.
 DialogService& Dialogs();

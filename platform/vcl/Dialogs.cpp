@@ -4,15 +4,17 @@
 #include "VclPrivate.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QToolTip>
 #include <QUrl>
 #include <QWidget>
@@ -76,18 +78,22 @@ std::string QtFileFilter(const std::string& filter) {
     std::string out;
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         std::string name = parts[i];
-        // Qt reads the patterns from the last parentheses; a name that shows them already loses them.
-        if (const size_t open = name.rfind('('); open != std::string::npos && name.back() == ')')
-            name = name.substr(0, open);
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
         std::string patterns = parts[i + 1];
         for (char& c : patterns)
             if (c == ';')
                 c = ' ';
+        // Qt reads the patterns from the last parentheses. A name that shows its patterns there is
+        // kept as it is; any other name is kept whole, the patterns after it.
+        const size_t open = name.rfind('(');
+        const bool shown = open != std::string::npos && name.back() == ')' &&
+                           name.substr(open + 1, name.size() - open - 2) == patterns;
+        if (!shown)
+            name += " (" + patterns + ")";
         if (!out.empty())
             out += ";;";
-        out += name + " (" + patterns + ")";
+        out += name;
     }
     return out;
 }
@@ -223,6 +229,8 @@ namespace {
 bool RunFileDialog(const FileDialogOptions& options, std::string& path, QFileDialog::AcceptMode mode) {
     vcl::EnsureQtApplication();
     QFileDialog dialog(ActiveWindow(), vcl::Q(options.title));
+    // Qt's own dialog, in the program's Spanish whatever the desktop's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!options.filter.empty())
@@ -256,6 +264,7 @@ bool QtDialogs::SaveFile(const FileDialogOptions& options, std::string& path) {
 bool QtDialogs::SelectFolder(const std::string& caption, std::string& path) {
     vcl::EnsureQtApplication();
     QFileDialog dialog(ActiveWindow(), vcl::Q(caption), vcl::Q(path));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     StackOverProgram(&dialog);
@@ -272,7 +281,24 @@ ModalResult QtDialogs::ShowModal(TForm& form) {
 bool QtDialogs::ShellOpen(const std::string& target) {
     vcl::EnsureQtApplication();
     const QString t = vcl::Q(target);
-    const QUrl url =
-        QFileInfo::exists(t) ? QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath()) : QUrl::fromUserInput(t);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    const bool file = QFileInfo::exists(t);
+    const QUrl url = file ? QUrl::fromLocalFile(QFileInfo(t).absoluteFilePath()) : QUrl::fromUserInput(t);
+    if (!url.isValid())
+        return false;
+    // The desktop's opener, xdg-open, hands the file or address to the application chosen for its
+    // type; where none is chosen it only complains on standard error, so that is asked first.
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    if (opener.isEmpty())
+        return false;
+    const QString type =
+        file ? QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name() : "x-scheme-handler/" + url.scheme();
+    const QString query = QStandardPaths::findExecutable("xdg-mime");
+    if (!query.isEmpty() && (file || qEnvironmentVariableIsEmpty("BROWSER"))) {
+        QProcess ask;
+        ask.start(query, {"query", "default", type});
+        if (ask.waitForFinished(5000) && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0 &&
+            ask.readAllStandardOutput().trimmed().isEmpty())
+            return false;
+    }
+    return QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
 }

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -234,6 +236,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     // Left and Top place the frame, and Width and Height are the frame's, as on a Windows
     // desktop: the caption is part of the window, not above it.
     const QMargins m = FrameOf(w);
+    Unfit();
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     w->resize(std::max(0, width - m.left() - m.right()), std::max(0, height - m.top() - m.bottom()));
@@ -244,18 +247,23 @@ void TForm::SetBounds(int left, int top, int width, int height) {
     FixSize();
     LayoutClient();
     Realign();
+    if (w->isVisible())
+        FitToScreen();
 }
 
 void TForm::SetClientSize(int width, int height) {
     QWidget* w = Widget();
     if (!w)
         return;
+    Unfit();
     w->setMinimumSize(0, 0);
     w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     w->resize(std::max(0, width), std::max(0, height));
     FixSize();
     LayoutClient();
     Realign();
+    if (w->isVisible())
+        FitToScreen();
 }
 
 TWindowState TForm::WindowState() const {
@@ -312,7 +320,80 @@ void TForm::LayoutClient() {
     const int top = MenuHeight(bar);
     if (bar)
         bar->setGeometry(0, 0, w->width(), top);
-    m_client->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
+    if (!m_fitted) {
+        m_client->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
+        return;
+    }
+    m_scroller->setGeometry(0, top, w->width(), std::max(0, w->height() - top));
+    // A window the user makes larger than its client area gives the client area the room, less
+    // the scroll bar of the side that does not fit.
+    QSize room = m_scroller->maximumViewportSize();
+    const int extent = m_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
+    if (m_contentHeight > room.height())
+        room.rwidth() -= extent;
+    if (m_contentWidth > room.width())
+        room.rheight() -= extent;
+    m_client->resize(std::max(m_contentWidth, room.width()), std::max(m_contentHeight, room.height()));
+}
+
+void TForm::Unfit() {
+    QWidget* w = Widget();
+    if (!m_fitted || !w)
+        return;
+    m_fitted = false;
+    m_scroller->takeWidget();
+    m_client->setParent(w);
+    m_client->show();
+    m_scroller->hide();
+    const int menu = m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0;
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->resize(m_contentWidth, m_contentHeight + menu);
+    FixSize();
+    LayoutClient();
+}
+
+void TForm::FitToScreen() {
+    QWidget* w = Widget();
+    if (!w || w->isMaximized() || w->isFullScreen())
+        return;
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const int menu = m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0;
+    const int contentWidth = m_fitted ? m_contentWidth : w->width();
+    const int contentHeight = m_fitted ? m_contentHeight : std::max(0, w->height() - menu);
+    const QSize room = screen->availableGeometry().size().shrunkBy(FrameOf(w));
+    const bool tooTall = contentHeight + menu > room.height();
+    const bool tooWide = contentWidth > room.width();
+    if (!tooTall && !tooWide) {
+        Unfit();
+        return;
+    }
+    if (!m_fitted) {
+        if (!m_scroller) {
+            m_scroller = new QScrollArea(w);
+            m_scroller->setFrameShape(QFrame::NoFrame);
+            m_scroller->setWidgetResizable(false);
+        }
+        m_contentWidth = contentWidth;
+        m_contentHeight = contentHeight;
+        m_client->resize(contentWidth, contentHeight);
+        m_scroller->setWidget(m_client); // the scrolled view takes the client area in
+        m_scroller->show();
+        m_fitted = true;
+    }
+    // A scroll bar for the side that does not fit takes room of the other side.
+    const int bar = m_scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroller);
+    const int width = std::min(contentWidth + (tooTall ? bar : 0), room.width());
+    const int height = std::min(contentHeight + menu + (tooWide ? bar : 0), room.height());
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->resize(width, height);
+    FixSize();
+    LayoutClient();
+    Realign();
+    KeepOnScreen(w);
 }
 
 void TForm::SetMenu(TMainMenu* menu) {
@@ -335,22 +416,27 @@ void TForm::SetMenu(TMainMenu* menu) {
 }
 
 int TForm::ClientWidth() const {
+    if (m_fitted)
+        return m_contentWidth;
     return Widget() ? Widget()->width() : 0;
 }
 
 int TForm::ClientHeight() const {
+    if (m_fitted)
+        return m_contentHeight;
     if (!Widget())
         return 0;
     return Widget()->height() - (m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0);
 }
 
 void TForm::SetClientWidth(int value) {
-    SetClientSize(value, Widget() ? Widget()->height() : 0);
+    const int menu = m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0;
+    SetClientSize(value, ClientHeight() + menu);
 }
 
 void TForm::SetClientHeight(int value) {
     const int menu = m_menu ? MenuHeight(MenuBarOf(m_menu)) : 0;
-    SetClientSize(Widget() ? Widget()->width() : 0, value + menu);
+    SetClientSize(ClientWidth(), value + menu);
 }
 
 void TForm::HandleResize() {
@@ -415,8 +501,15 @@ void TForm::Show() {
     }
     LayoutClient();
     Realign();
+    FitToScreen();
     KeepOnScreen(w);
+    // A window minimised earlier (an editor minimised while its document printed) comes back: on a
+    // desktop without a task bar nothing else would bring it back.
+    if (w->windowState() & Qt::WindowMinimized)
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
+    // Where the platform knows the frame as soon as the window shows, the room is known now too.
+    FitToScreen();
     w->raise();
     w->activateWindow();
     vcl::NoteActiveWindow(w);
@@ -425,9 +518,12 @@ void TForm::Show() {
     const QPoint asked(m_frameLeft, m_frameTop);
     const bool placed = m_framePlaced;
     m_framePlaced = false;
-    QTimer::singleShot(300, w, [w, asked, placed] {
+    // The frame is known by then, and with it the room the client area has.
+    QTimer::singleShot(300, w, [this, w, asked, placed] {
         if (placed && w->isVisible() && w->frameGeometry().topLeft() != asked)
             w->move(asked);
+        if (w->isVisible())
+            FitToScreen();
         KeepOnScreen(w);
     });
 }

@@ -105,9 +105,21 @@ protected:
     void DoCreate();
     QWidget* ClientWidget() const override { return m_client; }
 
+public:
+    // Whether the window is larger than the screen's work area and shows its client area in a
+    // scrolled view (see FitToScreen).
+    bool ScrollsToFit() const { return m_fitted; }
+
 private:
     void SetClientSize(int width, int height);
     void LayoutClient();
+    // A window taller or wider than the work area of its screen is made as large as the work area
+    // lets it be, frame included, and its client area, kept at the size the program gave it, scrolls
+    // inside it, so that every control can be reached. A window that fits shows its client area
+    // as it is. Maximised and full-screen windows are left to the window manager.
+    void FitToScreen();
+    // Puts the client area back into the window itself, the window as large as the client area.
+    void Unfit();
     // Windows that the user may not resize keep the size the program gives them.
     void FixSize();
     void ApplyWindowFlags();
@@ -141,6 +153,11 @@ private:
     class QEventLoop* m_loop = nullptr;
     QWidget* m_client = nullptr;
     class TMainMenu* m_menu = nullptr;
+    // The scrolled view of a window larger than the work area, and the client size it keeps.
+    class QScrollArea* m_scroller = nullptr;
+    bool m_fitted = false;
+    int m_contentWidth = 0;
+    int m_contentHeight = 0;
 };
 
 class TApplication : public TComponent {

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +22,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
@@ -488,9 +493,47 @@ private:
     QListWidget* m_list;
 };
 
+// A combo box whose chosen item is never only partly readable: when the box is too narrow for it,
+// hovering shows the whole text as a tip (unless the program gave the box a hint of its own), and
+// the drop-down list is as wide as its widest item.
+class WholeTextCombo : public QComboBox {
+public:
+    bool TextCut() const {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        return fontMetrics().horizontalAdvance(currentText()) > field.width();
+    }
+
+    void showPopup() override {
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));
+        const int margins = 2 * view()->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+        view()->setMinimumWidth(std::max(width(), widest + margins));
+        QComboBox::showPopup();
+    }
+
+protected:
+    bool event(QEvent* e) override { return Tip(e) || QComboBox::event(e); }
+    // The box's own text field (a box the user types in) asks for its tip here.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        return (watched == lineEdit() && Tip(e)) || QComboBox::eventFilter(watched, e);
+    }
+
+private:
+    bool Tip(QEvent* e) {
+        if (e->type() != QEvent::ToolTip || !toolTip().isEmpty() || !TextCut())
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), currentText(), this);
+        return true;
+    }
+};
+
 } // namespace
 
-TComboBox::TComboBox(TWinControl* parent) : TWinControl(parent, new QComboBox) {
+TComboBox::TComboBox(TWinControl* parent) : TWinControl(parent, new WholeTextCombo) {
     auto* box = Combo();
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -512,6 +555,7 @@ QComboBox* TComboBox::Combo() const {
 
 void TComboBox::ConnectEdit() {
     if (QLineEdit* edit = Combo()->lineEdit()) {
+        edit->installEventFilter(Combo());
         edit->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
         if (!edit->validator())
             edit->setValidator(new EntryValidator(edit, 0));

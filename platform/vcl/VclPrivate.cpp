@@ -89,6 +89,9 @@ void InstallQtTranslations() {
     if (installed || !QCoreApplication::instance())
         return;
     installed = true;
+    // Dates, month and day names in Qt's own widgets (the file dialogs' lists, the calendars) as
+    // Mexican Spanish writes them, whatever the desktop's language.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QLocale(QLocale::Spanish, QLocale::Mexico), "qtbase", "_",
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

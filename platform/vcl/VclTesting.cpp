@@ -8,10 +8,13 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 #include <QToolBar>
@@ -152,7 +155,13 @@ TColor Pixel(const TBitmap& picture, int x, int y) {
 TBitmap Snapshot(const TControl* control) {
     QCoreApplication::processEvents();
     TBitmap picture;
-    picture.SetImage(control->Widget()->grab().toImage());
+    QWidget* shown = control->Widget();
+    // A window larger than the screen shows its client area scrolled: the picture is of the whole
+    // client area, every control in it.
+    if (const auto* form = dynamic_cast<const TForm*>(control); form && form->ScrollsToFit())
+        if (auto* area = shown->findChild<QScrollArea*>(); area && area->widget())
+            shown = area->widget();
+    picture.SetImage(shown->grab().toImage());
     return picture;
 }
 
@@ -185,6 +194,55 @@ std::vector<std::string> UnreadableParts(const TWinControl* group) {
         }
     }
     return faults;
+}
+
+std::string ShownTip(const TControl* control) {
+    QWidget* widget = control ? control->Widget() : nullptr;
+    if (!widget)
+        return {};
+    // A tip still on the screen goes first (it fades out), so that only a new one counts.
+    QToolTip::hideText();
+    WaitUntil([] { return !QToolTip::isVisible(); }, 2000);
+    const QPoint centre(widget->width() / 2, widget->height() / 2);
+    // The tip event goes to the widget under the mouse, a box's inner field included, and on to
+    // its parents as a user's would.
+    QWidget* under = widget->childAt(centre) ? widget->childAt(centre) : widget;
+    QHelpEvent event(QEvent::ToolTip, under->mapFrom(widget, centre), widget->mapToGlobal(centre));
+    QApplication::sendEvent(under, &event);
+    ProcessEvents();
+    return QToolTip::isVisible() ? vcl::S(QToolTip::text()) : std::string();
+}
+
+std::string Unreachable(const TControl* control) {
+    QWidget* widget = control ? control->Widget() : nullptr;
+    if (!widget || !widget->isVisible())
+        return "the control is not shown";
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            area->ensureWidgetVisible(widget, 0, 0);
+    ProcessEvents();
+    QWidget* window = widget->window();
+    // The control's rectangle, cut by every widget it lies in, in the window's coordinates.
+    QRect seen(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        seen &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+    seen &= window->rect();
+    const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    std::string why;
+    if (seen != whole)
+        why += "only " + std::to_string(seen.width()) + "x" + std::to_string(seen.height()) + " of its " +
+               std::to_string(whole.width()) + "x" + std::to_string(whole.height()) + " can be seen; ";
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    // A window manager draws the frame a moment after the window shows, and the window is fitted
+    // to the room that leaves then.
+    WaitUntil([&] { return area.contains(window->frameGeometry()); }, 1500);
+    const QRect frame = window->frameGeometry();
+    if (!area.contains(frame))
+        why += "the window's frame " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
+               "+" + std::to_string(frame.x()) + "+" + std::to_string(frame.y()) + " leaves the work area " +
+               std::to_string(area.width()) + "x" + std::to_string(area.height()) + "; ";
+    return why;
 }
 
 std::vector<std::string> CutToolButtons(const TToolBar* bar) {

@@ -46,6 +46,9 @@ std::string ShownText(const TControl* control);
 // none shows.
 std::string ShownBalloon();
 
+// The tip that shows when the mouse rests on the control's centre; empty when none shows.
+std::string ShownTip(const TControl* control);
+
 // The size a control's content asks for (Left and Top are 0).
 TRect PreferredSize(const TControl* control);
 
@@ -59,6 +62,12 @@ TBitmap Snapshot(const TControl* control);
 // under another control, a box too narrow for its text, a control outside the group. One line each;
 // empty when everything is readable.
 std::vector<std::string> UnreadableParts(const TWinControl* group);
+
+// Brings the control into view as moving the keyboard focus to it would (a window larger than the
+// work area scrolls its client area), then tells what keeps a user from reaching it: a part of it
+// outside the visible area of its window, or a part of the window outside the screen's work area.
+// Empty when the whole control can be seen and clicked.
+std::string Unreachable(const TControl* control);
 
 // The buttons of a tool bar that are hidden or narrower than their captions, one line each.
 std::vector<std::string> CutToolButtons(const TToolBar* bar);

@@ -201,7 +201,7 @@ void TForm36::Action2Execute(TObject*) {
     const std::string pdf = Correo::RutaPdf(Edit3->Text());
     std::error_code ec;
     if (!pdf.empty() && std::filesystem::is_regular_file(pdf, ec)) {
-        Dialogs().ShellOpen(pdf);
+        ShellOpenOrTell(std::string(ProductName) + " CFD Viewer", pdf);
         return;
     }
     Dialogs().MessageBox(std::string(ProductName) + " CFD Viewer",

@@ -438,7 +438,7 @@ void TForm1::Action26Execute(TObject*) {
 }
 
 void TForm1::Action27Execute(TObject*) {
-    Dialogs().ShellOpen(Unit1::PaginaSoporte());
+    ShellOpenOrTell(std::string(ProductName) + " Soporte", Unit1::PaginaSoporte());
 }
 
 // The update search contacts no service and changes nothing.

@@ -29,11 +29,14 @@ public:
 
 class ViewerTest : public RenderTest {
 protected:
-    void SetUp() override { setenv("QUENTHORA_HOME", QUENTHORA_BIN_DIR, 1); }
-    void TearDown() override {
-        DescAdiF = nullptr;
-        unsetenv("QUENTHORA_HOME");
+    // The fixture's folder is the program folder in use (QUENTHORA_HOME): it gets the build's layout
+    // files, which the viewer reads from there. The build's program folder itself is only read, so
+    // that the stamping service, which keeps its ledger in the program folder, writes nothing there.
+    void SetUp() override {
+        for (const char* name : {"invoiceFormat.xml", "templates.xml"})
+            std::filesystem::copy_file(std::string(QUENTHORA_BIN_DIR) + "/" + name, Folder().File(name));
     }
+    void TearDown() override { DescAdiF = nullptr; }
 };
 
 TEST_F(ViewerTest, PrintsTheDialogsDescriptionOnceAndConsumesIt) {

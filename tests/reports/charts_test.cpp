@@ -1,6 +1,7 @@
 // The sales charts: the month points of a year from a fixture database (cancelled documents and
 // credit notes as stored), the year lists, repeated years dropped, the comparison hidden with fewer
-// than two lines, and one offscreen picture of each chart window.
+// than two lines, and one offscreen picture of each chart window. ctest runs the windows' cases on the
+// default headless screen and again on a 1366 x 768 one.
 
 #include "MonthFixture.h"
 
@@ -65,11 +66,17 @@ protected:
             out += s->Label(i) + "=" + FloatToStr(s->YValue(i)) + ";";
         return out;
     }
-    // Keeps a picture of the window where QUENTHORA_SHOTS says, for a person to look at.
+    // Keeps a picture of the window where QUENTHORA_SHOTS says, for a person to look at. The window
+    // stays within the screen's work area (on the default headless screen of 800 x 600 the two wide
+    // charts scroll), and the picture is of its whole client area all the same.
     static void Picture(TForm* form, const std::string& name) {
         VclTesting::ProcessEvents();
+        SCOPED_TRACE(name);
+        EXPECT_LE(form->Width(), Screen->WorkAreaWidth());
+        EXPECT_LE(form->Height(), Screen->WorkAreaHeight());
         const TBitmap shot = VclTesting::Snapshot(form);
         EXPECT_EQ(shot.Width(), form->ClientWidth());
+        EXPECT_EQ(shot.Height(), form->ClientHeight());
         if (const char* folder = std::getenv("QUENTHORA_SHOTS"))
             shot.SaveToFile((fs::path(folder) / (name + ".png")).string());
     }

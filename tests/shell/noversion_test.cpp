@@ -5,18 +5,23 @@
 #include "splash_screen.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(VersionWithoutRecordTest, VersionIsEmptyAndTheSplashShowsTheBareWord) {
     EXPECT_EQ(versionExe(), "");
-    char home[] = "/tmp/quenthora-noversion-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
-    setenv("QUENTHORA_HOME", home, 1);
+    std::string home = (std::filesystem::temp_directory_path() / "quenthora-noversion-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    setenv("QUENTHORA_HOME", home.c_str(), 1);
     ScriptedDialogs dialogs;
     {
         TApplication app;
         app.CreateForm(Form6);
         EXPECT_EQ(Form6->Label2->Caption(), "Versión: ");
     }
-    rmdir(home);
+    unsetenv("QUENTHORA_HOME");
+    // Whatever the program made in its folder goes with it.
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
 }

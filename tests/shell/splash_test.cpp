@@ -120,14 +120,17 @@ pid_t StartProgram(const std::string& home, const std::string& runtime,
     for (char** e = environ; *e; ++e) {
         const std::string v(*e);
         bool drop = false;
-        for (const char* name :
-             {"QUENTHORA_HOME=", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="})
+        for (const char* name : {"QUENTHORA_HOME=", "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                 "XDG_RUNTIME_DIR=", "TMPDIR="})
             drop = drop || v.rfind(name, 0) == 0;
         if (!drop)
             env.push_back(v);
     }
     env.push_back("QUENTHORA_HOME=" + home);
     env.push_back("XDG_RUNTIME_DIR=" + runtime);
+    // The single-instance listener's socket lies in the temporary folder; a program the test stops
+    // leaves it there, so the folder is the test's own too.
+    env.push_back("TMPDIR=" + runtime);
     env.insert(env.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (auto& s : env)
@@ -185,7 +188,8 @@ void Stop(pid_t pid) {
 namespace {
 
 // Runs the program with no platform chosen and `display` as DISPLAY (none when empty); its exit
-// code and what it wrote to standard error.
+// code and what it wrote to standard error. A program that does not end within the deadline (a
+// display that a server holds after all) is stopped and counts as -1.
 std::pair<int, std::string> RunWithDisplay(const std::string& home, const std::string& display) {
     const std::string errors = home + "/stderr.txt";
     posix_spawn_file_actions_t actions;
@@ -197,23 +201,38 @@ std::pair<int, std::string> RunWithDisplay(const std::string& home, const std::s
     posix_spawn_file_actions_destroy(&actions);
     if (pid <= 0)
         return {-1, ""};
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int code = WaitFor(pid, kDeadline);
+    if (code == -1)
+        Stop(pid);
     std::ifstream in(errors);
     std::stringstream text;
     text << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text.str()};
+    return {code, text.str()};
+}
+
+// A display number that no X server on this machine holds: neither its socket nor its lock file
+// exists.
+std::string UnheldDisplay() {
+    for (int n = 97; n < 2000; ++n) {
+        const std::string number = std::to_string(n);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+            !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+            return ":" + number;
+    }
+    return ":1999";
 }
 
 } // namespace
 
 TEST(StartWithoutDisplayTest, TellsItInOneLineAndEndsWithOne) {
+    const std::string unheld = UnheldDisplay();
     struct Case {
-        const char* display;
-        const char* says;
+        std::string display;
+        std::string says;
     } cases[] = {
         {"", "quenthora: se necesita una sesión gráfica: no hay pantalla (DISPLAY no está definida)\n"},
-        {":97", "quenthora: se necesita una sesión gráfica: no se pudo abrir la pantalla \":97\"\n"},
+        {unheld,
+         "quenthora: se necesita una sesión gráfica: no se pudo abrir la pantalla \"" + unheld + "\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display);

@@ -44,7 +44,16 @@ public:
     }
     fs::path dir, caCert, serverCert, serverKey, otherCaCert;
 
+    // The keys and certificates go with the process that made them (not with a child of it).
+    ~Certificates() {
+        if (getpid() != m_maker)
+            return;
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
 private:
+    pid_t m_maker = getpid();
     Certificates() {
         dir = fs::temp_directory_path() / ("quenthora-mail-" + std::to_string(getpid()));
         fs::create_directories(dir);

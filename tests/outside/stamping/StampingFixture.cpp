@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -104,6 +105,12 @@ StampingFixture::StampingFixture() {
                 "<xsl:value-of select=\"substring($c, 2, string-length($c) - 3)\"/></xsl:template>"
                 "</xsl:stylesheet>");
     m_here = std::make_unique<CurrentFolder>(m_folder.Path());
+    // A process that links the program's libraries has the build's stamping library loaded
+    // already, and opening the copy gives that one: the program folder named here keeps the
+    // service's files in this folder all the same, never in the build.
+    if (const char* home = std::getenv("QUENTHORA_HOME"))
+        m_homeBefore = home;
+    ::setenv("QUENTHORA_HOME", m_folder.Path().c_str(), 1);
 
     m_library = dlopen((lib + "/libTimbradoZLQ.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_library)
@@ -119,6 +126,10 @@ StampingFixture::StampingFixture() {
 StampingFixture::~StampingFixture() {
     if (m_library)
         dlclose(m_library);
+    if (m_homeBefore)
+        ::setenv("QUENTHORA_HOME", m_homeBefore->c_str(), 1);
+    else
+        ::unsetenv("QUENTHORA_HOME");
 }
 
 void StampingFixture::WriteSettings(const std::string& text) const {

@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace stamptest {
@@ -83,6 +84,8 @@ private:
 
     TempFolder m_folder;
     std::unique_ptr<CurrentFolder> m_here;
+    // QUENTHORA_HOME as it was before the fixture named its own folder.
+    std::optional<std::string> m_homeBefore;
     void* m_library = nullptr;
     StampFn m_consume = nullptr;
     StampFn m_test = nullptr;

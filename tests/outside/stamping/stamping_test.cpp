@@ -167,7 +167,7 @@ TEST_F(StampingTest, PlainUnicodeRequestIsStampedToo) {
 
 TEST_F(StampingTest, RefusalsGiveTheTextsTheProgramRecognises) {
     SKIP_WITHOUT_REFERENCE_DATA();
-    WriteSettings("[Series]\nA=100\nZ=0\n");
+    WriteSettings("[Series]\nA=100\nZ=0\n[Prueba]\nTimbresPorSerie=0\n");
     const std::string sealed = SealedDocument();
     const std::string old = SealedDocument({.fecha = std::time(nullptr) - 80 * 3600});
     std::string tampered = sealed;
@@ -276,11 +276,45 @@ TEST_F(StampingTest, HostileDocumentsAreRefusedQuicklyAndCostNoStamp) {
 }
 
 TEST_F(StampingTest, BalanceRefusesUnknownSeriesAndAccounts) {
+    WriteSettings("[Series]\nA=100\n[Prueba]\nTimbresPorSerie=0\n");
     const std::string unknown = Balance("NOEXISTE");
     EXPECT_NE(unknown.substr(0, 3), kOk);
     EXPECT_NE(unknown.find("no tiene timbres asignados"), std::string::npos) << unknown;
+    // The refusal says, in Spanish, where the series gets stamps.
+    EXPECT_NE(unknown.find("NOEXISTE=100 en la sección [Series] de " + LibFolder() + "/TimbradoZLQ.ini"),
+              std::string::npos)
+        << unknown;
+    EXPECT_NE(Balance("").find("SinSerie=100"), std::string::npos);
     const std::string badWord = Balance("A", kIssuerRfc, "otra");
     EXPECT_NE(badWord.find("no es un usuario válido"), std::string::npos) << badWord;
+}
+
+TEST_F(StampingTest, EverySeriesGetsTheTestAllowanceWhenFirstAskedFor) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    // A fresh folder: the settings are written with the allowance of every series not named.
+    EXPECT_EQ(CountOf(Balance("NC")), 100);
+    EXPECT_NE(ReadTextFile(LibFolder() + "/TimbradoZLQ.ini").find("TimbresPorSerie=100"), std::string::npos);
+
+    // The allowance as set; a series named in [Series] keeps its own count, 0 included.
+    WriteSettings("[Series]\nA=5\nZ=0\n[Prueba]\nTimbresPorSerie=3\n");
+    const std::u16string request = CallerRequest(SealedDocument());
+    struct Case {
+        const char* serie;
+        long long before;
+    };
+    for (const Case& c : {Case{"A", 5}, Case{"CP", 3}, Case{"nc", 3}}) {
+        SCOPED_TRACE(c.serie);
+        EXPECT_EQ(CountOf(Balance(c.serie)), c.before);
+        const std::string reply = Stamp(request, c.serie);
+        ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
+        EXPECT_EQ(CountOf(Balance(c.serie)), c.before - 1);
+    }
+    EXPECT_EQ(CountOf(Balance("NC")), 2) << "one series whatever its letters' case";
+    EXPECT_NE(Stamp(request, "Z").find("no quedan timbres"), std::string::npos);
+    // Once started, a series keeps its balance when the allowance changes.
+    WriteSettings("[Series]\nA=5\n[Prueba]\nTimbresPorSerie=50\n");
+    EXPECT_EQ(CountOf(Balance("CP")), 2);
+    EXPECT_EQ(CountOf(Balance("OTRA")), 50);
 }
 
 TEST_F(StampingTest, AccountWordIsStoredSealedUnderAPrivateKeyFile) {

@@ -1,13 +1,19 @@
 #include "CompanyWizard.h"
 
 #include "Db.h"
+#include "RsaPrivateKey.h"
 #include "TableCreation.h"
 #include "TempFolder.h"
+#include "X509Certificate.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +140,61 @@ TEST_F(WizardTest, QuotesAndSqlInTheRfcAreOnlyValues) {
     ASSERT_EQ(Run({"add", "ABC010101XY1", "UNO"}), Salida::Ok);
     EXPECT_EQ(Run({"remove", "x' or '1'='1"}), Salida::NoEncontrada);
     EXPECT_EQ(List(), "ABC010101XY1\tUNO\n");
+}
+
+// The "Name: value" lines of the command's output.
+std::map<std::string, std::string> Lines(const std::string& text) {
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (const size_t colon = line.find(": "); colon != std::string::npos && line.starts_with("  "))
+            out[line.substr(2, colon - 2)] = line.substr(colon + 2);
+    return out;
+}
+
+TEST_F(WizardTest, TestSealIsShapedLikeTheAuthoritysForAListedCompany) {
+    EXPECT_EQ(Run({"cert", "ABC010101XY1"}), Salida::NoEncontrada);
+    EXPECT_NE(m_err.str().find("no está registrada"), std::string::npos);
+    ASSERT_EQ(Run({"add", "ABC010101XY1", "EMPRESA", "UNO"}), Salida::Ok);
+
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(Run({"cert", "ABC010101XY1"}), Salida::Ok) << m_err.str();
+    auto printed = Lines(m_out.str());
+    const std::string cer = printed["Certificado (.cer)"], key = printed["Llave privada (.key)"];
+    const std::string password = printed["Contraseña de la llave"];
+    EXPECT_EQ(cer.rfind(m_home.Path() + "/certikey/ABC010101XY1_", 0), 0u) << cer;
+    EXPECT_EQ(key.substr(0, key.size() - 4), cer.substr(0, cer.size() - 4));
+    EXPECT_GE(password.size(), 12u);
+
+    const X509Certificate certificate = X509Certificate::FromFile(cer);
+    ASSERT_TRUE(certificate.DigitsNumber());
+    EXPECT_EQ(*certificate.DigitsNumber(), printed["Número de certificado"]);
+    EXPECT_EQ(certificate.DigitsNumber()->size(), 20u);
+    EXPECT_EQ(certificate.SubjectEntry("x500UniqueIdentifier"), "ABC010101XY1 / ");
+    EXPECT_EQ(certificate.SubjectEntry("CN"), "EMPRESA UNO");
+    EXPECT_TRUE(certificate.NamesKeyUse(X509Certificate::KeyUse::DigitalSignature));
+    EXPECT_TRUE(certificate.NamesKeyUse(X509Certificate::KeyUse::NonRepudiation));
+    EXPECT_FALSE(certificate.NamesKeyUse(X509Certificate::KeyUse::KeyAgreement));
+    EXPECT_FALSE(certificate.NamesKeyUse(X509Certificate::KeyUse::DataEncipherment));
+    // Valid from the start of today for four years.
+    EXPECT_LE(certificate.NotBefore(), before);
+    EXPECT_GT(certificate.NotBefore(), before - 86400 - 3600);
+    const double days = double(certificate.NotAfter() - certificate.NotBefore()) / 86400;
+    EXPECT_GE(days, 4 * 365 - 0.05);
+    EXPECT_LE(days, 4 * 365 + 1.05);
+
+    const RsaPrivateKey privateKey = RsaPrivateKey::FromEncryptedPkcs8File(key, password);
+    EXPECT_TRUE(privateKey.Matches(certificate));
+    EXPECT_EQ(privateKey.Bits(), 2048);
+    EXPECT_ANY_THROW(RsaPrivateKey::FromEncryptedPkcs8File(key, password + "x"));
+    struct stat st {};
+    ASSERT_EQ(::stat(key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Another seal is another pair of files: the first stays as it was.
+    ASSERT_EQ(Run({"cert", "ABC010101XY1"}), Salida::Ok);
+    EXPECT_NE(Lines(m_out.str())["Certificado (.cer)"], cer);
+    EXPECT_EQ(X509Certificate::FromFile(cer).DigitsNumber(), certificate.DigitsNumber());
 }
 
 TEST_F(WizardTest, ProgramExitCodes) {

@@ -15,7 +15,9 @@
 #include "StringList.h"
 #include "TempFolder.h"
 #include "VclTestFixture.h"
+#include "VclTesting.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -149,6 +151,11 @@ TEST(FileFilterTest, OriginalFiltersBecomeQtFilters) {
     EXPECT_EQ(QtFileFilter("Invoice Open Format|*.isf"), "Invoice Open Format (*.isf)");
     EXPECT_EQ(QtFileFilter("Textos|*.txt;*.iss"), "Textos (*.txt *.iss)");
     EXPECT_EQ(QtFileFilter(""), "");
+    // A description's own words in parentheses are shown whole, not taken for its patterns.
+    EXPECT_EQ(QtFileFilter("Template (Plantilla de impresión)|*.xml"),
+              "Template (Plantilla de impresión) (*.xml)");
+    EXPECT_EQ(QtFileFilter("Certificado de Sello de Facturación (*.cer)|*.cer"),
+              "Certificado de Sello de Facturación (*.cer)");
 }
 
 TEST_F(VclTest, ValueListEditorKeepsRowsPropsAndReadOnlyRows) {
@@ -456,6 +463,35 @@ TEST_F(VclTest, ItemsOfListsAcceptTheProgramsStringLists) {
     memo->Lines().Delete(0);
     EXPECT_EQ(memo->Text(), "b");
     EXPECT_THROW(combo->Items().Strings(5), Exception);
+}
+
+TEST_F(VclTest, ComboBoxTooNarrowForItsChoiceShowsItWholeAsATip) {
+    const std::string peso = "MXN Moneda Nacional (Peso Mexicano)";
+    for (const TComboBoxStyle style : {TComboBoxStyle::csDropDownList}) {
+        SCOPED_TRACE(int(style));
+        auto* combo = new TComboBox(form);
+        combo->SetStyle(style);
+        combo->SetBounds(10, style == TComboBoxStyle::csDropDownList ? 10 : 60, 120, 21);
+        combo->Items().Add("USD Dolar Americano");
+        combo->Items().Add(peso);
+        combo->Items().Add("MN");
+        ASSERT_TRUE(VclTesting::Activate(form)); // tips show in the active window
+        combo->SetItemIndex(1);
+        EXPECT_EQ(VclTesting::ShownTip(combo), peso);
+        // A choice the box shows whole needs no tip; a hint of the program's own stays its own.
+        combo->SetItemIndex(2);
+        EXPECT_EQ(VclTesting::ShownTip(combo), "");
+        combo->SetItemIndex(1);
+        combo->SetHint("Moneda del documento");
+        combo->SetShowHint(true);
+        EXPECT_EQ(VclTesting::ShownTip(combo), "Moneda del documento");
+        // The drop-down list is as wide as its widest item.
+        combo->Combo()->showPopup();
+        VclTesting::ProcessEvents();
+        EXPECT_GE(combo->Combo()->view()->width(),
+                  combo->Combo()->view()->fontMetrics().horizontalAdvance(QString::fromStdString(peso)));
+        combo->Combo()->hidePopup();
+    }
 }
 
 TEST_F(VclTest, PdfViewOpensAPdfAndRefusesAnythingElse) {

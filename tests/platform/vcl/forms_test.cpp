@@ -5,14 +5,24 @@
 #include "Exceptions.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "TempFolder.h"
 #include "VclTestFixture.h"
+#include "VclTesting.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
 #include <QTimer>
 #include <QWindow>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 
 TEST_F(VclTest, ExceptionFromAUserEventIsShownInTheErrorBoxAndTheLoopGoesOn) {
     app->SetTitle("Quenthora");
@@ -210,6 +220,110 @@ TEST_F(VclTest, QtsOwnWordsAreSpanish) {
     // The file dialogs' and standard buttons' words come from Qt's translations.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Cancelar");
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), "Look in:");
+}
+
+TEST_F(VclTest, FileDialogIsQtsOwnInSpanishWithTheFilterTextsWhole) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    std::string title, filter, look, date;
+    bool native = true;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        native = dialog->testOption(QFileDialog::DontUseNativeDialog) == false;
+        title = dialog->windowTitle().toStdString();
+        filter = dialog->nameFilters().join(";;").toStdString();
+        if (auto* label = dialog->findChild<QLabel*>("lookInLabel"))
+            look = label->text().toStdString();
+        date = QLocale().toString(QDate(2026, 1, 5), "d 'de' MMMM").toStdString();
+        dialog->reject();
+    });
+    FileDialogOptions options;
+    options.title = "Seleccione el Template a usar";
+    options.filter = "Template (Plantilla de impresión)|*.xml";
+    std::string path;
+    EXPECT_FALSE(qt.OpenFile(options, path));
+    SetDialogService(previous);
+    EXPECT_FALSE(native);
+    EXPECT_EQ(title, "Seleccione el Template a usar");
+    EXPECT_EQ(filter, "Template (Plantilla de impresión) (*.xml)");
+    EXPECT_EQ(look, "Ver en:");
+    EXPECT_EQ(date, "5 de enero");
+}
+
+TEST_F(VclTest, ShellOpenSaysWhetherTheDesktopHasAnOpenerForTheFile) {
+    // A desktop of fake tools: xdg-mime names the application FAKE_DEFAULT names; xdg-open writes
+    // what it was given.
+    TempFolder tools;
+    const std::string opened = tools.File("opened.txt");
+    WriteTextFile(tools.File("xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+    WriteTextFile(tools.File("xdg-mime"), "#!/bin/sh\nprintf '%s' \"$FAKE_DEFAULT\"\n");
+    const std::string pdf = tools.File("doc.pdf");
+    WriteTextFile(pdf, "%PDF-1.4\n");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    struct Restore {
+        std::string path;
+        ~Restore() {
+            ::setenv("PATH", path.c_str(), 1);
+            ::unsetenv("FAKE_DEFAULT");
+        }
+    } restore{path};
+    QtDialogs qt;
+
+    ::setenv("PATH", tools.MakeFolder("empty").c_str(), 1);
+    EXPECT_FALSE(qt.ShellOpen(pdf)) << "no xdg-open at all";
+
+    ::chmod(tools.File("xdg-open").c_str(), 0755);
+    ::chmod(tools.File("xdg-mime").c_str(), 0755);
+    ::setenv("PATH", (tools.Path() + ":/usr/bin:/bin").c_str(), 1);
+    ::setenv("FAKE_DEFAULT", "", 1);
+    EXPECT_FALSE(qt.ShellOpen(pdf)) << "no application for PDF";
+    EXPECT_FALSE(std::filesystem::exists(opened));
+
+    ::setenv("FAKE_DEFAULT", "visor.desktop", 1);
+    EXPECT_TRUE(qt.ShellOpen(pdf));
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return std::filesystem::exists(opened); }));
+    VclTesting::WaitUntil([&] { return !ReadTextFile(opened).empty(); }, 2000);
+    EXPECT_EQ(ReadTextFile(opened), "file://" + pdf);
+}
+
+TEST_F(VclTest, ShowingAMinimisedWindowBringsItBack) {
+    Activate();
+    form->SetWindowState(TWindowState::wsMinimized);
+    VclTesting::ProcessEvents();
+    ASSERT_EQ(form->WindowState(), TWindowState::wsMinimized);
+    form->Show();
+    VclTesting::ProcessEvents();
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+    EXPECT_TRUE(form->Visible());
+}
+
+TEST_F(VclTest, WindowLargerThanTheWorkAreaScrollsItsClientArea) {
+    // The headless screen, whatever its size.
+    const TRect area = Screen->WorkAreaRect();
+    form->SetClientWidth(area.Width() + 200);
+    form->SetClientHeight(area.Height() + 300);
+    auto* far = new TButton(form);
+    far->SetBounds(area.Width() + 100, area.Height() + 250, 80, 25);
+    far->SetCaption("Lejos");
+    Activate();
+    EXPECT_TRUE(form->ScrollsToFit());
+    // The program still sees the client area it gave the window.
+    EXPECT_EQ(form->ClientWidth(), area.Width() + 200);
+    EXPECT_EQ(form->ClientHeight(), area.Height() + 300);
+    EXPECT_EQ(VclTesting::Unreachable(far), "");
+    int clicks = 0;
+    far->OnClick = [&](TObject*) { ++clicks; };
+    VclTesting::Click(far);
+    EXPECT_EQ(clicks, 1);
+    // Made small enough, the window shows its client area as it is again.
+    form->SetClientHeight(200);
+    form->SetClientWidth(300);
+    far->SetBounds(10, 10, 80, 25);
+    VclTesting::ProcessEvents();
+    EXPECT_FALSE(form->ScrollsToFit());
+    EXPECT_EQ(form->ClientHeight(), 200);
+    EXPECT_EQ(VclTesting::Unreachable(far), "");
 }
 
 TEST_F(VclTest, ModalWindowThatRefusesToCloseStaysInItsLoop) {

@@ -2,6 +2,7 @@
 // fixture layouts: pages, texts and their positions as poppler reads them back.
 
 #include "BmpFile.h"
+#include "CFDReader.h"
 #include "LayoutFile.h"
 #include "PdfPicture.h"
 #include "RenderFixture.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -119,6 +121,77 @@ TEST_F(RenderTest, ThreePageInvoiceWithItsChainSheet) {
     const auto sheet = Lines(pdf, 3);
     EXPECT_TRUE(HasLine(sheet, "Página 3 de 3")) << Joined(sheet);
     EXPECT_TRUE(HasLine(sheet, "Cadena Original"));
+}
+
+// The default layout prints the comprobante's cadena whole on a one-page invoice of 12 to 20
+// concepts of one line each, with long descriptions and large amounts: the cadena's lines, blanks
+// aside, are the cadena; they lie below the QR picture (the program's, 119 pixels square), above the
+// closing legend and within the page.
+TEST_F(RenderTest, OnePageInvoicePrintsItsWholeCadenaWithTheDefaultLayout) {
+    const std::string qr = Folder().File("qr.bmp");
+    WriteTextFile(qr, Bmp24(119, 119, std::string(119 * 119 * 3, '\0')));
+    for (const int count : {12, 16, 20}) {
+        SCOPED_TRACE(count);
+        StampedDocument doc;
+        doc.concepts.clear();
+        for (int i = 1; i <= count; ++i)
+            doc.concepts.push_back(
+                {"SERVICIO DE MANTENIMIENTO PREVENTIVO A EQUIPO DE CÓMPUTO " + std::to_string(i),
+                 "123456.78"});
+        const auto amount = [](long long cents) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%lld.%02lld", cents / 100, cents % 100);
+            return std::string(text);
+        };
+        const long long subtotal = 12345678LL * count, iva = (subtotal * 16 + 50) / 100;
+        doc.subTotal = amount(subtotal);
+        doc.total = amount(subtotal + iva);
+        doc.traslados = {{"IVA", "16.00", amount(iva)}};
+        doc.condiciones = "CRÉDITO A 30 DÍAS NATURALES A PARTIR DE LA FECHA DE ESTA FACTURA";
+        const std::string xml = StampedFile(doc, "C" + std::to_string(count));
+        render::RenderContext context = Context(xml);
+        context.qrFile = qr;
+        render::GeneratePdf(context);
+        const std::string pdf = render::PdfPathForXml(xml);
+        KeepCopy(pdf, "-" + std::to_string(count));
+        ASSERT_TRUE(SoundPdf(pdf));
+        ASSERT_EQ(PageCount(pdf), 1);
+        const auto lines = Lines(pdf, 1);
+        const std::string text = Joined(lines);
+        EXPECT_TRUE(HasLine(lines, "SERVICIO DE MANTENIMIENTO PREVENTIVO A EQUIPO DE CÓMPUTO " +
+                                       std::to_string(count)))
+            << text;
+
+        TXMLDocument own;
+        std::string cadena = TCFDReader(xml, own).CadenaOriginal;
+        const auto label = std::find(lines.begin(), lines.end(), "Cadena original del comprobante");
+        ASSERT_NE(label, lines.end()) << text;
+        std::string printed;
+        auto line = label + 1;
+        for (; line != lines.end() && line->rfind("NOTA:", 0) != 0; ++line)
+            printed += *line;
+        ASSERT_NE(line, lines.end()) << "the closing legend follows the cadena\n" << text;
+        std::erase(printed, ' ');
+        std::erase(cadena, ' ');
+        EXPECT_EQ(printed, cadena);
+        // The QR picture (the last one placed, after the background) ends above the cadena's heading;
+        // nothing of the cadena reaches the legend's line or the page's edge.
+        const std::string content = PageContents(pdf)[0];
+        const std::regex cm("([0-9]+) 0 0 ([0-9]+) ([0-9]+) ([0-9]+) cm");
+        int qrBottom = 0;
+        for (std::sregex_iterator it(content.begin(), content.end(), cm), end; it != end; ++it)
+            qrBottom = 792 - std::stoi((*it)[4]);
+        const auto words = Words(pdf);
+        const PdfWord legend = Find(words, "NOTA:");
+        const PdfWord heading = Find(words, "comprobante");
+        EXPECT_GT(qrBottom, 680);
+        EXPECT_LT(qrBottom, heading.yMin);
+        for (const PdfWord& w : words)
+            if (w.yMin > heading.yMax && w.yMax < legend.yMin - 0.5) {
+                EXPECT_LT(w.xMax, 600) << w.text;
+                EXPECT_GT(w.xMin, 10) << w.text;
+            }
+    }
 }
 
 TEST_F(RenderTest, ReceiptLayoutAndItsDescriptionPages) {

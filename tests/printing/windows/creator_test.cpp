@@ -6,6 +6,7 @@
 #include "MonthFixture.h"
 
 #include "BmpFile.h"
+#include "PdfLibrary.h"
 #include "RenderFixture.h"
 #include "StampChain.h"
 #include "Unit12.h"
@@ -147,6 +148,30 @@ TEST_F(CreatorTest, StoredDocumentWithPrintCopyGoesThroughThePdfLibrary) {
     ASSERT_TRUE(SoundPdf(PdfOfStored()));
     EXPECT_EQ(Data->CadenaOriginalTimbre, "sin cambio");
     EXPECT_FALSE(fs::exists(home.File(std::string("certikey/CFD") + kClave + ".bmp")));
+}
+
+TEST_F(CreatorTest, StoredWaybillIsMadeAgainAsItWasIssuedTitledCartaPorte) {
+    // A waybill is a "traslado" document; when it was issued the PDF generation library printed it.
+    fs::remove(xml);
+    StampedDocument waybill;
+    waybill.tipo = "traslado";
+    fs::copy_file(StampedCfdi(stamping, waybill, "A7W"), xml);
+    const std::string issued = home.File("issued.pdf");
+    GeneraPdfExterno(home.Path() + "/", xml, issued, "MXN Moneda Nacional (Peso Mexicano)", kClave);
+    TForm37& w = Open();
+    Choose(w, "A->7");
+    w.Action2Execute(nullptr);
+    ExpectLastMessage(kSuccess, MsgIcon::Information);
+    const auto text = [](const std::string& pdf) {
+        std::string words;
+        for (const PdfWord& word : Words(pdf))
+            words += word.text + " ";
+        return words;
+    };
+    const std::string again = text(PdfOfStored());
+    EXPECT_NE(again.find("CARTA PORTE"), std::string::npos) << again;
+    EXPECT_EQ(again.find("TRASLADO"), std::string::npos) << again;
+    EXPECT_EQ(again, text(issued));
 }
 
 TEST_F(CreatorTest, DamagedPrintCopyOrMissingXmlReportsAFailureAndNoSuccess) {

@@ -9,6 +9,7 @@
 #include "StoredDocumentPath.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "VclTesting.h"
 #include "WindowsToCome.h"
 
 #include <filesystem>
@@ -108,6 +109,27 @@ TEST_F(ExplorerTest, MonthOfOpeningWithEveryBranchAndItsDocumentsBySerieAndFolio
     EXPECT_FALSE(w.TreeView1->Enabled());
 }
 
+TEST_F(ExplorerTest, DocumentFiledWhileTheWindowIsOpenShowsWithoutRefrescar) {
+    VclTesting::ManualClock clock;
+    TForm2& w = Open();
+    w.TreeView1->SetSelected(Node(w, "C->3"));
+    const std::vector<std::string> before = Tree(w);
+    clock.Advance(2000);
+    EXPECT_EQ(Tree(w), before) << "nothing new, nothing built again";
+
+    Issue({.idfact = "M5", .serie = "A", .folio = 20}, kMay);
+    Issue({.idfact = "R2", .serie = "Z", .folio = 10}); // March: another month than the one shown
+    clock.Advance(1999);
+    EXPECT_EQ(Tree(w), before);
+    clock.Advance(1);
+    const std::vector<std::string> expected = {kClave,        "  MATRIZ",  "    A->7",
+                                               "    A->12",   "    A->20", "    B->1",
+                                               "  O'HIGGINS", "    C->3",  "  NORTE"};
+    EXPECT_EQ(Tree(w), expected);
+    ASSERT_NE(w.TreeView1->Selected(), nullptr);
+    EXPECT_EQ(w.TreeView1->Selected()->Text(), "C->3") << "the selection stays";
+}
+
 TEST_F(ExplorerTest, PopupOffersTheDocumentCommandsOnDocumentNodesOnly) {
     TForm2& w = Open();
     struct Case {
@@ -165,6 +187,16 @@ TEST_F(ExplorerTest, VerPdfOpensTheSerieFolioFirstPdfOrSaysThereIsNone) {
     EXPECT_EQ(dialogs.Messages()[0].caption, "Explorador CFD");
     EXPECT_EQ(dialogs.Messages()[0].text, "El CFD que intena ver no tiene un archivo en formato PDF");
     EXPECT_EQ(dialogs.Messages()[0].icon, MsgIcon::Error);
+
+    // A desktop without a program for PDF files: the user is told so, not left without a sign.
+    dialogs.SetShellOpenResult(false);
+    w.TreeView1->SetSelected(Node(w, "A->7"));
+    w.verPDF1Click(nullptr);
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].caption, "Explorador CFD");
+    EXPECT_NE(dialogs.Messages()[1].text.find("No se pudo abrir " + serieFirst), std::string::npos);
+    EXPECT_NE(dialogs.Messages()[1].text.find("No hay un programa instalado"), std::string::npos);
+    EXPECT_EQ(dialogs.Messages()[1].icon, MsgIcon::Warning);
 }
 
 TEST_F(ExplorerTest, CopyToCopiesBothFilesAndReportsWhatItDidNotCopy) {

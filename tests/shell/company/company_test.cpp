@@ -636,6 +636,9 @@ TEST_F(CompanyTest, StoreLibraryFailureReachesTheCaller) {
                 code =
                     told && session.TableExists("ABC010101XY1dbseries") && dialogs.Messages().empty() ? 0 : 3;
             }
+            // The child ends without running destructors: its own program folder goes first.
+            std::error_code ignored;
+            std::filesystem::remove_all(m_home->Path(), ignored);
             std::_Exit(code);
         },
         ::testing::ExitedWithCode(0), "");
