@@ -336,9 +336,12 @@ protected:
     pid_t Arranca(const std::string& muerte = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("QUENTHORA_TXT_", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0)
+            if (std::string(*e).rfind("QUENTHORA_TXT_", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0 &&
+                std::string(*e).rfind("TMPDIR=", 0) != 0)
                 env.emplace_back(*e);
         env.push_back("QUENTHORA_TXT_PADRE=" + home.Path());
+        // The temporary folders of a bridge, which a killed one cannot remove, go with this test's.
+        env.push_back("TMPDIR=" + suyos.Path());
         if (!muerte.empty())
             env.push_back("QUENTHORA_TXT_MUERTE=" + muerte);
         std::vector<char*> envp;
@@ -391,6 +394,9 @@ protected:
             n += e.path().filename().string().find('-') != std::string::npos;
         return n;
     }
+
+private:
+    TempFolder suyos;
 };
 
 } // namespace

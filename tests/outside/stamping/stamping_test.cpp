@@ -296,21 +296,22 @@ TEST_F(StampingTest, EverySeriesGetsTheTestAllowanceWhenFirstAskedFor) {
     EXPECT_NE(ReadTextFile(LibFolder() + "/TimbradoZLQ.ini").find("TimbresPorSerie=100"), std::string::npos);
 
     // The allowance as set; a series named in [Series] keeps its own count, 0 included.
+    // Each stamp is of another document: a document stamped before gets its stamp again for free.
     WriteSettings("[Series]\nA=5\nZ=0\n[Prueba]\nTimbresPorSerie=3\n");
-    const std::u16string request = CallerRequest(SealedDocument());
     struct Case {
         const char* serie;
         long long before;
     };
+    int n = 0;
     for (const Case& c : {Case{"A", 5}, Case{"CP", 3}, Case{"nc", 3}}) {
         SCOPED_TRACE(c.serie);
         EXPECT_EQ(CountOf(Balance(c.serie)), c.before);
-        const std::string reply = Stamp(request, c.serie);
+        const std::string reply = Stamp(Another(++n), c.serie);
         ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
         EXPECT_EQ(CountOf(Balance(c.serie)), c.before - 1);
     }
     EXPECT_EQ(CountOf(Balance("NC")), 2) << "one series whatever its letters' case";
-    EXPECT_NE(Stamp(request, "Z").find("no quedan timbres"), std::string::npos);
+    EXPECT_NE(Stamp(Another(++n), "Z").find("no quedan timbres"), std::string::npos);
     // Once started, a series keeps its balance when the allowance changes.
     WriteSettings("[Series]\nA=5\n[Prueba]\nTimbresPorSerie=50\n");
     EXPECT_EQ(CountOf(Balance("CP")), 2);
