@@ -3,6 +3,7 @@
 #include "BusyTimeout.h"
 #include "Exceptions.h"
 #include "StampSettings.h"
+#include "WriteAheadLog.h"
 
 #include <sqlite3.h>
 
@@ -34,9 +35,19 @@ StampLedger::StampLedger(const std::string& folder) {
         // ledger is opened for each call, so closing it leaves the log as it is: the log is copied
         // into the ledger as it grows, not at every call.
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        Exec("PRAGMA journal_mode=WAL");
+        if (UseWriteAheadLog(m_db) != SQLITE_OK)
+            throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(m_db));
         Exec("PRAGMA synchronous=FULL");
-        MakeTables();
+        // Made holding the write lock from the start: callers that meet on a new ledger wait for
+        // each other instead of failing as busy when a read turns into a write.
+        Exec("BEGIN IMMEDIATE");
+        try {
+            MakeTables();
+            Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     } catch (...) {
         sqlite3_close(m_db);
         m_db = nullptr;

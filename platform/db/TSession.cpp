@@ -11,6 +11,7 @@
 #include "StatementCache.h"
 #include "TDataSet.h"
 #include "TransactionGuard.h"
+#include "WriteAheadLog.h"
 
 #include <sqlite3.h>
 
@@ -113,7 +114,9 @@ void TSession::Open(const std::string& databasePath) {
     try {
         // Written ahead, one synchronous commit per transaction: a committed transaction is on disk,
         // at the cost of one sync.
-        Execute("PRAGMA journal_mode=WAL");
+        if (UseWriteAheadLog(m_db) != SQLITE_OK)
+            throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " +
+                                 sqlite3_errmsg(m_db));
         Execute("PRAGMA synchronous=FULL");
         Execute(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdent(kDefsTable) +
                 " (tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT "

@@ -1,0 +1,25 @@
+#pragma once
+// Puts a SQLite database in write-ahead-log mode. Programs that open a new database at the same
+// moment meet here: the switch needs the database to itself, and SQLite answers "busy" at once,
+// without waiting, where waiting could deadlock. So the switch is tried again until the busy
+// timeout is spent.
+
+#include "BusyTimeout.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+// SQLITE_OK, or the result code of the last try (the connection's message says why).
+inline int UseWriteAheadLog(sqlite3* db) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSqliteBusyTimeoutMs);
+    for (;;) {
+        const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        const int primary = rc & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+            std::chrono::steady_clock::now() >= deadline)
+            return rc;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
