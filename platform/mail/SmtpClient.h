@@ -1,6 +1,6 @@
 #pragma once
-// Sends one message over SMTP with libcurl. Port 465 speaks TLS from the first byte; any other
-// port must accept STARTTLS before the login, or nothing is sent. The server's certificate is
+// Sends one message over SMTP with libcurl, loaded on the first send. Port 465 speaks TLS from the first
+// byte; any other port must accept STARTTLS before the login, or nothing is sent. The server's certificate is
 // always verified (the system's trust store, or CaFile). Errors never carry the password.
 
 #include "MailMessage.h"

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +16,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether libcurl was in the process before main: the mail library must not bring it in at load time.
+bool CurlLoaded() {
+    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+const bool kCurlAtStart = CurlLoaded();
 
 using loopback::Certificates;
 using loopback::ClosedPort;
@@ -75,6 +86,8 @@ protected:
 };
 
 TEST_F(Mail, MessageArrivesWholeOverStartTlsAndOverImplicitTls) {
+    // libcurl comes in with the first send, not with the program.
+    EXPECT_FALSE(kCurlAtStart);
     struct Case {
         std::string mode, user, password;
     };
@@ -87,6 +100,7 @@ TEST_F(Mail, MessageArrivesWholeOverStartTlsAndOverImplicitTls) {
             client.ImplicitTlsPort = server.port;
         ASSERT_TRUE(client.SendEmail(Invoice())) << client.LastErrorText();
         EXPECT_TRUE(client.CloseSmtpConnection());
+        EXPECT_TRUE(CurlLoaded());
 
         const Received r = ReadReceived(server);
         EXPECT_EQ(r.fields.at("Subject"), "Quenthora - Envío de Factura");
