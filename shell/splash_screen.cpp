@@ -89,6 +89,10 @@ void TForm6::FormCreate(TObject*) {
 }
 
 void TForm6::Timer1Timer(TObject*) {
+    // A box shown over the splash (a first start's questions) is answered before the splash goes:
+    // the timer comes back.
+    if (Application->ModalShowing())
+        return;
     Timer1->SetEnabled(false);
     Free();
 }

@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -140,7 +141,10 @@ void CentreOnScreen(QWidget* dialog) {
 ModalResult QtDialogs::MessageBox(const std::string& caption, const std::string& text, MsgIcon icon,
                                   MsgButtons buttons) {
     vcl::EnsureQtApplication();
-    QMessageBox box(ActiveWindow());
+    // Made on the heap: an owner that goes while the box is open (the splash on its timer) takes
+    // the box with it, and the box then answers as Esc would.
+    QPointer<QMessageBox> guard = new QMessageBox(ActiveWindow());
+    QMessageBox& box = *guard;
     box.setWindowTitle(vcl::Q(caption));
     box.setText(vcl::Q(text));
     switch (icon) {
@@ -201,10 +205,14 @@ ModalResult QtDialogs::MessageBox(const std::string& caption, const std::string&
     WideEnoughForCaption(box);
     StackOverProgram(&box);
     box.exec();
+    if (!guard)
+        return choices.back().result;
+    ModalResult result = choices.back().result;
     for (size_t i = 0; i < made.size(); ++i)
         if (box.clickedButton() == made[i])
-            return choices[i].result;
-    return choices.back().result;
+            result = choices[i].result;
+    delete guard.data();
+    return result;
 }
 
 bool QtDialogs::InputBox(const std::string& caption, const std::string& prompt, std::string& value,

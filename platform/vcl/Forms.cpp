@@ -931,3 +931,7 @@ void TScreen::SetCursor(TCursor cursor) {
 TForm* TScreen::ActiveForm() const {
     return dynamic_cast<TForm*>(TControl::FromWidget(QApplication::activeWindow()));
 }
+
+bool TApplication::ModalShowing() {
+    return QApplication::activeModalWidget() != nullptr;
+}

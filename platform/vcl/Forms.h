@@ -201,6 +201,8 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
+    // A modal window or message box is open, its own message loop running.
+    static bool ModalShowing();
     void ProcessMessages();
     // Shows the form and has it painted before returning (waiting at most half a second for the
     // window system to map it), without handling the user's input: a splash seen while the

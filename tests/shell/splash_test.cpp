@@ -1,5 +1,6 @@
 // Start-up: the splash window, its version line and timer, and the single running instance.
 
+#include "Dialogs.h"
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "TempFolder.h"
@@ -8,6 +9,10 @@
 #include "splash_screen.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdlib>
@@ -64,6 +69,34 @@ TEST_F(SplashTest, ProgramBlockCreatesTheSplashAsMainFormWithItsLabels) {
     EXPECT_TRUE(Form6->Timer1->Enabled());
     EXPECT_EQ(Form6->Timer1->Interval(), 3000);
     EXPECT_FALSE(Form6->Image1->Picture().Empty());
+}
+
+// A box shown over the splash on a first start stays until it is answered: the splash's timer
+// waits for it, and frees the splash on its next turn.
+TEST_F(SplashTest, TheSplashWaitsForABoxOpenOverIt) {
+    int chooserShown = 0;
+    splash_screen::ShowCompanyChooser = [&] { ++chooserShown; };
+    app->CreateForm(Form6);
+    Form6->Show();
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    bool splashStayed = false;
+    QTimer::singleShot(30, [&] {
+        Form6->Timer1->OnTimer(Form6->Timer1);
+        splashStayed = Form6 != nullptr && Form6->Timer1->Enabled();
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    const ModalResult answer =
+        qt.MessageBox("Empresas", "No hay empresas", MsgIcon::Information, MsgButtons::Ok);
+    SetDialogService(previous);
+    EXPECT_EQ(answer, ModalResult::Ok);
+    EXPECT_TRUE(splashStayed);
+    EXPECT_EQ(chooserShown, 0);
+    ASSERT_NE(Form6, nullptr);
+    Form6->Timer1->OnTimer(Form6->Timer1);
+    EXPECT_EQ(Form6, nullptr);
+    EXPECT_EQ(chooserShown, 1);
 }
 
 TEST_F(SplashTest, TimerFreesTheSplashAndShowsTheCompanyChooser) {

@@ -178,6 +178,27 @@ TEST_F(VclTest, WindowsOpenWithTheirWholeFrameInsideTheWorkArea) {
     }
 }
 
+// The box's owner goes while the box is open (the splash on its timer): the box goes with it and
+// answers as Esc would, and nothing is freed twice.
+TEST_F(VclTest, AMessageBoxWhoseOwnerGoesAnswersAsEsc) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    auto* owner = new TForm(app.get());
+    owner->Show();
+    QApplication::setActiveWindow(owner->Widget());
+    bool open = false;
+    QTimer::singleShot(30, [&] {
+        open = QApplication::activeModalWidget() != nullptr;
+        delete owner;
+    });
+    const ModalResult answer =
+        qt.MessageBox("Quenthora", "¿Desea continuar?", MsgIcon::Question, MsgButtons::YesNoCancel);
+    SetDialogService(previous);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(answer, ModalResult::Cancel);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(VclTest, InputBoxOpensInTheMiddleOfTheWorkAreaNotOverItsOwner) {
     QtDialogs qt;
     DialogService* previous = SetDialogService(&qt);
