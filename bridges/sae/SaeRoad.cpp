@@ -3,6 +3,7 @@
 #include "ControlCharacters.h"
 #include "SchemaCheck.h"
 
+#include "BridgeJournalKinds.h"
 #include "CFDRender.h"
 #include "CFDViewer.h"
 #include "CompanyTables.h"
@@ -11,6 +12,7 @@
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssueOutput.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
@@ -140,9 +142,13 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     }
     if (!issue.goOn)
         return outcome;
+    // AssignFolio: reserved now, handed back unless the document goes to stamping.
+    IssueJournal::TAttempt attempt(m_company, Trim(snap.branchText), issue.serie, IssueJournal::kSaeSaleKind);
+    issue.folio = attempt.Folio();
     AssembleCfdi(snap);
-    // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped; the
-    // sale stays in the window.
+    issue.sealedPath = attempt.SealedPath();
+    // CheckDocument: an invalid document is neither sealed nor stamped and its folio is handed
+    // back; the sale stays in the window.
     const IssueValidation::TDocumentCheck check =
         IssueValidation::CheckDocument(m_company.programFolder, issue.cfdiText);
     if (!check.valid) {
@@ -156,19 +162,21 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
         return outcome;
     }
     std::string stamped;
-    if (!StampDocument(stamped))
+    if (!StampDocument(snap, attempt, stamped))
         return outcome;
     outcome = SaeOutcome::Issued;
-    FileStamped(snap, stamped);
+    FileStamped(snap, stamped, attempt);
     m_host.ResetWindow();
     return outcome;
 }
 
-void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped) {
+void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
+                           IssueJournal::TAttempt& attempt) {
     TSaeIssue& issue = m_issue;
     issue.idfact = IssueFiling::DrawIdFact(issue.issueMoment);
     IssueFiling::TFilingSteps steps;
     steps.company = m_company;
+    steps.attempt = &attempt;
     steps.serie = issue.serie;
     steps.folio = issue.folio;
     steps.sealedPath = issue.sealedPath;
@@ -180,11 +188,7 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped)
                                   issue.folio);
     };
     // The rows, the postings and the SAE sale's control row go together.
-    steps.records = [&] {
-        RecordIssuedDocument(snap);
-        PostSaleAccounting(snap);
-        SaveInstallmentRecords(snap);
-    };
+    steps.records = [&] { WriteRecords(snap); };
     // The parent record follows the rows and needs no file.
     if (CustomerRfc(snap) != kGenericRfc)
         steps.outputs.push_back(
@@ -247,9 +251,6 @@ bool TSaeRoad::LoadBranchAndCertificate(const TSaeSnapshot& snap) {
                              "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales "
                              "Digitales.",
                              MsgIcon::Warning, MsgButtons::Ok);
-    else
-        m_issue.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey,
-                                                 Trim(snap.branchText), m_issue.serie);
     IssueBranch::LoadBranchAddress(m_company, snap.branchText, b);
     return found;
 }
@@ -346,7 +347,6 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
 
     issue.cfdiText = text + "</cfdi:Comprobante>";
     issue.headSlots = s;
-    issue.sealedPath = IssueFiling::SealedPath(m_company, issue.serie, issue.folio);
 }
 
 IssueSealing::TSealPlan TSaeRoad::SealPlan() {
@@ -373,21 +373,34 @@ bool TSaeRoad::SealDocument() {
     return result.sealed;
 }
 
-bool TSaeRoad::StampDocument(std::string& stamped) {
-    TSaeIssue& issue = m_issue;
-    IssueStamping::TStampOutcome stamp;
-    try {
-        stamp = IssueStamping::StampDocument(m_company, issue.serie, issue.sealedPath, issue.addendaText);
-    } catch (const std::exception& e) {
-        stamp.error = e.what();
-    }
-    if (!stamp.error.empty()) {
-        Dialogs().MessageBox(Title(" Firmado"), IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning,
-                             MsgButtons::Ok);
+bool TSaeRoad::StampDocument(const TSaeSnapshot& snap, IssueJournal::TAttempt& attempt,
+                             std::string& stamped) {
+    const TSaeIssue& issue = m_issue;
+    const IssueJournal::TSent sent =
+        attempt.Send(issue.serie, issue.addendaText, IssueJournal::SaeSalePlan(snap, issue));
+    if (!sent.sent || !sent.error.empty()) {
+        Dialogs().MessageBox(Title(" Firmado"),
+                             sent.sent ? IssueStamping::RefusalMessage(sent.error)
+                                       : "No se envió el documento a timbrar: " + sent.error,
+                             MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    stamped = stamp.stamped;
+    stamped = sent.stamped;
     return true;
+}
+
+void TSaeRoad::WriteRecords(const TSaeSnapshot& snap) {
+    RecordIssuedDocument(snap);
+    PostSaleAccounting(snap);
+    SaveInstallmentRecords(snap);
+}
+
+void TSaeRoad::RecordRecovered(const TIssueCompany& company, const TSaeSnapshot& snap,
+                               const TSaeIssue& issue) {
+    TSaeHost none;
+    TSaeRoad road(company, none, {});
+    road.m_issue = issue;
+    road.WriteRecords(snap);
 }
 
 void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath) {

@@ -11,6 +11,7 @@
 #include "RoadFixture.h"
 #include "ScreenShot.h"
 #include "TrabajoTXT.h"
+#include "TxtSample.h"
 #include "UnattendedInvoiceEditor.h"
 #include "Unit1.h"
 #include "Unit8State.h"
@@ -24,7 +25,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,17 +74,8 @@ protected:
 
     // One cash invoice of the main office's series A to the test receiver, sale id first.
     void Suelta(const std::string& name, const std::string& idVenta,
-                const std::string& descripcion = "TORNILLO ACERO ÑANDÚ") {
-        const std::string texto =
-            idVenta + ";Cliente de Prueba;" + roadtest::kReceptorRfc +
-            ";Juarez;10;S/N;Centro;72000;Puebla;Puebla;Puebla;Mexico;;ventas@prueba.mx\r\n"
-            "MXN Moneda Nacional (Peso Mexicano);;IVA Normal;PAGO EN UNA SOLA EXHIBICION;Venta "
-            "Normal;Efectivo;"
-            "N/A;Factura Normal;0;0;OC-7;0;A;MATRIZ;0;16;0;0;0;0;0\r\n"
-            ";;;;;;;;;;;\r\n"
-            "PZA;" +
-            descripcion + ";2;50;0;0;0;0;0;0;;;\r\n";
-        std::ofstream(drop + "/" + name, std::ios::binary) << Utf8ToAnsiCp1252(texto, '?');
+                const std::string& descripcion = txttest::kDescripcion) {
+        std::ofstream(drop + "/" + name, std::ios::binary) << txttest::Venta(idVenta, descripcion);
     }
     void Ciclo() {
         ciclo.cola = BridgeTXT::ListPendingTxtFiles(drop);
@@ -362,20 +353,7 @@ protected:
         }
         return status;
     }
-    int Timbres() {
-        sqlite3* db = nullptr;
-        int n = -1;
-        if (sqlite3_open_v2(home.File("Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "select count(*) from timbre", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
-                n = sqlite3_column_int(st, 0);
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return n;
-    }
+    int Timbres() { return int(roadtest::StampsGiven(home.File("Lib"))); }
     // The file lies in the work folder of some bridge.
     bool EnTrabajo(const std::string& name) {
         std::error_code ec;
