@@ -33,7 +33,7 @@ void RecordOdbcSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany
     f.locret = plan.Number("locret");
     f.loctra = plan.Number("loctra");
     f.credit = plan.Bool("credit");
-    const BridgeODBC::TIssuedSale issued{plan.Get("branch"), run.serie, run.folio,
+    const BridgeODBC::TIssuedSale issued{plan.Get("branch"), run.serie,  run.folio,
                                          run.issueTime,      run.idfact, run.uuid};
     BridgeODBC::RecordIssuedSale(company, facts, issued, f);
 }

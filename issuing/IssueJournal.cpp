@@ -538,7 +538,8 @@ TAttempt::~TAttempt() {
     fs::remove(m_sealedPath, ec);
 }
 
-bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::string& why) {
+bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::string& why,
+                    const std::function<void()>& withEntry) {
     const std::optional<std::string> sealed = ReadFileContents(m_sealedPath);
     if (!sealed || sealed->empty()) {
         why = "no se pudo leer el documento sellado " + m_sealedPath;
@@ -567,6 +568,10 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
         if (q.RowsAffected() != 1)
             throw Exception("la reserva del folio " + m_serie + std::to_string(m_folio) +
                             " ya no es de este programa");
+        // Whoever ties itself to the document does it here: a program stopped at any moment
+        // leaves both or neither.
+        if (withEntry)
+            withEntry();
         transaction.Commit();
     } catch (const std::exception& e) {
         why = std::string("no se pudo registrar el documento antes de timbrarlo: ") + e.what();
@@ -577,16 +582,14 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
 }
 
 TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addenda, TRecordPlan plan,
-                     const std::function<void()>& beforeCall) {
+                     const std::function<void()>& withEntry) {
     TSent out;
     // The recovery asks the service under the serie the road asked it.
     if (stampingSerie != m_serie)
         plan.Put(kStampingSerie, stampingSerie);
-    if (!Open(addenda, plan, out.error))
+    if (!Open(addenda, plan, out.error, withEntry))
         return out;
     out.sent = true;
-    if (beforeCall)
-        beforeCall();
     IssueStamping::TStampOutcome stamp;
     try {
         stamp = IssueStamping::StampDocument(m_company, stampingSerie, m_sealedPath, addenda);

@@ -91,9 +91,11 @@ public:
     // The attempt's own sealed file, made exclusively (empty) in the work folder.
     const std::string& SealedPath() const { return m_sealedPath; }
 
-    // Records durably what is about to be stamped: the sealed file's text, the addenda and the plan.
+    // Records durably what is about to be stamped: the sealed file's text, the addenda and the plan,
+    // and in the same transaction whatever `withEntry` writes (a caller's own tie to the document).
     // False, with the reason, when it cannot be recorded: then nothing may be sent.
-    bool Open(const std::string& addenda, const TRecordPlan& plan, std::string& why);
+    bool Open(const std::string& addenda, const TRecordPlan& plan, std::string& why,
+              const std::function<void()>& withEntry = {});
     // The service stamped it: the folio stays the document's, whatever happens next.
     void Stamped() { m_stamped = true; }
     // The service answered `error`: a refusal hands the folio back; a failure to answer leaves
@@ -101,12 +103,12 @@ public:
     void Refused(const std::string& error);
     bool IsStamped() const { return m_stamped; }
 
-    // The road's stamping step: records the entry (Open) and sends the sealed file under
-    // `stampingSerie` (the serie the service counts the stamp to), calling `beforeCall` in between.
-    // A refusal hands the folio back, a stamp keeps it, and a client that raises or answers nothing
-    // leaves the entry open for the recovery to ask again.
+    // The road's stamping step: records the entry (Open, with `withEntry`) and sends the sealed file
+    // under `stampingSerie` (the serie the service counts the stamp to). A refusal hands the folio
+    // back, a stamp keeps it, and a client that raises or answers nothing leaves the entry open for
+    // the recovery to ask again.
     TSent Send(const std::string& stampingSerie, const std::string& addenda, TRecordPlan plan,
-               const std::function<void()>& beforeCall = {});
+               const std::function<void()>& withEntry = {});
 
 private:
     TIssueCompany m_company;

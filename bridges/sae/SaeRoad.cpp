@@ -9,6 +9,7 @@
 #include "CompanyTables.h"
 #include "DialogService.h"
 #include "EditorRules.h"
+#include "ErrorCause.h"
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueFiling.h"
@@ -189,10 +190,11 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
     };
     // The rows, the postings and the SAE sale's control row go together.
     steps.records = [&] { WriteRecords(snap); };
-    // The parent record follows the rows and needs no file.
+    // The parent record follows the rows and needs no file; without the rows the recovery saves it
+    // with them.
     if (CustomerRfc(snap) != kGenericRfc)
-        steps.outputs.push_back(
-            {"no se pudo guardar el registro del comprobante padre", [&] { SaveParentRecord(snap); }, false});
+        steps.outputs.push_back({"no se pudo guardar el registro del comprobante padre",
+                                 [&] { SaveParentRecord(snap); }, false, true});
     // Told once the document is filed and recorded: a program stopped while the message waits for
     // its click has lost nothing.
     steps.outputs.push_back({{},
@@ -401,6 +403,15 @@ void TSaeRoad::RecordRecovered(const TIssueCompany& company, const TSaeSnapshot&
     TSaeRoad road(company, none, {});
     road.m_issue = issue;
     road.WriteRecords(snap);
+    // What the road does after its records, outside the company's tables: a failure is logged and
+    // keeps nothing from being recorded, as on the road.
+    try {
+        Confirm(company.companyKey, issue.serie, issue.uuid);
+        if (CustomerRfc(snap) != kGenericRfc)
+            road.SaveParentRecord(snap);
+    } catch (const std::exception& e) {
+        WriteCause("SAE recovery of " + issue.serie + std::to_string(issue.folio), e.what());
+    }
 }
 
 void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath) {
@@ -408,7 +419,9 @@ void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath)
     issue.uuid = uuid;
     issue.xmlPath = xmlPath;
     Confirm(m_company.companyKey, issue.serie, issue.uuid);
-    issue.pdfPath = render::PdfPathForXml(xmlPath);
+    // Nothing stored, no PDF to name: the recovery files the document.
+    if (!xmlPath.empty())
+        issue.pdfPath = render::PdfPathForXml(xmlPath);
 }
 
 void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {

@@ -21,7 +21,8 @@ inline void ExpectSaysWhere(const std::string& said, const std::string& where) {
 // The program ends and the company is opened again: its recovery files `filed` documents, the
 // first one named `name` ("A1") in its message, with nothing left pending; a second recovery finds
 // nothing to do.
-inline IssueJournal::TRecovery RecoverOnce(const TIssueCompany& company, size_t filed, const std::string& name) {
+inline IssueJournal::TRecovery RecoverOnce(const TIssueCompany& company, size_t filed,
+                                           const std::string& name) {
     IssueJournal::EndProgramForTesting();
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(company);
     const std::string text = IssueJournal::RecoveryMessage(recovery);

@@ -65,15 +65,18 @@ public:
     std::string Rows(int folio) {
         const std::string f = std::to_string(folio);
         const std::string idfact = Row("idfact", Table("CFD_Reports"), "serie = 'B' and folio = '" + f + "'");
-        return Row("tipo || ' ' || nc || ' ' || total || ' ' || imp || ' ' || tcambio || ' ' || moneda || ' ' || "
+        return Row("tipo || ' ' || nc || ' ' || total || ' ' || imp || ' ' || tcambio || ' ' || moneda || ' "
+                   "' || "
                    "cxc || pagada || ivaex || ' ' || rfc_fac || ' ' || sucname",
                    Table("CFD_Reports"), "idfact = '" + idfact + "'") +
                " | " + Row("tipoIVA", Table("IVAComprobante"), "idfac = '" + idfact + "'") + " | " +
-               Row("tipo || ' ' || total || ' ' || imp || ' ' || pagada || credito || ' ' || ltrana || ' ' || "
+               Row("tipo || ' ' || total || ' ' || imp || ' ' || pagada || credito || ' ' || ltrana || ' ' "
+                   "|| "
                    "lretna || ' ' || ivaret || ' ' || locret",
                    Table("cfd", 12, 2026), "idfact = '" + idfact + "'") +
                " | " +
-               Row("tcambio || ' ' || monedab || monedao", Table("dbdivisas"), "serie = 'B' and folio = " + f) +
+               Row("tcambio || ' ' || monedab || monedao", Table("dbdivisas"),
+                   "serie = 'B' and folio = " + f) +
                " | " +
                Row("tipo || ' ' || monto", Table("movtos", 1, 2026), "concep like 'Documento B" + f + " %'") +
                " | " + Row("count(*)", Table("dbnotac"), "serie = 'B' and folio = " + f) + " | " +
@@ -107,8 +110,8 @@ TEST_P(OdbcJournalTest, TheStampIsFiledOnceWithTheRoadsRowsAndTheMessageSaysWher
     if (c.stamped) {
         EXPECT_EQ(Rows(1), Rows(2));
     }
-    EXPECT_EQ(Row("group_concat(folio)", "(select folio from " + Table("ctr_folios") +
-                                             " where serie = 'B' order by folio)"),
+    EXPECT_EQ(Row("group_concat(folio)",
+                  "(select folio from " + Table("ctr_folios") + " where serie = 'B' order by folio)"),
               c.stamped ? "1,2" : "1");
     EXPECT_EQ(Count(Table("CFD_Reports")), next);
     EXPECT_EQ(Row("count(distinct uuid)", Table("CFD_Reports")), std::to_string(next));
@@ -121,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OdbcJournalCase{"the service's reply is lost",
                         [](OdbcJournalTest& t) {
-                            IssueStamping::Call = [&t](bool test, const std::string& id, const std::string& word,
-                                                       const std::string& rfc, const std::string& serie,
+                            IssueStamping::Call = [&t](bool test, const std::string& id,
+                                                       const std::string& word, const std::string& rfc,
+                                                       const std::string& serie,
                                                        const std::u16string& request) -> std::u16string {
                                 t.Client().Call(test, id, word, rfc, serie, request);
                                 throw Exception("se perdió la conexión");
@@ -133,17 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
         OdbcJournalCase{"the issued documents' folder refuses the file",
                         [](OdbcJournalTest& t) { t.Block(t.Issued()); },
                         [](OdbcJournalTest& t) { t.Unblock(t.Issued()); }, "pendientes/AAA010101AAA/B1-"},
-        OdbcJournalCase{"the journal cannot be written",
-                        [](OdbcJournalTest& t) {
-                            IssueJournal::PrepareTables(t.Session(), "AAA010101AAA");
-                            t.Sql("create trigger lleno before update on " +
-                                  IssueJournal::EntryTable("AAA010101AAA") +
-                                  " when new.estado = 'timbrando' begin select raise(abort, 'disco lleno'); end");
-                        },
-                        [](OdbcJournalTest& t) { t.Sql("drop trigger lleno"); },
-                        "No se envió el documento a timbrar: no se pudo registrar el documento antes de "
-                        "timbrarlo",
-                        false, false},
+        OdbcJournalCase{
+            "the journal cannot be written",
+            [](OdbcJournalTest& t) {
+                IssueJournal::PrepareTables(t.Session(), "AAA010101AAA");
+                t.Sql("create trigger lleno before update on " + IssueJournal::EntryTable("AAA010101AAA") +
+                      " when new.estado = 'timbrando' begin select raise(abort, 'disco lleno'); end");
+            },
+            [](OdbcJournalTest& t) { t.Sql("drop trigger lleno"); },
+            "No se envió el documento a timbrar: no se pudo registrar el documento antes de "
+            "timbrarlo",
+            false, false},
         OdbcJournalCase{"the service refuses",
                         [](OdbcJournalTest&) {
                             IssueStamping::Call = [](bool, const std::string&, const std::string&,
@@ -154,4 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         [](OdbcJournalTest& t) { IssueStamping::Call = t.Client().AsCall(); },
                         "Error 501: no quedan timbres para la serie", false, false}),
-    [](const ::testing::TestParamInfo<OdbcJournalCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<OdbcJournalCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });

@@ -93,8 +93,8 @@ protected:
         EXPECT_EQ(filed.find("\xC2\xA9"), std::string::npos) << "© in the filed document";
         if (!issuedcheck::HaveReferenceData())
             return;
-        issuedcheck::ExpectSealsVerify({home.Path(), filed, issue.xmlPath, issue.cfdiText, issue.cadena, issue.seal,
-                           roadtest::Issuer().certificateFile});
+        issuedcheck::ExpectSealsVerify({home.Path(), filed, issue.xmlPath, issue.cfdiText, issue.cadena,
+                                        issue.seal, roadtest::Issuer().certificateFile});
     }
 
     std::string ParentRecord(const std::string& uuid) {

@@ -30,11 +30,14 @@ protected:
         return Row("tipo || ' ' || nc || ' ' || total || ' ' || imp || ' ' || rfc_fac || ' ' || sucname",
                    Table("CFD_Reports"), "idfact = '" + idfact + "'") +
                " | " + Row("tipoIVA", Table("IVAComprobante"), "idfac = '" + idfact + "'") + " | " +
-               Row("tipo || ' ' || total || ' ' || imp", Table("cfd", 12, 2026), "idfact = '" + idfact + "'") +
-               " | " + Row("tcambio || ' ' || monedab || monedao", Table("dbdivisas"), "folio = " + f) + " | " +
+               Row("tipo || ' ' || total || ' ' || imp", Table("cfd", 12, 2026),
+                   "idfact = '" + idfact + "'") +
+               " | " + Row("tcambio || ' ' || monedab || monedao", Table("dbdivisas"), "folio = " + f) +
+               " | " +
                Row("tipo || ' ' || monto", Table("movtos", 1, 2026), "concep like 'Documento A" + f + " %'") +
                " | " +
-               Row("tip_doc || ' ' || clv_doc || ' ' || noParc || ' ' || montoTot || ' ' || fecOrig || ' ' || "
+               Row("tip_doc || ' ' || clv_doc || ' ' || noParc || ' ' || montoTot || ' ' || fecOrig || ' ' "
+                   "|| "
                    "mes || ano || ' ' || (uuid = (select uuid from " +
                        Table("CFD_Reports") + " where idfact = '" + idfact + "'))",
                    Table("sae_ctr"), "idfac = '" + idfact + "'");
@@ -49,6 +52,7 @@ TEST_F(SaeJournalTest, AStampLeftUnfiledIsFiledOnceWithTheRoadsRowsAndControlRow
         const char* what;
         IssueStamping::StampCall call; // during the first sale
         std::string says;
+        int confirmedByTheRun; // the run confirms a stamp it could not store
     };
     const std::vector<Case> cases = {
         {"the disk fills once the stamp is given",
@@ -58,11 +62,11 @@ TEST_F(SaeJournalTest, AStampLeftUnfiledIsFiledOnceWithTheRoadsRowsAndControlRow
              FileSizeLimit(0);
              return reply;
          },
-         "se pedirá de nuevo al servicio de timbrado"},
+         "se pedirá de nuevo al servicio de timbrado", 1},
         {"the service does not answer",
          [](bool, const std::string&, const std::string&, const std::string&, const std::string&,
             const std::u16string&) { return std::u16string(); },
-         IssueStamping::kNoReplyText},
+         IssueStamping::kNoReplyText, 0},
     };
     // A parent of three installments: its control row keeps the total and the date.
     TSaeSnapshot sale = saetest::Sale();
@@ -72,6 +76,7 @@ TEST_F(SaeJournalTest, AStampLeftUnfiledIsFiledOnceWithTheRoadsRowsAndControlRow
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.ClearCalls();
+        confirmed = 0;
         IssueStamping::Call = c.call;
         Issue(sale);
         FileSizeLimit(RLIM_INFINITY);
@@ -85,6 +90,9 @@ TEST_F(SaeJournalTest, AStampLeftUnfiledIsFiledOnceWithTheRoadsRowsAndControlRow
         const IssueJournal::TRecovery recovery =
             journaltest::RecoverOnce(Company(), 1, "A" + std::to_string(folio));
         ASSERT_EQ(recovery.filed.size(), 1u);
+        // Confirmed to the stamping client, with the store library's parent record, as on the road.
+        EXPECT_EQ(confirmed, c.confirmedByTheRun + 1);
+        EXPECT_EQ(ParentRecord(recovery.filed[0].uuid), recovery.filed[0].uuid + " 3 116.00");
         // The sale is tied to the recovered document: the sale search offers no second invoice.
         EXPECT_EQ(SaeRecords::FindInvoicedSaeDocument(session, kClave, "F", "F1"), "A->1");
 

@@ -262,7 +262,7 @@ TEST_F(SaeRoadTest, TableFailureAfterTheStampIsNamedWithUuidAndPath) {
     EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "0");
     EXPECT_EQ(Row("count(*)", Table("sae_ctr")), "0");
     EXPECT_EQ(Ledger("2000000001"), "0.00/0.00");
-    EXPECT_EQ(ParentRecord(issue.uuid), issue.uuid + " 0 116.00");
+    EXPECT_EQ(ParentRecord(issue.uuid), "<none>");
     EXPECT_TRUE(fs::exists(issue.xmlPath));
 
     // With the table back, the next opening of the company records the filed document once.
@@ -275,6 +275,7 @@ TEST_F(SaeRoadTest, TableFailureAfterTheStampIsNamedWithUuidAndPath) {
     EXPECT_EQ(Row("uuid || ' ' || folio", Table("sae_ctr")), issue.uuid + " 1");
     EXPECT_EQ(Row("group_concat(folio)", Table("ctr_folios"), "folio > 0"), "1");
     EXPECT_EQ(Ledger("2000000001"), "0.00/116.00");
+    EXPECT_EQ(ParentRecord(issue.uuid), issue.uuid + " 0 116.00");
 }
 
 TEST_F(SaeRoadTest, PdfOfTheDefaultLayoutOwnLayoutAndItsFallback) {

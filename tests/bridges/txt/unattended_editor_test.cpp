@@ -292,8 +292,9 @@ TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndCon
 namespace {
 
 // The invoice editor of a bridge that is killed at one point of its first file: "importa" once the
-// sale is taken and before the road, "timbrar" right before the stamping call, "genera" once the
-// invoice is issued and before the bridge marks it so.
+// sale is taken and before the road, "timbrar" while its claim is tied to the document, inside the
+// transaction that records the stamp journal's entry, "genera" once the invoice is issued and
+// before the bridge marks it so. ("enviar", in the stamping call, is the bridge's own.)
 class EditorQueMuere : public BridgeTXT::TEditorFactura {
 public:
     explicit EditorQueMuere(std::string punto) : m_punto(std::move(punto)) {}
@@ -362,13 +363,17 @@ protected:
                 return true;
         return false;
     }
-    int Archivados() {
+    // The filed documents (<serie><folio>-<UUID>.xml), those whose names begin with `prefix`.
+    int Archivado(const std::string& prefix) {
         int n = 0;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave), ec))
-            n += e.path().filename().string().find('-') != std::string::npos;
+        for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave), ec)) {
+            const std::string name = e.path().filename().string();
+            n += name.rfind(prefix, 0) == 0 && name.find('-') != std::string::npos;
+        }
         return n;
     }
+    int Archivados() { return Archivado(""); }
 };
 
 } // namespace
@@ -391,6 +396,13 @@ TEST_F(UnattendedBridgeTest, ABridgeInAProcessOfItsOwn) {
     client = std::make_unique<roadtest::StampingClient>(folder + "/Lib");
     IssueStamping::Call = client->AsCall();
     const char* muerte = std::getenv("QUENTHORA_TXT_MUERTE");
+    // Killed in the stamping call, before the service sees the document.
+    if (muerte && std::string(muerte) == "enviar")
+        IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::u16string&) -> std::u16string {
+            ::raise(SIGKILL);
+            return {};
+        };
     EditorQueMuere suyo(muerte ? muerte : "");
     const std::string entrada = folder + "/entrada";
     BridgeTXT::TTrabajoTXT propio(entrada, folder);
@@ -442,7 +454,7 @@ TEST_F(TxtBridgeProcessesTest, TwoBridgesOverTwoHundredFilesGiveTwoHundredInvoic
 // A bridge killed at each point of a file's way; the bridge started again issues its sale once.
 TEST_F(TxtBridgeProcessesTest, AFileClaimedByAKilledBridgeIsIssuedOnceAfterTheRestart) {
     int facturas = 0;
-    for (const std::string punto : {"importa", "timbrar", "genera"}) {
+    for (const std::string punto : {"importa", "timbrar", "enviar", "genera"}) {
         SCOPED_TRACE(punto);
         const std::string name = "GENERAR-" + punto + ".txt";
         Suelta(name, "K-" + punto);
@@ -461,10 +473,16 @@ TEST_F(TxtBridgeProcessesTest, AFileClaimedByAKilledBridgeIsIssuedOnceAfterTheRe
         EXPECT_EQ(Timbres(), facturas);
         EXPECT_TRUE(fs::exists(home.File("procesados/" + name)));
         EXPECT_FALSE(EnTrabajo(name));
-        // Killed right before its stamping call: the restarted bridge's recovery stamped and filed
-        // it, and its log says so.
+        // Killed while tying its claim: neither the claim's tie nor the journal's entry was kept,
+        // and the restarted bridge issued the sale under the folio handed back.
         if (punto == "timbrar") {
-            EXPECT_NE(Log("recuperacion.txt").find("- A2 con UUID "), std::string::npos);
+            EXPECT_EQ(Log("recuperacion.txt").find("- A2 con UUID "), std::string::npos);
+            EXPECT_EQ(Archivado("A2-"), 1);
+        }
+        // Killed in its stamping call, its entry and tie recorded: the restarted bridge's recovery
+        // stamped and filed it, and its log says so.
+        if (punto == "enviar") {
+            EXPECT_NE(Log("recuperacion.txt").find("- A3 con UUID "), std::string::npos);
         }
     }
 }
