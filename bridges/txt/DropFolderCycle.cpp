@@ -14,6 +14,7 @@
 #include "TableCatalogue.h"
 #include "TrabajoTXT.h"
 #include "UnattendedEditor.h"
+#include "VigiaTXT.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,15 +28,6 @@ namespace fs = std::filesystem;
 namespace BridgeTXT {
 
 namespace {
-
-bool TerminaEnTxt(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".txt";
-}
 
 // The log lines of the cycle must not end it: a log that cannot be written goes to the standard
 // error stream instead.

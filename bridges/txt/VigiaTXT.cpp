@@ -8,8 +8,6 @@ namespace fs = std::filesystem;
 
 namespace BridgeTXT {
 
-namespace {
-
 bool TerminaEnTxt(const std::string& name) {
     if (name.size() < 4)
         return false;
@@ -18,6 +16,8 @@ bool TerminaEnTxt(const std::string& name) {
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".txt";
 }
+
+namespace {
 
 const char* Clase(mode_t mode) {
     if (S_ISLNK(mode))

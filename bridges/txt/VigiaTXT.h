@@ -15,6 +15,9 @@
 
 namespace BridgeTXT {
 
+// Whether a name ends in ".txt", in any letter case: the names the drop folder's files have.
+bool TerminaEnTxt(const std::string& name);
+
 class TVigiaTXT {
 public:
     using Reloj = std::chrono::steady_clock;

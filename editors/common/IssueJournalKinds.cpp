@@ -33,37 +33,87 @@ void SplitList(const std::string& text, TStringList& list) {
     }
 }
 
-void PutTotals(TRecordPlan& plan, const TIssueTotals& t) {
-    plan.PutNumber("total", t.total);
-    plan.PutNumber("iva", t.iva);
-    plan.PutNumber("retainedIva", t.retainedIva);
-    plan.PutNumber("isn", t.isn);
-    plan.PutNumber("issh", t.issh);
-    plan.PutNumber("localRetainedTotal", t.localRetainedTotal);
-    plan.PutNumber("localTransferredTotal", t.localTransferredTotal);
+// One list of a kind's fields serves both ways: the writer puts them in the plan before the stamp,
+// the reader gives them back to the recovery.
+class TPlanWriter {
+public:
+    explicit TPlanWriter(TRecordPlan& plan) : m_plan(plan) {}
+    void Text(const char* name, const std::string& value) { m_plan.Put(name, value); }
+    void Number(const char* name, double value) { m_plan.PutNumber(name, value); }
+    void Flag(const char* name, bool value) { m_plan.PutBool(name, value); }
+    template <class E> void Choice(const char* name, E value) {
+        m_plan.PutInt(name, static_cast<long long>(value));
+    }
+
+private:
+    TRecordPlan& m_plan;
+};
+
+class TPlanReader {
+public:
+    explicit TPlanReader(const TRecordPlan& plan) : m_plan(plan) {}
+    void Text(const char* name, std::string& value) const { value = m_plan.Get(name); }
+    void Number(const char* name, double& value) const { value = m_plan.Number(name); }
+    void Flag(const char* name, bool& value) const { value = m_plan.Bool(name); }
+    template <class E> void Choice(const char* name, E& value) const { value = E(m_plan.Int(name)); }
+
+private:
+    const TRecordPlan& m_plan;
+};
+
+// What every kind records: the branch, the receiver, the terms.
+template <class Io, class Snapshot> void CommonFields(Io& io, Snapshot& s) {
+    io.Text("branchText", s.branchText);
+    io.Text("receptorRfc", s.receptorRfc);
+    io.Flag("credit", s.credit);
+    io.Number("dueDate", s.dueDate);
 }
 
-void GetTotals(const TRecordPlan& plan, TIssueTotals& t) {
-    t.total = plan.Number("total");
-    t.iva = plan.Number("iva");
-    t.retainedIva = plan.Number("retainedIva");
-    t.isn = plan.Number("isn");
-    t.issh = plan.Number("issh");
-    t.localRetainedTotal = plan.Number("localRetainedTotal");
-    t.localTransferredTotal = plan.Number("localTransferredTotal");
+// The invoice and the waybill: the document's nature and its totals.
+template <class Io, class Snapshot> void GoodsFields(Io& io, Snapshot& s) {
+    CommonFields(io, s);
+    io.Flag("creditNote", s.creditNote);
+    io.Flag("ivaExempt", s.ivaExempt);
+    io.Flag("retainIva", s.retainIva);
+    auto& t = s.totals;
+    io.Number("total", t.total);
+    io.Number("iva", t.iva);
+    io.Number("retainedIva", t.retainedIva);
+    io.Number("isn", t.isn);
+    io.Number("issh", t.issh);
+    io.Number("localRetainedTotal", t.localRetainedTotal);
+    io.Number("localTransferredTotal", t.localTransferredTotal);
+}
+
+template <class Io, class Snapshot> void InvoiceFields(Io& io, Snapshot& s) {
+    GoodsFields(io, s);
+    io.Text("initialIvaText", s.initialIvaText);
+}
+
+template <class Io, class Snapshot> void WaybillFields(Io& io, Snapshot& s) {
+    GoodsFields(io, s);
+    io.Text("tipoIva", s.tipoIva);
+}
+
+template <class Io, class Snapshot> void ReceiptFields(Io& io, Snapshot& s) {
+    CommonFields(io, s);
+    io.Text("ivaRate", s.ivaRate);
+    io.Choice("ivaKind", s.ivaKind);
+    io.Text("localRetainedName", s.localRetainedName);
+    io.Text("localTransferredName", s.localTransferredName);
+    auto& t = s.totals;
+    io.Number("total", t.total);
+    io.Number("iva", t.iva);
+    io.Number("ivaRetained", t.ivaRetained);
+    io.Number("isrRetained", t.isrRetained);
+    io.Number("localTransferred", t.localTransferred);
+    io.Number("localRetained", t.localRetained);
 }
 
 void RecordInvoice(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
     TIssueSnapshot snap;
-    snap.branchText = plan.Get("branchText");
-    snap.receptorRfc = plan.Get("receptorRfc");
-    snap.initialIvaText = plan.Get("initialIvaText");
-    snap.creditNote = plan.Bool("creditNote");
-    snap.credit = plan.Bool("credit");
-    snap.ivaExempt = plan.Bool("ivaExempt");
-    snap.retainIva = plan.Bool("retainIva");
-    snap.dueDate = plan.Number("dueDate");
-    GetTotals(plan, snap.totals);
+    const TPlanReader io(plan);
+    InvoiceFields(io, snap);
     TCustomsLists customs;
     for (int i = 0; i < 3; ++i)
         SplitList(plan.Get("customs" + std::to_string(i)), customs[size_t(i)]);
@@ -72,88 +122,41 @@ void RecordInvoice(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany&
 
 void RecordReceipt(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
     TReceiptSnapshot snap;
-    snap.branchText = plan.Get("branchText");
-    snap.receptorRfc = plan.Get("receptorRfc");
-    snap.ivaRate = plan.Get("ivaRate");
-    snap.credit = plan.Bool("credit");
-    snap.dueDate = plan.Number("dueDate");
-    snap.ivaKind = ReceiptIvaKind(plan.Int("ivaKind"));
-    snap.localRetainedName = plan.Get("localRetainedName");
-    snap.localTransferredName = plan.Get("localTransferredName");
-    TTotalesRecibo& t = snap.totals;
-    t.total = plan.Number("total");
-    t.iva = plan.Number("iva");
-    t.ivaRetained = plan.Number("ivaRetained");
-    t.isrRetained = plan.Number("isrRetained");
-    t.localTransferred = plan.Number("localTransferred");
-    t.localRetained = plan.Number("localRetained");
+    const TPlanReader io(plan);
+    ReceiptFields(io, snap);
     ReceiptFiling::RecordIssuedDocument(snap, run, company);
 }
 
 void RecordWaybill(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
     TWaybillSnapshot snap;
-    snap.branchText = plan.Get("branchText");
-    snap.receptorRfc = plan.Get("receptorRfc");
-    snap.tipoIva = plan.Get("tipoIva");
-    snap.creditNote = plan.Bool("creditNote");
-    snap.credit = plan.Bool("credit");
-    snap.ivaExempt = plan.Bool("ivaExempt");
-    snap.retainIva = plan.Bool("retainIva");
-    snap.dueDate = plan.Number("dueDate");
-    GetTotals(plan, snap.totals);
+    const TPlanReader io(plan);
+    WaybillFields(io, snap);
     WaybillFiling::RecordIssuedDocument(snap, run, company);
+}
+
+// The plan of a document: the run's values, then the kind's fields.
+template <class Snapshot>
+TRecordPlan PlanOf(const TIssueRun& run, const Snapshot& snap,
+                   void (*fields)(TPlanWriter&, const Snapshot&)) {
+    TRecordPlan plan;
+    PutRun(plan, run);
+    TPlanWriter io(plan);
+    fields(io, snap);
+    return plan;
 }
 
 } // namespace
 
 TRecordPlan ReceiptPlan(const TReceiptSnapshot& snap, const TIssueRun& run) {
-    TRecordPlan plan;
-    PutRun(plan, run);
-    plan.Put("branchText", snap.branchText);
-    plan.Put("receptorRfc", snap.receptorRfc);
-    plan.Put("ivaRate", snap.ivaRate);
-    plan.PutBool("credit", snap.credit);
-    plan.PutNumber("dueDate", snap.dueDate);
-    plan.PutInt("ivaKind", int(snap.ivaKind));
-    plan.Put("localRetainedName", snap.localRetainedName);
-    plan.Put("localTransferredName", snap.localTransferredName);
-    const TTotalesRecibo& t = snap.totals;
-    plan.PutNumber("total", t.total);
-    plan.PutNumber("iva", t.iva);
-    plan.PutNumber("ivaRetained", t.ivaRetained);
-    plan.PutNumber("isrRetained", t.isrRetained);
-    plan.PutNumber("localTransferred", t.localTransferred);
-    plan.PutNumber("localRetained", t.localRetained);
-    return plan;
+    return PlanOf(run, snap, ReceiptFields<TPlanWriter, const TReceiptSnapshot>);
 }
 
 TRecordPlan WaybillPlan(const TWaybillSnapshot& snap, const TIssueRun& run) {
-    TRecordPlan plan;
-    PutRun(plan, run);
-    plan.Put("branchText", snap.branchText);
-    plan.Put("receptorRfc", snap.receptorRfc);
-    plan.Put("tipoIva", snap.tipoIva);
-    plan.PutBool("creditNote", snap.creditNote);
-    plan.PutBool("credit", snap.credit);
-    plan.PutBool("ivaExempt", snap.ivaExempt);
-    plan.PutBool("retainIva", snap.retainIva);
-    plan.PutNumber("dueDate", snap.dueDate);
-    PutTotals(plan, snap.totals);
-    return plan;
+    return PlanOf(run, snap, WaybillFields<TPlanWriter, const TWaybillSnapshot>);
 }
 
 TRecordPlan InvoicePlan(const TIssueSnapshot& snap, const TIssueRun& run, const TCustomsLists& customs) {
-    TRecordPlan plan;
-    PutRun(plan, run);
-    plan.Put("branchText", snap.branchText);
-    plan.Put("receptorRfc", snap.receptorRfc);
-    plan.Put("initialIvaText", snap.initialIvaText);
-    plan.PutBool("creditNote", snap.creditNote);
-    plan.PutBool("credit", snap.credit);
-    plan.PutBool("ivaExempt", snap.ivaExempt);
-    plan.PutBool("retainIva", snap.retainIva);
-    plan.PutNumber("dueDate", snap.dueDate);
-    PutTotals(plan, snap.totals);
+    TRecordPlan plan = PlanOf(run, snap, InvoiceFields<TPlanWriter, const TIssueSnapshot>);
     for (int i = 0; i < 3; ++i)
         plan.Put("customs" + std::to_string(i), JoinList(customs[size_t(i)]));
     return plan;

@@ -176,6 +176,16 @@ inline int ExpectIssuedDocumentsValid(const std::string& programFolder) {
     return checked;
 }
 
+// How many files of the folder have names that start with `prefix` ("A1-": the filed documents of
+// serie A, folio 1).
+inline int CountFilesNamed(const std::string& folder, const std::string& prefix) {
+    int n = 0;
+    std::error_code error;
+    for (const auto& e : std::filesystem::directory_iterator(folder, error))
+        n += e.path().filename().string().rfind(prefix, 0) == 0;
+    return n;
+}
+
 // A text against its golden file; with QUENTHORA_UPDATE_GOLDEN set the golden file is written first.
 inline void ExpectGolden(const std::string& text, const std::string& golden) {
     if (std::getenv("QUENTHORA_UPDATE_GOLDEN"))

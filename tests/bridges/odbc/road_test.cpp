@@ -480,10 +480,7 @@ TEST_F(BridgeRoadTest, TheStampIsFiledAndRecordedBeforeTimbradoExitosoShows) {
         if (call.text != "Timbrado exitoso.")
             return;
         seen = true;
-        int filed = 0;
-        for (const auto& e : fs::directory_iterator(home.File("xmlexped/AAA010101AAA")))
-            filed += e.path().filename().string().rfind("A1-", 0) == 0;
-        EXPECT_EQ(filed, 1);
+        EXPECT_EQ(CountFilesNamed(home.File("xmlexped/AAA010101AAA"), "A1-"), 1);
         EXPECT_EQ(Row("folio", Table("ctr_folios")), "1");
         EXPECT_EQ(Count(Table("CFD_Reports")), 1);
         EXPECT_EQ(Count(Table("LD")), 2);
