@@ -204,7 +204,7 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     if (recorded)
         step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
     for (const TFilingOutput& output : steps.outputs)
-        if ((out.written && !out.pending) || !output.needsFile)
+        if (((out.written && !out.pending) || !output.needsFile) && (recorded || !output.needsRecords))
             step(output.failure, output.make);
     return out;
 }

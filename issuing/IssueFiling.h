@@ -32,6 +32,7 @@ struct TFilingOutput {
     std::string failure;        // "no se pudo ..." as the report lists it
     std::function<void()> make; // throws on failure
     bool needsFile = true;      // skipped when the stamped text could not be written
+    bool needsRecords = false;  // skipped when the records did not commit (the recovery writes them)
 };
 
 // The filing order after the stamp, as data.

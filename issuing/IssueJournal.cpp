@@ -39,6 +39,8 @@ namespace {
 constexpr const char* kReserved = "reservado";
 constexpr const char* kHandedBack = "devuelto";
 constexpr const char* kStamping = "timbrando";
+// The plan's name of the serie the service was asked under, when it is not the document's.
+constexpr const char* kStampingSerie = "timbrado.serie";
 
 std::mutex& Guard() {
     static std::mutex m;
@@ -536,7 +538,8 @@ TAttempt::~TAttempt() {
     fs::remove(m_sealedPath, ec);
 }
 
-bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::string& why) {
+bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::string& why,
+                    const std::function<void()>& withEntry) {
     const std::optional<std::string> sealed = ReadFileContents(m_sealedPath);
     if (!sealed || sealed->empty()) {
         why = "no se pudo leer el documento sellado " + m_sealedPath;
@@ -565,6 +568,10 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
         if (q.RowsAffected() != 1)
             throw Exception("la reserva del folio " + m_serie + std::to_string(m_folio) +
                             " ya no es de este programa");
+        // Whoever ties itself to the document does it here: a program stopped at any moment
+        // leaves both or neither.
+        if (withEntry)
+            withEntry();
         transaction.Commit();
     } catch (const std::exception& e) {
         why = std::string("no se pudo registrar el documento antes de timbrarlo: ") + e.what();
@@ -572,6 +579,34 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
     }
     m_opened = true;
     return true;
+}
+
+TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addenda, TRecordPlan plan,
+                     const std::function<void()>& withEntry) {
+    TSent out;
+    // The recovery asks the service under the serie the road asked it.
+    if (stampingSerie != m_serie)
+        plan.Put(kStampingSerie, stampingSerie);
+    if (!Open(addenda, plan, out.error, withEntry))
+        return out;
+    out.sent = true;
+    IssueStamping::TStampOutcome stamp;
+    try {
+        stamp = IssueStamping::StampDocument(m_company, stampingSerie, m_sealedPath, addenda);
+    } catch (const std::exception& e) {
+        // Nobody knows whether the service stamped it: the entry stays open.
+        out.raised = true;
+        out.error = e.what();
+        return out;
+    }
+    if (!stamp.error.empty()) {
+        Refused(stamp.error);
+        out.error = stamp.error;
+        return out;
+    }
+    Stamped();
+    out.stamped = stamp.stamped;
+    return out;
 }
 
 TStored StoreStamped(const std::string& programFolder, const std::string& issuerRfc, const std::string& serie,
@@ -618,7 +653,8 @@ TRecovery Recover(const TIssueCompany& company) {
     const std::string& key = company.companyKey;
     const std::string work = WorkFolder(company.programFolder);
     PrepareTables(session, key);
-    RegisterBuiltInKinds(); // IssueJournalKinds.cpp
+    RegisterBuiltInKinds(); // editors/common/IssueJournalKinds.cpp
+    RegisterBridgeKinds();  // bridges/BridgeJournalKinds.cpp
 
     struct TRow {
         std::string serie;
@@ -670,7 +706,8 @@ TRecovery Recover(const TIssueCompany& company) {
                 path = found->first;
                 stamped = found->second;
             } else {
-                const TAsked asked = AskAgain(company, row.serie, row.solicitud);
+                const std::string asking = TRecordPlan::Parse(row.registro).Get(kStampingSerie);
+                const TAsked asked = AskAgain(company, asking.empty() ? row.serie : asking, row.solicitud);
                 if (!asked.stamped) {
                     if (asked.transient) {
                         out.problems.push_back(name + ": el servicio de timbrado no respondió (" +
@@ -710,17 +747,19 @@ TRecovery Recover(const TIssueCompany& company) {
                 if (it != Kinds().end())
                     record = it->second;
             }
+            // Without its records the document is not finished: the entry waits, its file kept.
+            if (!record) {
+                out.problems.push_back(name + ": no se conocen los registros de un documento de tipo \"" +
+                                       row.clase + "\" (archivo " + path + ")");
+                continue;
+            }
             {
                 TransactionGuard transaction(session);
                 // Another program's recovery may have finished it meanwhile.
                 if (!TakeEntry(session, key, row.serie, row.folio, row.dueno))
                     continue;
                 IssueFiling::ConsumeFolio(session, key, row.sucursal, row.serie, row.folio);
-                if (record)
-                    record(plan, run, company);
-                else
-                    WriteCause("IssueJournal",
-                               "no records for the document kind \"" + row.clase + "\" of " + name);
+                record(plan, run, company);
                 transaction.Commit();
             }
             out.filed.push_back({row.serie, row.folio, run.uuid, path});

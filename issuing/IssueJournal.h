@@ -66,6 +66,14 @@ private:
 void PutRun(TRecordPlan& plan, const TIssueRun& run);
 void GetRun(const TRecordPlan& plan, TIssueRun& run);
 
+// What sending an attempt's sealed file to stamping gave.
+struct TSent {
+    bool sent = false;   // false: the entry could not be recorded and nothing went (`error` says why)
+    bool raised = false; // the stamping client raised `error`: the document may have been stamped
+    std::string error;   // the service's refusal or failure; empty when stamped
+    std::string stamped; // the stamped document followed by the addenda
+};
+
 // One document on its way from its folio to its filing. The constructor reserves the folio; the
 // destructor hands it back unless the document was sent to stamping and not refused.
 class TAttempt {
@@ -83,15 +91,24 @@ public:
     // The attempt's own sealed file, made exclusively (empty) in the work folder.
     const std::string& SealedPath() const { return m_sealedPath; }
 
-    // Records durably what is about to be stamped: the sealed file's text, the addenda and the plan.
+    // Records durably what is about to be stamped: the sealed file's text, the addenda and the plan,
+    // and in the same transaction whatever `withEntry` writes (a caller's own tie to the document).
     // False, with the reason, when it cannot be recorded: then nothing may be sent.
-    bool Open(const std::string& addenda, const TRecordPlan& plan, std::string& why);
+    bool Open(const std::string& addenda, const TRecordPlan& plan, std::string& why,
+              const std::function<void()>& withEntry = {});
     // The service stamped it: the folio stays the document's, whatever happens next.
     void Stamped() { m_stamped = true; }
     // The service answered `error`: a refusal hands the folio back; a failure to answer leaves
     // the entry open for the recovery to ask again.
     void Refused(const std::string& error);
     bool IsStamped() const { return m_stamped; }
+
+    // The road's stamping step: records the entry (Open, with `withEntry`) and sends the sealed file
+    // under `stampingSerie` (the serie the service counts the stamp to). A refusal hands the folio
+    // back, a stamp keeps it, and a client that raises or answers nothing leaves the entry open for
+    // the recovery to ask again.
+    TSent Send(const std::string& stampingSerie, const std::string& addenda, TRecordPlan plan,
+               const std::function<void()>& withEntry = {});
 
 private:
     TIssueCompany m_company;
@@ -127,9 +144,11 @@ void CloseEntry(TSession& session, const std::string& companyKey, const std::str
 // Writes the records of a recovered document of the plan's kind (inside the caller's transaction);
 // the run holds the serie, folio, UUID and document key.
 using RecordFn = std::function<void(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company)>;
-// The kinds the recovery knows besides the editors' own (RegisterBuiltInKinds).
+// The kinds the recovery knows besides the editors' own (RegisterBuiltInKinds) and the sales
+// bridges' (RegisterBridgeKinds). An entry of a kind nobody registered stays open.
 void RegisterKind(const std::string& kind, RecordFn record);
 void RegisterBuiltInKinds();
+void RegisterBridgeKinds();
 
 struct TRecovered {
     std::string serie;

@@ -5,25 +5,50 @@
 // CFD_Reports, the month table and the movements are compared; one line tells the counts, and the
 // exit code is 0 only when every stamp was filed once, with its rows, under a folio of its own.
 //
-//   torture_issuing --folder DIR --rounds N --processes P --seed S --road invoice|receipt|waybill
+//   torture_issuing --folder DIR --rounds N --processes P --seed S
+//                   --road invoice|receipt|waybill|odbc|sae|txt
 //
-// DIR is left for anyone to look at.
+// The ODBC bridge's children load their sale from an SQLite file through the SQLite3 ODBC driver;
+// the SAE bridge's issue the SAE sample sale; the TXT bridge's run the drop folder's cycle with the
+// program's invoice editor over files that the parent drops before each round. DIR is left for
+// anyone to look at.
 
+#include "BridgeConnection.h"
+#include "BridgeRoad.h"
+#include "BridgeSettings.h"
+#include "BridgeTXT.h"
+#include "DescAdi.h"
 #include "DialogService.h"
+#include "DropFolderCycle.h"
+#include "Facturaa.h"
+#include "Forms.h"
+#include "IEPSG.h"
 #include "InvoiceRoad.h"
 #include "IssueJournal.h"
+#include "OdbcFolder.h"
 #include "OpenGuard.h"
+#include "Parcialidades.h"
+#include "Pelvora.h"
 #include "QuoteIdent.h"
 #include "ReceiptRoad.h"
 #include "ReceiptSample.h"
 #include "RoadSupport.h"
+#include "SaeRoad.h"
+#include "SaeSample.h"
+#include "SaleSource.h"
+#include "SmallDialogs.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TableCatalogue.h"
 #include "TableCreation.h"
 #include "TempFolder.h"
+#include "TrabajoTXT.h"
+#include "TxtSample.h"
+#include "UnattendedInvoiceEditor.h"
+#include "Unit9.h"
 #include "WaybillRoad.h"
 #include "WaybillSample.h"
+#include "bstr.h"
 
 #include <signal.h>
 #include <sqlite3.h>
@@ -40,6 +65,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -51,6 +77,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kKey = "AAA010101AAA";
+// The ODBC bridge's sale, in the sales database of the program folder.
+constexpr const char* kOdbcSale = "V-1";
 
 // The documents the serie's row counts before the first round.
 long g_initialExped = 0;
@@ -68,7 +96,7 @@ struct Options {
 
 [[noreturn]] void Usage() {
     std::cerr << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
-                 "invoice|receipt|waybill\n";
+                 "invoice|receipt|waybill|odbc|sae|txt\n";
     std::exit(2);
 }
 
@@ -98,8 +126,8 @@ Options Parse(int argc, char** argv) {
         else
             Usage();
     }
-    if (o.folder.empty() || o.rounds < 0 || o.processes < 1 ||
-        (o.road != "invoice" && o.road != "receipt" && o.road != "waybill"))
+    static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
+    if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || !roads.count(o.road))
         Usage();
     o.folder = fs::absolute(o.folder).lexically_normal().string();
     return o;
@@ -122,16 +150,26 @@ public:
 
 // ---- children ----
 
-int IssueChild(const Options& o) {
-    setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
-    const CurrentFolder here(o.folder);
+// What every child works in: the program folder as its home and current folder, the unattended
+// user's answers, the stamping client's copy and the company's session.
+struct ChildWorld {
+    explicit ChildWorld(const Options& o) : here(o.folder), client(o.folder + "/Lib") {
+        setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
+        SetDialogService(&answers);
+        IssueStamping::Call = client.AsCall();
+        session.Open(o.folder + "/db/ZLQ.sqlite");
+        company = roadtest::CompanyOf(session, o.folder, kKey);
+    }
+    const CurrentFolder here;
     Answers answers;
-    SetDialogService(&answers);
-    const roadtest::StampingClient client(o.folder + "/Lib");
-    IssueStamping::Call = client.AsCall();
+    const roadtest::StampingClient client;
     TSession session;
-    session.Open(o.folder + "/db/ZLQ.sqlite");
-    const TIssueCompany company = roadtest::CompanyOf(session, o.folder, kKey);
+    TIssueCompany company;
+};
+
+int IssueChild(const Options& o) {
+    ChildWorld world(o);
+    const TIssueCompany& company = world.company;
     int failures = 0;
     for (int i = 0; i < o.docs; ++i) {
         bool ok = false;
@@ -152,6 +190,28 @@ int IssueChild(const Options& o) {
                 TReceiptRoad road(company, host, settings);
                 ok = road.Run(receipttest::Computed(receipttest::Fee())) == TReceiptRoad::Outcome::Issued &&
                      road.FilingProblems().empty();
+            } else if (o.road == "odbc") {
+                BridgeODBC::ExpectedVoucherType = "ingreso";
+                BridgeODBC::TSaleLoader sale;
+                sale.ReadSettings(o.folder, kKey);
+                sale.LoadSale(kOdbcSale, company, "MATRIZ");
+                BridgeODBC::TBridgeHost host;
+                BridgeODBC::TBridgeRoad road(company, host);
+                road.sleep = nullptr;
+                BridgeODBC::TBridgeRoadInput input;
+                input.branchText = "MATRIZ";
+                input.branchesListed = true;
+                input.serieItem = "A->1";
+                ok = road.Run(sale, input) == BridgeODBC::BridgeOutcome::Issued &&
+                     road.FilingProblems().empty();
+            } else if (o.road == "sae") {
+                TSaeRoad::Confirm = [](const std::string&, const std::string&, const std::string&) {};
+                TSaeHost host;
+                TSaeSettings settings;
+                settings.output = false;
+                settings.pause = nullptr;
+                TSaeRoad road(company, host, settings);
+                ok = road.Run(saetest::Sale()) == SaeOutcome::Issued && road.FilingProblems().empty();
             } else {
                 TWaybillHost host;
                 TWaybillSettings settings;
@@ -169,14 +229,55 @@ int IssueChild(const Options& o) {
     return failures == 0 ? 0 : 1;
 }
 
+// A TXT bridge as the program runs it unattended, with the program's invoice editor on the open
+// company: cycles over the drop folder until it and the bridge's work folder are empty. Each
+// cycle first finishes what stopped bridges and programs left.
+int TxtChild(const Options& o) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChildWorld world(o);
+    TSession& session = world.session;
+    const TIssueCompany& company = world.company;
+    TApplication app;
+    Data = new TData(&app, session);
+    Data->claveEmpresa = kKey;
+    Data->emisorRFC = company.issuerRfc;
+    Data->emisorNombre = company.issuerName;
+    Data->regimenFiscal = company.regime;
+    Data->emisorDomicilio = company.address;
+    Data->mesActual = {1, 2026};
+    Data->carpetaEmpresa = o.folder;
+    Application->CreateForm(IEPSF);
+    Application->CreateForm(ParcialidadesFrm);
+    Application->CreateForm(MotivoDescuentoFrm);
+    TDescAdiF* description = nullptr;
+    Application->CreateForm(description);
+    IssueRoadOutput = false;
+
+    BridgeTXT::TEditorFactura editor;
+    const std::string drop = o.folder + "/entrada";
+    BridgeTXT::TTrabajoTXT work(drop, o.folder);
+    BridgeTXT::TCicloTXT cycle(editor, session, work);
+    cycle.carpeta = drop;
+    cycle.empresa = kKey;
+    cycle.Recupera = BridgeTXT::RecuperaDiario;
+    cycle.Activa = [] { return true; };
+    cycle.Documento = [&](const std::string& serie, int folio) {
+        return BridgeTXT::DocumentoDe(session, o.folder, kKey, company.issuerRfc, serie, folio);
+    };
+    bool stopped = false;
+    cycle.Detiene = [&stopped] { stopped = true; };
+    for (int cycles = 0; cycles < 10000 && !stopped; ++cycles) {
+        cycle.cola = BridgeTXT::ListPendingTxtFiles(drop);
+        if (cycle.cola.empty() && !work.HayPendientes())
+            break;
+        cycle.iniciaCiclo();
+    }
+    return stopped ? 1 : 0;
+}
+
 int RecoverChild(const Options& o) {
-    setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
-    const CurrentFolder here(o.folder);
-    const roadtest::StampingClient client(o.folder + "/Lib");
-    IssueStamping::Call = client.AsCall();
-    TSession session;
-    session.Open(o.folder + "/db/ZLQ.sqlite");
-    const IssueJournal::TRecovery r = IssueJournal::Recover(roadtest::CompanyOf(session, o.folder, kKey));
+    ChildWorld world(o);
+    const IssueJournal::TRecovery r = IssueJournal::Recover(world.company);
     for (const std::string& p : r.problems)
         std::cerr << "recovery: " << p << "\n";
     std::ofstream(o.folder + "/recoveries.log", std::ios::app)
@@ -243,6 +344,32 @@ void Setup(const Options& o) {
             " (sucname, serie, fini, fdin, folio, cant, exped, tipo) values ('MATRIZ', 'CP', 1, 1, 1, 100, "
             "0, 3)");
         q.ExecSQL();
+    }
+    if (o.road == "odbc") {
+        // The sales database, reached through the driver manager's files of this process, which
+        // the children inherit.
+        static OdbcFolder odbc;
+        odbc.AddSource("ventas", "SQLite3", {{"Database", o.folder + "/ventas.sqlite"}});
+        TADOConnection connection;
+        connection.SetConnectionString(AccessConnectionString("ventas"));
+        SaleSource sales(connection);
+        sales.AddCustomer({});
+        sales.AddPlainSale(kOdbcSale);
+        connection.Close();
+        OdbcSettings settings;
+        settings.Connection = AccessConnectionString("ventas");
+        settings.Queries = SaleSource::Queries();
+        settings.DataSourceName = "ventas";
+        if (!BridgeSettingsFile(o.folder, kKey).SaveOdbc(settings))
+            throw std::runtime_error("the bridge's settings could not be written");
+    } else if (o.road == "txt") {
+        BridgeTXT::TFacturaa(session).CreaSiFalta();
+        fs::create_directories(o.folder + "/entrada");
+    } else if (o.road == "sae") {
+        // The store library's table of parent documents, which every SAE document writes.
+        const bstr::Owned rfc(kKey);
+        const bstr::Owned folder(o.folder);
+        createTableComprobantePadre(rfc.Get(), folder.Get());
     }
     TQuery q(session);
     q.SQL.Add("select exped from " + Table("dbseries") + " where serie = '" + Serie(o.road) + "'");
@@ -393,30 +520,75 @@ Counts Compare(const Options& o) {
     return c;
 }
 
+// The TXT bridge's sales dropped so far: each file is written under a passing name and renamed,
+// as an outside system that finishes its file before it shows it.
+long g_dropped = 0;
+
+void Drop(const Options& o, int files) {
+    for (int i = 0; i < files; ++i) {
+        const std::string id = "T" + std::to_string(++g_dropped);
+        const std::string passing = o.folder + "/entrada/." + id + ".part";
+        std::ofstream(passing, std::ios::binary) << txttest::Venta(id);
+        fs::rename(passing, o.folder + "/entrada/GENERAR" + id + ".txt");
+    }
+}
+
+// The TXT bridge's own books: every dropped sale taken once in Facturaa, no claim left open, and
+// nothing left in the drop folder or a bridge's work folder.
+void CompareTxt(const Options& o, Counts& c) {
+    TSession session;
+    session.Open(o.folder + "/db/ZLQ.sqlite");
+    const long taken = long(Rows(session, "select idventa from Facturaa").size());
+    c.lost += std::max(0L, g_dropped - taken) + std::max(0L, g_dropped - c.stamps) +
+              long(Rows(session, "select * from FacturaaTomas").size());
+    c.orphans += std::max(0L, taken - g_dropped) + std::max(0L, c.stamps - g_dropped);
+    for (const char* folder : {"entrada", "trabajotxt"}) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(o.folder + "/" + folder, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file() && it->path().extension() == ".txt")
+                ++c.temp;
+    }
+}
+
 int Parent(const Options& o) {
     Setup(o);
     std::mt19937 random(o.seed);
+    const bool txt = o.road == "txt";
     for (int round = 0; round < o.rounds; ++round) {
         // A child killed at a random moment of its run.
+        if (txt)
+            Drop(o, 10);
         const pid_t victim = Spawn(o, "issue", 1000);
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::uniform_int_distribution<int>(30, 600)(random)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            std::uniform_int_distribution<int>(txt ? 100 : 30, txt ? 1500 : 600)(random)));
         kill(victim, SIGKILL);
         Wait(victim);
         // The recovery of the company, as at its opening.
         Wait(Spawn(o, "recover", 0));
         // Children at once on the same company and serie.
         std::vector<pid_t> children;
+        std::vector<int> docs;
         for (int p = 0; p < o.processes; ++p)
-            children.push_back(Spawn(o, "issue", std::uniform_int_distribution<int>(1, 3)(random)));
+            docs.push_back(std::uniform_int_distribution<int>(1, 3)(random));
+        // The TXT bridges share the files dropped for them all.
+        if (txt)
+            Drop(o, std::accumulate(docs.begin(), docs.end(), 0));
+        for (int p = 0; p < o.processes; ++p)
+            children.push_back(Spawn(o, "issue", docs[size_t(p)]));
         for (pid_t child : children) {
             const int status = Wait(child);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 std::cerr << "round " << round << ": a child did not issue all its documents\n";
         }
     }
+    // A last bridge finishes what the killed ones left in their work folders.
+    if (txt)
+        Wait(Spawn(o, "issue", 0));
     Wait(Spawn(o, "recover", 0));
-    const Counts c = Compare(o);
+    Counts c = Compare(o);
+    if (txt)
+        CompareTxt(o, c);
     long filedAgain = 0, handedBack = 0;
     {
         std::ifstream log(o.folder + "/recoveries.log");
@@ -442,7 +614,7 @@ int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     try {
         if (o.child == "issue")
-            return IssueChild(o);
+            return o.road == "txt" ? TxtChild(o) : IssueChild(o);
         if (o.child == "recover")
             return RecoverChild(o);
         return Parent(o);

@@ -2,6 +2,7 @@
 
 #include "SchemaCheck.h"
 
+#include "BridgeJournalKinds.h"
 #include "CertUtils.h"
 #include "CompanyTables.h"
 #include "Currency.h"
@@ -10,6 +11,7 @@
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssueOutput.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
@@ -71,27 +73,8 @@ std::string Beside(const std::string& programFolder, const std::string& path, co
     return out.string();
 }
 
-struct StampReply {
-    std::string error;   // empty when stamped
-    std::string stamped; // the stamped document without its root's end tag
-};
-
-// The stamping client's call on the sealed file; the test service takes the serie "A".
-StampReply StampSealedFile(const TBridgeCompany& company, const std::string& serie,
-                           const std::string& sealedPath) {
-    std::error_code ignored;
-    const bool test = fs::exists(fs::path(company.programFolder) / "ConfiTest.ini", ignored);
-    StampReply reply;
-    try {
-        const IssueStamping::TStampOutcome out =
-            IssueStamping::StampDocument(company, test ? "A" : serie, sealedPath, std::string());
-        reply.error = out.error;
-        reply.stamped = out.stamped;
-    } catch (const std::exception& e) {
-        reply.error = std::string("El cliente de timbrado falló: ") + e.what();
-    }
-    return reply;
-}
+// The root's end tag, which the stamped text gets back after the stamp.
+constexpr const char* kRootEnd = "</cfdi:Comprobante>";
 
 } // namespace
 
@@ -226,16 +209,27 @@ std::optional<SaleRefusal> CheckSale(const TSaleLoader& sale, const std::string&
     return std::nullopt;
 }
 
-void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, const TIssuedSale& issued,
+TSaleFacts FactsOf(const TSaleLoader& sale) {
+    TSaleFacts facts;
+    if (sale.Comprobante) {
+        facts.kind = sale.Comprobante->GetTipoDeComprobante();
+        facts.moneda = sale.Comprobante->GetMoneda();
+        facts.tipoCambio = sale.Comprobante->GetTipoCambio();
+    }
+    if (sale.Receptor)
+        facts.receptorRfc = sale.Receptor->GetRfc();
+    return facts;
+}
+
+void RecordIssuedSale(const TBridgeCompany& company, const TSaleFacts& sale, const TIssuedSale& issued,
                       const TSaleFigures& figures) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
-    const TComprobante& c = *sale.Comprobante;
-    const std::string kind = c.GetTipoDeComprobante();
+    const std::string& kind = sale.kind;
     const bool egreso = kind == "egreso";
     const bool traslado = kind == "traslado";
     const int tipo = egreso ? 2 : traslado ? 3 : 1;
-    const std::string rfc = sale.Receptor ? sale.Receptor->GetRfc() : std::string();
+    const std::string& rfc = sale.receptorRfc;
     const std::string dateText = FormatDateTime("yyyy-mm-dd hh:nn:ss", issued.issueTime);
     const std::string total = Money(figures.total);
     const Currency amount = Currency::FromDouble(figures.total * figures.rate);
@@ -253,7 +247,7 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
         // The kind is told by tipo; a transfer is no credit note.
         row.creditNote = egreso;
         row.rate = Currency::FromDouble(figures.rate);
-        row.currency = c.GetMoneda();
+        row.currency = sale.moneda;
         row.tipo = tipo;
         row.cxc = true;
         row.pagada = false;
@@ -270,13 +264,13 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, co
         row.isrret = figures.isrret;
         row.locret = figures.locret;
         row.loctra = figures.loctra;
-        row.ltrana = c.GetMoneda();
-        row.lretna = c.GetTipoCambio();
+        row.ltrana = sale.moneda;
+        row.lretna = sale.tipoCambio;
         row.credit = figures.credit;
         IssueFiling::RecordMonthRow(session, key, row);
     }
     {
-        const std::string moneda = c.GetMoneda();
+        const std::string& moneda = sale.moneda;
         const bool foreign = moneda == "USD" || moneda == "EUR";
         IssueFiling::RecordCurrencyRow(session, key,
                                        {issued.branch, issued.serie, issued.folio,
@@ -411,7 +405,9 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         c.SetNoCertificado(material.numeroCertificado);
     if (sale.ExpedidoEn)
         c.SetLugarExpedicion(sale.ExpedidoEn->GetMunicipio() + " " + sale.ExpedidoEn->GetEstado());
-    m_issued.folio = IssueFiling::AssignFolio(session, m_company.companyKey, m_issued.branch, serie);
+    // AssignFolio: reserved now, handed back unless the document goes to stamping.
+    IssueJournal::TAttempt attempt(m_company, m_issued.branch, serie, IssueJournal::kOdbcSaleKind);
+    m_issued.folio = attempt.Folio();
     c.SetSerie(serie);
     c.SetFolio(std::to_string(m_issued.folio));
 
@@ -424,12 +420,8 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     const std::string addenda = BuildAdditionalDataAddenda(sale);
     SealedXmlText = text;
 
-    const std::string sealedPath =
-        (fs::path(m_company.programFolder) / "xmlexped" /
-         ("CFD" + m_company.issuerRfc + serie + std::to_string(m_issued.folio) + ".xml"))
-            .string();
-    // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped; the
-    // sale stays in the window.
+    // CheckDocument: an invalid document is neither sealed nor stamped and its folio is handed
+    // back; the sale stays in the window.
     const IssueValidation::TDocumentCheck check =
         IssueValidation::CheckDocument(m_company.programFolder, text);
     if (!check.valid) {
@@ -438,18 +430,29 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     }
     std::string seal;
     std::string certificate;
-    if (!SealDocument(material, sealedPath, seal, certificate)) {
+    if (!SealDocument(material, attempt.SealedPath(), seal, certificate)) {
         m_host.ClearSale();
         return BridgeOutcome::Failed;
     }
     SealedXmlText = FillRootSeal(SealedXmlText, seal, certificate);
 
-    const StampReply reply = StampSealedFile(m_company, serie, sealedPath);
-    if (!reply.error.empty()) {
-        Warn(Titled(" Firmado"), IssueStamping::RefusalMessage(reply.error));
+    // StampDocument, once what is sent is in the journal; the test service takes the serie "A".
+    std::error_code ignored;
+    const bool test = fs::exists(fs::path(m_company.programFolder) / "ConfiTest.ini", ignored);
+    const TSaleFacts facts = FactsOf(sale);
+    const TSaleFigures figures = FiguresOf(c);
+    const IssueJournal::TSent sent =
+        attempt.Send(test ? "A" : serie, kRootEnd, IssueJournal::OdbcSalePlan(facts, m_issued, figures));
+    if (!sent.sent) {
+        Warn(Titled(" Firmado"), "No se envió el documento a timbrar: " + sent.error);
         return BridgeOutcome::Failed;
     }
-    FileStamped(sale, in, reply.stamped, addenda, sealedPath);
+    if (!sent.error.empty()) {
+        Warn(Titled(" Firmado"), sent.raised ? "El cliente de timbrado falló: " + sent.error
+                                             : IssueStamping::RefusalMessage(sent.error));
+        return BridgeOutcome::Failed;
+    }
+    FileStamped(in, sent.stamped, addenda, facts, figures, attempt);
     return BridgeOutcome::Issued;
 }
 
@@ -457,23 +460,24 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
 
 namespace BridgeODBC {
 
-void TBridgeRoad::FileStamped(TSaleLoader& sale, const TBridgeRoadInput& in, const std::string& stamped,
-                              const std::string& addenda, const std::string& sealedPath) {
+void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& stamped,
+                              const std::string& addenda, const TSaleFacts& facts,
+                              const TSaleFigures& figures, IssueJournal::TAttempt& attempt) {
     const std::string& P = m_company.programFolder;
     const std::string& rfc = m_company.issuerRfc;
-    const std::string end = "</cfdi:Comprobante>";
+    const std::string end = kRootEnd;
     m_issued.idfact = IssueFiling::DrawIdFact(m_issued.issueTime);
-    m_xmlPath = sealedPath;
-    m_printPath = PrintCopyPath(P, sealedPath);
+    // The print copy is written under the document's own name of old, then takes its UUID name.
+    m_printPath = (fs::path(P) / "xmlImpresion" /
+                   ("CFD" + rfc + m_issued.serie + std::to_string(m_issued.folio) + ".xml"))
+                      .string();
 
-    // The UUID name lies under the issuer's own folder.
-    std::error_code ignored;
-    fs::create_directories(fs::path(P) / "xmlexped" / rfc, ignored);
     IssueFiling::TFilingSteps steps;
     steps.company = m_company;
+    steps.attempt = &attempt;
     steps.serie = m_issued.serie;
     steps.folio = m_issued.folio;
-    steps.sealedPath = sealedPath;
+    steps.sealedPath = attempt.SealedPath();
     steps.named = [&](const std::string& uuid, const std::string& xmlPath) {
         m_issued.uuid = uuid;
         m_xmlPath = xmlPath;
@@ -483,7 +487,12 @@ void TBridgeRoad::FileStamped(TSaleLoader& sale, const TBridgeRoadInput& in, con
         IssueFiling::ConsumeFolio(*m_company.session, m_company.companyKey, m_issued.branch, m_issued.serie,
                                   m_issued.folio);
     };
-    steps.records = [&] { RecordIssuedSale(m_company, sale, m_issued, FiguresOf(*sale.Comprobante)); };
+    steps.records = [&] { RecordIssuedSale(m_company, facts, m_issued, figures); };
+    // The stamped text without its root's end tag, which the print copy puts after the addenda.
+    const std::string body =
+        stamped.size() >= end.size() && stamped.compare(stamped.size() - end.size(), end.size(), end) == 0
+            ? stamped.substr(0, stamped.size() - end.size())
+            : stamped;
     steps.outputs = {
         // Told once the document is filed and recorded: a program stopped while the message waits
         // for its click has lost nothing.
@@ -503,7 +512,7 @@ void TBridgeRoad::FileStamped(TSaleLoader& sale, const TBridgeRoadInput& in, con
          [&] {
              std::error_code ignored;
              fs::create_directories(fs::path(m_printPath).parent_path(), ignored);
-             if (!ReplaceFileContents(m_printPath, stamped + addenda + end))
+             if (!ReplaceFileContents(m_printPath, body + addenda + end))
                  throw Exception(std::strerror(errno));
              if (!IssueFiling::ValidUuid(m_issued.uuid) || !IssueFiling::ValidSerie(m_issued.serie))
                  return;
@@ -519,7 +528,7 @@ void TBridgeRoad::FileStamped(TSaleLoader& sale, const TBridgeRoadInput& in, con
          false},
         {"no se pudo imprimir o generar el PDF", [&] { PrintOrPdf(in); }},
     };
-    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped + end, steps);
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (!m_problems.empty())
         Warn(Titled(" Facturación"),

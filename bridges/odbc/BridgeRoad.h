@@ -4,15 +4,22 @@
 // bridge's own addenda, is recorded and posted, and is printed as a ticket or a PDF.
 //
 // The road refuses a sale whose header, customer, address or taxes were not read, or whose amounts
-// do not read as numbers. Up to the stamp a failure changes nothing that stays; once stamped the
-// document is issued whatever the filing gives: the folio is consumed in its own transaction, the
-// records and postings are written together in one, and a later failure is reported with the UUID
-// and the path of the filed document.
+// do not read as numbers. It keeps the stamp journal (IssueJournal.h) as the editors' roads do:
+// the folio is reserved before the document is written and handed back by a failure before the
+// stamp; the document is sealed into a file of its own; what is about to be stamped is recorded
+// before the stamping call; once stamped the document is issued whatever the filing gives: the
+// stamped text is stored under its UUID first, then the folio, the records, the postings and the
+// journal's entry commit in one transaction, and a later failure is reported with the UUID and the
+// path of the filed document.
 
 #include "DateTime.h"
 #include "IssueSealing.h"
 #include "SaleLoader.h"
 #include "SelloSucursal.h"
+
+namespace IssueJournal {
+class TAttempt;
+}
 
 #include <functional>
 #include <optional>
@@ -71,10 +78,19 @@ struct TIssuedSale {
     std::string uuid;
 };
 
+// What the records read of the sale besides its amounts.
+struct TSaleFacts {
+    std::string kind; // tipoDeComprobante
+    std::string receptorRfc;
+    std::string moneda;
+    std::string tipoCambio; // as the sale gives it
+};
+TSaleFacts FactsOf(const TSaleLoader& sale);
+
 // IVAComprobante, CFD_Reports, the issue month's document table (made when missing), dbdivisas,
 // the movement and the postings of the month of opening, and dbnotac; inside the caller's
 // transaction.
-void RecordIssuedSale(const TBridgeCompany& company, const TSaleLoader& sale, const TIssuedSale& issued,
+void RecordIssuedSale(const TBridgeCompany& company, const TSaleFacts& sale, const TIssuedSale& issued,
                       const TSaleFigures& figures);
 
 // What the road asks of the window; without one nothing happens.
@@ -136,8 +152,8 @@ private:
     bool SealDocument(const TSelloSucursal& material, const std::string& sealedPath, std::string& seal,
                       std::string& certificate);
     // After the stamp: files, records, posts and prints; each failure is kept in m_problems.
-    void FileStamped(TSaleLoader& sale, const TBridgeRoadInput& input, const std::string& stamped,
-                     const std::string& addenda, const std::string& sealedPath);
+    void FileStamped(const TBridgeRoadInput& input, const std::string& stamped, const std::string& addenda,
+                     const TSaleFacts& facts, const TSaleFigures& figures, IssueJournal::TAttempt& attempt);
     void PrintOrPdf(const TBridgeRoadInput& input);
 
     TBridgeCompany m_company;

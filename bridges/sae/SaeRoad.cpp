@@ -3,14 +3,17 @@
 #include "ControlCharacters.h"
 #include "SchemaCheck.h"
 
+#include "BridgeJournalKinds.h"
 #include "CFDRender.h"
 #include "CFDViewer.h"
 #include "CompanyTables.h"
 #include "DialogService.h"
 #include "EditorRules.h"
+#include "ErrorCause.h"
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssueOutput.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
@@ -140,9 +143,13 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     }
     if (!issue.goOn)
         return outcome;
+    // AssignFolio: reserved now, handed back unless the document goes to stamping.
+    IssueJournal::TAttempt attempt(m_company, Trim(snap.branchText), issue.serie, IssueJournal::kSaeSaleKind);
+    issue.folio = attempt.Folio();
     AssembleCfdi(snap);
-    // CheckDocument: an invalid document takes no folio and is neither sealed nor stamped; the
-    // sale stays in the window.
+    issue.sealedPath = attempt.SealedPath();
+    // CheckDocument: an invalid document is neither sealed nor stamped and its folio is handed
+    // back; the sale stays in the window.
     const IssueValidation::TDocumentCheck check =
         IssueValidation::CheckDocument(m_company.programFolder, issue.cfdiText);
     if (!check.valid) {
@@ -156,19 +163,21 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
         return outcome;
     }
     std::string stamped;
-    if (!StampDocument(stamped))
+    if (!StampDocument(snap, attempt, stamped))
         return outcome;
     outcome = SaeOutcome::Issued;
-    FileStamped(snap, stamped);
+    FileStamped(snap, stamped, attempt);
     m_host.ResetWindow();
     return outcome;
 }
 
-void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped) {
+void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
+                           IssueJournal::TAttempt& attempt) {
     TSaeIssue& issue = m_issue;
     issue.idfact = IssueFiling::DrawIdFact(issue.issueMoment);
     IssueFiling::TFilingSteps steps;
     steps.company = m_company;
+    steps.attempt = &attempt;
     steps.serie = issue.serie;
     steps.folio = issue.folio;
     steps.sealedPath = issue.sealedPath;
@@ -180,15 +189,12 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped)
                                   issue.folio);
     };
     // The rows, the postings and the SAE sale's control row go together.
-    steps.records = [&] {
-        RecordIssuedDocument(snap);
-        PostSaleAccounting(snap);
-        SaveInstallmentRecords(snap);
-    };
-    // The parent record follows the rows and needs no file.
+    steps.records = [&] { WriteRecords(snap); };
+    // The parent record follows the rows and needs no file; without the rows the recovery saves it
+    // with them.
     if (CustomerRfc(snap) != kGenericRfc)
-        steps.outputs.push_back(
-            {"no se pudo guardar el registro del comprobante padre", [&] { SaveParentRecord(snap); }, false});
+        steps.outputs.push_back({"no se pudo guardar el registro del comprobante padre",
+                                 [&] { SaveParentRecord(snap); }, false, true});
     // Told once the document is filed and recorded: a program stopped while the message waits for
     // its click has lost nothing.
     steps.outputs.push_back({{},
@@ -247,9 +253,6 @@ bool TSaeRoad::LoadBranchAndCertificate(const TSaeSnapshot& snap) {
                              "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales "
                              "Digitales.",
                              MsgIcon::Warning, MsgButtons::Ok);
-    else
-        m_issue.folio = IssueFiling::AssignFolio(*m_company.session, m_company.companyKey,
-                                                 Trim(snap.branchText), m_issue.serie);
     IssueBranch::LoadBranchAddress(m_company, snap.branchText, b);
     return found;
 }
@@ -346,7 +349,6 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
 
     issue.cfdiText = text + "</cfdi:Comprobante>";
     issue.headSlots = s;
-    issue.sealedPath = IssueFiling::SealedPath(m_company, issue.serie, issue.folio);
 }
 
 IssueSealing::TSealPlan TSaeRoad::SealPlan() {
@@ -373,21 +375,43 @@ bool TSaeRoad::SealDocument() {
     return result.sealed;
 }
 
-bool TSaeRoad::StampDocument(std::string& stamped) {
-    TSaeIssue& issue = m_issue;
-    IssueStamping::TStampOutcome stamp;
-    try {
-        stamp = IssueStamping::StampDocument(m_company, issue.serie, issue.sealedPath, issue.addendaText);
-    } catch (const std::exception& e) {
-        stamp.error = e.what();
-    }
-    if (!stamp.error.empty()) {
-        Dialogs().MessageBox(Title(" Firmado"), IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning,
-                             MsgButtons::Ok);
+bool TSaeRoad::StampDocument(const TSaeSnapshot& snap, IssueJournal::TAttempt& attempt,
+                             std::string& stamped) {
+    const TSaeIssue& issue = m_issue;
+    const IssueJournal::TSent sent =
+        attempt.Send(issue.serie, issue.addendaText, IssueJournal::SaeSalePlan(snap, issue));
+    if (!sent.sent || !sent.error.empty()) {
+        Dialogs().MessageBox(Title(" Firmado"),
+                             sent.sent ? IssueStamping::RefusalMessage(sent.error)
+                                       : "No se envió el documento a timbrar: " + sent.error,
+                             MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    stamped = stamp.stamped;
+    stamped = sent.stamped;
     return true;
+}
+
+void TSaeRoad::WriteRecords(const TSaeSnapshot& snap) {
+    RecordIssuedDocument(snap);
+    PostSaleAccounting(snap);
+    SaveInstallmentRecords(snap);
+}
+
+void TSaeRoad::RecordRecovered(const TIssueCompany& company, const TSaeSnapshot& snap,
+                               const TSaeIssue& issue) {
+    TSaeHost none;
+    TSaeRoad road(company, none, {});
+    road.m_issue = issue;
+    road.WriteRecords(snap);
+    // What the road does after its records, outside the company's tables: a failure is logged and
+    // keeps nothing from being recorded, as on the road.
+    try {
+        Confirm(company.companyKey, issue.serie, issue.uuid);
+        if (CustomerRfc(snap) != kGenericRfc)
+            road.SaveParentRecord(snap);
+    } catch (const std::exception& e) {
+        WriteCause("SAE recovery of " + issue.serie + std::to_string(issue.folio), e.what());
+    }
 }
 
 void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath) {
@@ -395,7 +419,9 @@ void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath)
     issue.uuid = uuid;
     issue.xmlPath = xmlPath;
     Confirm(m_company.companyKey, issue.serie, issue.uuid);
-    issue.pdfPath = render::PdfPathForXml(xmlPath);
+    // Nothing stored, no PDF to name: the recovery files the document.
+    if (!xmlPath.empty())
+        issue.pdfPath = render::PdfPathForXml(xmlPath);
 }
 
 void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {

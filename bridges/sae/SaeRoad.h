@@ -5,10 +5,13 @@
 // document written by the bridge's own writers and no validation stage; after the stamp the
 // document is recorded, posted, tied to its SAE sale and printed or shown.
 //
-// Once a document is stamped it is issued whatever comes after: the folio is consumed in its own
-// transaction, the other rows, postings and the SAE control row in one more, then the store
-// library's parent record; each failure after the stamp is reported with the UUID and the file's
-// path and undoes nothing. Before the stamp nothing is written to the tables.
+// The road keeps the stamp journal (IssueJournal.h) as the editors' roads do: the folio is reserved
+// before the document is written and handed back by a failure before the stamp, the document is
+// sealed into a file of its own, and what is about to be stamped is recorded before the stamping
+// call. Once a document is stamped it is issued whatever comes after: the stamped text is stored
+// under its UUID, then the folio, the rows, the postings, the SAE control row and the journal's
+// entry commit in one transaction, then the store library's parent record; each failure after the
+// stamp is reported with the UUID and the file's path and undoes nothing.
 
 #include "DocumentOptions.h"
 #include "IssueRun.h"
@@ -23,6 +26,10 @@
 #include <vector>
 
 class TForm;
+
+namespace IssueJournal {
+class TAttempt;
+}
 
 // What the road reads of the window, taken when "Facturar" is clicked (after the customer search
 // that refreshes the customer).
@@ -127,7 +134,8 @@ public:
     bool LoadBranchAndCertificate(const TSaeSnapshot& snap);
     void AssembleCfdi(const TSaeSnapshot& snap);
     bool SealDocument();
-    bool StampDocument(std::string& stamped);
+    // Records the journal's entry and sends the sealed file; the stamped text, or false (said).
+    bool StampDocument(const TSaeSnapshot& snap, IssueJournal::TAttempt& attempt, std::string& stamped);
     // Once the stamped file has its final name: the UUID, the paths and the client's confirmation.
     void RenameByUuid(const std::string& uuid, const std::string& xmlPath);
     // Inside the one transaction of the rows.
@@ -135,6 +143,11 @@ public:
     void PostSaleAccounting(const TSaeSnapshot& snap);
     // The SAE sale's control row.
     void SaveInstallmentRecords(const TSaeSnapshot& snap);
+    // The rows, the postings and the SAE sale's control row, inside one transaction.
+    void WriteRecords(const TSaeSnapshot& snap);
+    // The same for a document the stamp journal's recovery files.
+    static void RecordRecovered(const TIssueCompany& company, const TSaeSnapshot& snap,
+                                const TSaeIssue& issue);
     // The store library's parent record, after the rows.
     void SaveParentRecord(const TSaeSnapshot& snap);
     void PrintOrSend(const TSaeSnapshot& snap);
@@ -153,7 +166,7 @@ public:
     static IssueSealing::TSealPlan SealPlan();
 
 private:
-    void FileStamped(const TSaeSnapshot& snap, const std::string& stamped);
+    void FileStamped(const TSaeSnapshot& snap, const std::string& stamped, IssueJournal::TAttempt& attempt);
 
     TIssueCompany m_company;
     TSaeHost& m_host;

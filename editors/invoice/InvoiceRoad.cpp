@@ -110,26 +110,23 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 if (!check.valid)
                     Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning, Kind::Logged);
                 else if (SealDocument()) {
-                    std::string why;
-                    if (!attempt.Open(run.addenda, IssueJournal::InvoicePlan(snap, run, assembled.customs),
-                                      why)) {
-                        Say(" Firmado", "No se envió el documento a timbrar: " + why, MsgIcon::Warning,
+                    const IssueJournal::TSent sent = attempt.Send(
+                        run.serie, run.addenda, IssueJournal::InvoicePlan(snap, run, assembled.customs), [&] {
+                            if (m_settings.beforeStamp)
+                                m_settings.beforeStamp(run.serie, run.folio);
+                        });
+                    if (sent.raised)
+                        throw Exception(sent.error);
+                    if (!sent.sent) {
+                        Say(" Firmado", "No se envió el documento a timbrar: " + sent.error, MsgIcon::Warning,
                             Kind::Logged);
+                    } else if (!sent.error.empty()) {
+                        Dialogs().MessageBox(TituloEditor(" Firmado"),
+                                             IssueStamping::RefusalMessage(sent.error), MsgIcon::Warning,
+                                             MsgButtons::Ok);
                     } else {
-                        if (m_settings.beforeStamp)
-                            m_settings.beforeStamp(run.serie, run.folio);
-                        const IssueStamping::TStampOutcome stamp =
-                            IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
-                        if (!stamp.error.empty()) {
-                            attempt.Refused(stamp.error);
-                            Dialogs().MessageBox(TituloEditor(" Firmado"),
-                                                 IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning,
-                                                 MsgButtons::Ok);
-                        } else {
-                            attempt.Stamped();
-                            issued = true;
-                            FileStamped(snap, assembled, stamp.stamped, attempt);
-                        }
+                        issued = true;
+                        FileStamped(snap, assembled, sent.stamped, attempt);
                     }
                 }
             }

@@ -50,8 +50,10 @@ struct TIssueSettings {
     IssueFiling::TTxtExport txt;
     std::optional<PrinterSettings> printer; // printers.ini, when it exists
     bool output = true;                     // render or print the document
-    // Called with the serie and folio right before the stamping call; when it throws nothing is
-    // sent (the TXT bridge ties its claim on the sale to the document here).
+    // Called with the serie and folio inside the transaction that records the stamp journal's entry,
+    // right before the stamping call; when it throws nothing is recorded or sent (the TXT bridge
+    // ties its claim on the sale to the document here, so that a stopped program leaves both or
+    // neither).
     std::function<void(const std::string& serie, int folio)> beforeStamp;
 };
 

@@ -54,8 +54,9 @@ extern bool ImportFromFile;
 extern std::string ImportFilePath;
 extern std::string CurrentFileName;
 extern bool GenerationResult;
-// Set by the TXT bridge around each file: "Generar Factura" calls it with the serie and folio right
-// before the stamping call, and sends nothing when it throws.
+// Set by the TXT bridge around each file: "Generar Factura" calls it with the serie and folio inside
+// the transaction that records the stamp journal's entry, right before the stamping call, and
+// records and sends nothing when it throws.
 extern std::function<void(const std::string& serie, int folio)> BeforeStamp;
 // Set around each concept that the text import adds: the add button then asks nothing and keeps
 // the customs data the import stored in the row.

@@ -3,6 +3,7 @@
 #include "IssueJournalKinds.h"
 
 #include "CFDRender.h"
+#include "Exceptions.h"
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueFilingSteps.h"
@@ -103,22 +104,21 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
         if (!SealDocument())
             return Outcome::Failed;
         // 11. StampDocument, once what is sent is in the journal
-        std::string why;
-        if (!attempt.Open(run.addenda, IssueJournal::ReceiptPlan(snap, run), why)) {
-            Say(" Firmado", "No se envió el documento a timbrar: " + why, MsgIcon::Warning);
+        const IssueJournal::TSent sent =
+            attempt.Send(run.serie, run.addenda, IssueJournal::ReceiptPlan(snap, run));
+        if (sent.raised)
+            throw Exception(sent.error);
+        if (!sent.sent) {
+            Say(" Firmado", "No se envió el documento a timbrar: " + sent.error, MsgIcon::Warning);
             return Outcome::Failed;
         }
-        const IssueStamping::TStampOutcome stamp =
-            IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
-        if (!stamp.error.empty()) {
-            attempt.Refused(stamp.error);
-            Say(" Firmado", IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning);
+        if (!sent.error.empty()) {
+            Say(" Firmado", IssueStamping::RefusalMessage(sent.error), MsgIcon::Warning);
             return Outcome::Failed;
         }
-        attempt.Stamped();
         stamped = true;
         // 12 to 14, then the window cleared for the next receipt.
-        FileStamped(snap, stamp.stamped, click, attempt);
+        FileStamped(snap, sent.stamped, click, attempt);
         m_host.ClearDocument();
     } catch (const std::exception& e) {
         // Before the stamp nothing is kept and the receipt stays on screen to be tried again;

@@ -111,27 +111,20 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
             return Outcome::Failed;
         // StampDocument, once what is sent is in the journal: a client that raises or answers
         // nothing has not stamped as far as the road knows, and the recovery asks again.
-        std::string why;
-        if (!attempt.Open(run.addenda, IssueJournal::WaybillPlan(snap, run), why)) {
-            Say(" Firmado", "No se envió el documento a timbrar: " + why, MsgIcon::Warning);
+        const IssueJournal::TSent sent =
+            attempt.Send(run.serie, run.addenda, IssueJournal::WaybillPlan(snap, run));
+        if (!sent.sent) {
+            Say(" Firmado", "No se envió el documento a timbrar: " + sent.error, MsgIcon::Warning);
             return Outcome::Failed;
         }
-        IssueStamping::TStampOutcome stamp;
-        try {
-            stamp = IssueStamping::StampDocument(m_company, run.serie, run.sealedPath, run.addenda);
-        } catch (const std::exception& e) {
-            stamp.error = e.what();
-        }
-        if (!stamp.error.empty()) {
-            attempt.Refused(stamp.error);
-            Say(" Firmado", IssueStamping::RefusalMessage(stamp.error), MsgIcon::Warning);
+        if (!sent.error.empty()) {
+            Say(" Firmado", IssueStamping::RefusalMessage(sent.error), MsgIcon::Warning);
             return Outcome::Failed;
         }
-        attempt.Stamped();
         stamped = true;
         // RenameByUuid, SaveInstallmentRecords, RecordIssuedDocument, PostSaleAccounting,
         // PrintOrSend, then ResetEditor.
-        FileStamped(snap, stamp.stamped, click, attempt);
+        FileStamped(snap, sent.stamped, click, attempt);
         m_host.ClearDocument();
     } catch (const std::exception& e) {
         // Before the stamp nothing is kept and the waybill stays on screen to be tried again;

@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <filesystem>
@@ -163,6 +164,23 @@ void PrepareCompany(TSession& session, const std::string& key) {
          "insert into " + CompanyTable("dbseries", key) +
              " (sucname, serie, fini, fdin, folio, cant, exped, tipo) values ('MATRIZ', 'A', 1, 1, 1, 1, 1,"
              " 1)");
+}
+
+long StampsGiven(const std::string& libFolder) {
+    const std::string ledger = libFolder + "/TimbradoZLQ.sqlite";
+    if (!fs::exists(ledger))
+        return 0;
+    sqlite3* db = nullptr;
+    long n = -1;
+    if (sqlite3_open_v2(ledger.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM timbre", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
 }
 
 TIssueCompany CompanyOf(TSession& session, const std::string& folder, const std::string& key) {

@@ -85,6 +85,8 @@ IssuerIdentity IssuerCertificateUntil(const std::string& folder, int y, int m, i
 void PrepareProgramFolder(const std::string& folder, const std::string& serviceClock = "2026-12-13T12:00:30");
 // The company's main office with its seal material and address, and its series A from folio 1.
 void PrepareCompany(TSession& session, const std::string& companyKey);
+// The stamps the stamping client's copy in `libFolder` has given (0 before its first).
+long StampsGiven(const std::string& libFolder);
 // The company of the folder as the road takes it: opened in January 2026.
 TIssueCompany CompanyOf(TSession& session, const std::string& folder, const std::string& companyKey);
 

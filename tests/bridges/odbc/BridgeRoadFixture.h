@@ -5,6 +5,7 @@
 
 #include "BridgeFixture.h"
 #include "BridgeRoad.h"
+#include "IssueJournal.h"
 #include "IssueStamping.h"
 #include "IssuedChecks.h"
 #include "OpenGuard.h"
@@ -13,8 +14,10 @@
 #include "TQuery.h"
 #include "TableCatalogue.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,15 @@ protected:
         return q.Eof() ? std::string("<none>") : q.Fields[0].AsString();
     }
     int Count(const std::string& table) { return std::stoi(Row("count(*)", table)); }
+    // The sealed files of the attempts under way, in the program's work folder.
+    std::vector<std::string> SealedFiles() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(IssueJournal::WorkFolder(home.Path()), ec))
+            if (e.path().extension() == ".xml")
+                out.push_back(e.path().string());
+        return out;
+    }
 
     // Loads the sale under the series and runs the road, answering Yes to the question and No to
     // the preview when it comes.

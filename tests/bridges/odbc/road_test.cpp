@@ -194,7 +194,7 @@ TEST_F(BridgeRoadTest, PrintCopyCarriesEscapedAddendaAndThePersonalizedPdfShowsI
     IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word,
                               const std::string& rfc, const std::string& serie,
                               const std::u16string& request) {
-        sealedFile = ReadFileContents(home.File("xmlexped/CFDAAA010101AAAA1.xml")).value_or("");
+        sealedFile = ReadFileContents(SealedFiles().at(0)).value_or("");
         return real(test, id, word, rfc, serie, request);
     };
     ASSERT_EQ(Issue("P-1"), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
@@ -299,7 +299,7 @@ TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
               "No se pudo firmar, espere unos minutos y vuelva a intentar, si continua el problema "
               "cierre la aplicación");
     EXPECT_EQ(host.cleared, 1);
-    EXPECT_FALSE(fs::exists(home.File("xmlexped/CFDAAA010101AAAA1.xml")));
+    EXPECT_TRUE(SealedFiles().empty());
 }
 
 TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
@@ -357,8 +357,10 @@ TEST_F(BridgeRoadTest, TableFailureAfterTheStampKeepsFileAndFolioAndTheNextSaleT
     EXPECT_NE(message.find(first.uuid), std::string::npos) << message;
     EXPECT_NE(message.find(road->XmlPath()), std::string::npos) << message;
     EXPECT_TRUE(fs::exists(road->XmlPath()));
-    EXPECT_EQ(Row("folio", Table("ctr_folios")), "1");
-    // Records and postings went together.
+    // The folio stays the document's in the stamp journal, whose entry stays open; the records,
+    // the postings and the folio's row went together.
+    EXPECT_EQ(Count(Table("ctr_folios")), 0);
+    EXPECT_EQ(Row("estado", IssueJournal::EntryTable(kClave), "folio = 1"), "timbrando");
     EXPECT_EQ(Count(Table("CFD_Reports")), 0);
     EXPECT_EQ(Count(Table("LD")), 0);
 
@@ -368,6 +370,18 @@ TEST_F(BridgeRoadTest, TableFailureAfterTheStampKeepsFileAndFolioAndTheNextSaleT
     EXPECT_EQ(road->Issued().folio, 2);
     EXPECT_NE(road->Issued().uuid, first.uuid);
     EXPECT_EQ(Count(Table("CFD_Reports")), 1);
+
+    // The next opening of the company records the first document from its filed text, once.
+    IssueJournal::EndProgramForTesting();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+    ASSERT_EQ(recovery.filed.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
+    EXPECT_EQ(recovery.filed[0].uuid, first.uuid);
+    EXPECT_EQ(Row("group_concat(folio)", "(select folio from " + Table("ctr_folios") + " order by folio)"),
+              "1,2");
+    EXPECT_EQ(Row("tipo || ' ' || nc || ' ' || total", Table("CFD_Reports"), "uuid = '" + first.uuid + "'"),
+              "1 0 116.0");
+    EXPECT_EQ(Count(Table("LD")), 4);
+    EXPECT_TRUE(IssueJournal::Recover(Company()).filed.empty());
 }
 
 TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTakeNoFolio) {
@@ -452,7 +466,7 @@ TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTak
         EXPECT_EQ(host.cleared, 0); // the sale stays loaded
         EXPECT_EQ(Count(Table("ctr_folios")), 0);
         EXPECT_EQ(Count(Table("CFD_Reports")), 0);
-        EXPECT_FALSE(fs::exists(home.File("xmlexped/CFDAAA010101AAAA1.xml")));
+        EXPECT_TRUE(SealedFiles().empty());
     }
     Data->regimenFiscal = "REGIMEN GENERAL DE LEY PERSONAS MORALES";
 }

@@ -2,17 +2,20 @@
 // and checked against the published schema and chains, the rows and records they leave, the
 // failures with scripted dialogs and the printed forms.
 
-#include "RoadFixture.h"
+#include "SaeRoadFixture.h"
 
 #include "AdvancedSettings.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssuedChecks.h"
 #include "Pelvora.h"
 #include "SaeRoad.h"
+#include "SaeSample.h"
 #include "SelloSucursal.h"
 #include "StampChain.h"
 #include "TQuery.h"
+#include "TableCreation.h"
 #include "bstr.h"
 
 #include <gtest/gtest.h>
@@ -25,152 +28,7 @@
 
 namespace fs = std::filesystem;
 using namespace issuedcheck;
-
-namespace {
-
-// Records what the road asks of the window.
-class SaeHost : public TSaeHost {
-public:
-    int resets = 0;
-    int closed = 0;
-    int busyOn = 0;
-    int busyOff = 0;
-    std::string previewed;
-    std::string mailed;
-    void SetBusy(bool busy) override { ++(busy ? busyOn : busyOff); }
-    void ResetWindow() override { ++resets; }
-    void CloseLines() override { ++closed; }
-    void ShowPreview(const std::string& pdf) override { previewed = pdf; }
-    void ShowMail(const std::string& address, const std::string& name, const std::string& xml) override {
-        mailed = address + " " + name + " " + xml;
-    }
-};
-
-// A sale of one line of coffee and tea, 2 x 50.00 with 16% VAT, to José Ñúñez as the customer
-// search leaves him.
-TSaeSnapshot Sale() {
-    TSaeSnapshot s;
-    s.customer = {{"RFC", "BBB010101BB1"},
-                  {"RAZON", "JOSé ÑúñEZ"},
-                  {"CALLE", "5 DE MAYO"},
-                  {"NEXT", "10"},
-                  {"NINT", ""},
-                  {"COL", "CENTRO"},
-                  {"CP", "72000"},
-                  {"LOCALIDAD", ""},
-                  {"MUNI", "PUEBLA"},
-                  {"EDO", "PUEBLA"},
-                  {"PAIS", "MÉXICO"},
-                  {"MAIL", "jose@example.mx"}};
-    s.customerMail = "jose@example.mx";
-    s.customerName = "JOSé ÑúñEZ";
-    s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "0"}};
-    s.subtotal = 100;
-    s.total = 116;
-    s.iva = 16;
-    s.lines = {{{"ID", "P1"},
-                {"CANTIDAD", "2"},
-                {"PRECIO", "50"},
-                {"DESCRIP", "CAFÉ & TÉ"},
-                {"IMPORTE", "100"},
-                {"IVA", "T"},
-                {"TIVA", "16"},
-                {"TIEPS", "0"},
-                {"UNIDAD", "PZA"}}};
-    s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", "16"}};
-    s.serieChosen = true;
-    s.serieItem = "A->1";
-    s.branchText = "MATRIZ";
-    s.branchListEmpty = false;
-    s.category = 1;
-    s.paymentMethods = {"Efectivo", "Tarjeta de Débito"};
-    s.paymentForm = 1;
-    s.installments = "0";
-    s.docType = "F";
-    s.docKey = "F1";
-    s.searchMonth = 12;
-    s.searchYear = 2026;
-    return s;
-}
-
-class SaeRoadTest : public RoadFixture {
-protected:
-    void SetUp() override {
-        RoadFixture::SetUp();
-        // The stamping client's copy confirms the stamps it gave.
-        void* library = dlopen(home.File("Lib/libTimbradoZLQ.so").c_str(), RTLD_NOW);
-        ASSERT_NE(library, nullptr);
-        m_library = library;
-        using ConfirmFn = void (*)(BSTR*, const char16_t*, const char16_t*, const char16_t*);
-        const auto confirm = reinterpret_cast<ConfirmFn>(dlsym(library, "confirma"));
-        TSaeRoad::Confirm = [this, confirm](const std::string& key, const std::string& serie,
-                                            const std::string& uuid) {
-            ++confirmed;
-            confirmedKey = key;
-            const bstr::Owned k(key), s(serie), u(uuid);
-            bstr::Owned reply;
-            confirm(reply.Out(), k.Get(), s.Get(), u.Get());
-        };
-        const bstr::Owned rfc(kClave);
-        const bstr::Owned folder(home.Path());
-        createTableComprobantePadre(rfc.Get(), folder.Get());
-    }
-    void TearDown() override {
-        TSaeRoad::Confirm = TSaeRoad::ClientConfirm;
-        if (m_library)
-            dlclose(m_library);
-        RoadFixture::TearDown();
-    }
-
-    TSaeSettings Settings(bool output = false) {
-        TSaeSettings s;
-        s.output = output;
-        s.pause = [this](int ms) { paused += ms; };
-        return s;
-    }
-    SaeOutcome Issue(const TSaeSnapshot& sale, TSaeSettings settings) {
-        sae = std::make_unique<TSaeRoad>(Company(), saeHost, std::move(settings));
-        return sae->Run(sale);
-    }
-    // Answers the issue question Yes; the later questions are the test's.
-    SaeOutcome Issue(const TSaeSnapshot& sale) {
-        dialogs.AnswerMessage(ModalResult::Yes);
-        return Issue(sale, Settings());
-    }
-    std::string Ledger(const std::string& account) {
-        return Row("printf('%.2f/%.2f', debe, haber)", Table("LM", 1, 2026), "cuentas = '" + account + "'");
-    }
-
-    // The filed document validates and both seals verify over the published chains.
-    void Verify(const TSaeIssue& issue) {
-        const std::string filed = ReadText(issue.xmlPath);
-        EXPECT_EQ(filed.find("\xC3\x83"), std::string::npos) << "Ã in the filed document";
-        EXPECT_EQ(filed.find("\xC2\xA9"), std::string::npos) << "© in the filed document";
-        if (!HaveReferenceData())
-            return;
-        ExpectSealsVerify({home.Path(), filed, issue.xmlPath, issue.cfdiText, issue.cadena, issue.seal,
-                           roadtest::Issuer().certificateFile});
-    }
-
-    std::string ParentRecord(const std::string& uuid) {
-        const bstr::Owned rfc(kClave), folder(home.Path()), key(uuid);
-        std::unique_ptr<TComprobantePadre> saved(
-            getComprobantePadreByUUID(rfc.Get(), folder.Get(), key.Get()));
-        return saved && !bstr::Text(saved->uuid).empty()
-                   ? bstr::Text(saved->uuid) + " " + bstr::Text(saved->nParcialidad) + " " +
-                         bstr::Text(saved->total)
-                   : std::string("<none>");
-    }
-
-    SaeHost saeHost;
-    std::unique_ptr<TSaeRoad> sae;
-    int confirmed = 0;
-    std::string confirmedKey;
-    int paused = 0;
-    void* m_library = nullptr;
-};
-
-} // namespace
+using saetest::Sale;
 
 TEST_F(SaeRoadTest, InvoiceToJoseIsStampedFiledRecordedAndTiedToItsSale) {
     ASSERT_EQ(Issue(Sale()), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
@@ -397,13 +255,27 @@ TEST_F(SaeRoadTest, TableFailureAfterTheStampIsNamedWithUuidAndPath) {
     EXPECT_NE(text.find("fue timbrada con UUID " + issue.uuid + " y guardada en " + issue.xmlPath),
               std::string::npos)
         << text;
-    // The folio stays used; the records of the one transaction all went.
-    EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "1");
+    // The folio stays the document's in the stamp journal, whose entry stays open; the records of
+    // the one transaction, the folio's among them, all went.
+    EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
+    EXPECT_EQ(Row("estado", IssueJournal::EntryTable(kClave), "folio = 1"), "timbrando");
     EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "0");
     EXPECT_EQ(Row("count(*)", Table("sae_ctr")), "0");
     EXPECT_EQ(Ledger("2000000001"), "0.00/0.00");
-    EXPECT_EQ(ParentRecord(issue.uuid), issue.uuid + " 0 116.00");
+    EXPECT_EQ(ParentRecord(issue.uuid), "<none>");
     EXPECT_TRUE(fs::exists(issue.xmlPath));
+
+    // With the table back, the next opening of the company records the filed document once.
+    CreateCatalogueTable(session, *Catalogue::FindTable("IVAComprobante"), kClave, 1, 2026);
+    IssueJournal::EndProgramForTesting();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+    ASSERT_EQ(recovery.filed.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
+    EXPECT_EQ(recovery.filed[0].path, issue.xmlPath);
+    EXPECT_EQ(Row("uuid", Table("CFD_Reports")), issue.uuid);
+    EXPECT_EQ(Row("uuid || ' ' || folio", Table("sae_ctr")), issue.uuid + " 1");
+    EXPECT_EQ(Row("group_concat(folio)", Table("ctr_folios"), "folio > 0"), "1");
+    EXPECT_EQ(Ledger("2000000001"), "0.00/116.00");
+    EXPECT_EQ(ParentRecord(issue.uuid), issue.uuid + " 0 116.00");
 }
 
 TEST_F(SaeRoadTest, PdfOfTheDefaultLayoutOwnLayoutAndItsFallback) {

@@ -11,6 +11,7 @@
 #include "RoadFixture.h"
 #include "ScreenShot.h"
 #include "TrabajoTXT.h"
+#include "TxtSample.h"
 #include "UnattendedInvoiceEditor.h"
 #include "Unit1.h"
 #include "Unit8State.h"
@@ -24,7 +25,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,17 +74,8 @@ protected:
 
     // One cash invoice of the main office's series A to the test receiver, sale id first.
     void Suelta(const std::string& name, const std::string& idVenta,
-                const std::string& descripcion = "TORNILLO ACERO ÑANDÚ") {
-        const std::string texto =
-            idVenta + ";Cliente de Prueba;" + roadtest::kReceptorRfc +
-            ";Juarez;10;S/N;Centro;72000;Puebla;Puebla;Puebla;Mexico;;ventas@prueba.mx\r\n"
-            "MXN Moneda Nacional (Peso Mexicano);;IVA Normal;PAGO EN UNA SOLA EXHIBICION;Venta "
-            "Normal;Efectivo;"
-            "N/A;Factura Normal;0;0;OC-7;0;A;MATRIZ;0;16;0;0;0;0;0\r\n"
-            ";;;;;;;;;;;\r\n"
-            "PZA;" +
-            descripcion + ";2;50;0;0;0;0;0;0;;;\r\n";
-        std::ofstream(drop + "/" + name, std::ios::binary) << Utf8ToAnsiCp1252(texto, '?');
+                const std::string& descripcion = txttest::kDescripcion) {
+        std::ofstream(drop + "/" + name, std::ios::binary) << txttest::Venta(idVenta, descripcion);
     }
     void Ciclo() {
         ciclo.cola = BridgeTXT::ListPendingTxtFiles(drop);
@@ -301,8 +292,9 @@ TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndCon
 namespace {
 
 // The invoice editor of a bridge that is killed at one point of its first file: "importa" once the
-// sale is taken and before the road, "timbrar" right before the stamping call, "genera" once the
-// invoice is issued and before the bridge marks it so.
+// sale is taken and before the road, "timbrar" while its claim is tied to the document, inside the
+// transaction that records the stamp journal's entry, "genera" once the invoice is issued and
+// before the bridge marks it so. ("enviar", in the stamping call, is the bridge's own.)
 class EditorQueMuere : public BridgeTXT::TEditorFactura {
 public:
     explicit EditorQueMuere(std::string punto) : m_punto(std::move(punto)) {}
@@ -365,20 +357,7 @@ protected:
         }
         return status;
     }
-    int Timbres() {
-        sqlite3* db = nullptr;
-        int n = -1;
-        if (sqlite3_open_v2(home.File("Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "select count(*) from timbre", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
-                n = sqlite3_column_int(st, 0);
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return n;
-    }
+    int Timbres() { return int(roadtest::StampsGiven(home.File("Lib"))); }
     // The file lies in the work folder of some bridge.
     bool EnTrabajo(const std::string& name) {
         std::error_code ec;
@@ -387,13 +366,17 @@ protected:
                 return true;
         return false;
     }
-    int Archivados() {
+    // The filed documents (<serie><folio>-<UUID>.xml), those whose names begin with `prefix`.
+    int Archivado(const std::string& prefix) {
         int n = 0;
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave), ec))
-            n += e.path().filename().string().find('-') != std::string::npos;
+        for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave), ec)) {
+            const std::string name = e.path().filename().string();
+            n += name.rfind(prefix, 0) == 0 && name.find('-') != std::string::npos;
+        }
         return n;
     }
+    int Archivados() { return Archivado(""); }
 
 private:
     TempFolder suyos;
@@ -419,6 +402,13 @@ TEST_F(UnattendedBridgeTest, ABridgeInAProcessOfItsOwn) {
     client = std::make_unique<roadtest::StampingClient>(folder + "/Lib");
     IssueStamping::Call = client->AsCall();
     const char* muerte = std::getenv("QUENTHORA_TXT_MUERTE");
+    // Killed in the stamping call, before the service sees the document.
+    if (muerte && std::string(muerte) == "enviar")
+        IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::u16string&) -> std::u16string {
+            ::raise(SIGKILL);
+            return {};
+        };
     EditorQueMuere suyo(muerte ? muerte : "");
     const std::string entrada = folder + "/entrada";
     BridgeTXT::TTrabajoTXT propio(entrada, folder);
@@ -470,7 +460,7 @@ TEST_F(TxtBridgeProcessesTest, TwoBridgesOverTwoHundredFilesGiveTwoHundredInvoic
 // A bridge killed at each point of a file's way; the bridge started again issues its sale once.
 TEST_F(TxtBridgeProcessesTest, AFileClaimedByAKilledBridgeIsIssuedOnceAfterTheRestart) {
     int facturas = 0;
-    for (const std::string punto : {"importa", "timbrar", "genera"}) {
+    for (const std::string punto : {"importa", "timbrar", "enviar", "genera"}) {
         SCOPED_TRACE(punto);
         const std::string name = "GENERAR-" + punto + ".txt";
         Suelta(name, "K-" + punto);
@@ -489,10 +479,16 @@ TEST_F(TxtBridgeProcessesTest, AFileClaimedByAKilledBridgeIsIssuedOnceAfterTheRe
         EXPECT_EQ(Timbres(), facturas);
         EXPECT_TRUE(fs::exists(home.File("procesados/" + name)));
         EXPECT_FALSE(EnTrabajo(name));
-        // Killed right before its stamping call: the restarted bridge's recovery stamped and filed
-        // it, and its log says so.
+        // Killed while tying its claim: neither the claim's tie nor the journal's entry was kept,
+        // and the restarted bridge issued the sale under the folio handed back.
         if (punto == "timbrar") {
-            EXPECT_NE(Log("recuperacion.txt").find("- A2 con UUID "), std::string::npos);
+            EXPECT_EQ(Log("recuperacion.txt").find("- A2 con UUID "), std::string::npos);
+            EXPECT_EQ(Archivado("A2-"), 1);
+        }
+        // Killed in its stamping call, its entry and tie recorded: the restarted bridge's recovery
+        // stamped and filed it, and its log says so.
+        if (punto == "enviar") {
+            EXPECT_NE(Log("recuperacion.txt").find("- A3 con UUID "), std::string::npos);
         }
     }
 }

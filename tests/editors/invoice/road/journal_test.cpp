@@ -6,6 +6,7 @@
 
 #include "IssueFiling.h"
 #include "IssueJournal.h"
+#include "JournalChecks.h"
 #include "bstr.h"
 
 #include <gtest/gtest.h>
@@ -61,22 +62,7 @@ public:
     }
 
     // The stamps the service's ledger gave.
-    long Stamps() {
-        if (!fs::exists(home.File("Lib/TimbradoZLQ.sqlite")))
-            return 0;
-        sqlite3* db = nullptr;
-        long n = -1;
-        if (sqlite3_open_v2(home.File("Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            sqlite3_stmt* s = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT count(*) FROM timbre", -1, &s, nullptr) == SQLITE_OK &&
-                sqlite3_step(s) == SQLITE_ROW)
-                n = sqlite3_column_int(s, 0);
-            sqlite3_finalize(s);
-        }
-        sqlite3_close(db);
-        return n;
-    }
+    long Stamps() { return roadtest::StampsGiven(home.File("Lib")); }
     // The stamped files, in both folders.
     std::vector<std::string> Filed() const {
         std::vector<std::string> out;
@@ -119,31 +105,17 @@ TEST_P(JournalTest, TheStampIsFiledOnceAndTheMessageSaysWhere) {
     const JournalCase& c = GetParam();
     c.arrange(*this);
     Issue();
-    const std::string said = Said() + thrown;
     std::string says = c.says;
     if (says.rfind("pendientes/", 0) == 0)
         says = home.File(says);
-    EXPECT_NE(said.find(says), std::string::npos) << said;
-    // The sealed file is never named as the stamped one.
-    EXPECT_EQ(said.find("trabajo"), std::string::npos) << said;
-    EXPECT_EQ(said.find("CFDAAA010101AAAA"), std::string::npos) << said;
+    journaltest::ExpectSaysWhere(Said() + thrown, says);
     if (c.restore)
         c.restore(*this);
 
-    // The program ends; the next opening of the company recovers what it left.
-    IssueJournal::EndProgramForTesting();
-    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
-    EXPECT_TRUE(recovery.problems.empty()) << IssueJournal::RecoveryMessage(recovery);
-    ASSERT_EQ(recovery.filed.size(), c.recovered ? 1u : 0u) << IssueJournal::RecoveryMessage(recovery);
-    if (c.recovered) {
-        const std::string text = IssueJournal::RecoveryMessage(recovery);
-        EXPECT_NE(text.find("A1 con UUID " + recovery.filed[0].uuid), std::string::npos) << text;
-        EXPECT_TRUE(IssueFiling::ValidUuid(recovery.filed[0].uuid));
-    }
-    // Asking again spent no stamp; nothing is filed twice.
+    // The program ends; the next opening of the company recovers what it left, and asking again
+    // spent no stamp.
+    journaltest::RecoverOnce(Company(), c.recovered ? 1 : 0, "A1");
     EXPECT_EQ(Stamps(), c.stamped ? 1 : 0);
-    const IssueJournal::TRecovery again = IssueJournal::Recover(Company());
-    EXPECT_TRUE(again.filed.empty() && again.handedBack.empty() && again.problems.empty());
 
     // The next document takes a folio of its own.
     ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;

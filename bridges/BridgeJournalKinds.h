@@ -1,0 +1,25 @@
+#pragma once
+// What the sales bridges' roads (ODBC and SAE) record in the stamp journal for their records
+// (IssueJournal.h), and how the recovery writes those records again from it.
+
+#include "IssueJournal.h"
+
+struct TSaeSnapshot;
+struct TSaeIssue;
+
+namespace BridgeODBC {
+struct TSaleFacts;
+struct TIssuedSale;
+struct TSaleFigures;
+} // namespace BridgeODBC
+
+namespace IssueJournal {
+
+inline constexpr const char* kOdbcSaleKind = "venta odbc";
+inline constexpr const char* kSaeSaleKind = "venta sae";
+
+TRecordPlan OdbcSalePlan(const BridgeODBC::TSaleFacts& facts, const BridgeODBC::TIssuedSale& issued,
+                         const BridgeODBC::TSaleFigures& figures);
+TRecordPlan SaeSalePlan(const TSaeSnapshot& snapshot, const TSaeIssue& issue);
+
+} // namespace IssueJournal

@@ -1,0 +1,40 @@
+#pragma once
+// What the stamp journal's tests of every road check alike: the messages of a run that failed on
+// its way to the filing, and the recovery at the next opening of the company.
+
+#include "IssueFiling.h"
+#include "IssueJournal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace journaltest {
+
+// `said` (every message of the run) names `where` and never the attempt's sealed file.
+inline void ExpectSaysWhere(const std::string& said, const std::string& where) {
+    EXPECT_NE(said.find(where), std::string::npos) << said;
+    EXPECT_EQ(said.find("trabajo"), std::string::npos) << said;
+    EXPECT_EQ(said.find("CFDAAA010101AAA"), std::string::npos) << said;
+}
+
+// The program ends and the company is opened again: its recovery files `filed` documents, the
+// first one named `name` ("A1") in its message, with nothing left pending; a second recovery finds
+// nothing to do.
+inline IssueJournal::TRecovery RecoverOnce(const TIssueCompany& company, size_t filed,
+                                           const std::string& name) {
+    IssueJournal::EndProgramForTesting();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(company);
+    const std::string text = IssueJournal::RecoveryMessage(recovery);
+    EXPECT_TRUE(recovery.problems.empty()) << text;
+    EXPECT_EQ(recovery.filed.size(), filed) << text;
+    if (!recovery.filed.empty()) {
+        EXPECT_NE(text.find(name + " con UUID " + recovery.filed[0].uuid), std::string::npos) << text;
+        EXPECT_TRUE(IssueFiling::ValidUuid(recovery.filed[0].uuid));
+    }
+    const IssueJournal::TRecovery again = IssueJournal::Recover(company);
+    EXPECT_TRUE(again.filed.empty() && again.handedBack.empty() && again.problems.empty());
+    return recovery;
+}
+
+} // namespace journaltest
