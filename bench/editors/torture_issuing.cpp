@@ -329,6 +329,10 @@ void Setup(const Options& o) {
     }
     fs::create_directories(o.folder);
     setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
+    // A child killed while it prints leaves its temporary files in the run's folder, with the rest.
+    const std::string temporary = o.folder + "/tmp";
+    fs::create_directories(temporary);
+    setenv("TMPDIR", temporary.c_str(), 1);
     roadtest::PrepareProgramFolder(o.folder, "");
     // The service's own clock: the documents carry the time of their run.
     std::ofstream(o.folder + "/Lib/TimbradoZLQ.ini") << "[Series]\nA=100000000\nCP=100000000\n";

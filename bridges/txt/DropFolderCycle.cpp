@@ -144,6 +144,8 @@ void TCicloTXT::iniciaCiclo() {
             }
         }
     }
+    if (!fallido)
+        CierraEmitidas();
     while (!cola.empty() && !fallido && Activa()) {
         const std::string archivo = cola.front();
         if (Procesa(archivo) == Paso::Fallido) {
@@ -273,6 +275,19 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
           fileName);
     m_editor.Desatendido(true);
     return ImportTxtInvoice(fileName) == 0 ? Paso::Siguiente : Paso::Fallido;
+}
+
+void TCicloTXT::CierraEmitidas() {
+    // A bridge stopped between putting an issued sale's file away and closing its claim: the file
+    // is gone from the work folders (those of stopped bridges were just finished), the claim stays.
+    try {
+        TFacturaa facturaa(m_session);
+        for (const auto& [idVenta, duenio] : facturaa.Emitidas(empresa))
+            if (duenio != m_trabajo.Numero() && !m_trabajo.Vivo(duenio))
+                facturaa.Cierra(idVenta);
+    } catch (const std::exception& e) {
+        std::cerr << "No se pudieron cerrar las ventas emitidas en Facturaa: " << e.what() << '\n';
+    }
 }
 
 TCicloTXT::Paso TCicloTXT::Termina(const std::string& fileName) {

@@ -101,6 +101,8 @@ private:
     Paso ProcesaTomado(const std::string& fileName);
     // A claim on the file's sale left open by a bridge that stopped.
     Paso Reanuda(const std::string& fileName, const TTomaVenta& toma);
+    // Closes the claims of issued sales left by stopped bridges after their files were put away.
+    void CierraEmitidas();
     // The file of an issued sale put away and its claim closed.
     Paso Termina(const std::string& fileName);
     // The handover after the checks: the sale is taken, the invoice issued or the sale let go.

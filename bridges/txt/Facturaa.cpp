@@ -129,6 +129,17 @@ void TFacturaa::Emitida(const std::string& idVenta) {
     EjecutaVenta(m_session, "update FacturaaTomas set emitida = 1 where idventa = :idventa", idVenta);
 }
 
+std::vector<std::pair<std::string, int>> TFacturaa::Emitidas(const std::string& empresa) {
+    TQuery q(m_session);
+    q.SQL.Add("select idventa, duenio from FacturaaTomas where emitida = 1 and empresa = :empresa");
+    q.ParamByName("empresa").SetAsString(empresa);
+    std::vector<std::pair<std::string, int>> ventas;
+    OpenGuard abierta(q);
+    for (; !q.Eof(); q.Next())
+        ventas.emplace_back(q.Fields[0].AsString(), q.Fields[1].AsInteger());
+    return ventas;
+}
+
 void TFacturaa::Cierra(const std::string& idVenta) {
     EjecutaVenta(m_session, "delete from FacturaaTomas where idventa = :idventa", idVenta);
 }

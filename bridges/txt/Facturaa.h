@@ -13,6 +13,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TSession;
 
@@ -57,6 +59,8 @@ public:
     // The invoice of the claimed sale was issued.
     void Emitida(const std::string& idVenta);
     // The file of the issued sale is put away: the claim closes, the sale's row stays.
+    // The sales of the company whose claims say issued, with the bridge that holds each.
+    std::vector<std::pair<std::string, int>> Emitidas(const std::string& empresa);
     void Cierra(const std::string& idVenta);
     // The run ended without a stamp: the sale's row and its claim go.
     void Suelta(const std::string& idVenta);

@@ -463,6 +463,7 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
         bool otraCarpeta; // the stopped bridge held another work folder than the next one
         bool generaOtraVez;
         const char* carpetaFinal;
+        bool yaApartado = false; // stopped after putting the file away, before closing the claim
     };
     const Caso casos[] = {
         {"sin toma", Toma::Ninguna, false, true, "procesados"},
@@ -471,6 +472,7 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
         {"ligada y archivada", Toma::LigadaArchivada, false, false, "procesados"},
         {"emitida", Toma::Emitida, true, false, "procesados"},
         {"timbre por recuperar", Toma::LigadaEnCurso, true, false, nullptr},
+        {"emitida y apartada", Toma::Emitida, true, false, "procesados", true},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -483,7 +485,10 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
             detenido = std::make_unique<TTrabajoTXT>(drop, home.Path());
         const int duenio = detenido ? detenido->Numero() : trabajo.Numero();
         const std::string carpeta = detenido ? detenido->Carpeta() : trabajo.Carpeta();
-        WriteTextFile(carpeta + "/" + name, id + ";RECEPTOR;AAA010101AAA\r\n1;2\r\n");
+        if (c.yaApartado)
+            fs::create_directories(home.File("procesados"));
+        WriteTextFile(c.yaApartado ? home.File("procesados/" + name) : carpeta + "/" + name,
+                      id + ";RECEPTOR;AAA010101AAA\r\n1;2\r\n");
         TFacturaa facturaa(session);
         if (c.toma != Toma::Ninguna) {
             TTomaVenta toma;
@@ -501,9 +506,10 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
         if (c.toma == Toma::Emitida)
             facturaa.Emitida(id);
         if (detenido) {
-            // Its lock held, its files are a running bridge's and nobody touches them.
+            // Its lock held, its files and claims are a running bridge's and nobody touches them.
             Ciclo();
-            EXPECT_TRUE(fs::exists(carpeta + "/" + name));
+            EXPECT_TRUE(c.yaApartado || fs::exists(carpeta + "/" + name));
+            EXPECT_TRUE(TFacturaa(session).Abierta(id));
         }
         detenido.reset();
         editor.generados.clear();
