@@ -1,32 +1,17 @@
 // The floor of the start-up benchmark: a bare Qt 6 window the size of the splash, ended the way the
 // program is ended there (QUENTHORA_STARTUP_PROBE: the process ends when its first window painted).
 
+#include "StartupProbe.h"
+
 #include <QApplication>
 #include <QWidget>
 
 #include <cstdlib>
 
-namespace {
-
-class FirstPaint : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            auto* widget = qobject_cast<QWidget*>(object);
-            if (widget && widget->isWindow() && widget->isVisible())
-                std::_Exit(0);
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (std::getenv("QUENTHORA_STARTUP_PROBE"))
-        application.installEventFilter(new FirstPaint(&application));
+        application.installEventFilter(new StartupProbe(&application));
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window.resize(519, 318);

@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "Menus.h"
 #include "ScriptedDialogs.h"
+#include "StartupProbe.h"
 #include "VclPrivate.h"
 
 #include <QApplication>
@@ -710,26 +711,6 @@ TApplication::~TApplication() {
     if (m_ownsQt)
         delete QCoreApplication::instance();
 }
-
-namespace {
-
-// QUENTHORA_STARTUP_PROBE set: the process ends, with exit code 0, as soon as its first window
-// has painted itself. The start-up benchmark times a start this way, beside a bare Qt window that
-// ends the same way.
-class StartupProbe : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            auto* widget = qobject_cast<QWidget*>(object);
-            if (widget && widget->isWindow() && widget->isVisible())
-                std::_Exit(0);
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 void TApplication::Initialize(int& argc, char** argv) {
     if (!QCoreApplication::instance()) {
