@@ -6,6 +6,7 @@
 #include "WriteAheadLog.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -31,9 +32,9 @@ StampLedger::StampLedger(const std::string& folder) {
     }
     sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
     try {
-        // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept. The
-        // ledger is opened for each call, so closing it leaves the log as it is: the log is copied
-        // into the ledger as it grows, not at every call.
+        // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept.
+        // Closing it leaves the log as it is: the log is copied into the ledger as it grows, not
+        // whenever a thread lets its ledger go.
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (UseWriteAheadLog(m_db) != SQLITE_OK)
             throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(m_db));
@@ -53,6 +54,32 @@ StampLedger::StampLedger(const std::string& folder) {
         m_db = nullptr;
         throw;
     }
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+    }
+}
+
+StampLedger& StampLedger::OfThisThread(const std::string& folder) {
+    struct Kept {
+        std::string folder;
+        std::unique_ptr<StampLedger> ledger;
+    };
+    thread_local Kept kept;
+    // While the ledger is held open its file cannot lose its number to another one: a file of the
+    // same device and number is the same file.
+    struct stat st{};
+    const bool same = kept.ledger && kept.folder == folder &&
+                      ::stat((folder + "/" + kLedgerFileName).c_str(), &st) == 0 &&
+                      static_cast<unsigned long long>(st.st_dev) == kept.ledger->m_device &&
+                      static_cast<unsigned long long>(st.st_ino) == kept.ledger->m_inode;
+    if (!same) {
+        kept.ledger.reset();
+        kept.ledger = std::make_unique<StampLedger>(folder);
+        kept.folder = folder;
+    }
+    return *kept.ledger;
 }
 
 void StampLedger::MakeTables() {

@@ -25,6 +25,11 @@ public:
     // Opens (creating when absent) the ledger of the folder. Throws Exception.
     explicit StampLedger(const std::string& folder);
     ~StampLedger();
+
+    // The ledger of the folder, kept open by the calling thread from one call to the next: opening
+    // it again for every stamp would sync the folder each time. Opened anew when the thread last
+    // used another folder or the ledger file was replaced. Throws Exception.
+    static StampLedger& OfThisThread(const std::string& folder);
     StampLedger(const StampLedger&) = delete;
     StampLedger& operator=(const StampLedger&) = delete;
 
@@ -56,6 +61,9 @@ private:
     bool HasColumn(const char* table, const char* column);
 
     sqlite3* m_db = nullptr;
+    // The file opened, to tell when the name has come to stand for another file.
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
 };
 
 } // namespace stamping
