@@ -54,7 +54,7 @@ StampLedger::StampLedger(const std::string& folder) {
         m_db = nullptr;
         throw;
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         m_device = st.st_dev;
         m_inode = st.st_ino;
@@ -69,7 +69,7 @@ StampLedger& StampLedger::OfThisThread(const std::string& folder) {
     thread_local Kept kept;
     // While the ledger is held open its file cannot lose its number to another one: a file of the
     // same device and number is the same file.
-    struct stat st{};
+    struct stat st {};
     const bool same = kept.ledger && kept.folder == folder &&
                       ::stat((folder + "/" + kLedgerFileName).c_str(), &st) == 0 &&
                       static_cast<unsigned long long>(st.st_dev) == kept.ledger->m_device &&
