@@ -398,6 +398,21 @@ TEST_F(StampingTest, ReplacedServiceIdentityIsUsedAtOnce) {
     EXPECT_EQ(made.DigitsNumber(), TfdAttribute(second, "noCertificadoSAT"));
 }
 
+TEST_F(StampingTest, ALedgerReplacedBetweenCallsIsTheOneWritten) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    // The ledger stays open between calls; a ledger put in its place (restored, or a new
+    // installation in the same folder) is the one the next stamp is counted in.
+    ASSERT_EQ(Stamp(Another(1)).substr(0, 3), kOk);
+    ASSERT_EQ(CountOf(Balance("A")), 99);
+    for (const char* end : {"", "-wal", "-shm"})
+        std::remove((LibFolder() + "/TimbradoZLQ.sqlite" + end).c_str());
+    RunCommand("sqlite3 '" + LibFolder() + "/TimbradoZLQ.sqlite' 'PRAGMA user_version = 1'");
+    ASSERT_EQ(Stamp(Another(2)).substr(0, 3), kOk);
+    EXPECT_EQ(CountOf(Balance("A")), 99);
+    EXPECT_EQ(RunCommand("sqlite3 '" + LibFolder() + "/TimbradoZLQ.sqlite' \"SELECT count(*) FROM timbre\""),
+              "1\n");
+}
+
 TEST_F(StampingTest, MissingStylesheetIsAnErrorAndCostsNoStamp) {
     SKIP_WITHOUT_REFERENCE_DATA();
     const std::u16string request = CallerRequest(SealedDocument());
