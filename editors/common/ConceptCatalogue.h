@@ -4,6 +4,7 @@
 // to a document. Typed text reaches the database only as bound values.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TSession;
@@ -25,4 +26,32 @@ public:
 
 private:
     TSession& m_session;
+};
+
+// The catalogue saves of an import, gathered while it adds its concepts and written together in
+// one transaction at its end: a thousand new descriptions cost one commit instead of a thousand,
+// and no write lock is held while the import shows a message. While a batch of the session is
+// open, TCatalogoConceptos::Guarda of that session (in this thread) joins it, refusing at once
+// what the write would refuse; a read of the catalogue writes what is gathered first.
+class TLoteCatalogo {
+public:
+    // Without a session (no company open) the batch gathers nothing.
+    explicit TLoteCatalogo(TSession* session);
+    ~TLoteCatalogo();
+    TLoteCatalogo(const TLoteCatalogo&) = delete;
+    TLoteCatalogo& operator=(const TLoteCatalogo&) = delete;
+
+    // Writes the saves gathered so far, in their order, in one transaction (or in the caller's,
+    // when one is open); nothing of them is kept when one fails. Throws EDatabaseError.
+    void Escribe();
+
+    // The batch open in this thread for the session, if any.
+    static TLoteCatalogo* Abierto(const TSession& session);
+
+private:
+    friend class TCatalogoConceptos;
+
+    TSession* m_session;
+    bool m_registrado = false;
+    std::vector<std::pair<std::string, std::string>> m_pendientes;
 };

@@ -3,11 +3,15 @@
 // same line formats into boxes named alike, so these steps are templates over the window. What
 // each window checks or reports on its own stays with the window.
 
+#include "ConceptCatalogue.h"
 #include "EditorRecords.h"
 #include "Format.h"
 #include "TextImport.h"
 
 #include <string>
+#include <vector>
+
+class TSession;
 
 namespace ImportaVentana {
 
@@ -39,6 +43,30 @@ public:
 private:
     bool& m_enLote;
 };
+
+// The concept lines from `desde` on, each through the window's add button (`concepto(linea, n)`).
+// When the concepts are in, also when one of them fails: `alFinal` (the totals, recalculated
+// once) and the catalogue rows the concepts save, written in one transaction.
+template <class Concepto, class AlFinal>
+void ImportaConceptos(TSession* catalogo, const std::vector<std::string>& lineas, size_t desde,
+                      Concepto concepto, AlFinal alFinal) {
+    TLoteCatalogo lote(catalogo);
+    try {
+        for (size_t r = desde; r < lineas.size(); ++r)
+            concepto(lineas[r], int(r));
+    } catch (...) {
+        alFinal();
+        // The error that stopped the import is the one reported; the concepts added before it
+        // keep their catalogue rows when they can be written.
+        try {
+            lote.Escribe();
+        } catch (...) {
+        }
+        throw;
+    }
+    alFinal();
+    lote.Escribe();
+}
 
 // Line 0's receptor, not found in the catalogue: RFC, name and address upper-cased, the locality
 // as the window rules it.

@@ -109,23 +109,18 @@ void TForm8::ImportarFactura1Click(TObject*) {
 // Lines 3 on, each through the add button; the totals are recalculated once, when the concepts
 // are in (also when one of them fails).
 void TForm8::ImportaConceptos(const std::vector<std::string>& lineas) {
-    const auto totales = [this] {
-        Unit8::DeferTotals = false;
-        if (Unit8::TotalsOwed) {
-            Unit8::TotalsOwed = false;
-            Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
-        }
-    };
     Unit8::DeferTotals = true;
     Unit8::TotalsOwed = false;
-    try {
-        for (size_t r = 3; r < lineas.size(); ++r)
-            ImportaConcepto(lineas[r], int(r));
-    } catch (...) {
-        totales();
-        throw;
-    }
-    totales();
+    ImportaVentana::ImportaConceptos(
+        Data ? Data->QNTDB : nullptr, lineas, 3,
+        [this](const std::string& linea, int numero) { ImportaConcepto(linea, numero); },
+        [this] {
+            Unit8::DeferTotals = false;
+            if (Unit8::TotalsOwed) {
+                Unit8::TotalsOwed = false;
+                Unit8::RecalculateTotals(StringGrid1, Unit8::RowCount);
+            }
+        });
 }
 
 void TForm8::ImportaReceptor(const std::string& linea) {

@@ -69,23 +69,18 @@ void TForm39::ImportarFactura1Click(TObject*) {
 // Lines 2 on, each through the add button; the totals are recalculated once, when the concepts
 // are in (also when one of them fails).
 void TForm39::ImportaConceptos(const std::vector<std::string>& lineas) {
-    const auto totales = [this] {
-        Unit39::DeferTotals = false;
-        if (Unit39::TotalsOwed) {
-            Unit39::TotalsOwed = false;
-            Unit39::RecalculateTotals(StringGrid1, Unit39::ConceptCount);
-        }
-    };
     Unit39::DeferTotals = true;
     Unit39::TotalsOwed = false;
-    try {
-        for (size_t r = 2; r < lineas.size(); ++r)
-            ImportaConcepto(lineas[r], int(r));
-    } catch (...) {
-        totales();
-        throw;
-    }
-    totales();
+    ImportaVentana::ImportaConceptos(
+        Data ? Data->QNTDB : nullptr, lineas, 2,
+        [this](const std::string& linea, int numero) { ImportaConcepto(linea, numero); },
+        [this] {
+            Unit39::DeferTotals = false;
+            if (Unit39::TotalsOwed) {
+                Unit39::TotalsOwed = false;
+                Unit39::RecalculateTotals(StringGrid1, Unit39::ConceptCount);
+            }
+        });
 }
 
 void TForm39::ImportaReceptor(const std::vector<std::string>& lineas) {

@@ -3,7 +3,7 @@
 // fields filled and every concept added through the add button, with the grid and the totals.
 // Each file's result is checked before it is timed: all its rows in the table and the totals to
 // the cent. Goals: the time per concept at 1,000 within 1.5 × that at 100, and 1,000 concepts
-// under 1 s.
+// under 1 s. Beside it, first imports, whose every concept is new to the catalogue.
 
 #include "CodePage.h"
 #include "DescAdi.h"
@@ -33,14 +33,14 @@ namespace {
 
 constexpr const char* kKey = "AAA010101AAA";
 
-std::string ImportFile(int concepts) {
+std::string ImportFile(int concepts, const std::string& description = "ARTICULO DE PRUEBA ") {
     std::string text = "1;ACME COMERCIAL;AAA010101AB1;JUAREZ;10;;CENTRO;72000;;PUEBLA;PUEBLA;MEXICO;;"
                        "ventas@acme.mx\r\n"
                        "MXN Moneda Nacional (Peso Mexicano);;IVA Normal;PAGO EN UNA SOLA EXHIBICION;Venta "
                        "Normal;Efectivo;N/A;Factura Normal;0;0;OC-7;0;A;MATRIZ;0;16;0;0;0;0;0\r\n"
                        ";;;;;;;;;;;\r\n";
     for (int i = 1; i <= concepts; ++i)
-        text += "PZA;ARTICULO DE PRUEBA " + std::to_string(i) + ";2;10.50;0;0;0;0;0;0;;;\r\n";
+        text += "PZA;" + description + std::to_string(i) + ";2;10.50;0;0;0;0;0;0;;;\r\n";
     return Utf8ToAnsiCp1252(text, '?');
 }
 
@@ -133,6 +133,31 @@ void BM_ImportInvoiceText(benchmark::State& state) {
         double(concepts) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ImportInvoiceText)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A first import: every concept new to the catalogue, so every one adds its row.
+void BM_ImportNewConcepts(benchmark::State& state) {
+    Editor& e = Shared();
+    const int concepts = int(state.range(0));
+    const std::string path = e.home.File("nuevos" + std::to_string(concepts) + ".txt");
+    Unit8::ImportFilePath = path;
+    Unit8::CurrentFileName = path;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteTextFile(path, ImportFile(concepts, "ARTICULO NUEVO " + std::to_string(concepts) + "-" +
+                                                     std::to_string(++round) + "-"));
+        state.ResumeTiming();
+        e.form->ImportarFactura1Click(nullptr);
+        if (!Unit8::GenerationResult || e.dialogs.boxes != 0 || Unit8::RowCount != concepts) {
+            state.SkipWithError("the import did not give every concept");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * concepts);
+    state.counters["per_concept_us"] = benchmark::Counter(
+        double(concepts) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ImportNewConcepts)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

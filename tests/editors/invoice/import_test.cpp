@@ -7,12 +7,14 @@
 
 #include "CatalogoClientes.h"
 #include "CodePage.h"
+#include "ConceptCatalogue.h"
 #include "ExceptionLog.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "TextImport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -299,6 +301,57 @@ TEST_F(ImportTest, AGoodFileFillsTheEditorAndRegistersTheClient) {
     f->ImportarFactura1->Click();
     EXPECT_EQ(Unit8::RowCount, 0);
     EXPECT_EQ(f->Edit2->Text(), "");
+}
+
+TEST_F(ImportTest, AnImportWritesItsConceptsToTheCatalogueInOneCommitAndNoBoxWaitsOnALock) {
+    TForm8* f = Abre();
+    Importa(f, Guarda(Archivo{})); // registers the client: the import below writes concepts only
+    ASSERT_EQ(Conceptos(), 1);
+
+    Archivo a;
+    a.conceptos = {Concepto("TUERCA", "1.00"),
+                   Concepto("ARANDELA", "2.00"),
+                   Campos{"PZA", "MAL"},
+                   Concepto("Tuerca", "3.00"),
+                   Concepto(std::string(451, 'X'), "4.00"),
+                   Concepto("TORNILLO", "10.50")};
+    int commits = 0;
+    sqlite3_commit_hook(
+        session.Handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+    bool escribiendoConCaja = false;
+    dialogs.WhileMessageOpen = [&](const DialogCall&) {
+        escribiendoConCaja = escribiendoConCaja || !sqlite3_get_autocommit(session.Handle());
+    };
+    dialogs.ClearCalls();
+    Importa(f, Guarda(a));
+    sqlite3_commit_hook(session.Handle(), nullptr, nullptr);
+    dialogs.WhileMessageOpen = nullptr;
+
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Error en la linea: 5"});
+    EXPECT_FALSE(escribiendoConCaja) << "a write transaction was open while a box waited for the user";
+    EXPECT_EQ(Unit8::RowCount, 5);
+    EXPECT_EQ(commits, 1);
+    // In the file's order: the second TUERCA rewrites the first one's row; the known TORNILLO and
+    // the description over 450 characters add none.
+    EXPECT_EQ(Conceptos(), 3);
+    std::string precio;
+    ASSERT_TRUE(TCatalogoConceptos(session).Precio("tuerca", precio));
+    EXPECT_EQ(precio, "3.00");
+    EXPECT_EQ(Cuenta("select count(*) from dbconcept where conceptos = 'Tuerca'"), 1);
+}
+
+TEST_F(ImportTest, ACatalogueReadDuringABatchSeesTheSavesBeforeIt) {
+    TLoteCatalogo lote(&session);
+    TCatalogoConceptos(session).Guarda("BROCA", "7.25");
+    EXPECT_EQ(Conceptos(), 0) << "gathered, not yet written";
+    std::string precio;
+    ASSERT_TRUE(TCatalogoConceptos(session).Precio("broca", precio));
+    EXPECT_EQ(precio, "7.25");
+    EXPECT_EQ(Conceptos(), 1);
+    TCatalogoConceptos(session).Guarda("BROCA", "8.00");
+    EXPECT_EQ(TCatalogoConceptos(session).Busca("BRO"), std::vector<std::string>{"BROCA"});
+    ASSERT_TRUE(TCatalogoConceptos(session).Precio("BROCA", precio));
+    EXPECT_EQ(precio, "8.00");
 }
 
 TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
