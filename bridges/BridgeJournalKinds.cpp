@@ -1,6 +1,7 @@
 #include "BridgeJournalKinds.h"
 
 #include "BridgeRoad.h"
+#include "RecordPlanFields.h"
 #include "SaeRoad.h"
 
 #include <mutex>
@@ -16,23 +17,48 @@ void PutIssueTime(TRecordPlan& plan, TDateTime issueTime) {
     PutRun(plan, run);
 }
 
+// The ODBC sale's facts and figures as the records need them.
+template <class Io, class Facts, class Figures> void OdbcSaleFields(Io& io, Facts& facts, Figures& f) {
+    io.Text("kind", facts.kind);
+    io.Text("receptorRfc", facts.receptorRfc);
+    io.Text("moneda", facts.moneda);
+    io.Text("tipoCambio", facts.tipoCambio);
+    io.Number("total", f.total);
+    io.Number("rate", f.rate);
+    io.Text("ivaSum", f.ivaSum);
+    io.Text("tipoIVA", f.tipoIVA);
+    io.Text("cfdImp", f.cfdImp);
+    io.Number("ivaret", f.ivaret);
+    io.Number("isrret", f.isrret);
+    io.Number("locret", f.locret);
+    io.Number("loctra", f.loctra);
+    io.Flag("credit", f.credit);
+}
+
+// The SAE sale as its records need it, besides the branch and the customer's RFC.
+template <class Io, class Snapshot, class Issue> void SaeSaleFields(Io& io, Snapshot& snap, Issue& issue) {
+    io.Text("fecha", issue.fecha);
+    io.Text("fechaRegistro", issue.fechaRegistro);
+    io.Text("tipoIva", issue.tipoIva);
+    io.Number("usdPurchase", issue.options.usdPurchase);
+    io.Choice("category", snap.category);
+    io.Number("total", snap.total);
+    io.Number("iva", snap.iva);
+    io.Text("docType", snap.docType);
+    io.Text("docKey", snap.docKey);
+    io.Choice("searchMonth", snap.searchMonth);
+    io.Choice("searchYear", snap.searchYear);
+    io.Text("originalUuid", snap.originalUuid);
+    io.Text("installments", snap.installments);
+    io.Text("installmentX", snap.installmentX);
+    io.Choice("paymentForm", snap.paymentForm);
+}
+
 void RecordOdbcSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
     BridgeODBC::TSaleFacts facts;
-    facts.kind = plan.Get("kind");
-    facts.receptorRfc = plan.Get("receptorRfc");
-    facts.moneda = plan.Get("moneda");
-    facts.tipoCambio = plan.Get("tipoCambio");
     BridgeODBC::TSaleFigures f;
-    f.total = plan.Number("total");
-    f.rate = plan.Number("rate");
-    f.ivaSum = plan.Get("ivaSum");
-    f.tipoIVA = plan.Get("tipoIVA");
-    f.cfdImp = plan.Get("cfdImp");
-    f.ivaret = plan.Number("ivaret");
-    f.isrret = plan.Number("isrret");
-    f.locret = plan.Number("locret");
-    f.loctra = plan.Number("loctra");
-    f.credit = plan.Bool("credit");
+    const TPlanReader io(plan);
+    OdbcSaleFields(io, facts, f);
     const BridgeODBC::TIssuedSale issued{plan.Get("branch"), run.serie,  run.folio,
                                          run.issueTime,      run.idfact, run.uuid};
     BridgeODBC::RecordIssuedSale(company, facts, issued, f);
@@ -40,25 +66,12 @@ void RecordOdbcSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany
 
 void RecordSaeSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
     TSaeSnapshot snap;
-    snap.customer = {{"RFC", plan.Get("rfc")}};
-    snap.category = int(plan.Int("category"));
-    snap.total = plan.Number("total");
-    snap.iva = plan.Number("iva");
-    snap.docType = plan.Get("docType");
-    snap.docKey = plan.Get("docKey");
-    snap.searchMonth = int(plan.Int("searchMonth"));
-    snap.searchYear = int(plan.Int("searchYear"));
-    snap.originalUuid = plan.Get("originalUuid");
-    snap.installments = plan.Get("installments");
-    snap.installmentX = plan.Get("installmentX");
-    snap.paymentForm = int(plan.Int("paymentForm"));
     TSaeIssue issue;
+    const TPlanReader io(plan);
+    SaeSaleFields(io, snap, issue);
+    snap.customer = {{"RFC", plan.Get("rfc")}};
     issue.branchName = plan.Get("branch");
     issue.issueMoment = run.issueTime;
-    issue.fecha = plan.Get("fecha");
-    issue.fechaRegistro = plan.Get("fechaRegistro");
-    issue.tipoIva = plan.Get("tipoIva");
-    issue.options.usdPurchase = plan.Number("usdPurchase");
     issue.serie = run.serie;
     issue.folio = run.folio;
     issue.idfact = run.idfact;
@@ -74,20 +87,8 @@ TRecordPlan OdbcSalePlan(const BridgeODBC::TSaleFacts& facts, const BridgeODBC::
     TRecordPlan plan;
     PutIssueTime(plan, issued.issueTime);
     plan.Put("branch", issued.branch);
-    plan.Put("kind", facts.kind);
-    plan.Put("receptorRfc", facts.receptorRfc);
-    plan.Put("moneda", facts.moneda);
-    plan.Put("tipoCambio", facts.tipoCambio);
-    plan.PutNumber("total", f.total);
-    plan.PutNumber("rate", f.rate);
-    plan.Put("ivaSum", f.ivaSum);
-    plan.Put("tipoIVA", f.tipoIVA);
-    plan.Put("cfdImp", f.cfdImp);
-    plan.PutNumber("ivaret", f.ivaret);
-    plan.PutNumber("isrret", f.isrret);
-    plan.PutNumber("locret", f.locret);
-    plan.PutNumber("loctra", f.loctra);
-    plan.PutBool("credit", f.credit);
+    TPlanWriter writer(plan);
+    OdbcSaleFields(writer, facts, f);
     return plan;
 }
 
@@ -95,22 +96,9 @@ TRecordPlan SaeSalePlan(const TSaeSnapshot& snap, const TSaeIssue& issue) {
     TRecordPlan plan;
     PutIssueTime(plan, issue.issueMoment);
     plan.Put("branch", issue.branchName);
-    plan.Put("fecha", issue.fecha);
-    plan.Put("fechaRegistro", issue.fechaRegistro);
-    plan.Put("tipoIva", issue.tipoIva);
-    plan.PutNumber("usdPurchase", issue.options.usdPurchase);
     plan.Put("rfc", Factura_BQNT::RowValue(snap.customer, "RFC"));
-    plan.PutInt("category", snap.category);
-    plan.PutNumber("total", snap.total);
-    plan.PutNumber("iva", snap.iva);
-    plan.Put("docType", snap.docType);
-    plan.Put("docKey", snap.docKey);
-    plan.PutInt("searchMonth", snap.searchMonth);
-    plan.PutInt("searchYear", snap.searchYear);
-    plan.Put("originalUuid", snap.originalUuid);
-    plan.Put("installments", snap.installments);
-    plan.Put("installmentX", snap.installmentX);
-    plan.PutInt("paymentForm", snap.paymentForm);
+    TPlanWriter writer(plan);
+    SaeSaleFields(writer, snap, issue);
     return plan;
 }
 

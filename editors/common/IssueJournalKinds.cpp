@@ -3,6 +3,7 @@
 #include "InvoiceFiling.h"
 #include "IssueFiling.h"
 #include "ReceiptFiling.h"
+#include "RecordPlanFields.h"
 #include "WaybillFiling.h"
 
 #include <mutex>
@@ -32,34 +33,6 @@ void SplitList(const std::string& text, TStringList& list) {
         from = at + 1;
     }
 }
-
-// One list of a kind's fields serves both ways: the writer puts them in the plan before the stamp,
-// the reader gives them back to the recovery.
-class TPlanWriter {
-public:
-    explicit TPlanWriter(TRecordPlan& plan) : m_plan(plan) {}
-    void Text(const char* name, const std::string& value) { m_plan.Put(name, value); }
-    void Number(const char* name, double value) { m_plan.PutNumber(name, value); }
-    void Flag(const char* name, bool value) { m_plan.PutBool(name, value); }
-    template <class E> void Choice(const char* name, E value) {
-        m_plan.PutInt(name, static_cast<long long>(value));
-    }
-
-private:
-    TRecordPlan& m_plan;
-};
-
-class TPlanReader {
-public:
-    explicit TPlanReader(const TRecordPlan& plan) : m_plan(plan) {}
-    void Text(const char* name, std::string& value) const { value = m_plan.Get(name); }
-    void Number(const char* name, double& value) const { value = m_plan.Number(name); }
-    void Flag(const char* name, bool& value) const { value = m_plan.Bool(name); }
-    template <class E> void Choice(const char* name, E& value) const { value = E(m_plan.Int(name)); }
-
-private:
-    const TRecordPlan& m_plan;
-};
 
 // What every kind records: the branch, the receiver, the terms.
 template <class Io, class Snapshot> void CommonFields(Io& io, Snapshot& s) {
