@@ -8,6 +8,7 @@
 #include "CatalogoClientes.h"
 #include "CodePage.h"
 #include "ConceptCatalogue.h"
+#include "EDatabaseError.h"
 #include "ExceptionLog.h"
 #include "FileContents.h"
 #include "Format.h"
@@ -338,6 +339,15 @@ TEST_F(ImportTest, AnImportWritesItsConceptsToTheCatalogueInOneCommitAndNoBoxWai
     ASSERT_TRUE(TCatalogoConceptos(session).Precio("tuerca", precio));
     EXPECT_EQ(precio, "3.00");
     EXPECT_EQ(Cuenta("select count(*) from dbconcept where conceptos = 'Tuerca'"), 1);
+
+    // A price too long for its catalogue row stops the import at its concept, as an immediate save
+    // would; the concepts before it keep their rows.
+    a.conceptos = {Concepto("BROCA", "5.00"), Concepto("LIJA", "50.0000000000000"), Concepto("CLAVO")};
+    EXPECT_THROW(Importa(f, Guarda(a)), EDatabaseError);
+    EXPECT_EQ(Unit8::RowCount, 1);
+    EXPECT_EQ(Cuenta("select count(*) from dbconcept where conceptos in ('BROCA', 'LIJA', 'CLAVO')"), 1);
+    ASSERT_TRUE(TCatalogoConceptos(session).Precio("BROCA", precio));
+    EXPECT_EQ(precio, "5.00");
 }
 
 TEST_F(ImportTest, ACatalogueReadDuringABatchSeesTheSavesBeforeIt) {
