@@ -90,14 +90,18 @@ bool ValidSerie(const std::string& serie) {
     return true;
 }
 
-std::string UuidOf(const std::string& stampedText) {
-    const std::string key = "UUID=\"";
-    const size_t at = stampedText.find(key);
+std::string AttributeText(const std::string& text, const std::string& name) {
+    const std::string key = name + "=\"";
+    const size_t at = text.find(key);
     if (at == std::string::npos)
         return {};
     const size_t start = at + key.size();
-    const size_t end = stampedText.find('"', start);
-    return end == std::string::npos ? std::string() : stampedText.substr(start, end - start);
+    const size_t end = text.find('"', start);
+    return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+std::string UuidOf(const std::string& stampedText) {
+    return AttributeText(stampedText, "UUID");
 }
 
 std::string SealedPath(const TIssueCompany& company, const std::string& serie, int folio) {
@@ -111,19 +115,6 @@ std::string UuidPath(const TIssueCompany& company, const std::string& serie, int
     return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
             (serie + std::to_string(folio) + "-" + uuid + ".xml"))
         .string();
-}
-
-bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
-    // A hard link fails when the name is taken, so no file is ever replaced.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    if (::unlink(from.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(to.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
 }
 
 TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps) {

@@ -81,6 +81,9 @@ bool ValidSerie(const std::string& serie);
 std::string InvalidSerieText(const std::string& serie);
 // The serie of a series list item ("A->12" gives "A"; an item without the arrow is the serie).
 std::string SerieOfItem(const std::string& item);
+// The value of the first attribute `name` in a document's text, read without parsing it; empty when
+// there is none.
+std::string AttributeText(const std::string& text, const std::string& name);
 // The value of the first UUID attribute of a stamped document; empty when there is none.
 std::string UuidOf(const std::string& stampedText);
 
@@ -89,9 +92,6 @@ std::string SealedPath(const TIssueCompany& company, const std::string& serie, i
 // <program folder>/xmlexped/<issuer RFC>/<serie><folio>-<UUID>.xml
 std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio,
                      const std::string& uuid);
-
-// Moves `from` to `to` unless `to` exists; false (errno set) when it was not moved.
-bool MoveWithoutReplacing(const std::string& from, const std::string& to);
 
 // The next folio of a serie: the highest of the folio control table plus one, or the series row's
 // folio when the control table holds none of that serie.

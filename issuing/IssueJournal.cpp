@@ -149,29 +149,6 @@ private:
     TSession& m_session;
 };
 
-bool SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool WriteAllTo(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
 // The text under `name` in `folder`: written to a passing file, synced, linked to its name (never
 // over another file) and the folder synced. The same text already under the name counts as written.
 bool WriteDurably(const std::string& folder, const std::string& name, const std::string& text,
@@ -185,7 +162,7 @@ bool WriteDurably(const std::string& folder, const std::string& name, const std:
         error = target + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = WriteAllTo(fd, text) && ::fdatasync(fd) == 0;
+    bool ok = WriteAll(fd, text) && ::fdatasync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -215,13 +192,7 @@ std::map<std::string, RecordFn>& Kinds() {
 }
 
 std::string SealOf(const std::string& sealedText) {
-    const std::string key = "sello=\"";
-    const size_t at = sealedText.find(key);
-    if (at == std::string::npos)
-        return {};
-    const size_t end = sealedText.find('"', at + key.size());
-    return end == std::string::npos ? std::string()
-                                    : sealedText.substr(at + key.size(), end - at - key.size());
+    return IssueFiling::AttributeText(sealedText, "sello");
 }
 
 // A file of `folder` named for the serie and folio whose text carries the seal.

@@ -521,7 +521,7 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
                   (m_issued.serie + std::to_string(m_issued.folio) + "-" + m_issued.uuid + ".xml"))
                      .string();
              fs::create_directories(fs::path(target).parent_path(), ignored);
-             if (!IssueFiling::MoveWithoutReplacing(m_printPath, target))
+             if (!MoveWithoutReplacing(m_printPath, target))
                  throw Exception("no se pudo dar el nombre " + target + ": " + std::strerror(errno));
              m_printPath = target;
          },

@@ -1,6 +1,7 @@
 #include "TrabajoTXT.h"
 
 #include "Exceptions.h"
+#include "FileContents.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -57,23 +58,6 @@ std::vector<std::string> Archivos(const std::string& folder) {
 
 } // namespace
 
-bool MueveSinReemplazar(const std::string& desde, const std::string& hacia) {
-    if (::renameat2(AT_FDCWD, desde.c_str(), AT_FDCWD, hacia.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: a hard link fails when the name is taken.
-    if (::link(desde.c_str(), hacia.c_str()) != 0)
-        return false;
-    if (::unlink(desde.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(hacia.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
-}
-
 std::string TTrabajoTXT::Raiz(const std::string& carpetaOrigen, const std::string& carpetaPrograma) {
     struct stat origen {};
     struct stat programa {};
@@ -126,7 +110,7 @@ std::string TTrabajoTXT::Ruta(const std::string& nombre) const {
 
 TTrabajoTXT::Resultado TTrabajoTXT::Toma(const std::string& carpetaOrigen, const std::string& nombre,
                                          std::string& error) {
-    if (MueveSinReemplazar((fs::path(carpetaOrigen) / nombre).string(), Ruta(nombre)))
+    if (MoveWithoutReplacing((fs::path(carpetaOrigen) / nombre).string(), Ruta(nombre)))
         return Resultado::Tomado;
     if (errno == ENOENT)
         return Resultado::Ausente;
@@ -175,7 +159,7 @@ std::vector<std::string> TTrabajoTXT::Pendientes() {
         if (Bloquea(fd))
             for (const std::string& archivo : Archivos(it->path().string()))
                 // A name this folder holds already waits for the next look.
-                MueveSinReemplazar((it->path() / archivo).string(), Ruta(archivo));
+                MoveWithoutReplacing((it->path() / archivo).string(), Ruta(archivo));
         ::close(fd);
     }
     return Archivos(m_carpeta);

@@ -63,8 +63,4 @@ private:
     std::set<std::string> m_avisos;
 };
 
-// Moves `desde` to `hacia` unless `hacia` exists; false with errno set otherwise (EEXIST when it
-// exists).
-bool MueveSinReemplazar(const std::string& desde, const std::string& hacia);
-
 } // namespace BridgeTXT

@@ -23,3 +23,15 @@ std::optional<std::string> ReadFileContents(const std::string& path);
 // on disk before the rename. On failure returns false with errno set, leaving no temporary file.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes,
                          std::optional<mode_t> mode = std::nullopt, bool sync = false);
+
+// Writes all of `bytes` to the open file, going on after interruptions; false (errno set) when a
+// write fails.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Puts the folder's entries (names made, renamed or removed in it) on disk; false (errno set) when
+// it cannot be opened or synced.
+bool SyncFolder(const std::string& folder);
+
+// Moves `from` to `to` unless `to` exists: never over another file, whoever makes that name
+// meanwhile. False with errno set when it was not moved (EEXIST when the name is taken).
+bool MoveWithoutReplacing(const std::string& from, const std::string& to);
