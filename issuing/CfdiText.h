@@ -1,7 +1,9 @@
 #pragma once
-// The escaping every CFDI text of the document editors goes through: the descriptions and legends
-// the issuing roads hand to the fragment library, the draft files' descriptions and the bridges'
-// writers. The program's text is UTF-8 and stays so; only the five XML entity replacements apply.
+// The escaping of the texts the program writes into a CFDI's markup itself, without the fragment
+// library (which escapes what it is handed on its own): the addenda's texts of the editors'
+// fragments (currency, contact, additional fields, description), the SAE bridge's writer and the
+// draft files' descriptions. The program's text is UTF-8 and stays so; only the five XML entity
+// replacements apply.
 
 #include <string>
 

@@ -34,12 +34,6 @@ class TBooks;
 TIssueCompany OpenIssueCompany();
 // The open company's books for the month it has open.
 Postings::TBooks OpenCompanyBooks();
-// An editor window's stamping of a sealed document under the series item chosen in its list
-// ("A->12"): empty on success (the file at `sealedPath` is then the stamped document followed by
-// `addenda`, and the company's QR bitmap is drawn), else the service's reply.
-std::string StampForWindow(const std::string& seriesItem, const std::string& sealedPath,
-                           const std::string& addenda);
-
 // The point of issue: its record of dbsucursales, its seal material and its address of dbdirsuc.
 struct TBranchData {
     std::string name;

@@ -273,9 +273,6 @@ public:
     void PostReceivable(const std::string& branch, const std::string& idfact, TDateTime issueTime,
                         TDateTime dueDate, const std::string& serie, int folio,
                         const std::string& receptorRfc, Currency amount);
-    // Sends the sealed file to be stamped and rewrites it stamped, with the addenda; the client's
-    // refusal, or empty when stamped.
-    std::string StampDocument(const std::string& sealedPath, const std::string& addenda);
     // The stamp complement's original string of a stamped document into the data module.
     void CadenaOriginalTimbrado(const std::string& stampedText);
 

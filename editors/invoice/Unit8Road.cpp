@@ -194,11 +194,6 @@ void TForm8::PostReceivable(const std::string& branch, const std::string& idfact
     OpenCompanyBooks().PostReceivable(branch, idfact, issueTime, dueDate, serie, folio, receptorRfc, amount);
 }
 
-std::string TForm8::StampDocument(const std::string& sealedPath, const std::string& addenda) {
-    const int item = ComboBox9->ItemIndex();
-    return StampForWindow(item >= 0 ? ComboBox9->Items()[item] : std::string(), sealedPath, addenda);
-}
-
 void TForm8::CadenaOriginalTimbrado(const std::string& stampedText) {
     IssueStamping::CadenaOriginalTimbrado(stampedText);
 }

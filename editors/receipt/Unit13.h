@@ -128,9 +128,6 @@ public:
     static TReceiptSettings RoadSettings;
     // What the road reads of the window.
     TReceiptSnapshot Snapshot() const;
-    // The stamping of a sealed receipt: empty on success (the file at `sealedPath` is then the
-    // stamped receipt with `addenda`, and its QR bitmap drawn), else the service's reply.
-    std::string StampDocument(const std::string& sealedPath, const std::string& addenda);
     void CadenaOriginalTimbrado(const std::string& stampedText);
     // The postings of Postings::TBooks, on the open company's books.
     void PostAccountingEntry(const std::string& account, const std::string& description, Currency amount,

@@ -130,11 +130,6 @@ void TForm13::BitBtn2Click(TObject*) {
     TReceiptRoad(OpenIssueCompany(), host, settings).Run(Snapshot());
 }
 
-std::string TForm13::StampDocument(const std::string& sealedPath, const std::string& addenda) {
-    const int item = ComboBox9->ItemIndex();
-    return StampForWindow(item >= 0 ? ComboBox9->Items()[item] : std::string(), sealedPath, addenda);
-}
-
 void TForm13::CadenaOriginalTimbrado(const std::string& stampedText) {
     IssueStamping::CadenaOriginalTimbrado(stampedText);
 }

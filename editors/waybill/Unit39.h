@@ -151,10 +151,6 @@ public:
 
     // Issuing the waybill ("Generar Carta Porte").
     static std::function<void(TForm39&)> OnGenerarCartaPorte;
-    // The stamping of a sealed waybill under the chosen series: empty on success (the file at
-    // `sealedPath` is then the stamped waybill with `addenda`, and its QR bitmap drawn), else the
-    // service's reply.
-    std::string StampDocument(const std::string& sealedPath, const std::string& addenda);
     void CadenaOriginalTimbrado(const std::string& stampedText);
     // One receivable of a credit sale on the open company's books.
     void PostReceivable(const std::string& branch, const std::string& idfact, Currency amount,

@@ -43,11 +43,6 @@ public:
 
 } // namespace
 
-std::string TForm39::StampDocument(const std::string& sealedPath, const std::string& addenda) {
-    const int item = ComboBox9->ItemIndex();
-    return StampForWindow(item >= 0 ? ComboBox9->Items()[item] : std::string(), sealedPath, addenda);
-}
-
 void TForm39::CadenaOriginalTimbrado(const std::string& stampedText) {
     IssueStamping::CadenaOriginalTimbrado(stampedText);
 }
