@@ -22,4 +22,7 @@ TRecordPlan OdbcSalePlan(const BridgeODBC::TSaleFacts& facts, const BridgeODBC::
                          const BridgeODBC::TSaleFigures& figures);
 TRecordPlan SaeSalePlan(const TSaeSnapshot& snapshot, const TSaeIssue& issue);
 
+// The recovery's records of the ODBC and SAE sales (RegisterKind); once per run.
+void RegisterBridgeKinds();
+
 } // namespace IssueJournal

@@ -624,8 +624,6 @@ TRecovery Recover(const TIssueCompany& company) {
     const std::string& key = company.companyKey;
     const std::string work = WorkFolder(company.programFolder);
     PrepareTables(session, key);
-    RegisterBuiltInKinds(); // editors/common/IssueJournalKinds.cpp
-    RegisterBridgeKinds();  // bridges/BridgeJournalKinds.cpp
 
     struct TRow {
         std::string serie;

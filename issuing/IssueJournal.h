@@ -144,11 +144,10 @@ void CloseEntry(TSession& session, const std::string& companyKey, const std::str
 // Writes the records of a recovered document of the plan's kind (inside the caller's transaction);
 // the run holds the serie, folio, UUID and document key.
 using RecordFn = std::function<void(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company)>;
-// The kinds the recovery knows besides the editors' own (RegisterBuiltInKinds) and the sales
-// bridges' (RegisterBridgeKinds). An entry of a kind nobody registered stays open.
+// The kinds the recovery knows: each document kind registers its own from its folder (the
+// editors' RegisterBuiltInKinds, the sales bridges' RegisterBridgeKinds), and the program does so
+// before it opens a company. An entry of a kind nobody registered stays open.
 void RegisterKind(const std::string& kind, RecordFn record);
-void RegisterBuiltInKinds();
-void RegisterBridgeKinds();
 
 struct TRecovered {
     std::string serie;

@@ -1,12 +1,14 @@
 #include "Program.h"
 
 #include "Autenticacion.h"
+#include "BridgeJournalKinds.h"
 #include "BridgeTXT.h"
 #include "DescAdi.h"
 #include "Dialogs.h"
 #include "Format.h"
 #include "Forms.h"
 #include "IEPSG.h"
+#include "IssueJournalKinds.h"
 #include "Parcialidades.h"
 #include "RegimenFiscal.h"
 #include "SmallDialogs.h"
@@ -75,6 +77,9 @@ int RunProgram(int argc, char** argv) {
     QtDialogs dialogs;
     SetDialogService(&dialogs);
     ForceProgramFormats();
+    // Every company opened finishes what a closed session left of each document kind.
+    IssueJournal::RegisterBuiltInKinds();
+    IssueJournal::RegisterBridgeKinds();
 
     Application->SetTitle(ProductName);
     // The splash shows as soon as it exists, while the other windows are made behind it; the

@@ -14,6 +14,7 @@
 // anyone to look at.
 
 #include "BridgeConnection.h"
+#include "BridgeJournalKinds.h"
 #include "BridgeRoad.h"
 #include "BridgeSettings.h"
 #include "BridgeTXT.h"
@@ -25,6 +26,7 @@
 #include "IEPSG.h"
 #include "InvoiceRoad.h"
 #include "IssueJournal.h"
+#include "IssueJournalKinds.h"
 #include "OdbcFolder.h"
 #include "OpenGuard.h"
 #include "Parcialidades.h"
@@ -277,6 +279,8 @@ int TxtChild(const Options& o) {
 
 int RecoverChild(const Options& o) {
     ChildWorld world(o);
+    IssueJournal::RegisterBuiltInKinds();
+    IssueJournal::RegisterBridgeKinds();
     const IssueJournal::TRecovery r = IssueJournal::Recover(world.company);
     for (const std::string& p : r.problems)
         std::cerr << "recovery: " << p << "\n";

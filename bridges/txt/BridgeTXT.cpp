@@ -1,12 +1,14 @@
 #include "BridgeTXT.h"
 
 #include "AdvancedSettings.h"
+#include "BridgeJournalKinds.h"
 #include "DialogService.h"
 #include "ErrorCause.h"
 #include "ExceptionLog.h"
 #include "Facturaa.h"
 #include "IniFiles.h"
 #include "IssueJournal.h"
+#include "IssueJournalKinds.h"
 #include "ProgramFolder.h"
 #include "Unit1.h"
 #include "Unit9.h"
@@ -269,6 +271,9 @@ void TBridgeTXTForma::iniciaCiclo() {
 namespace BridgeTXT {
 
 std::string RecuperaDiario() {
+    // The bridge may run before any window registered the kinds it issues.
+    IssueJournal::RegisterBuiltInKinds();
+    IssueJournal::RegisterBridgeKinds();
     return IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
 }
 

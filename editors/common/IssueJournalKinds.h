@@ -19,4 +19,7 @@ TRecordPlan InvoicePlan(const TIssueSnapshot& snapshot, const TIssueRun& run, co
 TRecordPlan ReceiptPlan(const TReceiptSnapshot& snapshot, const TIssueRun& run);
 TRecordPlan WaybillPlan(const TWaybillSnapshot& snapshot, const TIssueRun& run);
 
+// The recovery's records of the invoice, the receipt and the waybill (RegisterKind); once per run.
+void RegisterBuiltInKinds();
+
 } // namespace IssueJournal

@@ -152,6 +152,7 @@ template <class T> void AbreVentana(T*& global) {
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     SetName("Form1");
+    TUserSession::SetTitleWindow(this);
     SetBorderStyle(TFormBorderStyle::bsSingle);
     SetBorderIcons({TBorderIcon::biSystemMenu});
 
@@ -192,6 +193,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 }
 
 TForm1::~TForm1() {
+    if (TUserSession::TitleWindow() == this)
+        TUserSession::SetTitleWindow(nullptr);
     if (Form1 == this)
         Form1 = nullptr;
 }

@@ -1,12 +1,12 @@
 #include "UserSession.h"
 
 #include "DialogService.h"
+#include "Forms.h"
 #include "PasswordHash.h"
 #include "Program.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "TQuery.h"
-#include "Unit1.h"
 
 #include <array>
 
@@ -137,9 +137,26 @@ void TUserSession::sinSesion() {
     permisos.Todos(false);
 }
 
+namespace {
+
+TForm*& TitleWindowSlot() {
+    static TForm* window = nullptr;
+    return window;
+}
+
+} // namespace
+
+void TUserSession::SetTitleWindow(TForm* window) {
+    TitleWindowSlot() = window;
+}
+
+TForm* TUserSession::TitleWindow() {
+    return TitleWindowSlot();
+}
+
 void TUserSession::ponTitulo() {
-    if (Form1)
-        Form1->SetCaption(std::string(ProductName) + " -- " + usuarioActual);
+    if (TForm* window = TitleWindow())
+        window->SetCaption(std::string(ProductName) + " -- " + usuarioActual);
 }
 
 bool TUserSession::verificaAcceso(TPermiso derecho) {

@@ -85,6 +85,8 @@ struct TPermisos {
     void Todos(bool on);
 };
 
+class TForm;
+
 class TUserSession {
 public:
     // `session` is the open database session whose table dbpass holds the users; it must outlive
@@ -128,6 +130,10 @@ public:
     // Rounds of the hashes made from now on (DefaultPasswordIterations unless changed; tests use
     // a few to stay fast). A stored hash carries its own count, so old hashes stay valid.
     static void SetIteracionesHash(int iteraciones);
+
+    // The window whose title names the user (the main window, while it exists); none: no title.
+    static void SetTitleWindow(TForm* window);
+    static TForm* TitleWindow();
 
 private:
     void sinSesion();

@@ -2,8 +2,10 @@
 // What the stamp journal's tests of every road check alike: the messages of a run that failed on
 // its way to the filing, and the recovery at the next opening of the company.
 
+#include "BridgeJournalKinds.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
+#include "IssueJournalKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +20,19 @@ inline void ExpectSaysWhere(const std::string& said, const std::string& where) {
     EXPECT_EQ(said.find("CFDAAA010101AAA"), std::string::npos) << said;
 }
 
+// What the program registers at its start: the recovery's records of every document kind.
+inline void RegisterDocumentKinds() {
+    IssueJournal::RegisterBuiltInKinds();
+    IssueJournal::RegisterBridgeKinds();
+}
+
 // The program ends and the company is opened again: its recovery files `filed` documents, the
 // first one named `name` ("A1") in its message, with nothing left pending; a second recovery finds
 // nothing to do.
 inline IssueJournal::TRecovery RecoverOnce(const TIssueCompany& company, size_t filed,
                                            const std::string& name) {
     IssueJournal::EndProgramForTesting();
+    RegisterDocumentKinds();
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(company);
     const std::string text = IssueJournal::RecoveryMessage(recovery);
     EXPECT_TRUE(recovery.problems.empty()) << text;

@@ -7,6 +7,7 @@
 #include "IssueFiling.h"
 #include "IssueStamping.h"
 #include "IssuedChecks.h"
+#include "JournalChecks.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "RoadSupport.h"
@@ -373,6 +374,7 @@ TEST_F(BridgeRoadTest, TableFailureAfterTheStampKeepsFileAndFolioAndTheNextSaleT
 
     // The next opening of the company records the first document from its filed text, once.
     IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
     ASSERT_EQ(recovery.filed.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
     EXPECT_EQ(recovery.filed[0].uuid, first.uuid);

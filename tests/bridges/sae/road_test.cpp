@@ -2,6 +2,7 @@
 // and checked against the published schema and chains, the rows and records they leave, the
 // failures with scripted dialogs and the printed forms.
 
+#include "JournalChecks.h"
 #include "SaeRoadFixture.h"
 
 #include "AdvancedSettings.h"
@@ -268,6 +269,7 @@ TEST_F(SaeRoadTest, TableFailureAfterTheStampIsNamedWithUuidAndPath) {
     // With the table back, the next opening of the company records the filed document once.
     CreateCatalogueTable(session, *Catalogue::FindTable("IVAComprobante"), kClave, 1, 2026);
     IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
     ASSERT_EQ(recovery.filed.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
     EXPECT_EQ(recovery.filed[0].path, issue.xmlPath);

@@ -2,6 +2,7 @@
 // stamping service and filed; the rows it writes; its failure table with the scripted dialogs; the
 // filing's failures after the stamp; the unattended mode; the test stamping and the TXT export.
 
+#include "JournalChecks.h"
 #include "RoadFixture.h"
 
 #include "AdvancedSettings.h"
@@ -516,6 +517,7 @@ TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
 
     CreateCatalogueTable(session, *Catalogue::FindTable("IVAComprobante"), kClave, 1, 2026);
     IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
     ASSERT_EQ(recovery.filed.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
     EXPECT_EQ(recovery.filed[0].folio, 2);
