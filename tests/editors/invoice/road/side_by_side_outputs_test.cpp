@@ -31,7 +31,7 @@ using roadtest::CashSnapshot;
 
 namespace {
 
-constexpr int kPerProcess = 6;
+constexpr int kPerProcess = 10;
 
 // What a filed document's printed forms need of its run.
 struct Filed {
@@ -136,7 +136,8 @@ TEST_F(SideBySideOutputsTest, TwoProcessesPrintEachDocumentWithItsOwnQr) {
     for (const Filed& run : runs) {
         SCOPED_TRACE(run.xmlPath);
         const std::set<std::string> own{run.uuid};
-        for (const std::string& pdf : {run.pdfPath, LibraryPdf(home.Path(), run), TicketPdf(home.Path(), run)}) {
+        for (const std::string& pdf :
+             {run.pdfPath, LibraryPdf(home.Path(), run), TicketPdf(home.Path(), run)}) {
             ASSERT_TRUE(fs::exists(pdf)) << pdf;
             EXPECT_EQ(QrIds(pdf, scratch), own) << pdf;
         }
