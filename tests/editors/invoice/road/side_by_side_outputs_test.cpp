@@ -12,14 +12,12 @@
 #include "IssuePdf.h"
 #include "QrBitmap.h"
 #include "ShellCommand.h"
-#include "StringList.h"
+#include "TestProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -83,31 +81,9 @@ class SideBySideOutputsTest : public RoadFixture {
 protected:
     // This test program again, as process `process` of the two, over `folder`.
     static pid_t Start(const std::string& folder, int process) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("GTEST_", 0) != 0)
-                env.emplace_back(*e);
-        env.push_back("QUENTHORA_SIDE_FOLDER=" + folder);
-        env.push_back("QUENTHORA_SIDE_PROCESS=" + std::to_string(process));
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=SideBySideOutputsTest.OneOfTheTwoProcesses";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execve(self.c_str(), argv, envp.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-    static int Wait(pid_t pid) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return status;
+        return StartThisTestProgram(
+            "SideBySideOutputsTest.OneOfTheTwoProcesses", {},
+            {"QUENTHORA_SIDE_FOLDER=" + folder, "QUENTHORA_SIDE_PROCESS=" + std::to_string(process)});
     }
 };
 
@@ -128,7 +104,7 @@ TEST_F(SideBySideOutputsTest, TwoProcessesPrintEachDocumentWithItsOwnQr) {
     const pid_t first = Start(home.Path(), 0);
     const pid_t second = Start(home.Path(), 1);
     for (const pid_t pid : {first, second}) {
-        const int status = Wait(pid);
+        const int status = WaitForProcess(pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 
