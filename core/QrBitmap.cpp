@@ -116,3 +116,7 @@ void BuildQrBitmap(const std::string& xmlFile, const std::string& bmpFile, std::
         throw Exception("No se pudo escribir el código QR en " + bmpFile);
     uuid = fields.uuid;
 }
+
+DocumentQrBitmap::DocumentQrBitmap(const std::string& xmlFile) : m_path(m_folder.File("qr.bmp")) {
+    BuildQrBitmap(xmlFile, m_path, m_uuid);
+}

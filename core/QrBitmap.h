@@ -7,6 +7,8 @@
 // document's XML text, where "Ñ" is the single Windows-1252 byte D1; an RFC with "&" keeps the
 // XML text's "&amp;".
 
+#include "PrivateTempFolder.h"
+
 #include <string>
 
 // Writes the code of the stamped CFDI file `xmlFile` to the bitmap `bmpFile` (replacing it) and
@@ -14,6 +16,21 @@
 // parsed and EConvertError for a total that is not a number, before anything is drawn; Exception
 // when the bitmap cannot be written.
 void BuildQrBitmap(const std::string& xmlFile, const std::string& bmpFile, std::string& uuid);
+
+// The QR bitmap of one document in a private temporary folder, for as long as the object lives:
+// what a printed form draws, since a bitmap of the program folder may be rewritten meanwhile by
+// another process issuing a document of the same issuer. Throws as BuildQrBitmap.
+class DocumentQrBitmap {
+public:
+    explicit DocumentQrBitmap(const std::string& xmlFile);
+    const std::string& Path() const { return m_path; }
+    const std::string& Uuid() const { return m_uuid; }
+
+private:
+    PrivateTempFolder m_folder;
+    std::string m_path;
+    std::string m_uuid;
+};
 
 // The QR text of a document's XML text (the steps before the drawing).
 struct QrFields {

@@ -11,11 +11,9 @@ namespace fs = std::filesystem;
 
 void LogoAndQr(TCFDViewer& viewer, const TIssueCompany& company) {
     const fs::path logo = fs::path(company.programFolder) / "db" / (company.companyKey + "dimage.bmp");
-    const fs::path qr = fs::path(company.programFolder) / "certikey" / ("CFD" + company.issuerRfc + ".bmp");
     if (fs::exists(logo))
         viewer.SetLogoFile(logo.string());
-    if (fs::exists(qr))
-        viewer.SetQrFile(qr.string());
+    viewer.UseDocumentQr();
 }
 
 InvoiceWindowData TicketWindow(const TAditionalInfo& info, double total, const std::string& currencyText) {

@@ -1,6 +1,6 @@
 #pragma once
 // The printed forms every document kind's road gives a filed document: its till ticket, and the
-// company's logo and QR bitmap on the PDF viewer.
+// company's logo and the document's own QR code on the PDF viewer.
 
 #include "EditorRecords.h"
 #include "IssueRun.h"
@@ -13,7 +13,9 @@
 class TCFDViewer;
 class TXMLDocument;
 
-// The company's logo and QR bitmap on the viewer, each when its file exists.
+// The company's logo on the viewer when its file exists, and the QR code of the viewer's own
+// document, made from its XML into a private bitmap that lives with the viewer: the issuer's
+// certikey bitmap may meanwhile hold another document's code. Throws when the QR cannot be made.
 void LogoAndQr(TCFDViewer& viewer, const TIssueCompany& company);
 
 // What a ticket shows of the editor: its enabled additional fields, the total and the currency box's

@@ -1,7 +1,7 @@
 #pragma once
-// The PDF of a filed document through the PDF generation library, as the receipt's and the
-// waybill's roads make it: the library reports nothing, so only a PDF written after the click
-// counts as made.
+// The PDF of a filed document through the PDF generation library, as the receipt's, the waybill's
+// and the ODBC sale's roads make it: the library reports nothing, so only a PDF written after the
+// click counts as made.
 
 #include <cstdint>
 #include <functional>

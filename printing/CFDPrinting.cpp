@@ -7,10 +7,13 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Printers.h"
+#include "PrivateTempFolder.h"
 #include "ProgramFolder.h"
 #include "QBX.h"
+#include "QbxText.h"
 #include "TicketPort.h"
 #include "Utf8.h"
+#include "XMLDocument.h"
 #include "bstr.h"
 
 #include <filesystem>
@@ -74,13 +77,21 @@ void TCFDPrinting::PrintEscPosTicket() {
 }
 
 TBitmap TCFDPrinting::QrBitmap() const {
-    // The bitmap is removed first, so that an older document's code can never be printed.
-    const std::string path = (std::filesystem::path(ProgramFolder()) / "QBX.bmp").string();
+    // QBX.bmp is still written in the program folder for whatever reads it there, removed first so
+    // that it never holds an older document's code. The ticket draws its own document's code from
+    // a private bitmap: another process may be rewriting QBX.bmp meanwhile.
+    const std::string shared = (std::filesystem::path(ProgramFolder()) / "QBX.bmp").string();
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(shared, ignored);
     bstr::Owned file(XmlFile), result;
     GeneraQBX(result.Out(), file.Get(), QrHeight, QrWidth);
-    if (!std::filesystem::exists(path, ignored))
+
+    TXMLDocument document;
+    document.LoadFromFile(XmlFile);
+    const std::optional<std::string> text = QbxText(document);
+    const PrivateTempFolder folder;
+    const std::string path = folder.File("QBX.bmp");
+    if (!text || !DrawQbx(*text, QrHeight, QrWidth, path))
         throw Exception("No se generó el código QR del documento " + XmlFile + ".");
     TBitmap bitmap;
     bitmap.LoadFromFile(path);

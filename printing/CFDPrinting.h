@@ -55,7 +55,8 @@ public:
 private:
     void PrintEscPosTicket();
     void PrintDriverTicket();
-    // The document's QR bitmap, written anew by the QR library; throws when it wrote none.
+    // The document's own QR bitmap, drawn privately as the QR library draws QBX.bmp (which it
+    // writes anew as well); throws when the document gives no code.
     TBitmap QrBitmap() const;
 
     // Driver ticket lines at the line position y, which each moves down by LineAdvance.

@@ -2,12 +2,20 @@
 
 #include "AmountInWords.h"
 #include "ProgramFolder.h"
+#include "QrBitmap.h"
 #include "Unit9.h"
 
 TDescripcionAdicional* DescAdiF = nullptr;
 
 TCFDViewer::TCFDViewer(const std::string& xmlPath, TXMLDocument& xmlDocument, TForm* ownerForm)
     : XmlDocument(xmlDocument), XmlFile(xmlPath), OwnerForm(ownerForm) {}
+
+TCFDViewer::~TCFDViewer() = default;
+
+void TCFDViewer::UseDocumentQr() {
+    m_documentQr = std::make_unique<DocumentQrBitmap>(XmlFile);
+    QrFile = m_documentQr->Path();
+}
 
 render::RenderContext TCFDViewer::Context() const {
     render::RenderContext context;

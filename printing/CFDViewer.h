@@ -5,7 +5,7 @@
 //
 //   TCFDViewer viewer(xmlPath, document, this);   // the caller's XML component and window
 //   viewer.SetLogoFile(logo);                      // when the company's logo exists
-//   viewer.SetQrFile(qr);                          // when the document's QR bitmap exists
+//   viewer.UseDocumentQr();                        // the document's own QR code
 //   viewer.GeneratePdf();                          // next to the XML, under pdfexped
 //
 // A failure inside reaches the caller; no PDF is written then.
@@ -14,9 +14,11 @@
 #include "Currency.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class DocumentQrBitmap;
 class TForm;
 class TXMLDocument;
 
@@ -38,7 +40,7 @@ extern TDescripcionAdicional* DescAdiF;
 class TCFDViewer {
 public:
     TCFDViewer(const std::string& xmlPath, TXMLDocument& xmlDocument, TForm* ownerForm);
-    virtual ~TCFDViewer() = default;
+    virtual ~TCFDViewer();
     TCFDViewer(const TCFDViewer&) = delete;
     TCFDViewer& operator=(const TCFDViewer&) = delete;
 
@@ -52,6 +54,10 @@ public:
 
     void SetLogoFile(const std::string& path) { LogoFile = path; }
     void SetQrFile(const std::string& path) { QrFile = path; }
+    // The QR code of XmlFile itself, drawn into a private bitmap that lives as long as the viewer
+    // (QrFile names it), never a bitmap of the program folder that another process may be
+    // rewriting. Throws as BuildQrBitmap.
+    void UseDocumentQr();
 
     // templates.xml and invoiceFormat.xml of the program folder, into the stored PDF path of the
     // XML (render::PdfPathForXml).
@@ -65,4 +71,6 @@ public:
 
 private:
     render::RenderContext Context() const;
+
+    std::unique_ptr<DocumentQrBitmap> m_documentQr;
 };

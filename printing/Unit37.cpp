@@ -227,20 +227,18 @@ void TForm37::CadenaOriginalTimbrado(const std::string& stampedXml) {
     Data->CadenaOriginalTimbre = StampChainOf(stampedXml);
 }
 
-std::string TForm37::WriteQrBitmap(const std::string& xmlPath) {
+void TForm37::WriteQrBitmap(const std::string& xmlPath) {
     const std::string qr = Folder() + "certikey/CFD" + Data->emisorRFC + ".bmp";
     MakeParentFolder(qr);
     std::string uuid;
     BuildQrBitmap(xmlPath, qr, uuid);
-    return qr;
 }
 
-void TForm37::SetPictures(TCFDViewer& viewer, const std::string& qrFile) {
+void TForm37::SetPictures(TCFDViewer& viewer) {
     const std::string logo = Folder() + "db/" + Data->claveEmpresa + "dimage.bmp";
     if (fs::is_regular_file(logo))
         viewer.SetLogoFile(logo);
-    if (fs::is_regular_file(qrFile))
-        viewer.SetQrFile(qrFile);
+    viewer.UseDocumentQr();
 }
 
 TForm37::TStoredDocument TForm37::StoredDocument(const std::string& entry) const {
@@ -274,10 +272,10 @@ void TForm37::MakeStoredPdf(const TStoredDocument& document) {
         return;
     }
     CadenaOriginalTimbrado(ReadWhole(document.xml));
-    const std::string qr = WriteQrBitmap(document.xml);
+    WriteQrBitmap(document.xml);
     MakeParentFolder(document.pdf);
     TCFDViewer viewer(document.xml, XMLDocument1, this);
-    SetPictures(viewer, qr);
+    SetPictures(viewer);
     viewer.GeneratePdf();
 }
 
@@ -321,9 +319,9 @@ void TForm37::FreeRoad() {
     const std::string pdf = SaveDialog1->FileName;
     const FileMark mark(pdf);
     try {
-        const std::string qr = WriteQrBitmap(OpenDialog1->FileName);
+        WriteQrBitmap(OpenDialog1->FileName);
         TCFDViewer viewer(OpenDialog1->FileName, XMLDocument1, this);
-        SetPictures(viewer, qr);
+        SetPictures(viewer);
         viewer.GeneratePdfFromTemplate(pdf, OpenDialog2->FileName, OpenDialog3->FileName);
     } catch (const std::exception&) {
         fail();

@@ -70,10 +70,12 @@ private:
     // Its PDF, from the print copy through the PDF generation library, else through the renderer.
     void MakeStoredPdf(const TStoredDocument& document);
     void FreeRoad();
-    // The QR bitmap of the document, program folder + certikey/CFD<issuer RFC>.bmp.
-    std::string WriteQrBitmap(const std::string& xmlPath);
-    // The renderer on the document with the company's logo and the QR bitmap.
-    void SetPictures(class TCFDViewer& viewer, const std::string& qrFile);
+    // The QR bitmap of the document, program folder + certikey/CFD<issuer RFC>.bmp, for whatever
+    // reads it there.
+    void WriteQrBitmap(const std::string& xmlPath);
+    // The renderer on the document with the company's logo and the document's own QR code (never
+    // the certikey bitmap, which another process may be rewriting).
+    void SetPictures(class TCFDViewer& viewer);
 };
 
 extern TForm37* Form37;

@@ -1,6 +1,7 @@
 #include "QbxText.h"
 
 #include "CodePage.h"
+#include "QRCodeLib.h"
 #include "XMLDocument.h"
 #include "XMLNode.h"
 
@@ -48,4 +49,9 @@ std::optional<std::string> QbxText(const TXMLDocument& document) {
 
 std::string QbxTestText() {
     return Utf8ToAnsiCp1252("Impresión de QBX de prueba, Brenvolt, http://www.quenthora.com.mx", '?');
+}
+
+bool DrawQbx(const std::string& text, int32_t alto, int32_t ancho, const std::string& path) {
+    return FullQRCode(1, 0, 0xFFFFFF, 0, text.c_str(), 1, 4, 16, 16, alto, ancho, path.c_str()) ==
+           QRCODELIB_OK;
 }

@@ -13,10 +13,10 @@
 #include "IssueFiling.h"
 #include "IssueJournal.h"
 #include "IssueOutput.h"
+#include "IssuePdf.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
-#include "PdfLibrary.h"
 #include "Postings.h"
 #include "PrinterSettings.h"
 #include "Program.h"
@@ -547,13 +547,9 @@ void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {
                     PrinterSettings::Read(P));
         return;
     }
-    GeneraPdfExterno((fs::path(P) / "").string(), m_printPath, m_pdfPath, in.personalization,
-                     m_company.companyKey);
-    std::error_code ignored;
-    if (!fs::exists(m_pdfPath, ignored)) {
-        Warn(Titled(" Imprimiendo"), "No se pudo generar el PDF " + m_pdfPath);
-        return;
-    }
+    // The library reports nothing: a PDF it did not write is this output's failure, listed with
+    // the filing's other problems as every road lists it.
+    MakePdfSince(m_company, {}, m_printPath, m_pdfPath, in.personalization, FileClockNow());
     if (Dialogs().MessageBox(
             Titled(" Imprimiendo"),
             "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?",

@@ -8,13 +8,11 @@
 #include "XMLDocument.h"
 #include "bstr.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -30,27 +28,6 @@ std::string ReadFile(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// A folder of this call only, under the system's temporary folder, removed with everything in it.
-class PrivateFolder {
-public:
-    PrivateFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quenthora-viewer-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw Exception("No se pudo crear una carpeta temporal");
-        m_path = pattern;
-    }
-    ~PrivateFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    std::string File(const char* name) const { return (fs::path(m_path) / name).string(); }
-
-private:
-    std::string m_path;
-};
 
 // The renderer's waybill title while one document prints, as it was afterwards.
 class CartaPorteFor {
@@ -86,10 +63,7 @@ void GeneraPdf(const std::string& programFolder, const std::string& xmlPath, con
     if (const auto file = Personalizacion::Archivo(folder, option); file && fs::is_regular_file(*file))
         overlay.emplace(Personalizacion::Lee(*file), TAddendaValues(xmlPath));
 
-    PrivateFolder scratch;
-    const std::string qrFile = scratch.File("qr.bmp");
-    std::string uuid;
-    BuildQrBitmap(xmlPath, qrFile, uuid);
+    const DocumentQrBitmap qr(xmlPath);
 
     TXMLDocument document;
     render::RenderContext context;
@@ -97,7 +71,7 @@ void GeneraPdf(const std::string& programFolder, const std::string& xmlPath, con
     context.document = &document;
     context.programFolder = folder;
     context.stampChain = StampChainOf(xmlText);
-    context.qrFile = qrFile;
+    context.qrFile = qr.Path();
     const std::string logo = (fs::path(folder) / "db" / (companyKey + "dimage.bmp")).string();
     if (!companyKey.empty() && fs::is_regular_file(logo))
         context.logoFile = logo;

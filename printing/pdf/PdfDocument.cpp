@@ -13,7 +13,6 @@
 #include "tnpdf.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -33,10 +32,6 @@ std::string Ref(int object) {
 }
 
 } // namespace
-
-std::string TPrintPDF::ImageFileName(int n) {
-    return "~tmpim" + std::to_string(n);
-}
 
 TPrintPDF::TPrintPDF(TComponent* owner) : TComponent(owner) {}
 
@@ -73,6 +68,7 @@ void TPrintPDF::BeginDoc() {
     m_pageNumber = 1;
     m_imageCount = 0;
     m_images.clear();
+    m_imageObjects.clear();
     m_objectCount = 0;
     m_offset = 0;
     m_nextPage = 0;
@@ -194,12 +190,8 @@ void TPrintPDF::WriteResources() {
 }
 
 void TPrintPDF::WriteImageObject(int n) {
-    const std::string name = ImageFileName(n);
-    const std::optional<std::string> image = ReadFileContents(name);
-    if (!image)
-        throw Exception("No se puede leer el archivo " + name);
     BeginObject();
-    m_object += *image;
+    m_object += m_imageObjects[size_t(n - 1)];
     WriteLine(m_object, "\r\nendstream");
     EndObject();
 }
@@ -258,6 +250,4 @@ void TPrintPDF::EndDoc() {
     // Through a new file renamed into place: a failed save leaves an earlier file whole.
     if (!ReplaceFileContents(FileName, m_file))
         throw Exception("No se puede escribir el archivo " + FileName + ": " + std::strerror(errno));
-    for (int j = 1; j <= m_imageCount; ++j)
-        std::remove(ImageFileName(j).c_str());
 }

@@ -1,8 +1,6 @@
 // Lines, rectangles and pictures of the PDF writer.
 
-#include "Exceptions.h"
 #include "ExtCtrls.h"
-#include "FileContents.h"
 #include "Graphics.h"
 #include "PdfPicture.h"
 #include "ZlibDeflate.h"
@@ -95,8 +93,6 @@ int TPrintPDF::StoreImage(const std::shared_ptr<const TPdfPicture>& picture) {
     WriteLine(object, ">>");
     WriteLine(object, "stream");
     object += data;
-    const std::string name = ImageFileName(n);
-    if (!ReplaceFileContents(name, object))
-        throw Exception("No se puede escribir el archivo " + name);
+    m_imageObjects.push_back(std::move(object));
     return n;
 }

@@ -5,9 +5,9 @@
 // baseline); the writer turns y into PageHeight - y.
 //
 // The whole file is built in memory and saved by EndDoc in one piece. Each page's operators go to a
-// page buffer, deflated (zlib, level 9) when Compress is on. A picture's image object waits in the
-// file "~tmpim<n>" of the current folder until EndDoc, which reads it back and deletes it; the same
-// pixels drawn again refer to the same image object.
+// page buffer, deflated (zlib, level 9) when Compress is on. A picture's image object waits in memory
+// until EndDoc (no file of a folder that another writer, of this process or another, may share);
+// the same pixels drawn again refer to the same image object.
 //
 // Texts come in as the program's UTF-8 and are written as Windows-1252 bytes in WinAnsiEncoding;
 // a character outside that code page becomes "?".
@@ -78,8 +78,8 @@ public:
     void BeginDoc();
     // Ends the current page and opens the next one.
     void NewPage();
-    // Ends the last page, saves the file to FileName (an existing file is replaced whole, or kept
-    // whole when the save fails; the failure reaches the caller) and deletes the picture files.
+    // Ends the last page and saves the file to FileName (an existing file is replaced whole, or
+    // kept whole when the save fails; the failure reaches the caller).
     void EndDoc();
 
     void DrawLine(int x1, int y1, int x2, int y2);
@@ -110,8 +110,6 @@ private:
     static std::string Ansi(const std::string& utf8);
     // r/255, g/255 and b/255, "0.000" each; values outside 0..255 are not clamped.
     static std::string Colour(int r, int g, int b);
-    // "~tmpim<n>" in the current folder: where picture n waits until EndDoc.
-    static std::string ImageFileName(int n);
     static void WriteLine(std::string& buffer, std::string_view text);
     void AddXrefOffset(size_t size);
     static std::string PadOffset(const std::string& number);
@@ -154,4 +152,5 @@ private:
     std::string m_page;        // operators of the current page
     size_t m_headerLength = 0; // object buffer size before "stream" of the open page
     std::vector<std::shared_ptr<const TPdfPicture>> m_images; // picture n at index n - 1
+    std::vector<std::string> m_imageObjects; // image object n without its number, at index n - 1
 };

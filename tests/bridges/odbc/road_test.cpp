@@ -229,15 +229,42 @@ TEST_F(BridgeRoadTest, TicketGoesToAFilePort) {
     EXPECT_FALSE(fs::exists(road->PdfPath()));
 }
 
-TEST_F(BridgeRoadTest, NoPdfMeansAMessageNamingItAndNoPreviewQuestion) {
-    sales->AddPlainSale("N-1");
-    fs::remove_all(home.File("pdfexped"));
-    WriteText(home.File("pdfexped"), "a file where the folder should be");
-    ASSERT_EQ(Issue("N-1", "A->1", "ingreso", false), BridgeOutcome::Issued);
-    const std::string expected = "No se pudo generar el PDF " + road->PdfPath();
-    EXPECT_EQ(Textos().back(), expected);
-    EXPECT_EQ(host.previewed, "");
-    EXPECT_TRUE(dialogs.AllAnswered());
+TEST_F(BridgeRoadTest, NoPdfIsReportedAsAFilingProblemAndNoPreviewQuestion) {
+    // The PDF library reports nothing: a PDF that it did not write is found missing and reported
+    // with the document's other filing problems, as every road reports it, never taken for done.
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"a file where the PDF folder should be",
+         [&] {
+             fs::remove_all(home.File("pdfexped"));
+             WriteText(home.File("pdfexped"), "a file where the folder should be");
+         }},
+        {"no layout in the program folder",
+         [&] {
+             fs::remove(home.File("pdfexped"));
+             fs::remove(home.File("templates.xml"));
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = "N-" + std::to_string(++n);
+        sales->AddPlainSale(key);
+        c.prepare();
+        dialogs.ClearCalls();
+        ASSERT_EQ(Issue(key, "A->1", "ingreso", false), BridgeOutcome::Issued);
+        const std::string problem = "no se pudo imprimir o generar el PDF: no se generó el PDF " +
+                                    road->PdfPath() + " del documento " + road->PrintPath();
+        EXPECT_EQ(road->FilingProblems(), std::vector<std::string>{problem});
+        const std::string message = Textos().back();
+        EXPECT_NE(message.find(road->Issued().uuid), std::string::npos) << message;
+        EXPECT_NE(message.find(problem), std::string::npos) << message;
+        EXPECT_FALSE(fs::exists(road->PdfPath()));
+        EXPECT_EQ(host.previewed, "");
+        EXPECT_TRUE(dialogs.AllAnswered());
+    }
 }
 
 TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {

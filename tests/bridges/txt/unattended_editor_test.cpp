@@ -10,6 +10,7 @@
 #include "IssuedChecks.h"
 #include "RoadFixture.h"
 #include "ScreenShot.h"
+#include "TestProcess.h"
 #include "TrabajoTXT.h"
 #include "TxtSample.h"
 #include "UnattendedInvoiceEditor.h"
@@ -326,37 +327,17 @@ private:
 class TxtBridgeProcessesTest : public UnattendedBridgeTest {
 protected:
     pid_t Arranca(const std::string& muerte = {}) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("QUENTHORA_TXT_", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0 &&
-                std::string(*e).rfind("TMPDIR=", 0) != 0)
-                env.emplace_back(*e);
-        env.push_back("QUENTHORA_TXT_PADRE=" + home.Path());
-        // The temporary folders of a bridge, which a killed one cannot remove, go with this test's.
-        env.push_back("TMPDIR=" + suyos.Path());
+        std::vector<std::string> env{"QUENTHORA_TXT_PADRE=" + home.Path(),
+                                     // The temporary folders of a bridge, which a killed one cannot
+                                     // remove, go with this test's.
+                                     "TMPDIR=" + suyos.Path()};
         if (!muerte.empty())
             env.push_back("QUENTHORA_TXT_MUERTE=" + muerte);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string self = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=UnattendedBridgeTest.ABridgeInAProcessOfItsOwn";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execve(self.c_str(), argv, envp.data());
-            ::_exit(127);
-        }
-        return pid;
+        return StartThisTestProgram("UnattendedBridgeTest.ABridgeInAProcessOfItsOwn",
+                                    {"QUENTHORA_TXT_", "TMPDIR="}, env);
     }
     // The wait status of the bridge process.
-    static int Espera(pid_t pid) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return status;
-    }
+    static int Espera(pid_t pid) { return WaitForProcess(pid); }
     int Timbres() { return int(roadtest::StampsGiven(home.File("Lib"))); }
     // The file lies in the work folder of some bridge.
     bool EnTrabajo(const std::string& name) {

@@ -1,5 +1,5 @@
 // The writer's rules: measuring and placing text, colour texts, picture scale, Windows-1252 text,
-// pages, the picture files and a failed save.
+// pages, pictures kept apart per writer and a failed save.
 
 #include "Exceptions.h"
 #include "ExtCtrls.h"
@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -23,6 +24,14 @@ protected:
         pdf.EndDoc();
         ExpectSoundPdf(pdf.FileName);
         return StreamData(ReadTextFile(pdf.FileName), 2);
+    }
+    // What the writers left in the current folder, besides the test's own pictures.
+    std::set<std::string> Written() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tmp.Path()))
+            if (entry.path().extension() != ".bmp")
+                names.insert(entry.path().filename().string());
+        return names;
     }
     std::string Width(const std::string& text, int size) {
         pdf.Font.Size = size;
@@ -205,38 +214,43 @@ TEST_F(Writer, PagesAreCountedAndBeginDocStartsAfresh) {
     EXPECT_EQ(ReadTextFile(fresh.FileName), first);
 }
 
-TEST_F(Writer, PictureFilesWaitInTheCurrentFolderUntilEndDoc) {
+TEST_F(Writer, PicturesWaitInMemoryAndEachWriterKeepsItsOwn) {
     const TPicture picture = Picture(2, 2, std::string(12, '\x7F'));
     pdf.FileName = tmp.File("pictures.pdf");
     pdf.Compress = false;
+    // A second writer in the same current folder, drawing other pixels at the same time: once the
+    // two shared the picture files there, and each document could carry the other's picture.
+    TPrintPDF other(nullptr);
+    other.FileName = tmp.File("other.pdf");
+    other.Compress = false;
     pdf.BeginDoc();
+    other.BeginDoc();
     pdf.DrawPicture(0, 0, picture);
+    other.DrawPicture(0, 0, Picture(2, 2, std::string(12, '\x20')));
     pdf.DrawPicture(50, 0, Picture(2, 2, std::string(12, '\x10')));
-    for (const char* name : {"~tmpim1", "~tmpim2"}) {
-        ASSERT_TRUE(FileExists(tmp.File(name))) << name;
-        EXPECT_EQ(ReadTextFile(tmp.File(name)).rfind("<< /Type /XObject\r\n", 0), 0u);
-    }
     // The same pixels again, on this page and the next, are the first image object once more.
     pdf.DrawPicture(100, 0, picture);
     pdf.NewPage();
     pdf.DrawPicture(0, 0, Picture(2, 2, std::string(12, '\x7F')));
-    EXPECT_FALSE(FileExists(tmp.File("~tmpim3")));
+    other.EndDoc();
+    EXPECT_EQ(Written(), std::set<std::string>{"other.pdf"}) << "nothing but the finished PDF";
     pdf.EndDoc();
-    EXPECT_FALSE(FileExists(tmp.File("~tmpim1")));
-    EXPECT_FALSE(FileExists(tmp.File("~tmpim2")));
     ExpectSoundPdf(pdf.FileName);
+    ExpectSoundPdf(other.FileName);
     const std::string written = ReadTextFile(pdf.FileName);
     EXPECT_EQ(written.find("/Im3"), std::string::npos);
     size_t uses = 0;
     for (size_t at = written.find("/Im1 Do"); at != std::string::npos; at = written.find("/Im1 Do", at + 1))
         ++uses;
     EXPECT_EQ(uses, 3u);
-
-    // A picture file gone before the end makes EndDoc fail.
-    pdf.BeginDoc();
-    pdf.DrawPicture(0, 0, picture);
-    fs::remove(tmp.File("~tmpim1"));
-    EXPECT_THROW(pdf.EndDoc(), Exception);
+    const auto pixels = [](char byte) { return "stream\r\n" + std::string(12, byte) + "\r\nendstream"; };
+    EXPECT_NE(written.find(pixels('\x7F')), std::string::npos);
+    EXPECT_NE(written.find(pixels('\x10')), std::string::npos);
+    EXPECT_EQ(written.find(pixels('\x20')), std::string::npos);
+    const std::string theOther = ReadTextFile(other.FileName);
+    EXPECT_NE(theOther.find(pixels('\x20')), std::string::npos);
+    EXPECT_EQ(theOther.find(pixels('\x7F')), std::string::npos);
+    EXPECT_EQ(Written(), (std::set<std::string>{"other.pdf", "pictures.pdf"}));
 }
 
 TEST_F(Writer, AFailedSaveKeepsTheEarlierFileWhole) {
