@@ -18,10 +18,6 @@ ModalResult Pregunta(const std::string& contexto, const std::string& texto) {
     return Dialogs().MessageBox(TituloEditor(contexto), texto, MsgIcon::Question, MsgButtons::YesNo);
 }
 
-void Aviso(const std::string& contexto, const std::string& texto) {
-    Dialogs().MessageBox(TituloEditor(contexto), texto, MsgIcon::Warning, MsgButtons::Ok);
-}
-
 } // namespace
 
 void TForm8::bloqueaIEPSta() {
@@ -50,12 +46,12 @@ void TForm8::BitBtn1Click(TObject*) {
         if (Edit9->Text().empty())
             Edit9->SetText("0.0");
         if (!(NumeroDeCaja(Edit9->Text()) > 0)) {
-            Aviso(" IEPS", "¡No ha capturado un porcentaje válido para calcular el IEPS!");
+            Unit8::Warn(" IEPS", "¡No ha capturado un porcentaje válido para calcular el IEPS!");
             return;
         }
         if (!Unit8::IepsRates.Register(Edit9->Text())) {
-            Aviso(" IEPS", "Solo puede agregar " + std::to_string(TIepsRegistry::kMaxRates) +
-                               " porcentajes distintos para el IEPS");
+            Unit8::Warn(" IEPS", "Solo puede agregar " + std::to_string(TIepsRegistry::kMaxRates) +
+                                     " porcentajes distintos para el IEPS");
             return;
         }
         iepsm->SetChecked(false);
@@ -118,8 +114,8 @@ void TForm8::BitBtn1Click(TObject*) {
 
     // 6: a refused concept writes nothing, not even its catalogue row.
     if (Unit8::RowCount >= TConceptTable::kMaxRows) {
-        Aviso(" - Conceptos CFD",
-              "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos");
+        Unit8::Warn(" - Conceptos CFD",
+                    "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos");
         termina();
         return;
     }
@@ -235,7 +231,8 @@ void TForm8::ListBox3DblClick(TObject*) {
 }
 
 void TForm8::Edit13Change(TObject*) {
-    EntradaConcepto::DescripcionCambiada(Edit13, Edit14);
+    EntradaConcepto::DescripcionCambiada(Edit13, Edit14,
+                                         [](const std::string& aviso) { Unit8::Warn(" Facturas", aviso); });
 }
 
 void TForm8::Edit13DblClick(TObject*) {

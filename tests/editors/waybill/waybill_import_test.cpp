@@ -186,7 +186,8 @@ TEST_F(Importa, TheTotalsAreThoseOfTheWholeTableAlsoWhenAConceptFails) {
         v.push_back(FormatFloat("0.00", Unit39::Total));
         return v;
     };
-    const std::string encabezado = Cambia(Cambia(Cambia(kEncabezado, 15, "10"), 19, "ISSH"), 20, "3");
+    const std::string encabezado =
+        Cambia(Cambia(Cambia(Cambia(kEncabezado, 7, "PRONTO PAGO"), 15, "10"), 19, "ISSH"), 20, "3");
     const std::vector<std::string> conceptos{Concepto("FLETE"), Concepto("CASETAS", "1;0;0;0;0;0"),
                                              Concepto("COMIDA", "0;0;0;1;0;0"),
                                              Concepto("ARRASTRE", "0;1;0;0;0;0")};
