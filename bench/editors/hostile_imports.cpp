@@ -17,10 +17,10 @@
 #include "BridgeTXT.h"
 #include "CodePage.h"
 #include "DropFolderCycle.h"
+#include "DropFolderFixture.h"
 #include "Facturaa.h"
 #include "FileContents.h"
 #include "IssuedFigures.h"
-#include "RoadFixture.h"
 #include "ScriptedDialogs.h"
 #include "TrabajoTXT.h"
 #include "UnattendedInvoiceEditor.h"
@@ -70,18 +70,18 @@ std::string Une(const std::vector<std::string>& campos) {
     return out;
 }
 
-const std::vector<std::string> kNumerosHostiles = {"-1",   "0",         "0.1234567", "1e3",     "x",
-                                                   "1,5",  "999999999", "1.123456",  "-0.0001", "",
-                                                   "1e-7", "12345678.123456"};
+const std::vector<std::string> kNumerosHostiles = {"-1",      "0",   "0.1234567", "1e3",
+                                                   "x",       "1,5", "999999999", "1.123456",
+                                                   "-0.0001", "",    "1e-7",      "12345678.123456"};
 
 // Line 0: the receptor, first field the sale id; the waybill takes a person's RFC only.
 std::string Receptor(Azar& a, const std::string& id, const std::string& rfc) {
-    return Une({id, a.Campo("Cliente de Prueba", {"A", "José & <Hijos> \"SA\" 'de' CV", std::string(300, 'N'), ""}),
-                a.Campo(rfc, {"XAXX010101000", "BBB01010BB1", "bbb010101bb1", "1BB010101BB1",
-                                                 " BBB010101BB1 "}),
-                a.Campo("Juarez", {"J", ""}), a.Campo("10", {""}), a.Campo("S/N", {""}), a.Campo("Centro", {"C"}),
-                a.Campo("72000", {"7200", "ABCDE"}), a.Campo("Puebla", {"", "P"}), "Puebla", "Puebla",
-                a.Campo("Mexico", {"MX", ""}), "", a.Campo("ventas@prueba.mx", {"", "no es correo"})});
+    return Une(
+        {id, a.Campo("Cliente de Prueba", {"A", "José & <Hijos> \"SA\" 'de' CV", std::string(300, 'N'), ""}),
+         a.Campo(rfc, {"XAXX010101000", "BBB01010BB1", "bbb010101bb1", "1BB010101BB1", " BBB010101BB1 "}),
+         a.Campo("Juarez", {"J", ""}), a.Campo("10", {""}), a.Campo("S/N", {""}), a.Campo("Centro", {"C"}),
+         a.Campo("72000", {"7200", "ABCDE"}), a.Campo("Puebla", {"", "P"}), "Puebla", "Puebla",
+         a.Campo("Mexico", {"MX", ""}), "", a.Campo("ventas@prueba.mx", {"", "no es correo"})});
 }
 
 // Line 1: the header, with every field the import reads.
@@ -115,15 +115,16 @@ std::string Encabezado(Azar& a, const std::string& serie) {
 // A concept line (13 fields).
 std::string Concepto(Azar& a) {
     const std::string aduana = a.Campo("0", {"1"}, 15);
-    return Une({a.Campo("PZA", {"KG", "", "PIEZA & <CAJA>"}),
-                a.Campo("TORNILLO ACERO ÑANDÚ", {"A &lt B", "<>\"'", "", std::string(800, 'M'), "Café de Córdoba"}),
-                a.Campo(std::to_string(a.Entre(1, 20)), kNumerosHostiles),
-                a.Campo(std::to_string(a.Entre(1, 5000)) + "." + std::to_string(a.Entre(10, 99)),
-                        {"1223.09", "0.01", "-5", "1234.5678", "0.333333", "x", "1e-7", "12345678.123456"}),
-                a.Campo("0", {"1"}, 12), a.Campo("0", {"1"}, 12), a.Campo("0", {"1"}, 40), a.Campo("0", {"1"}, 12),
-                a.Campo("0", {"1"}, 12), aduana, aduana == "1" ? a.Campo("VERACRUZ", {"VE"}) : "",
-                aduana == "1" ? a.Campo("123456789012345", {"12345678901234"}) : "",
-                aduana == "1" ? a.Campo("5/2/2026", {"31/2/2026"}) : ""});
+    return Une(
+        {a.Campo("PZA", {"KG", "", "PIEZA & <CAJA>"}),
+         a.Campo("TORNILLO ACERO ÑANDÚ", {"A &lt B", "<>\"'", "", std::string(800, 'M'), "Café de Córdoba"}),
+         a.Campo(std::to_string(a.Entre(1, 20)), kNumerosHostiles),
+         a.Campo(std::to_string(a.Entre(1, 5000)) + "." + std::to_string(a.Entre(10, 99)),
+                 {"1223.09", "0.01", "-5", "1234.5678", "0.333333", "x", "1e-7", "12345678.123456"}),
+         a.Campo("0", {"1"}, 12), a.Campo("0", {"1"}, 12), a.Campo("0", {"1"}, 40), a.Campo("0", {"1"}, 12),
+         a.Campo("0", {"1"}, 12), aduana, aduana == "1" ? a.Campo("VERACRUZ", {"VE"}) : "",
+         aduana == "1" ? a.Campo("123456789012345", {"12345678901234"}) : "",
+         aduana == "1" ? a.Campo("5/2/2026", {"31/2/2026"}) : ""});
 }
 
 // The concept lines: a few, now and then none, 1,001 or one of 801 characters.
@@ -159,11 +160,13 @@ std::set<std::string> Archivados(const std::string& programFolder) {
 struct TCuenta {
     int archivos = 0, timbrados = 0, rechazados = 0, noSuman = 0, cajas = 0;
     std::string Linea(const char* camino) const {
-        return std::string(camino) + ": " + std::to_string(archivos) + " files, " + std::to_string(timbrados) +
-               " stamped, " + std::to_string(rechazados) + " refused, " + std::to_string(noSuman) +
-               " stamped not adding up, " + std::to_string(cajas) + " boxes that waited for a person";
+        return std::string(camino) + ": " + std::to_string(archivos) + " files, " +
+               std::to_string(timbrados) + " stamped, " + std::to_string(rechazados) + " refused, " +
+               std::to_string(noSuman) + " stamped not adding up, " + std::to_string(cajas) +
+               " boxes that waited for a person";
     }
-    void Nuevos(const std::set<std::string>& antes, const std::set<std::string>& ahora, const std::string& fuente) {
+    void Nuevos(const std::set<std::string>& antes, const std::set<std::string>& ahora,
+                const std::string& fuente) {
         int nuevos = 0;
         for (const std::string& xml : ahora) {
             if (antes.contains(xml))
@@ -184,78 +187,56 @@ struct TCuenta {
     }
 };
 
-// Questions answered as a person who wants the document issued would, boxes counted.
-class Respuestas : public ScriptedDialogs {
-public:
-    std::vector<std::string> textos;
-    ModalResult MessageBox(const std::string&, const std::string& text, MsgIcon, MsgButtons buttons) override {
-        textos.push_back(text);
-        if (buttons == MsgButtons::Ok)
-            return ModalResult::Ok;
-        return text.find("generar") != std::string::npos ? ModalResult::Yes : ModalResult::No;
-    }
-    // A window that waits for its user is counted as a box.
-    ModalResult ShowModal(TForm& form) override {
-        textos.push_back("ventana " + FormName(form));
-        return ScriptedDialogs::ShowModal(form);
-    }
-};
+// Questions answered as a person who wants the document issued would.
+void ResponderComoUnaPersona(ScriptedDialogs& dialogs) {
+    dialogs.WhileMessageOpen = [&dialogs](const DialogCall& caja) {
+        if (caja.buttons != MsgButtons::Ok)
+            dialogs.AnswerMessage(caja.text.find("generar") != std::string::npos ? ModalResult::Yes
+                                                                                 : ModalResult::No);
+    };
+}
 
-class HostileTxt : public RoadFixture {
-protected:
-    void SetUp() override {
-        RoadFixture::SetUp();
-        BridgeTXT::TFacturaa(session).CreaSiFalta();
-        ciclo.carpeta = drop;
-        ciclo.empresa = kClave;
-        ciclo.Documento = [this](const std::string& serie, int folio) {
-            return BridgeTXT::DocumentoDe(session, home.Path(), kClave, Data->emisorRFC, serie, folio);
-        };
-        ciclo.Recupera = BridgeTXT::RecuperaDiario;
-        ciclo.Activa = [this] { return activa; };
-        ciclo.Detiene = [this] { activa = false; };
+// The boxes and windows shown since `desde`, each as its text (a window as "ventana " and its name).
+std::vector<std::string> Mostrados(const ScriptedDialogs& dialogs, size_t desde) {
+    std::vector<std::string> out;
+    for (size_t k = desde; k < dialogs.Calls().size(); ++k) {
+        const DialogCall& c = dialogs.Calls()[k];
+        if (c.kind == DialogCall::Kind::Message)
+            out.push_back(c.text);
+        else if (c.kind == DialogCall::Kind::Modal)
+            out.push_back("ventana " + c.caption);
     }
-    void TearDown() override {
-        Unit8::ImportFromFile = false;
-        Unit8::ImportFilePath.clear();
-        if (Form8)
-            delete Form8;
-        RoadFixture::TearDown();
-    }
+    return out;
+}
 
-    std::string drop = home.MakeFolder("entrada");
-    BridgeTXT::TEditorFactura editor;
-    BridgeTXT::TTrabajoTXT trabajo{drop, home.Path()};
-    BridgeTXT::TCicloTXT ciclo{editor, session, trabajo};
-    bool activa = true;
-};
+class HostileTxt : public DropFolderFixture<BridgeTXT::TEditorFactura> {};
 
 class HostileWaybill : public WaybillRoadFixture {};
 
 } // namespace
 
 TEST_F(HostileTxt, InvoiceImportFilesThroughTheDropFolder) {
-    Respuestas respuestas;
+    ResponderComoUnaPersona(dialogs);
     Azar a(unsigned(Numero("QUENTHORA_HOSTILE_SEED", 48)));
     TCuenta cuenta;
     const int archivos = Numero("QUENTHORA_HOSTILE_TXT", 2000);
     for (int i = 0; i < archivos; ++i) {
-        std::vector<std::string> lineas{Receptor(a, "V" + std::to_string(i), roadtest::kReceptorRfc), Encabezado(a, "A"),
+        std::vector<std::string> lineas{Receptor(a, "V" + std::to_string(i), roadtest::kReceptorRfc),
+                                        Encabezado(a, "A"),
                                         a.Campo(";;;;;;;;;;;", {"Proyecto;P-1;;;;;;;;;;"}, 20)};
         for (const std::string& c : LineasDeConceptos(a))
             lineas.push_back(c);
         const std::string nombre = "GENERAR" + std::to_string(i) + ".txt";
         std::ofstream(drop + "/" + nombre, std::ios::binary) << Texto(lineas);
         const std::set<std::string> antes = Archivados(home.Path());
-        const size_t cajas = respuestas.textos.size();
+        dialogs.ClearCalls();
         activa = true;
-        ciclo.cola = BridgeTXT::ListPendingTxtFiles(drop);
-        ciclo.iniciaCiclo();
+        Ciclo();
         // The one box of a refused file is the cycle's stop, which the bridge's window gives.
-        for (size_t k = cajas; k < respuestas.textos.size(); ++k)
-            if (respuestas.textos[k] != BridgeTXT::MensajeDetenida(nombre)) {
+        for (const std::string& caja : Mostrados(dialogs, 0))
+            if (caja != BridgeTXT::MensajeDetenida(nombre)) {
                 ++cuenta.cajas;
-                std::cerr << nombre << ": box \"" << respuestas.textos[k] << "\"\n";
+                std::cerr << nombre << ": box \"" << caja << "\"\n";
             }
         cuenta.Nuevos(antes, Archivados(home.Path()), nombre);
         EXPECT_TRUE(BridgeTXT::ListPendingTxtFiles(drop).empty()) << nombre;
@@ -266,46 +247,36 @@ TEST_F(HostileTxt, InvoiceImportFilesThroughTheDropFolder) {
 }
 
 TEST_F(HostileWaybill, WaybillImportFilesThroughTheWindow) {
-    Respuestas respuestas;
+    ResponderComoUnaPersona(dialogs);
     Azar a(unsigned(Numero("QUENTHORA_HOSTILE_SEED", 48)) + 1);
     TCuenta cuenta;
     TForm39* f = AbreCarta();
     const int archivos = Numero("QUENTHORA_HOSTILE_WAYBILL", 300);
-    const auto detalles = [&](TBitBtn* boton, const std::string& uno, const std::string& dos = "") {
-        respuestas.AnswerModal([uno, dos](TForm& ventana) {
-            ventana.OnActivate(&ventana);
-            auto& d = dynamic_cast<TDetallesTransporteFRM40&>(ventana);
-            d.Edit1->SetText(uno);
-            d.Edit2->SetText(dos);
-            d.Close();
-            return ModalResult::Ok;
-        });
-        boton->Click();
-    };
     for (int i = 0; i < archivos; ++i) {
         // The waybill's format: no additional-field line.
-        std::vector<std::string> lineas{Receptor(a, "C" + std::to_string(i), "FGOL800101AB1"), Encabezado(a, "CP")};
+        std::vector<std::string> lineas{Receptor(a, "C" + std::to_string(i), "FGOL800101AB1"),
+                                        Encabezado(a, "CP")};
         for (const std::string& c : LineasDeConceptos(a))
             lineas.push_back(c);
         const std::string ruta = home.File("carta" + std::to_string(i) + ".txt");
         std::ofstream(ruta, std::ios::binary) << Texto(lineas);
         const std::set<std::string> antes = Archivados(home.Path());
-        const size_t cajas = respuestas.textos.size();
+        dialogs.ClearCalls();
         try {
-            respuestas.AnswerFile(ruta);
+            dialogs.AnswerFile(ruta);
             f->ImportarFactura1->Click();
-            detalles(f->BitBtn4, "PUEBLA", "VERACRUZ");
-            detalles(f->BitBtn5, "JUAN PEREZ");
-            detalles(f->BitBtn6, "ABC-123-X");
-            detalles(f->BitBtn7, "TARIMAS", "500 KG");
+            Detalles(f->BitBtn4, "PUEBLA", "VERACRUZ");
+            Detalles(f->BitBtn5, "JUAN PEREZ");
+            Detalles(f->BitBtn6, "ABC-123-X");
+            Detalles(f->BitBtn7, "TARIMAS", "500 KG");
             f->BitBtn2->Click();
         } catch (const std::exception& e) {
             std::cerr << ruta << ": " << e.what() << "\n";
         }
         cuenta.Nuevos(antes, Archivados(home.Path()), ruta);
         if (std::getenv("QUENTHORA_HOSTILE_VERBOSE"))
-            for (size_t k = cajas; k < respuestas.textos.size(); ++k)
-                std::cerr << ruta << ": " << respuestas.textos[k] << "\n";
+            for (const std::string& caja : Mostrados(dialogs, 0))
+                std::cerr << ruta << ": " << caja << "\n";
     }
     std::cout << cuenta.Linea("Waybill window, waybill import files") << std::endl;
     EXPECT_EQ(cuenta.noSuman, 0);

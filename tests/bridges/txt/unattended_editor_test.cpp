@@ -4,6 +4,8 @@
 #include "BridgeTXT.h"
 #include "CodePage.h"
 #include "DropFolderCycle.h"
+#include "DropFolderFixture.h"
+#include "ExceptionLog.h"
 #include "Facturaa.h"
 #include "FigureCheck.h"
 #include "FileContents.h"
@@ -49,38 +51,12 @@ public:
     }
 };
 
-class UnattendedBridgeTest : public RoadFixture {
+class UnattendedBridgeTest : public DropFolderFixture<EditorVigilado> {
 protected:
-    void SetUp() override {
-        RoadFixture::SetUp();
-        BridgeTXT::TFacturaa(session).CreaSiFalta();
-        ciclo.carpeta = drop;
-        ciclo.empresa = kClave;
-        ciclo.Documento = [this](const std::string& serie, int folio) {
-            return BridgeTXT::DocumentoDe(session, home.Path(), kClave, Data->emisorRFC, serie, folio);
-        };
-        ciclo.Recupera = BridgeTXT::RecuperaDiario;
-        ciclo.Activa = [this] { return activa; };
-        ciclo.Detiene = [this] { activa = false; };
-        ciclo.Poll = [this](bool on) { poll = on; };
-    }
-    void TearDown() override {
-        VentanaPorVenir::InterruptoresTXT = [] { return VentanaPorVenir::InterruptoresBridgeTXT{}; };
-        Unit8::ImportFromFile = false;
-        Unit8::ImportFilePath.clear();
-        if (Form8)
-            delete Form8;
-        RoadFixture::TearDown();
-    }
-
     // One cash invoice of the main office's series A to the test receiver, sale id first.
     void Suelta(const std::string& name, const std::string& idVenta,
                 const std::string& descripcion = txttest::kDescripcion) {
         std::ofstream(drop + "/" + name, std::ios::binary) << txttest::Venta(idVenta, descripcion);
-    }
-    void Ciclo() {
-        ciclo.cola = BridgeTXT::ListPendingTxtFiles(drop);
-        ciclo.iniciaCiclo();
     }
     std::vector<std::string> En(const std::string& folder) {
         std::vector<std::string> names;
@@ -93,15 +69,8 @@ protected:
     }
     int Facturadas() { return Cuenta("select count(*) from Facturaa"); }
     std::string Log(const std::string& name) {
-        return ReadFileContents(home.File("excepciones/excepcion-" + name)).value_or("");
+        return ReadFileContents(home.File("excepciones/" + Unit8::ExceptionLogName(name))).value_or("");
     }
-
-    std::string drop = home.MakeFolder("entrada");
-    EditorVigilado editor;
-    BridgeTXT::TTrabajoTXT trabajo{drop, home.Path()};
-    BridgeTXT::TCicloTXT ciclo{editor, session, trabajo};
-    bool activa = true;
-    bool poll = false;
 };
 
 using Names = std::vector<std::string>;

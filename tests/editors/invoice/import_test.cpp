@@ -155,6 +155,19 @@ protected:
     }
 
     std::string Bitacora() { return ReadFileContents(Unit8::ExceptionLogPath()).value_or(""); }
+    // The log as it holds these lines.
+    static std::string Renglones(const std::vector<std::string>& lineas) {
+        std::string texto;
+        for (const std::string& l : lineas)
+            texto += l + "\n";
+        return texto;
+    }
+    // The boxes shown, but the client registration's.
+    std::vector<std::string> Cajas() {
+        std::vector<std::string> cajas = Textos();
+        std::erase(cajas, "Usuario registrado");
+        return cajas;
+    }
 
     int Clientes() { return Cuenta("select count(*) from dbclientes"); }
 };
@@ -553,17 +566,12 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
             dialogs.ClearCalls();
             if (desatendido) {
                 ImportaDesatendido(f, ruta);
-                std::string esperado;
-                for (const std::string& l : c.bitacora)
-                    esperado += l + "\n";
-                EXPECT_EQ(Bitacora(), esperado);
+                EXPECT_EQ(Bitacora(), Renglones(c.bitacora));
                 EXPECT_FALSE(Unit8::GenerationResult);
                 EXPECT_TRUE(Textos().empty());
             } else {
                 Importa(f, ruta);
-                std::vector<std::string> cajas = Textos();
-                std::erase(cajas, "Usuario registrado");
-                EXPECT_EQ(cajas, c.cajas);
+                EXPECT_EQ(Cajas(), c.cajas);
                 for (const DialogCall& m : dialogs.Messages())
                     EXPECT_EQ(m.caption, "Quenthora Importar Facturas");
             }
@@ -659,18 +667,13 @@ TEST_F(ImportTest, CutsShowInTheWindowAndRefuseTheFileUnattended) {
             dialogs.ClearCalls();
             if (desatendido) {
                 ImportaDesatendido(f, ruta);
-                std::string esperado;
-                for (const std::string& l : c.bitacora)
-                    esperado += l + "\n";
-                EXPECT_EQ(Bitacora(), esperado);
+                EXPECT_EQ(Bitacora(), Renglones(c.bitacora));
                 EXPECT_EQ(Unit8::GenerationResult, c.bitacora.empty());
                 EXPECT_TRUE(Textos().empty());
                 EXPECT_EQ(Unit8::RowCount, c.filasDesatendido);
             } else {
                 Importa(f, ruta);
-                std::vector<std::string> cajas = Textos();
-                std::erase(cajas, "Usuario registrado");
-                EXPECT_EQ(cajas, c.cajas);
+                EXPECT_EQ(Cajas(), c.cajas);
                 EXPECT_EQ(Unit8::RowCount, c.filasVentana);
                 if (c.cajas == std::vector<std::string>{largo}) {
                     EXPECT_EQ(Unit8::ConceptTable.At(colDescripcion, 2), std::string(800, 'D'));
