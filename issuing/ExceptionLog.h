@@ -4,15 +4,24 @@
 // program folder, one log per imported file. The bridge writes its own lines to the same log
 // through AppendExceptionLog, so one routine appends for both.
 
+#include <cstddef>
 #include <string>
 
 namespace Unit8 {
 
-// Appends the text and a line break to excepciones/excepcion-<fileName> under the program folder,
-// making the folder and the file when missing. Throws Exception when either cannot be made or
-// written.
+// The longest file name the file systems take, in bytes.
+constexpr size_t kMaxLogNameBytes = 255;
+
+// Appends the text and a line break to the log of fileName (ExceptionLogName) in excepciones/
+// under the program folder, making the folder and the file when missing. Throws Exception when
+// either cannot be made or written.
 void AppendExceptionLog(const std::string& text, const std::string& fileName);
-// excepciones/excepcion-<fileName> under the program folder.
+// The log's name: "excepcion-" + fileName while that fits in 254 bytes. A longer one keeps as much
+// of the file's name as fits (cut between characters) and ends in "~", 16 hexadecimal digits of
+// the SHA-256 of the whole name and ".txt", padded with "_" to exactly 255 bytes: no name kept
+// whole has that length, so two files never share a log.
+std::string ExceptionLogName(const std::string& fileName);
+// excepciones/<ExceptionLogName(fileName)> under the program folder.
 std::string ExceptionLogPath(const std::string& fileName);
 
 } // namespace Unit8

@@ -35,20 +35,27 @@ void EligeDeLista(TListBox* lista, TEdit* descripcion, TEdit* precio, TSession* 
         precio->SetText(catalogo);
 }
 
-void DescripcionCambiada(TEdit* descripcion, TEdit* precio) {
+std::string MensajeDescripcionLarga() {
+    return "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kLargoDescripcion) +
+           " caracteres!";
+}
+
+void DescripcionCambiada(TEdit* descripcion, TEdit* precio,
+                         const std::function<void(const std::string&)>& avisa) {
     if (descripcion->Text().empty())
         precio->SetEnabled(true);
     precio->SetText("0.00");
-    constexpr size_t kMaximo = 800;
     bool cortado = false;
-    const std::string texto = ReglasFactura::PrimerosCaracteres(descripcion->Text(), kMaximo, cortado);
-    if (cortado) {
-        descripcion->SetText(texto);
-        Dialogs().MessageBox(TituloEditor(" Facturas"),
-                             "¡Texto demasiado largo, se ajusta a los primeros " + std::to_string(kMaximo) +
-                                 " caracteres!",
-                             MsgIcon::Warning, MsgButtons::Ok);
-    }
+    const std::string texto =
+        ReglasFactura::PrimerosCaracteres(descripcion->Text(), kLargoDescripcion, cortado);
+    if (!cortado)
+        return;
+    descripcion->SetText(texto);
+    if (avisa)
+        avisa(MensajeDescripcionLarga());
+    else
+        Dialogs().MessageBox(TituloEditor(" Facturas"), MensajeDescripcionLarga(), MsgIcon::Warning,
+                             MsgButtons::Ok);
 }
 
 void EditaDescripcionLarga(TComponent* duenno, TEdit* descripcion) {

@@ -3,7 +3,10 @@
 // catalogue look-up, its length limit and its long-text editor, and the concept's marks of the
 // pop-up menu.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class TComponent;
 class TEdit;
@@ -19,8 +22,14 @@ void TeclaEnDescripcion(uint16_t tecla, TEdit* descripcion, TListBox* lista, TLi
                         TSession* sesion);
 // The description chosen in the look-up list goes into the box, with its catalogue price.
 void EligeDeLista(TListBox* lista, TEdit* descripcion, TEdit* precio, TSession* sesion);
-// A changed description resets the price; one longer than 800 characters is cut, with a warning.
-void DescripcionCambiada(TEdit* descripcion, TEdit* precio);
+// The longest concept description, in characters.
+constexpr size_t kLargoDescripcion = 800;
+// The warning of a description cut to that length.
+std::string MensajeDescripcionLarga();
+// A changed description resets the price; one longer than kLargoDescripcion characters is cut, and
+// the warning given to `avisa` (none: a box).
+void DescripcionCambiada(TEdit* descripcion, TEdit* precio,
+                         const std::function<void(const std::string&)>& avisa = nullptr);
 // The long-text editor, just under the box.
 void EditaDescripcionLarga(TComponent* duenno, TEdit* descripcion);
 

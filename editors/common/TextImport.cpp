@@ -16,6 +16,9 @@ namespace Unit8 {
 
 namespace {
 
+// The windows' reason box enables the discount only for a longer text.
+constexpr size_t kLargoMinimoMotivo = 7;
+
 bool Numerico(char32_t c) {
     return (c >= U'0' && c <= U'9') || c == U'.';
 }
@@ -69,6 +72,38 @@ int UnreadableHeaderField(const std::string& header) {
             return n;
     }
     return 0;
+}
+
+bool IsDiscountReason(const std::string& reason) {
+    const std::string motivo = Trim(reason);
+    return motivo != "N/A" && utf8::Length(motivo) > kLargoMinimoMotivo;
+}
+
+int RefusedDiscountField(const std::string& header) {
+    const std::string porcentaje = NthField(header, ";", 15);
+    double descuento = 0;
+    if (!Trim(porcentaje).empty() &&
+        !(TryStrToFloat(porcentaje, descuento) && descuento >= 0 && descuento < 100))
+        return 15;
+    if (descuento > 0 && !IsDiscountReason(NthField(header, ";", 7)))
+        return 7;
+    return 0;
+}
+
+std::string RefusedHeader(const std::string& header) {
+    const std::string inicio = "¡Error en lectura de archivo!\r\n";
+    const auto lugar = [](int campo) { return "\r\nrenglón 1\r\ncampo " + std::to_string(campo); };
+    if (const int campo = UnreadableHeaderField(header))
+        return inicio + "¡Formato invalido!" + lugar(campo);
+    switch (const int campo = RefusedDiscountField(header)) {
+    case 15:
+        return inicio + "¡El descuento debe ser de 0 a menos de 100 %!" + lugar(campo);
+    case 7:
+        return inicio + "¡Un descuento requiere su motivo, de más de " + std::to_string(kLargoMinimoMotivo) +
+               " caracteres!" + lugar(campo);
+    default:
+        return {};
+    }
 }
 
 bool SelectComboItem(TComboBox* combo, const std::string& text) {

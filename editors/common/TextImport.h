@@ -24,6 +24,16 @@ bool IsDate(const std::string& text);
 // date 2, the interest 12, the retained VAT 17, the ISN rate 18 and the services amount 21), or 0.
 int UnreadableHeaderField(const std::string& header);
 
+// A discount reason the windows take: more than 7 characters besides blanks, and not "N/A".
+bool IsDiscountReason(const std::string& reason);
+// The discount of an import's header as the windows allow it: a percentage (field 15, empty for
+// none) from 0 to under 100, and a percentage above 0 only with its reason (field 7). The first
+// field at fault, or 0.
+int RefusedDiscountField(const std::string& header);
+// The message that refuses an import's header (its line 1), naming the line and the field: an
+// unreadable number or date, or a discount the windows would not take. Empty when it can be read.
+std::string RefusedHeader(const std::string& header);
+
 // The last item equal to the upper-cased text; none selected (and false) when there is none.
 bool SelectComboItem(TComboBox* combo, const std::string& text);
 // The first item of the series box ("serie->folio") of that serie, upper-cased; false when none.

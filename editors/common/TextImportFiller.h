@@ -109,6 +109,14 @@ template <class Ventana> void PonInteres(Ventana& v, const std::string& linea) {
     }
 }
 
+// The header's fields 7 and 15: the discount reason and percentage, checked before the import
+// filled anything; the percentage box is enabled, as the window enables it, by a reason it takes.
+template <class Ventana> void PonDescuento(Ventana& v, const std::string& linea) {
+    v.Edit20->SetText(Campo(linea, 7));
+    v.Edit21->SetText(Campo(linea, 15));
+    v.Edit21->SetEnabled(Unit8::IsDiscountReason(Campo(linea, 7)));
+}
+
 // The header's fields 17 to 21: the retained VAT (into `retencion`), ISN, the local tax ("0" for
 // none) and the services amount. Their numbers were checked before the import filled anything.
 template <class Ventana> void PonImpuestos(Ventana& v, const std::string& linea, TReal* retencion) {

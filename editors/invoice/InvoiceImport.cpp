@@ -7,9 +7,10 @@
 #include "Unit8.h"
 
 #include "CatalogoClientes.h"
+#include "ConceptEntry.h"
 #include "ControlCharacters.h"
-#include "DialogService.h"
 #include "Dialogs.h"
+#include "EditorRules.h"
 #include "ExceptionLog.h"
 #include "FileContents.h"
 #include "Format.h"
@@ -30,14 +31,11 @@ using namespace ImportaVentana;
 // Lines 0 to 2: the receptor, the header and the additional fields.
 constexpr std::array<int, 3> kCamposRenglon{kCamposReceptor, kCamposEncabezado, 12};
 
-// One message of the import: a warning box, or with ImportFromFile a line of the exception log.
-// Either way the import no longer counts as successful.
+// One message of the import: a warning box, or unattended a line of the exception log. Either way
+// the import no longer counts as successful.
 void Informa(const std::string& caja, const std::string& bitacora) {
     Unit8::GenerationResult = false;
-    if (Unit8::ImportFromFile)
-        Unit8::LogException(bitacora);
-    else
-        Dialogs().MessageBox(TituloEditor(" Importar Facturas"), caja, MsgIcon::Warning, MsgButtons::Ok);
+    Unit8::Warn(" Importar Facturas", caja, bitacora);
 }
 
 void Informa(const std::string& texto) {
@@ -56,11 +54,27 @@ bool CuentasCorrectas(const std::vector<std::string>& lineas) {
     if (malos.empty())
         return true;
     const std::string general = kErrorLectura + "\r\n" + kFormatoInvalido;
-    if (!Unit8::ImportFromFile)
+    if (!Unit8::Unattended())
         Informa(general);
     for (const std::string& m : malos)
         Informa(m, general + "\r\n" + m);
     return false;
+}
+
+// Unattended, what the add button would cut with a message (a concept past the table's rows, a
+// description past its length) refuses the file before anything is filled: nobody is there to
+// see the cut, and the document would be issued changed. The first such line's reason, or empty.
+std::string CorteDesatendido(const std::vector<std::string>& lineas) {
+    for (size_t r = 3; r < lineas.size(); ++r) {
+        const std::string renglon = ",Error en la linea: " + std::to_string(r);
+        if (r - 3 >= size_t(TConceptTable::kMaxRows))
+            return "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos" + renglon;
+        bool cortado = false;
+        ReglasFactura::PrimerosCaracteres(Campo(lineas[r], 2), EntradaConcepto::kLargoDescripcion, cortado);
+        if (cortado)
+            return EntradaConcepto::MensajeDescripcionLarga() + renglon;
+    }
+    return {};
 }
 
 } // namespace
@@ -94,10 +108,15 @@ void TForm8::ImportarFactura1Click(TObject*) {
         Unit8::ClearConcepts();
         return;
     }
-    if (const int campo = Unit8::UnreadableHeaderField(lineas[1])) {
-        Informa(kErrorLectura + "\r\n" + kFormatoInvalido + "\r\nrenglón 1\r\ncampo " +
-                std::to_string(campo));
+    if (const std::string rechazo = Unit8::RefusedHeader(lineas[1]); !rechazo.empty()) {
+        Informa(rechazo);
         return;
+    }
+    if (Unit8::Unattended()) {
+        if (const std::string corte = CorteDesatendido(lineas); !corte.empty()) {
+            Informa(corte);
+            return;
+        }
     }
     // 6 to 9
     ImportaReceptor(lineas[0]);
@@ -154,7 +173,6 @@ void TForm8::ImportaEncabezado(const std::string& linea) {
     // and says so) rather than showing one that is not the file's.
     if (!Unit8::SelectComboText(ComboBox5, campo(6)))
         ComboBox5->SetItemIndex(-1);
-    Edit20->SetText(campo(7));
     Unit8::SelectComboText(ComboBox7, campo(8));
     LoadSeries();
     CheckBox6->SetChecked(SiNo(campo(9)));
@@ -169,7 +187,7 @@ void TForm8::ImportaEncabezado(const std::string& linea) {
     if (!Unit8::SelectSeries(ComboBox9, campo(13)))
         Informa(kErrorLectura + "\r\n¡No se encontro la serie a facturar!\r\nSi esta intentando realizar una "
                                 "nota de crédito verifique sus series de egreso.");
-    Edit21->SetText(campo(15));
+    ImportaVentana::PonDescuento(*this, linea);
     if (campo(16) == "11")
         N111Click(N111);
     else if (campo(16) == "16")
@@ -236,6 +254,13 @@ void TForm8::ImportaConcepto(const std::string& linea, int numero) {
             t.At(colFechaPedimentoDMA, fila) = FormatDateTime("dd-mm-yyyy", fecha);
         }
     }
-    ImportaVentana::TConceptoEnLote lote(Unit8::BatchConceptAdd);
-    BitBtn1->Click();
+    const int antes = Unit8::RowCount;
+    {
+        ImportaVentana::TConceptoEnLote lote(Unit8::BatchConceptAdd);
+        BitBtn1->Click();
+    }
+    // The window leaves out a concept without description or amount unsaid; unattended the file
+    // would be issued without it.
+    if (Unit8::Unattended() && Unit8::RowCount == antes)
+        Informa("¡El concepto no se agregó a la factura!,Error en la linea: " + renglon);
 }

@@ -18,10 +18,6 @@ ModalResult Pregunta(const std::string& contexto, const std::string& texto) {
     return Dialogs().MessageBox(TituloEditor(contexto), texto, MsgIcon::Question, MsgButtons::YesNo);
 }
 
-void Aviso(const std::string& contexto, const std::string& texto) {
-    Dialogs().MessageBox(TituloEditor(contexto), texto, MsgIcon::Warning, MsgButtons::Ok);
-}
-
 } // namespace
 
 void TForm8::bloqueaIEPSta() {
@@ -50,12 +46,12 @@ void TForm8::BitBtn1Click(TObject*) {
         if (Edit9->Text().empty())
             Edit9->SetText("0.0");
         if (!(NumeroDeCaja(Edit9->Text()) > 0)) {
-            Aviso(" IEPS", "¡No ha capturado un porcentaje válido para calcular el IEPS!");
+            Unit8::Warn(" IEPS", "¡No ha capturado un porcentaje válido para calcular el IEPS!");
             return;
         }
         if (!Unit8::IepsRates.Register(Edit9->Text())) {
-            Aviso(" IEPS", "Solo puede agregar " + std::to_string(TIepsRegistry::kMaxRates) +
-                               " porcentajes distintos para el IEPS");
+            Unit8::Warn(" IEPS", "Solo puede agregar " + std::to_string(TIepsRegistry::kMaxRates) +
+                                     " porcentajes distintos para el IEPS");
             return;
         }
         iepsm->SetChecked(false);
@@ -103,8 +99,11 @@ void TForm8::BitBtn1Click(TObject*) {
 
     // 4, 5
     const char* patron = TTotalesFactura::PatronImporte(Precision());
-    const double cantidad = MonedaDeCaja(Edit12->Text());
-    const double precio = MonedaDeCaja(Edit14->Text());
+    // The quantity and price written are the ones the amount is computed from.
+    const TCifraConcepto cifraCantidad = CifraDeCaja(Edit12->Text());
+    const TCifraConcepto cifraPrecio = CifraDeCaja(Edit14->Text());
+    const double cantidad = cifraCantidad.valor;
+    const double precio = cifraPrecio.valor;
     const auto reescribeImporte = [&] {
         Edit15->SetText(
             FormatFloat(patron, IepsDialogConcept ? NumeroDeCaja(Edit15->Text()) : cantidad * precio));
@@ -118,8 +117,8 @@ void TForm8::BitBtn1Click(TObject*) {
 
     // 6: a refused concept writes nothing, not even its catalogue row.
     if (Unit8::RowCount >= TConceptTable::kMaxRows) {
-        Aviso(" - Conceptos CFD",
-              "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos");
+        Unit8::Warn(" - Conceptos CFD",
+                    "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos");
         termina();
         return;
     }
@@ -136,8 +135,8 @@ void TForm8::BitBtn1Click(TObject*) {
         unidad = blanco == std::string::npos ? std::string() : unidad.substr(0, blanco);
     }
     t.At(colUnidad, r) = unidad;
-    t.At(colCantidad, r) = Edit12->Text();
-    t.At(colPrecio, r) = Edit14->Text();
+    t.At(colCantidad, r) = cifraCantidad.texto;
+    t.At(colPrecio, r) = cifraPrecio.texto;
     t.At(colImporte, r) = Edit15->Text();
     for (int c : {colMarcas, colTasaIEPS, colImporteIEPS, colPorcentajeIEPS})
         t.At(c, r).clear();
@@ -235,7 +234,8 @@ void TForm8::ListBox3DblClick(TObject*) {
 }
 
 void TForm8::Edit13Change(TObject*) {
-    EntradaConcepto::DescripcionCambiada(Edit13, Edit14);
+    EntradaConcepto::DescripcionCambiada(Edit13, Edit14,
+                                         [](const std::string& aviso) { Unit8::Warn(" Facturas", aviso); });
 }
 
 void TForm8::Edit13DblClick(TObject*) {

@@ -1,7 +1,9 @@
 #include "Unit8State.h"
 
+#include "DialogService.h"
 #include "EditorRules.h"
 #include "ExceptionLog.h"
+#include "SmallDialogs.h"
 
 namespace Unit8 {
 
@@ -71,6 +73,23 @@ std::string ExceptionLogPath() {
 
 void LogException(const std::string& text) {
     AppendExceptionLog(text, CurrentFileName);
+}
+
+bool Unattended() {
+    return ImportFromFile || SilentMode;
+}
+
+void Warn(const std::string& context, const std::string& boxText, const std::string& logText) {
+    if (!Unattended()) {
+        Dialogs().MessageBox(TituloEditor(context), boxText, MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    GenerationResult = false;
+    LogException(logText);
+}
+
+void Warn(const std::string& context, const std::string& text) {
+    Warn(context, text, text);
 }
 
 } // namespace Unit8

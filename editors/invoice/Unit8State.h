@@ -68,6 +68,14 @@ extern bool BatchConceptAdd;
 extern bool DeferTotals;
 extern bool TotalsOwed;
 
+// ImportFromFile or SilentMode: nobody is there to answer a box.
+bool Unattended();
+// A warning of the editor: a box captioned with the editor's title and `context`; unattended, the
+// line `logText` of the exception log instead, and GenerationResult cleared, so that the file is
+// refused rather than issued as the warning left it.
+void Warn(const std::string& context, const std::string& boxText, const std::string& logText);
+void Warn(const std::string& context, const std::string& text);
+
 // AppendExceptionLog (ExceptionLog.h) to the log of CurrentFileName.
 void LogException(const std::string& text);
 // The log file that LogException writes now.

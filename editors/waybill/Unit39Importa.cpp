@@ -56,8 +56,8 @@ void TForm39::ImportarFactura1Click(TObject*) {
         Aviso(kErrorLectura + "\r\n" + kFormatoInvalido);
         return;
     }
-    if (const int campo = Unit8::UnreadableHeaderField(lineas[1])) {
-        Aviso(kErrorLectura + "\r\n" + kFormatoInvalido + "\r\nrenglón 1\r\ncampo " + std::to_string(campo));
+    if (const std::string rechazo = Unit8::RefusedHeader(lineas[1]); !rechazo.empty()) {
+        Aviso(rechazo);
         return;
     }
     // 4 to 6
@@ -111,7 +111,6 @@ void TForm39::ImportaEncabezado(const std::string& linea) {
     Unit39::SelectComboText(ComboBox6, campo(4));
     Unit39::SelectComboText(ComboBox2, campo(5));
     Unit39::SelectComboText(ComboBox5, campo(6));
-    Edit20->SetText(campo(7));
     Unit39::SelectComboText(ComboBox7, campo(8));
     CheckBox6->SetChecked(SiNo(campo(9)));
     ImportaVentana::PonInteres(*this, linea);
@@ -119,7 +118,7 @@ void TForm39::ImportaEncabezado(const std::string& linea) {
     Unit39::SelectComboText(ComboBox4, campo(14));
     LoadSeries();
     Unit39::SelectComboText(ComboBox9, campo(13));
-    Edit21->SetText(campo(15));
+    ImportaVentana::PonDescuento(*this, linea);
     if (campo(16) == "11")
         N111Click(N111);
     ImportaVentana::PonImpuestos(*this, linea, &TaxRates);

@@ -2,6 +2,7 @@
 // files each result folder gets, what stays in the drop folder, the logs, Facturaa, the poll.
 
 #include "DropFolderCycle.h"
+#include "ExceptionLog.h"
 #include "Facturaa.h"
 #include "ScriptedDialogs.h"
 #include "TQuery.h"
@@ -116,7 +117,7 @@ protected:
         return names;
     }
     std::string Log(const std::string& name) {
-        const std::string path = home.File("excepciones/excepcion-" + name);
+        const std::string path = home.File("excepciones/" + Unit8::ExceptionLogName(name));
         return FileExists(path) ? ReadTextFile(path) : std::string();
     }
     static long Lineas(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
@@ -214,6 +215,8 @@ TEST_F(CicloTXTTest, ARepeatedSaleIdGoesToRepetidos) {
 // Each refused file: its copy in excepciones, the reason in its log, the file gone, the warning
 // shown, automatic invoicing stopped, the poll off, and the file after it left in the folder.
 TEST_F(CicloTXTTest, RefusedFilesStopAutomaticInvoicing) {
+    const std::string largoSinPrefijo = "generar" + std::string(239, 'x') + ".txt";
+    const std::string largoRechazado = "GENERAR-" + std::string(238, 'y') + ".txt";
     struct Caso {
         const char* name;
         std::string id;
@@ -227,6 +230,9 @@ TEST_F(CicloTXTTest, RefusedFilesStopAutomaticInvoicing) {
         {"GENERAR-largo.txt", std::string(51, 'X'), true, false, "pasa de 50 caracteres"},
         {"GENERAR-derecho.txt", "V1", false, false, "sin el derecho de facturar"},
         {"GENERAR-import.txt", "V1", true, true, "renglón 1 inválido"},
+        // Names of 250 bytes: their logs' names would pass the file systems' 255.
+        {largoSinPrefijo.c_str(), "V1", true, false, "(mayusculas)"},
+        {largoRechazado.c_str(), "V1", true, true, "renglón 1 inválido"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.name);
@@ -246,6 +252,9 @@ TEST_F(CicloTXTTest, RefusedFilesStopAutomaticInvoicing) {
         ciclo.iniciaCiclo();
         EXPECT_EQ(En("excepciones"), Set{c.name});
         EXPECT_NE(Log(c.name).find(c.logLine), std::string::npos) << Log(c.name);
+        // One log, beside the file.
+        EXPECT_EQ(std::distance(fs::directory_iterator(home.File("excepciones")), fs::directory_iterator()),
+                  2);
         EXPECT_EQ(En("entrada"), Set{"GENERAR9.txt"});
         EXPECT_FALSE(activa);
         EXPECT_FALSE(poll);

@@ -4,7 +4,10 @@
 #include "BridgeTXT.h"
 #include "CodePage.h"
 #include "DropFolderCycle.h"
+#include "DropFolderFixture.h"
+#include "ExceptionLog.h"
 #include "Facturaa.h"
+#include "FigureCheck.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IssuedChecks.h"
@@ -49,38 +52,12 @@ public:
     }
 };
 
-class UnattendedBridgeTest : public RoadFixture {
+class UnattendedBridgeTest : public DropFolderFixture<EditorVigilado> {
 protected:
-    void SetUp() override {
-        RoadFixture::SetUp();
-        BridgeTXT::TFacturaa(session).CreaSiFalta();
-        ciclo.carpeta = drop;
-        ciclo.empresa = kClave;
-        ciclo.Documento = [this](const std::string& serie, int folio) {
-            return BridgeTXT::DocumentoDe(session, home.Path(), kClave, Data->emisorRFC, serie, folio);
-        };
-        ciclo.Recupera = BridgeTXT::RecuperaDiario;
-        ciclo.Activa = [this] { return activa; };
-        ciclo.Detiene = [this] { activa = false; };
-        ciclo.Poll = [this](bool on) { poll = on; };
-    }
-    void TearDown() override {
-        VentanaPorVenir::InterruptoresTXT = [] { return VentanaPorVenir::InterruptoresBridgeTXT{}; };
-        Unit8::ImportFromFile = false;
-        Unit8::ImportFilePath.clear();
-        if (Form8)
-            delete Form8;
-        RoadFixture::TearDown();
-    }
-
     // One cash invoice of the main office's series A to the test receiver, sale id first.
     void Suelta(const std::string& name, const std::string& idVenta,
                 const std::string& descripcion = txttest::kDescripcion) {
         std::ofstream(drop + "/" + name, std::ios::binary) << txttest::Venta(idVenta, descripcion);
-    }
-    void Ciclo() {
-        ciclo.cola = BridgeTXT::ListPendingTxtFiles(drop);
-        ciclo.iniciaCiclo();
     }
     std::vector<std::string> En(const std::string& folder) {
         std::vector<std::string> names;
@@ -93,15 +70,8 @@ protected:
     }
     int Facturadas() { return Cuenta("select count(*) from Facturaa"); }
     std::string Log(const std::string& name) {
-        return ReadFileContents(home.File("excepciones/excepcion-" + name)).value_or("");
+        return ReadFileContents(home.File("excepciones/" + Unit8::ExceptionLogName(name))).value_or("");
     }
-
-    std::string drop = home.MakeFolder("entrada");
-    EditorVigilado editor;
-    BridgeTXT::TTrabajoTXT trabajo{drop, home.Path()};
-    BridgeTXT::TCicloTXT ciclo{editor, session, trabajo};
-    bool activa = true;
-    bool poll = false;
 };
 
 using Names = std::vector<std::string>;
@@ -288,6 +258,76 @@ TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndCon
     EXPECT_NE(Log("GENERAR9.txt").find("renglón 3: carácter de control 0x02 en la posición 10"),
               std::string::npos)
         << Log("GENERAR9.txt");
+}
+
+// The file of txttest::Venta with the header's discount reason (field 7) and percentage (field
+// 15), and more concept lines.
+std::string ConDescuento(const std::string& idVenta, const std::string& motivo, const std::string& porcentaje,
+                         const std::string& masConceptos = {}) {
+    std::string texto = txttest::Venta(idVenta);
+    const auto cambia = [&](const std::string& de, const std::string& a) {
+        const size_t p = texto.find(de);
+        ASSERT_NE(p, std::string::npos) << de;
+        texto.replace(p, de.size(), a);
+    };
+    cambia(";N/A;Factura Normal;", ";" + motivo + ";Factura Normal;");
+    cambia(";MATRIZ;0;16;", ";MATRIZ;" + porcentaje + ";16;");
+    return texto + Utf8ToAnsiCp1252(masConceptos, '?');
+}
+
+// Unattended, a discount is taken only with its reason and within 0 to under 100 %, and what the
+// editor would cut with a box refuses the file: each refused file goes to excepciones with the
+// reason in its log, the one box being the bridge's own stop; the file that is issued adds up.
+TEST_F(UnattendedBridgeTest, DiscountsAndCutsAreRefusedWithTheirLogAndTheIssuedDiscountAddsUp) {
+    std::string milUno;
+    for (int i = 0; i < 1000; ++i)
+        milUno += "PZA;ARANDELA;1;1;0;0;0;0;0;0;;;\r\n";
+    struct Caso {
+        std::string archivo;
+        std::string texto;
+        std::string razon; // in the log; empty: issued
+    };
+    const std::vector<Caso> casos = {
+        {"GENERAR-na.txt", ConDescuento("V1", "N/A", "10"), "renglón 1\r\ncampo 7"},
+        {"GENERAR-menos.txt", ConDescuento("V2", "PRONTO PAGO", "-10"), "renglón 1\r\ncampo 15"},
+        {"GENERAR-cien.txt", ConDescuento("V3", "PRONTO PAGO", "100"), "renglón 1\r\ncampo 15"},
+        {"GENERAR-150.txt", ConDescuento("V4", "PRONTO PAGO", "150"), "renglón 1\r\ncampo 15"},
+        {"GENERAR-1001.txt", ConDescuento("V5", "N/A", "0", milUno),
+         "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos,Error en la linea: 1003"},
+        {"GENERAR-801.txt",
+         ConDescuento("V6", "N/A", "0", "PZA;" + std::string(801, 'L') + ";1;1;0;0;0;0;0;0;;;\r\n"),
+         "¡Texto demasiado largo, se ajusta a los primeros 800 caracteres!,Error en la linea: 4"},
+        {"GENERAR-bien.txt", ConDescuento("V7", "PRONTO PAGO", "10"), ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        dialogs.ClearCalls();
+        activa = true;
+        std::ofstream(drop + "/" + c.archivo, std::ios::binary) << c.texto;
+        Ciclo();
+        if (c.razon.empty()) {
+            EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
+            EXPECT_EQ(En("procesados"), Names{c.archivo}) << Log(c.archivo);
+            continue;
+        }
+        EXPECT_EQ(Textos(), Names{BridgeTXT::MensajeDetenida(c.archivo)});
+        EXPECT_NE(Log(c.archivo).find(c.razon), std::string::npos) << Log(c.archivo);
+        EXPECT_TRUE(fs::exists(home.File("excepciones/" + c.archivo)));
+    }
+    EXPECT_EQ(Facturadas(), 1);
+    // Two concepts of 50: 100.00, less 10 %, plus 16 % of the 90.
+    std::vector<std::string> archivados;
+    for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave)))
+        if (e.path().extension() == ".xml")
+            archivados.push_back(ReadFileContents(e.path().string()).value_or(""));
+    ASSERT_EQ(archivados.size(), 1u);
+    const std::string& xml = archivados[0];
+    EXPECT_EQ(issuedcheck::Attribute(xml, "<cfdi:Comprobante", "subTotal"), "100.00");
+    EXPECT_EQ(issuedcheck::Attribute(xml, "<cfdi:Comprobante", "descuento"), "10.00");
+    EXPECT_EQ(issuedcheck::Attribute(xml, "<cfdi:Comprobante", "motivoDescuento"), "PRONTO PAGO");
+    EXPECT_EQ(issuedcheck::Attribute(xml, "<cfdi:Comprobante", "total"), "104.40");
+    const IssueValidation::TDocumentCheck cifras = IssueValidation::CheckFigures(xml);
+    EXPECT_TRUE(cifras.valid) << cifras.message;
 }
 
 namespace {

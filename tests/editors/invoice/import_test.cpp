@@ -110,6 +110,12 @@ struct Archivo {
     }
 };
 
+// The header's discount with a reason the window takes.
+void ConDescuento(Archivo& a, const std::string& porcentaje) {
+    a.encabezado[6] = "PRONTO PAGO";
+    a.encabezado[14] = porcentaje;
+}
+
 class ImportTest : public EditorFixture {
 protected:
     void SetUp() override {
@@ -149,6 +155,19 @@ protected:
     }
 
     std::string Bitacora() { return ReadFileContents(Unit8::ExceptionLogPath()).value_or(""); }
+    // The log as it holds these lines.
+    static std::string Renglones(const std::vector<std::string>& lineas) {
+        std::string texto;
+        for (const std::string& l : lineas)
+            texto += l + "\n";
+        return texto;
+    }
+    // The boxes shown, but the client registration's.
+    std::vector<std::string> Cajas() {
+        std::vector<std::string> cajas = Textos();
+        std::erase(cajas, "Usuario registrado");
+        return cajas;
+    }
 
     int Clientes() { return Cuenta("select count(*) from dbclientes"); }
 };
@@ -391,6 +410,11 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
     const std::string fechaCaja = "¡El formato de la fecha no es valido!\r\nError en la linea: 3";
     const std::string fechaLog = "¡El formato de la fecha no es valido!,Error en la linea: 3";
     const auto campo1 = [&](int n) { return kGeneral + "\r\nrenglón 1\r\ncampo " + std::to_string(n); };
+    const std::string sinMotivo =
+        "¡Error en lectura de archivo!\r\n¡Un descuento requiere su motivo, de más de 7 "
+        "caracteres!\r\nrenglón 1\r\ncampo 7";
+    const std::string fueraDeRango = "¡Error en lectura de archivo!\r\n¡El descuento debe ser de 0 a menos "
+                                     "de 100 %!\r\nrenglón 1\r\ncampo 15";
 
     const std::vector<Caso> casos = {
         {"13 fields on line 0",
@@ -479,6 +503,46 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
          {kGeneral + "\r\nrenglón 2: carácter de control DEL en la posición 1"},
          0,
          true},
+        // A discount as the window allows it: from 0 to under 100 %, above 0 only with a reason.
+        {"discount 10 % with reason N/A",
+         [](Archivo& a) { a.encabezado[14] = "10"; },
+         {sinMotivo},
+         {sinMotivo},
+         0,
+         true},
+        {"discount 10 % with a 7-character reason",
+         [](Archivo& a) {
+             a.encabezado[6] = "PRONTOP";
+             a.encabezado[14] = "10";
+         },
+         {sinMotivo},
+         {sinMotivo},
+         0,
+         true},
+        {"discount -10 %",
+         [](Archivo& a) { ConDescuento(a, "-10"); },
+         {fueraDeRango},
+         {fueraDeRango},
+         0,
+         true},
+        {"discount 100 %",
+         [](Archivo& a) { ConDescuento(a, "100"); },
+         {fueraDeRango},
+         {fueraDeRango},
+         0,
+         true},
+        {"discount 150 %",
+         [](Archivo& a) { ConDescuento(a, "150"); },
+         {fueraDeRango},
+         {fueraDeRango},
+         0,
+         true},
+        {"discount not a number",
+         [](Archivo& a) { ConDescuento(a, "diez"); },
+         {fueraDeRango},
+         {fueraDeRango},
+         0,
+         true},
         {"short concept line, then a good one",
          [](Archivo& a) {
              Campos corto = Concepto();
@@ -502,17 +566,12 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
             dialogs.ClearCalls();
             if (desatendido) {
                 ImportaDesatendido(f, ruta);
-                std::string esperado;
-                for (const std::string& l : c.bitacora)
-                    esperado += l + "\n";
-                EXPECT_EQ(Bitacora(), esperado);
+                EXPECT_EQ(Bitacora(), Renglones(c.bitacora));
                 EXPECT_FALSE(Unit8::GenerationResult);
                 EXPECT_TRUE(Textos().empty());
             } else {
                 Importa(f, ruta);
-                std::vector<std::string> cajas = Textos();
-                std::erase(cajas, "Usuario registrado");
-                EXPECT_EQ(cajas, c.cajas);
+                EXPECT_EQ(Cajas(), c.cajas);
                 for (const DialogCall& m : dialogs.Messages())
                     EXPECT_EQ(m.caption, "Quenthora Importar Facturas");
             }
@@ -532,6 +591,93 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
             }
             if (std::string(c.nombre) == "VAT 15") {
                 EXPECT_EQ(f->Edit16->Text(), "16");
+            }
+            f->Close();
+            Procesa();
+        }
+    }
+}
+
+TEST_F(ImportTest, ADiscountWithItsReasonIsTakenAsTheWindowTakesIt) {
+    TForm8* f = Abre();
+    Archivo a;
+    ConDescuento(a, "10");
+    Importa(f, Guarda(a));
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Usuario registrado"});
+    EXPECT_TRUE(Unit8::GenerationResult);
+    EXPECT_EQ(f->Edit20->Text(), "PRONTO PAGO");
+    EXPECT_EQ(f->Edit21->Text(), "10");
+    EXPECT_TRUE(f->Edit21->Enabled());
+    ASSERT_EQ(Unit8::RowCount, 1);
+    EXPECT_DOUBLE_EQ(Unit8::Subtotal, 21.00);
+    EXPECT_DOUBLE_EQ(Unit8::DiscountAmount, 2.10);
+
+    // Without a reason the percentage box stays closed, as in the window.
+    Importa(f, Guarda(Archivo{}));
+    EXPECT_TRUE(Unit8::GenerationResult);
+    EXPECT_EQ(f->Edit20->Text(), "N/A");
+    EXPECT_FALSE(f->Edit21->Enabled());
+    EXPECT_DOUBLE_EQ(Unit8::DiscountAmount, 0);
+}
+
+// What the add button cuts with a message: in the window the boxes of the window, the cut concepts
+// kept as the window keeps them; unattended the file is refused with the reason in its log, no box
+// waits, and the editor is left as the reason found it.
+TEST_F(ImportTest, CutsShowInTheWindowAndRefuseTheFileUnattended) {
+    struct Caso {
+        const char* nombre;
+        std::vector<Campos> conceptos;
+        std::vector<std::string> cajas;
+        int filasVentana;
+        std::vector<std::string> bitacora;
+        int filasDesatendido;
+    };
+    const std::string tamanno = "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos";
+    const std::string largo = "¡Texto demasiado largo, se ajusta a los primeros 800 caracteres!";
+    const std::string ieps = "¡No ha capturado un porcentaje válido para calcular el IEPS!";
+    const std::string fuera = "¡El concepto no se agregó a la factura!,Error en la linea: ";
+    std::vector<Campos> milUno(1001, Concepto("TORNILLO", "1.00"));
+    Campos conIeps = Concepto("TEQUILA");
+    conIeps[6] = "1";
+    const std::vector<Caso> casos = {
+        {"1,001 concepts", milUno, {tamanno}, 1000, {tamanno + ",Error en la linea: 1003"}, 0},
+        {"an 801-character description",
+         {Concepto("A"), Concepto(std::string(801, 'D'))},
+         {largo},
+         2,
+         {largo + ",Error en la linea: 4"},
+         0},
+        {"an 800-character description", {Concepto(std::string(800, 'D'))}, {}, 1, {}, 1},
+        {"a concept with the tobacco mark and no rate",
+         {conIeps, Concepto("B")},
+         {ieps},
+         1,
+         {ieps, fuera + "3"},
+         1},
+        {"a concept of price 0", {Concepto("A", "0"), Concepto("B")}, {}, 1, {fuera + "3"}, 1},
+    };
+    for (const Caso& c : casos) {
+        for (bool desatendido : {false, true}) {
+            SCOPED_TRACE(std::string(c.nombre) + (desatendido ? " (unattended)" : ""));
+            TForm8* f = Abre();
+            Archivo a;
+            a.conceptos = c.conceptos;
+            const std::string ruta = Guarda(a, std::string("GENERAR-corte-") + (desatendido ? "1-" : "0-") +
+                                                   std::to_string(&c - casos.data()) + ".txt");
+            dialogs.ClearCalls();
+            if (desatendido) {
+                ImportaDesatendido(f, ruta);
+                EXPECT_EQ(Bitacora(), Renglones(c.bitacora));
+                EXPECT_EQ(Unit8::GenerationResult, c.bitacora.empty());
+                EXPECT_TRUE(Textos().empty());
+                EXPECT_EQ(Unit8::RowCount, c.filasDesatendido);
+            } else {
+                Importa(f, ruta);
+                EXPECT_EQ(Cajas(), c.cajas);
+                EXPECT_EQ(Unit8::RowCount, c.filasVentana);
+                if (c.cajas == std::vector<std::string>{largo}) {
+                    EXPECT_EQ(Unit8::ConceptTable.At(colDescripcion, 2), std::string(800, 'D'));
+                }
             }
             f->Close();
             Procesa();

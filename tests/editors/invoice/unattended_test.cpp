@@ -6,12 +6,14 @@
 #include "FileContents.h"
 #include "TempFolder.h"
 #include "Unit8State.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -73,4 +75,43 @@ TEST_F(ExceptionLog, FailuresAreRaised) {
     // A folder where the log should be: the log cannot be written.
     std::filesystem::create_directories(home.File("excepciones/excepcion-GENERAR03.txt"));
     EXPECT_THROW(Unit8::LogException("texto"), Exception);
+}
+
+// A log's name names its file and stays within the 255 bytes a file name may have: a name kept
+// whole up to 254 bytes, a longer one cut between characters and told apart by a digest of the
+// whole name, at exactly 255 bytes.
+TEST_F(ExceptionLog, LongFileNamesGetNamesOfAtMost255BytesThatStayApart) {
+    const std::string x244 = "GENERAR" + std::string(233, 'x') + ".txt";
+    const std::string x245 = x244 + "t";
+    const std::string a250 = "GENERAR" + std::string(239, 'a') + ".txt";
+    std::string b250 = a250;
+    b250[240] = 'b';
+    std::string enne250 = "GENERAR-";
+    while (enne250.size() < 246)
+        enne250 += "ñ";
+    enne250 += ".txt";
+    struct Caso {
+        std::string nombre;
+        bool entero;
+    };
+    std::set<std::string> logs;
+    for (const Caso& c : {Caso{"GENERAR01.txt", true}, Caso{x244, true}, Caso{x245, false}, Caso{a250, false},
+                          Caso{b250, false}, Caso{enne250, false}}) {
+        SCOPED_TRACE(c.nombre);
+        const std::string log = Unit8::ExceptionLogName(c.nombre);
+        EXPECT_EQ(log.rfind("excepcion-", 0), 0u);
+        if (c.entero) {
+            EXPECT_EQ(log, "excepcion-" + c.nombre);
+        } else {
+            EXPECT_EQ(log.size(), 255u);
+            EXPECT_EQ(log.substr(10, 200), c.nombre.substr(0, 200));
+            EXPECT_EQ(log.substr(log.size() - 4), ".txt");
+        }
+        EXPECT_TRUE(utf8::IsValid(log));
+        logs.insert(log);
+        Unit8::CurrentFileName = c.nombre;
+        Unit8::LogException("renglón 1 inválido");
+        EXPECT_EQ(Contents(home.File("excepciones/" + log)), "renglón 1 inválido\n");
+    }
+    EXPECT_EQ(logs.size(), 6u);
 }

@@ -124,6 +124,49 @@ TEST_F(Importa, RefusedFilesAsATable) {
     }
 }
 
+// The discount as the window allows it, with the invoice import's rule: from 0 to under 100 %,
+// above 0 only with a reason of more than 7 characters.
+TEST_F(Importa, ADiscountNeedsItsReasonAndARangeAsInTheWindow) {
+    const std::string sinMotivo =
+        "¡Error en lectura de archivo!\r\n¡Un descuento requiere su motivo, de más de 7 "
+        "caracteres!\r\nrenglón 1\r\ncampo 7";
+    const std::string fuera = "¡Error en lectura de archivo!\r\n¡El descuento debe ser de 0 a menos de 100 "
+                              "%!\r\nrenglón 1\r\ncampo 15";
+    struct Caso {
+        const char* motivo;
+        const char* descuento;
+        std::string mensaje; // empty: taken
+        const char* descuentoTotal;
+    };
+    const Caso casos[] = {
+        {"N/A", "10", sinMotivo, ""},          {"", "10", sinMotivo, ""},
+        {"        ", "10", sinMotivo, ""},     {"PRONTO PAGO", "-10", fuera, ""},
+        {"PRONTO PAGO", "100", fuera, ""},     {"PRONTO PAGO", "150", fuera, ""},
+        {"PRONTO PAGO", "10", "", "$  10.00"}, {"N/A", "0", "", "$  0.00"},
+    };
+    TForm39* f = AbreCarta();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.motivo) + " " + c.descuento);
+        dialogs.ClearCalls();
+        const std::string encabezado = Cambia(Cambia(kEncabezado, 7, c.motivo), 15, c.descuento);
+        Importar(f, Archivo("descuento.txt", {kReceptor, encabezado, Concepto("FLETE")}));
+        std::vector<std::string> textos;
+        for (const auto& m : dialogs.Messages())
+            if (m.text != "Usuario registrado")
+                textos.push_back(m.text);
+        if (!c.mensaje.empty()) {
+            EXPECT_EQ(textos, std::vector<std::string>{c.mensaje});
+            EXPECT_EQ(Unit39::ConceptCount, 0);
+            EXPECT_EQ(f->Edit1->Text(), "");
+            continue;
+        }
+        EXPECT_TRUE(textos.empty());
+        ASSERT_EQ(Unit39::ConceptCount, 1);
+        EXPECT_EQ(f->Label33->Caption(), c.descuentoTotal);
+        EXPECT_EQ(f->Edit21->Enabled(), std::string(c.motivo) != "N/A");
+    }
+}
+
 TEST_F(Importa, TwelveCharacterRfcBadLineNoteAndCurrency) {
     TForm39* f = AbreCarta();
     std::string encabezado = Cambia(kEncabezado, 8, "Nota de Credito");
@@ -186,7 +229,8 @@ TEST_F(Importa, TheTotalsAreThoseOfTheWholeTableAlsoWhenAConceptFails) {
         v.push_back(FormatFloat("0.00", Unit39::Total));
         return v;
     };
-    const std::string encabezado = Cambia(Cambia(Cambia(kEncabezado, 15, "10"), 19, "ISSH"), 20, "3");
+    const std::string encabezado =
+        Cambia(Cambia(Cambia(Cambia(kEncabezado, 7, "PRONTO PAGO"), 15, "10"), 19, "ISSH"), 20, "3");
     const std::vector<std::string> conceptos{Concepto("FLETE"), Concepto("CASETAS", "1;0;0;0;0;0"),
                                              Concepto("COMIDA", "0;0;0;1;0;0"),
                                              Concepto("ARRASTRE", "0;1;0;0;0;0")};
