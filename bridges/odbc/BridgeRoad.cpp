@@ -134,10 +134,6 @@ std::string PdfPathOf(const std::string& programFolder, const std::string& xmlPa
     return Beside(programFolder, xmlPath, "pdfexped", ".pdf");
 }
 
-std::string IncompleteCaption() {
-    return std::string(ProductName) + "Error de extracción de datos ODBC";
-}
-
 TSaleFigures FiguresOf(const TComprobante& c) {
     TSaleFigures f;
     f.total = Amount(c.GetTotal());
@@ -178,35 +174,6 @@ TSaleFigures FiguresOf(const TComprobante& c) {
     f.credit =
         !c.GetCondicionesDePago().empty() || c.GetMetodoDePago().find("Parcialidades") != std::string::npos;
     return f;
-}
-
-std::optional<SaleRefusal> CheckSale(const TSaleLoader& sale, const std::string& expectedType) {
-    const TReadersDone& done = sale.Done;
-    if (!sale.Comprobante || !done.header || !done.customer || !done.address || !done.taxes ||
-        !sale.Receptor || !sale.CustomerAddress || sale.Receptor->GetRfc().empty() ||
-        sale.Comprobante->GetTotal().empty())
-        return SaleRefusal::Incomplete;
-    const TComprobante& c = *sale.Comprobante;
-    try {
-        FiguresOf(c);
-        Amount(c.GetSubTotal());
-        for (const std::string& optional :
-             {c.GetDescuento(), c.GetTotalImpuestosRetenidos(), c.GetTotalImpuestosTrasladados()})
-            if (!optional.empty())
-                Amount(optional);
-        if (sale.Conceptos)
-            for (int i = 0; i < sale.Conceptos->Count(); ++i) {
-                const TConcepto& line = *sale.Conceptos->Objects(i);
-                Amount(line.GetCantidad());
-                Amount(line.GetValorUnitario());
-                Amount(line.GetImporte());
-            }
-    } catch (const EConvertError&) {
-        return SaleRefusal::Incomplete;
-    }
-    if (c.GetTipoDeComprobante() != expectedType)
-        return SaleRefusal::TypeMismatch;
-    return std::nullopt;
 }
 
 TSaleFacts FactsOf(const TSaleLoader& sale) {
@@ -381,10 +348,10 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         return BridgeOutcome::NotStarted;
     }
     if (const auto refusal = CheckSale(sale, ExpectedVoucherType)) {
-        if (*refusal == SaleRefusal::Incomplete)
-            Warn(IncompleteCaption(), kIncompleteSale);
-        else
-            Warn("", kTypeMismatch);
+        Warn(refusal->kind == SaleRefusal::Incomplete     ? IncompleteCaption()
+             : refusal->kind == SaleRefusal::TypeMismatch ? std::string()
+                                                          : Titled(IssueValidation::kCheckTitle),
+             refusal->message);
         return BridgeOutcome::NotStarted;
     }
     if (Dialogs().MessageBox(Titled(" Facturación"), "Está apunto de facturar,¿Desea generar la factura?",

@@ -1,6 +1,8 @@
 #include "SaeRoad.h"
 
 #include "ControlCharacters.h"
+#include "SaeSaleCheck.h"
+#include "SaleTotalsCheck.h"
 #include "SchemaCheck.h"
 
 #include "BridgeJournalKinds.h"
@@ -127,6 +129,12 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     // A control character in the sale's data belongs in no document: the sale is not issued.
     if (const std::string control = ControlCharacterIn(snap); !control.empty()) {
         Dialogs().MessageBox(Title(" Facturación"), control, MsgIcon::Warning, MsgButtons::Ok);
+        return outcome;
+    }
+    // A sale whose figures do not add up as the document would carry them takes no folio.
+    if (const std::vector<std::string> faults = SaeSaleRules::CheckSale(snap); !faults.empty()) {
+        Dialogs().MessageBox(Title(IssueValidation::kCheckTitle), BridgeSale::MessageOf(faults),
+                             MsgIcon::Warning, MsgButtons::Ok);
         return outcome;
     }
     if (!ConfirmIssue())
@@ -273,12 +281,7 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     s[8] = std::to_string(issue.folio);
     s[9] = EscapeCfdiText(ReglasFactura::CodigosMetodosPago(snap.paymentMethods));
     s[10] = snap.credit && !snap.dueDate.empty() ? snap.dueDate : std::string();
-    if (RowHas(snap.saleValues, "descuento")) {
-        const std::string d = RowValue(snap.saleValues, "descuento");
-        double value = 0;
-        if (!d.empty() && TryStrToFloat(Trim(d), value) && value > 0)
-            s[12] = d;
-    }
+    s[12] = SaeSaleRules::DiscountText(snap.saleValues);
     s[13] = snap.category == 2 ? "egreso" : snap.category == 1 ? "ingreso" : "";
     s[14] = m_company.issuerName;
     switch (snap.paymentForm) {
@@ -340,7 +343,7 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     text += WriteConceptos(snap.lines);
 
     TSaeSlots t{};
-    t[1] = Money(std::round((snap.iva + snap.ieps) * 10000) / 10000);
+    t[1] = Money(SaeSaleRules::TransferredTotal(snap.iva, snap.ieps));
     t[2] = t[1];
     const SaeSaleRules::TTraslados traslados = SaeSaleRules::TrasladoLines(snap.taxes, snap.iva, snap.ieps);
     t[3] = traslados.lines;

@@ -40,6 +40,9 @@ struct TSaeSnapshot {
     Factura_BQNT::TSaeRow saleValues;
     double subtotal = 0, total = 0, iva = 0, ieps = 0;
     std::vector<Factura_BQNT::TSaeRow> lines; // the sale-line buffer
+    // The sale's lines as its tax query counts them: the line query joins each to its article, so
+    // a line whose article is missing from the article table is in this count only. -1: unknown.
+    int lineRows = -1;
     std::vector<SaeSaleRules::TSaeTax> taxes; // the tax buffer
     bool serieChosen = false;
     std::string serieItem; // "serie->folio"
