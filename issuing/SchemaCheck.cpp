@@ -24,9 +24,8 @@ const XmlSchema& SchemaOf(const std::string& path) {
 }
 
 // What an element is called for the user, with the article ("el concepto 2").
-std::string Owner(const TSchemaFault& f) {
-    const std::string& e = f.element;
-    const std::string n = f.position > 1 || e == "Concepto" ? " " + std::to_string(f.position) : "";
+std::string Owner(const std::string& e, int position) {
+    const std::string n = position > 1 || e == "Concepto" ? " " + std::to_string(position) : "";
     if (e == "Comprobante")
         return "";
     if (e == "Emisor")
@@ -144,12 +143,6 @@ std::string FieldWords(const std::string& element, const std::string& attribute)
     return it != common.end() ? it->second : "el dato " + attribute;
 }
 
-std::string Capitalised(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = char(text[0] - 'a' + 'A');
-    return text;
-}
-
 // "válido" agreeing with the field's article.
 std::string Valid(const std::string& field) {
     if (field.rfind("las ", 0) == 0)
@@ -167,11 +160,21 @@ bool Blank(const std::string& value) {
 
 } // namespace
 
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
+std::string FieldName(const std::string& element, const std::string& attribute, int position) {
+    return FieldWords(element, attribute) + Owner(element, position);
+}
+
 std::string FaultLine(const TSchemaFault& f) {
     if (f.notWellFormed)
         return "El documento no es un XML bien formado: " + f.text;
     if (!f.attribute.empty()) {
-        const std::string field = FieldWords(f.element, f.attribute) + Owner(f);
+        const std::string field = FieldName(f.element, f.attribute, f.position);
         if (!f.present || Blank(f.value))
             return "Falta " + field + ".";
         return Capitalised(field) + (field.rfind("las ", 0) == 0 ? " no son " : " no es ") + Valid(field) +
@@ -182,9 +185,9 @@ std::string FaultLine(const TSchemaFault& f) {
             return "Falta el régimen fiscal del emisor.";
         if (f.missingChild == "Concepto")
             return "Falta al menos un concepto.";
-        return "Falta " + f.missingChild + Owner(f) + ".";
+        return "Falta " + f.missingChild + Owner(f.element, f.position) + ".";
     }
-    return "El documento no es válido" + Owner(f) + ": " + f.text;
+    return "El documento no es válido" + Owner(f.element, f.position) + ": " + f.text;
 }
 
 TDocumentCheck CheckDocument(const std::string& programFolder, const std::string& document) {

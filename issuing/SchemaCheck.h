@@ -27,6 +27,13 @@ TDocumentCheck CheckDocument(const std::string& programFolder, const std::string
 // The line the message gives for one fault ("Falta el método de pago.").
 std::string FaultLine(const TSchemaFault& fault);
 
+// A field of the document for the user, with its article and its owner ("el importe del concepto
+// 2"); `position` counts the elements of that name from 1.
+std::string FieldName(const std::string& element, const std::string& attribute, int position);
+
+// The text with its first letter in upper case ("El importe...").
+std::string Capitalised(std::string text);
+
 // The caption of the check's message box.
 inline constexpr const char* kCheckTitle = " Facturación";
 

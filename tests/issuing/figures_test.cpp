@@ -1,0 +1,277 @@
+// The check that a document's figures add up and that its records fit their columns, made by every
+// road before the folio: tables of documents that add up and of documents that do not, with the
+// line each fault gives.
+
+#include "ColumnCheck.h"
+#include "FigureCheck.h"
+#include "IssueRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using IssueValidation::CheckColumns;
+using IssueValidation::CheckFigures;
+using IssueValidation::TDocumentCheck;
+
+namespace {
+
+// A document of the roads with the head's figures, the concepts, the taxes and the local taxes as
+// given.
+std::string Document(const std::string& head, const std::string& concepts, const std::string& taxes,
+                     const std::string& local = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\" "
+           "xmlns:implocal=\"http://www.sat.gob.mx/implocal\" version=\"3.2\" serie=\"A\" folio=\"1\" " +
+           head +
+           " tipoDeComprobante=\"ingreso\"><cfdi:Emisor rfc=\"AAA010101AAA\"/>"
+           "<cfdi:Receptor rfc=\"BBB010101BB1\"/><cfdi:Conceptos>" +
+           concepts + "</cfdi:Conceptos>" + taxes +
+           (local.empty() ? "" : "<cfdi:Complemento>" + local + "</cfdi:Complemento>") +
+           "</cfdi:Comprobante>";
+}
+
+std::string Concept(const std::string& cantidad, const std::string& precio, const std::string& importe,
+                    const std::string& descripcion = "TORNILLO") {
+    return "<cfdi:Concepto cantidad=\"" + cantidad + "\" unidad=\"PZA\" descripcion=\"" + descripcion +
+           "\" valorUnitario=\"" + precio + "\" importe=\"" + importe + "\"/>";
+}
+
+std::string Iva(const std::string& total, const std::string& importe) {
+    return "<cfdi:Impuestos totalImpuestosTrasladados=\"" + total +
+           "\"><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16\" importe=\"" + importe +
+           "\"/></cfdi:Traslados></cfdi:Impuestos>";
+}
+
+struct FigureCase {
+    const char* name;
+    std::string document;
+    std::vector<std::string> lines; // empty: the document adds up
+};
+
+std::vector<FigureCase> Cases() {
+    const std::string taxes16 = Iva("16.00", "16.00");
+    return {
+        {"two units at 50 with IVA",
+         Document("subTotal=\"100.00\" total=\"116.00\"", Concept("2", "50.00", "100.00"), taxes16),
+         {}},
+        {"several concepts, rounded each",
+         Document("subTotal=\"0.67\" total=\"0.67\"",
+                  Concept("1", "0.333", "0.33") + Concept("1", "0.333", "0.33") +
+                      Concept("0.5", "0.02", "0.01"),
+                  "<cfdi:Impuestos/>"),
+         {}},
+        {"discount with IVA on the rest",
+         Document("subTotal=\"100.00\" descuento=\"10.00\" motivoDescuento=\"PRONTO PAGO\" total=\"104.40\"",
+                  Concept("2", "50.00", "100.00"), Iva("14.40", "14.40")),
+         {}},
+        {"discount in the totals but not written",
+         Document("subTotal=\"100.00\" total=\"104.40\"", Concept("2", "50.00", "100.00"),
+                  Iva("14.40", "14.40")),
+         {"El total (104.40) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+          "retenidos (114.40)."}},
+        {"retained IVA and ISR",
+         Document("subTotal=\"1000.00\" total=\"953.33\"", Concept("1", "1000.00", "1000.00"),
+                  "<cfdi:Impuestos totalImpuestosRetenidos=\"206.67\" totalImpuestosTrasladados=\"160.00\">"
+                  "<cfdi:Retenciones><cfdi:Retencion impuesto=\"IVA\" importe=\"106.67\"/>"
+                  "<cfdi:Retencion impuesto=\"ISR\" importe=\"100.00\"/></cfdi:Retenciones><cfdi:Traslados>"
+                  "<cfdi:Traslado impuesto=\"IVA\" tasa=\"16\" "
+                  "importe=\"160.00\"/></cfdi:Traslados></cfdi:Impuestos>"),
+         {}},
+        {"local transferred and withheld taxes",
+         Document(
+             "subTotal=\"100.00\" total=\"118.00\"", Concept("1", "100.00", "100.00"), taxes16,
+             "<implocal:ImpuestosLocales version=\"1.0\" TotaldeRetenciones=\"1.00\" "
+             "TotaldeTraslados=\"3.00\">"
+             "<implocal:RetencionesLocales ImpLocRetenido=\"RSF\" TasadeRetencion=\"1.00\" Importe=\"1.00\"/>"
+             "<implocal:TrasladosLocales ImpLocTrasladado=\"ISSH\" TasadeTraslado=\"3.00\" Importe=\"3.00\"/>"
+             "</implocal:ImpuestosLocales>"),
+         {}},
+        {"ISSH counted in the transferred total too",
+         Document(
+             "subTotal=\"100.00\" total=\"119.00\"", Concept("1", "100.00", "100.00"), Iva("19.00", "16.00"),
+             "<implocal:ImpuestosLocales version=\"1.0\" TotaldeRetenciones=\"0.00\" "
+             "TotaldeTraslados=\"3.00\">"
+             "<implocal:TrasladosLocales ImpLocTrasladado=\"ISSH\" TasadeTraslado=\"3.00\" Importe=\"3.00\"/>"
+             "</implocal:ImpuestosLocales>"),
+         {"El total de impuestos trasladados (19.00) no es la suma de los traslados (16.00)."}},
+        {"negative local rate",
+         Document("subTotal=\"100.00\" total=\"117.00\"", Concept("1", "100.00", "100.00"), taxes16,
+                  "<implocal:ImpuestosLocales version=\"1.0\" TotaldeRetenciones=\"-1.00\" "
+                  "TotaldeTraslados=\"0.00\">"
+                  "<implocal:RetencionesLocales ImpLocRetenido=\"RSF\" TasadeRetencion=\"-1.00\" "
+                  "Importe=\"-1.00\"/>"
+                  "</implocal:ImpuestosLocales>"),
+         {"La tasa de la retención local no puede ser negativo: \"-1.00\".",
+          "El importe de la retención local no puede ser negativo: \"-1.00\".",
+          "El total de retenciones de los impuestos locales no puede ser negativo: \"-1.00\"."}},
+        {"subtotal not the concepts'",
+         Document("subTotal=\"200.00\" total=\"216.00\"", Concept("1", "100.00", "100.00"), taxes16),
+         {"El subtotal (200.00) no es la suma de los importes de los conceptos (100.00)."}},
+        {"total beyond a cent per amount",
+         Document("subTotal=\"100.00\" total=\"116.03\"", Concept("1", "100.00", "100.00"), taxes16),
+         {"El total (116.03) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+          "retenidos (116.00)."}},
+        {"one cent per amount summed",
+         Document("subTotal=\"100.00\" total=\"116.02\"", Concept("1", "100.00", "100.00"),
+                  "<cfdi:Impuestos totalImpuestosTrasladados=\"16.01\"><cfdi:Traslados><cfdi:Traslado "
+                  "impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/><cfdi:Traslado impuesto=\"IEPS\" "
+                  "tasa=\"0\" importe=\"0.01\"/></cfdi:Traslados></cfdi:Impuestos>"),
+         {}},
+        {"negative price, discount and total",
+         Document("subTotal=\"-100.00\" descuento=\"-10.00\" total=\"-106.40\"",
+                  Concept("2", "-50.00", "-100.00"), Iva("-16.40", "-16.40")),
+         {"El precio unitario del concepto 1 no puede ser negativo: \"-50.00\".",
+          "El importe del concepto 1 no puede ser negativo: \"-100.00\".",
+          "El subtotal no puede ser negativo: \"-100.00\".",
+          "El descuento no puede ser negativo: \"-10.00\".",
+          "El importe del traslado no puede ser negativo: \"-16.40\".",
+          "El total de impuestos trasladados no puede ser negativo: \"-16.40\".",
+          "El total no puede ser negativo: \"-106.40\"."}},
+        {"over-100 % discount",
+         Document("subTotal=\"100.00\" descuento=\"150.00\" motivoDescuento=\"PROMOCION\" total=\"-58.00\"",
+                  Concept("2", "50.00", "100.00"), Iva("-8.00", "-8.00")),
+         {"El importe del traslado no puede ser negativo: \"-8.00\".",
+          "El total de impuestos trasladados no puede ser negativo: \"-8.00\".",
+          "El total no puede ser negativo: \"-58.00\"."}},
+        {"quantity of six decimals at two",
+         Document("subTotal=\"151.00\" total=\"151.00\"", Concept("0.123457", "1223.09", "151.00"),
+                  "<cfdi:Impuestos/>"),
+         {}},
+        {"quantity of six decimals at six",
+         Document("subTotal=\"1386.982602\" total=\"1386.982602\"",
+                  Concept("1.123456", "1234.567800", "1386.982602"), "<cfdi:Impuestos/>"),
+         {}},
+        {"quantity rounded before the product",
+         Document("subTotal=\"151.05\" total=\"151.05\"", Concept("0.1234567", "1223.09", "151.05"),
+                  "<cfdi:Impuestos/>"),
+         {"El importe del concepto 1 (151.05) no es la cantidad por el precio unitario (151.00)."}},
+        {"six-decimal quantity written with four",
+         Document("subTotal=\"1386.98\" total=\"1386.98\"", Concept("1.1235", "1234.5678", "1386.98"),
+                  "<cfdi:Impuestos/>"),
+         {"El importe del concepto 1 (1386.98) no es la cantidad por el precio unitario (1387.04)."}},
+        {"total of 9,999,999,999.99",
+         Document("subTotal=\"8620689655.16\" total=\"9999999999.99\"",
+                  Concept("1", "8620689655.16", "8620689655.16"), Iva("1379310344.83", "1379310344.83")),
+         {}},
+        {"amount that is no number",
+         Document("subTotal=\"100.00\" total=\"116.00\"", Concept("2", "50.00", "1,00.00"), taxes16),
+         {"El importe del concepto 1 no es un número: \"1,00.00\".",
+          "El subtotal (100.00) no es la suma de los importes de los conceptos (0.00)."}},
+    };
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines)
+        text += (text.empty() ? "" : "\n") + l;
+    return text;
+}
+
+} // namespace
+
+TEST(FigureCheck, EachDocumentAddsUpOrGivesOneLinePerFault) {
+    for (const FigureCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const TDocumentCheck check = CheckFigures(c.document);
+        EXPECT_EQ(check.valid, c.lines.empty());
+        EXPECT_EQ(check.message, Lines(c.lines));
+        EXPECT_EQ(check.fields.size(), c.lines.size());
+    }
+}
+
+TEST(FigureCheck, AFuelConceptIsItsLitresTimesThePriceFileAmount) {
+    // The calculator's Premium: the public price 9.57 written, the Pemex price and IEPS 9.6238 a litre.
+    const std::string document =
+        Document("subTotal=\"96.24\" total=\"96.24\"",
+                 Concept("10", "9.57", "96.24", "COMBUSTIBLE 32012 PEMEX PREMIUM"), "<cfdi:Impuestos/>");
+    EXPECT_FALSE(CheckFigures(document).valid);
+    IssueValidation::TFigureRules rules;
+    rules.fuels = {{"COMBUSTIBLE 32011 PEMEX MAGNA", 7.72}, {"COMBUSTIBLE 32012 PEMEX PREMIUM", 9.6238}};
+    const TDocumentCheck check = CheckFigures(document, rules);
+    EXPECT_TRUE(check.valid) << check.message;
+}
+
+TEST(FigureCheck, TheServicesAmountOfTheInvoiceIsInItsTotal) {
+    const std::string document = Document("subTotal=\"100.00\" total=\"141.00\"",
+                                          Concept("2", "50.00", "100.00"), Iva("16.00", "16.00"));
+    EXPECT_FALSE(CheckFigures(document).valid);
+    IssueValidation::TFigureRules rules;
+    rules.services = 25;
+    const TDocumentCheck check = CheckFigures(document, rules);
+    EXPECT_TRUE(check.valid) << check.message;
+}
+
+TEST(FigureCheck, ATextThatIsNoDocumentIsNeverPassed) {
+    for (const std::string text : {"", "<cfdi:Comprobante", "<Otro total=\"1\"/>"}) {
+        SCOPED_TRACE(text);
+        const TDocumentCheck check = CheckFigures(text);
+        EXPECT_FALSE(check.valid);
+        EXPECT_EQ(check.message.rfind("No se pudieron revisar las cifras", 0), 0u) << check.message;
+    }
+}
+
+TEST(FigureCheck, TwoChecksJoinedKeepEveryLineOnce) {
+    TDocumentCheck schema{false,
+                          "Falta el método de pago.\nEl total no es válido: \"x\".",
+                          {"Comprobante@metodoDePago", "Comprobante@total"}};
+    TDocumentCheck figures{false,
+                           "El total no es válido: \"x\".\nEl subtotal (2) no es la suma.",
+                           {"Comprobante@total", "Comprobante@subTotal"}};
+    const TDocumentCheck joined = IssueValidation::Joined(schema, figures);
+    EXPECT_FALSE(joined.valid);
+    EXPECT_EQ(joined.message,
+              "Falta el método de pago.\nEl total no es válido: \"x\".\nEl subtotal (2) no es la suma.");
+    EXPECT_EQ(joined.fields, (std::vector<std::string>{"Comprobante@metodoDePago", "Comprobante@total",
+                                                       "Comprobante@subTotal"}));
+    EXPECT_TRUE(IssueValidation::Joined(TDocumentCheck{true, "", {}}, TDocumentCheck{true, "", {}}).valid);
+}
+
+TEST(ColumnCheck, EveryValueFitsItsColumnOrIsRefusedNamingTheField) {
+    struct Case {
+        const char* name;
+        double total;
+        std::string currency; // run kind: MXN, USD
+        double usdSale;
+        std::string rfc;
+        std::string serie;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"total of 9,999,999,999.99", 9999999999.99, "MXN", 1, "BBB010101BB1", "A", ""},
+        {"total of 10,000,000,000.00", 10000000000.00, "MXN", 1, "BBB010101BB1", "A",
+         "El total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
+        {"dollars that are too many pesos", 600000000.00, "USD", 20, "BBB010101BB1", "A",
+         "El total \"12000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
+        {"RFC of 13 with blanks", 116, "MXN", 1, " BBB010101BB1 ", "A",
+         "El RFC del receptor \" BBB010101BB1 \" no cabe en la tabla de comprobantes del mes: admite 13 "
+         "caracteres."},
+        {"serie of 11", 116, "MXN", 1, "BBB010101BB1", "ABCDEFGHIJK",
+         "La serie \"ABCDEFGHIJK\" no cabe en la tabla de comprobantes del mes: admite 10 caracteres."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIssueRun run;
+        run.serie = c.serie;
+        run.folio = 12;
+        run.displayDateText = "13/12/2026 12:00:00";
+        run.currencyKind = c.currency == "USD" ? CurrencyKind::USD : CurrencyKind::MXN;
+        run.options.usdSale = c.usdSale;
+        const TDocumentCheck check = CheckColumns(
+            IssueValidation::RecordedColumns(run, "Matriz", c.rfc, c.total, c.total * 0.16 / 1.16));
+        EXPECT_EQ(check.valid, c.message.empty());
+        EXPECT_EQ(check.message, c.message);
+    }
+}
+
+TEST(ColumnCheck, TheLimitsAreTheCataloguesAndOtherValuesPass) {
+    const TDocumentCheck check = CheckColumns({{"CFD_Reports", "moneda", "Pesos"},
+                                               {"CFD_Reports", "moneda", "MXN"},
+                                               {"cfd", "ivaex", "123456789012345"},
+                                               {"sin_tabla", "total", "123456789012345"},
+                                               {"CFD_Reports", "rfc_fac", "ÑAAA010101AA1"}});
+    EXPECT_FALSE(check.valid);
+    EXPECT_EQ(check.message, "La moneda \"Pesos\" no cabe en la tabla de reportes: admite 3 caracteres.");
+    EXPECT_EQ(check.fields, std::vector<std::string>{"CFD_Reports.moneda"});
+}
