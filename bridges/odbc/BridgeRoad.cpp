@@ -1,6 +1,6 @@
 #include "BridgeRoad.h"
 
-#include "SchemaCheck.h"
+#include "IssueChecks.h"
 
 #include "BridgeJournalKinds.h"
 #include "CertUtils.h"
@@ -188,6 +188,35 @@ TSaleFacts FactsOf(const TSaleLoader& sale) {
     return facts;
 }
 
+namespace {
+
+std::string Description(const TIssuedSale& issued, const std::string& rfc) {
+    return "Documento " + issued.serie + std::to_string(issued.folio) + " Expedido a " + rfc;
+}
+
+} // namespace
+
+std::vector<IssueValidation::TColumnValue> RecordedColumns(const TSaleFacts& sale, const TIssuedSale& issued,
+                                                           const TSaleFigures& figures) {
+    const std::string& rfc = sale.receptorRfc;
+    std::vector<IssueValidation::TColumnValue> values = {
+        {"cfd", "total", Money(figures.total)},
+        {"cfd", "imp", figures.cfdImp},
+        {"cfd", "ltrana", sale.moneda},
+        {"cfd", "lretna", sale.tipoCambio},
+        {"CFD_Reports", "moneda", sale.moneda},
+        {"CFD_Reports", "folio", std::to_string(issued.folio)},
+        {"IVAComprobante", "tipoIVA", figures.tipoIVA},
+        {"MovTos", "concep", Description(issued, rfc)},
+    };
+    for (const char* table : {"cfd", "CFD_Reports"}) {
+        values.push_back({table, "rfc_fac", rfc});
+        values.push_back({table, "serie", issued.serie});
+        values.push_back({table, "sucname", issued.branch});
+    }
+    return values;
+}
+
 void RecordIssuedSale(const TBridgeCompany& company, const TSaleFacts& sale, const TIssuedSale& issued,
                       const TSaleFigures& figures) {
     TSession& session = *company.session;
@@ -200,8 +229,7 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleFacts& sale, con
     const std::string dateText = FormatDateTime("yyyy-mm-dd hh:nn:ss", issued.issueTime);
     const std::string total = Money(figures.total);
     const Currency amount = Currency::FromDouble(figures.total * figures.rate);
-    const std::string description =
-        "Documento " + issued.serie + std::to_string(issued.folio) + " Expedido a " + rfc;
+    const std::string description = Description(issued, rfc);
     const IssueFiling::TDocumentNames names{issued.branch,    issued.idfact, issued.serie, issued.folio,
                                             issued.issueTime, dateText,      rfc};
     {
@@ -387,10 +415,10 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     const std::string addenda = BuildAdditionalDataAddenda(sale);
     SealedXmlText = text;
 
-    // CheckDocument: an invalid document is neither sealed nor stamped and its folio is handed
-    // back; the sale stays in the window.
-    const IssueValidation::TDocumentCheck check =
-        IssueValidation::CheckDocument(m_company.programFolder, text);
+    // CheckDocument, its figures and the columns its records fill: a document that fails is neither
+    // sealed nor stamped and its folio is handed back; the sale stays in the window.
+    const IssueValidation::TDocumentCheck check = IssueValidation::CheckForIssue(
+        m_company.programFolder, text, {}, RecordedColumns(FactsOf(sale), m_issued, FiguresOf(c)));
     if (!check.valid) {
         Warn(Titled(IssueValidation::kCheckTitle), check.message);
         return BridgeOutcome::Failed;

@@ -12,6 +12,7 @@
 // journal's entry commit in one transaction, and a later failure is reported with the UUID and the
 // path of the filed document.
 
+#include "ColumnCheck.h"
 #include "DateTime.h"
 #include "IssueSealing.h"
 #include "SaleCheck.h"
@@ -76,6 +77,10 @@ struct TSaleFacts {
     std::string tipoCambio; // as the sale gives it
 };
 TSaleFacts FactsOf(const TSaleLoader& sale);
+
+// The texts RecordIssuedSale writes into columns of limited size, for the check before the folio.
+std::vector<IssueValidation::TColumnValue> RecordedColumns(const TSaleFacts& sale, const TIssuedSale& issued,
+                                                           const TSaleFigures& figures);
 
 // IVAComprobante, CFD_Reports, the issue month's document table (made when missing), dbdivisas,
 // the movement and the postings of the month of opening, and dbnotac; inside the caller's

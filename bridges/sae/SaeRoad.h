@@ -13,6 +13,7 @@
 // entry commit in one transaction, then the store library's parent record; each failure after the
 // stamp is reported with the UUID and the file's path and undoes nothing.
 
+#include "ColumnCheck.h"
 #include "DocumentOptions.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
@@ -141,6 +142,8 @@ public:
     bool StampDocument(const TSaeSnapshot& snap, IssueJournal::TAttempt& attempt, std::string& stamped);
     // Once the stamped file has its final name: the UUID, the paths and the client's confirmation.
     void RenameByUuid(const std::string& uuid, const std::string& xmlPath);
+    // The texts the records write into columns of limited size, for the check before the folio.
+    std::vector<IssueValidation::TColumnValue> RecordedColumns(const TSaeSnapshot& snap) const;
     // Inside the one transaction of the rows.
     void RecordIssuedDocument(const TSaeSnapshot& snap);
     void PostSaleAccounting(const TSaeSnapshot& snap);

@@ -115,3 +115,63 @@ TEST_F(BridgeFiguresTest, BlanksAroundValuesAreDroppedBeforeTheyAreCheckedAndWri
     EXPECT_EQ(Row("rfc_fac || ' ' || printf('%.2f', total) || ' ' || moneda", Table("CFD_Reports")),
               "BBB010101BB1 116.00 MXN");
 }
+
+TEST_F(BridgeFiguresTest, DocumentsThatDoNotAddUpOrFitTheirColumnsAreNeitherSealedNorStamped) {
+    sales->AddCustomer({"C-3", "BBB010101BB1XYZ"});
+    struct Case {
+        const char* name;
+        std::function<void(SaleHeader&, SaleLine&, SaleTax&)> change;
+        std::string shown; // a line of the message
+    };
+    const std::vector<Case> cases = {
+        {"currency longer than its column", [](SaleHeader& h, SaleLine&, SaleTax&) { h.moneda = "Pesos"; },
+         "La moneda \"Pesos\" no cabe en la tabla de reportes: admite 3 caracteres."},
+        {"RFC longer than its column", [](SaleHeader& h, SaleLine&, SaleTax&) { h.cliente = "C-3"; },
+         "El RFC del receptor \"BBB010101BB1XYZ\" no cabe en la tabla de comprobantes del mes: admite 13 "
+         "caracteres."},
+        {"total of 10,000,000,000.00",
+         [](SaleHeader& h, SaleLine& l, SaleTax&) {
+             l.cantidad = "1";
+             l.precio = l.importe = h.subtotal = "10000000000.00";
+             h.trasladados = "0.00";
+             h.total = "10000000000.00";
+         },
+         "El total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
+        {"tax total not its elements", [](SaleHeader&, SaleLine&, SaleTax& t) { t.importe = "19.00"; },
+         "El total de impuestos trasladados (16.00) no es la suma de los traslados (19.00)."},
+        {"amount not its product", [](SaleHeader&, SaleLine& l, SaleTax&) { l.cantidad = "3"; },
+         "El importe del concepto 1 (100.00) no es la cantidad por el precio unitario (150.00)."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "X-" + std::to_string(++n);
+        SaleHeader header{id};
+        SaleLine line;
+        SaleTax tax;
+        c.change(header, line, tax);
+        if (header.total == "10000000000.00")
+            tax.importe = "0.00";
+        sales->AddSale(header);
+        sales->AddLine(id, line);
+        sales->AddTax(id, tax);
+        dialogs.ClearCalls();
+        EXPECT_EQ(Issue(id, "A->1", "ingreso", false), BridgeOutcome::Failed);
+        ASSERT_FALSE(Textos().empty());
+        const std::string shown = Textos().back();
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_EQ(dialogs.Messages().back().caption, kFigures);
+        EXPECT_EQ(Count(Table("ctr_folios")), 0);
+        EXPECT_TRUE(SealedFiles().empty());
+    }
+    // The largest total the month table holds is stamped and recorded under the folio handed back.
+    SaleHeader header{"X-9"};
+    header.subtotal = header.total = "9999999999.99";
+    header.trasladados = "0.00";
+    sales->AddSale(header);
+    sales->AddLine("X-9", {"ART-1", "1", "PZA", "T-1", "GRUA", "9999999999.99", "9999999999.99"});
+    sales->AddTax("X-9", {"1", "IVA", "0.00", "0.00"});
+    ASSERT_EQ(Issue("X-9"), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(road->Issued().folio, 1);
+    EXPECT_EQ(Row("total", Table("cfd", 12, 2026)), "9999999999.99");
+}

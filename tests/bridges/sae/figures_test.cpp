@@ -101,3 +101,44 @@ TEST_F(SaeFiguresTest, ASixDecimalQuantityIsWrittenWholeSoItsAmountIsItsProduct)
     EXPECT_NE(filed.find("total=\"1608.90\""), std::string::npos);
     Verify(sae->LastIssue());
 }
+
+TEST_F(SaeFiguresTest, DocumentsWhoseRecordsDoNotFitTheirColumnsAreNeitherSealedNorStamped) {
+    struct Case {
+        const char* name;
+        std::function<void(TSaeSnapshot&)> change;
+        std::string shown; // a line of the message
+    };
+    const std::vector<Case> cases = {
+        {"total of 10,000,000,000.00",
+         [](TSaeSnapshot& s) {
+             SetLine(s, "CANTIDAD", "1");
+             SetLine(s, "PRECIO", "10000000000");
+             SetLine(s, "IMPORTE", "10000000000");
+             s.subtotal = s.total = 10000000000.0;
+             s.iva = 0;
+             s.taxes = {{"IVA", "0", "0"}};
+         },
+         "El total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
+        {"sale key longer than the control table's", [](TSaeSnapshot& s) { s.docKey = "F1234567890123456"; },
+         "El dato clv_doc \"F1234567890123456\" no cabe en la tabla sae_ctr: admite 15 caracteres."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSaeSnapshot sale = Sale();
+        c.change(sale);
+        dialogs.ClearCalls();
+        EXPECT_EQ(Issue(sale), SaeOutcome::Failed);
+        ASSERT_FALSE(Textos().empty());
+        EXPECT_NE(Textos().back().find(c.shown), std::string::npos) << Textos().back();
+        EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
+    }
+    // The customer's RFC is written and recorded without the blanks around it.
+    TSaeSnapshot sale = Sale();
+    for (auto& [column, value] : sale.customer)
+        if (column == "RFC")
+            value = " BBB010101BB1 ";
+    ASSERT_EQ(Issue(sale), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+    EXPECT_NE(ReadText(sae->LastIssue().xmlPath).find("<cfdi:Receptor rfc=\"BBB010101BB1\""),
+              std::string::npos);
+    EXPECT_EQ(Row("rfc_fac || ' ' || folio", Table("CFD_Reports")), "BBB010101BB1 1");
+}
