@@ -33,6 +33,7 @@
 #include "TableCatalogue.h"
 #include "TableCreation.h"
 #include "TempFolder.h"
+#include "UnattendedRun.h"
 #include "bstr.h"
 
 #include <cmath>
@@ -69,44 +70,19 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const auto next = [&]() -> std::string {
-            if (i + 1 >= argc)
-                Usage();
-            return argv[++i];
-        };
-        if (a == "--folder")
-            o.folder = next();
-        else if (a == "--odbc")
-            o.odbc = std::atoi(next().c_str());
-        else if (a == "--sae")
-            o.sae = std::atoi(next().c_str());
-        else if (a == "--seed")
-            o.seed = unsigned(std::strtoul(next().c_str(), nullptr, 10));
-        else
-            Usage();
-    }
+    std::map<std::string, std::string> a =
+        unattended::Arguments(argc, argv, {"--folder", "--odbc", "--sae", "--seed"}, Usage);
+    o.folder = a["--folder"];
+    if (a.count("--odbc"))
+        o.odbc = std::atoi(a["--odbc"].c_str());
+    if (a.count("--sae"))
+        o.sae = std::atoi(a["--sae"].c_str());
+    if (a.count("--seed"))
+        o.seed = unsigned(std::strtoul(a["--seed"].c_str(), nullptr, 10));
     if (o.folder.empty() || o.odbc < 0 || o.sae < 0)
         Usage();
-    o.folder = fs::absolute(o.folder).lexically_normal().string();
     return o;
 }
-
-// The unattended user: Yes to the issue question, No to every other question; the last message
-// shown is kept to tell the refusals apart.
-class Answers : public CancellingDialogs {
-public:
-    std::string last;
-    ModalResult MessageBox(const std::string&, const std::string& text, MsgIcon,
-                           MsgButtons buttons) override {
-        if (buttons != MsgButtons::YesNo) {
-            last = text;
-            return ModalResult::Ok;
-        }
-        return text.rfind("Está", 0) == 0 ? ModalResult::Yes : ModalResult::No;
-    }
-};
 
 // ---- the independent check of a filed document ----
 
@@ -184,22 +160,19 @@ std::vector<std::string> AddsUp(const std::string& xml) {
         f.Number(taxes, "totalImpuestosTrasladados", transferred, false);
         f.Number(taxes, "totalImpuestosRetenidos", withheld, false);
     }
-    double sum = 0;
-    const auto transfers = Elements(xml, "cfdi:Traslado");
-    for (const auto& t : transfers) {
-        double v = 0;
-        f.Number(t, "importe", v, true);
-        sum += v;
-    }
-    f.Agree("totalImpuestosTrasladados", transferred, sum, transfers.size());
-    sum = 0;
-    const auto retentions = Elements(xml, "cfdi:Retencion");
-    for (const auto& r : retentions) {
-        double v = 0;
-        f.Number(r, "importe", v, true);
-        sum += v;
-    }
-    f.Agree("totalImpuestosRetenidos", withheld, sum, retentions.size());
+    // Each tax total against the sum of its elements' importe.
+    const auto elements = [&](const char* total, double written, const char* element) {
+        const auto items = Elements(xml, element);
+        double sum = 0;
+        for (const auto& item : items) {
+            double v = 0;
+            f.Number(item, "importe", v, true);
+            sum += v;
+        }
+        f.Agree(total, written, sum, items.size());
+    };
+    elements("totalImpuestosTrasladados", transferred, "cfdi:Traslado");
+    elements("totalImpuestosRetenidos", withheld, "cfdi:Retencion");
     amounts += 2;
     double localTransferred = 0, localWithheld = 0;
     for (const auto& l : Elements(xml, "implocal:ImpuestosLocales")) {
@@ -216,7 +189,7 @@ std::vector<std::string> AddsUp(const std::string& xml) {
 
 struct World {
     Options o;
-    Answers answers;
+    unattended::Answers answers;
     std::unique_ptr<CurrentFolder> here;
     std::unique_ptr<roadtest::StampingClient> client;
     OdbcFolder odbc;
@@ -224,15 +197,7 @@ struct World {
     TIssueCompany company;
 
     explicit World(const Options& options) : o(options) {
-        std::error_code ec;
-        if (fs::exists(o.folder, ec)) {
-            if (!fs::is_empty(o.folder, ec) && !fs::exists(fs::path(o.folder) / "db" / "ZLQ.sqlite", ec)) {
-                std::cerr << o.folder << " exists and is not a program folder of an earlier run\n";
-                std::exit(2);
-            }
-            fs::remove_all(o.folder, ec);
-        }
-        fs::create_directories(o.folder);
+        o.folder = unattended::FreshRunFolder(o.folder);
         setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
         roadtest::PrepareProgramFolder(o.folder, "");
         std::ofstream(o.folder + "/Lib/TimbradoZLQ.ini") << "[Series]\nA=100000000\n";
@@ -247,11 +212,7 @@ struct World {
         createTableComprobantePadre(rfc.Get(), folder.Get());
         company = roadtest::CompanyOf(session, o.folder, kKey);
         odbc.AddSource("ventas", "SQLite3", {{"Database", o.folder + "/ventas.sqlite"}});
-        OdbcSettings settings;
-        settings.Connection = AccessConnectionString("ventas");
-        settings.Queries = SaleSource::Queries();
-        settings.DataSourceName = "ventas";
-        if (!BridgeSettingsFile(o.folder, kKey).SaveOdbc(settings))
+        if (!SaleSource::SaveSettings(o.folder, kKey, "ventas"))
             throw std::runtime_error("the bridge's settings could not be written");
     }
     ~World() {
@@ -513,6 +474,20 @@ void SetColumn(Factura_BQNT::TSaeRow& row, const std::string& column, const std:
     row.emplace_back(column, value);
 }
 
+// The sale of one line, quantity x price, with its header as SAE computes it.
+void OneLine(TSaeSnapshot& s, const std::string& quantity, const std::string& price) {
+    const double amount = std::stod(quantity) * std::stod(price);
+    s.lines.resize(1);
+    SetColumn(s.lines[0], "CANTIDAD", quantity);
+    SetColumn(s.lines[0], "PRECIO", price);
+    SetColumn(s.lines[0], "IMPORTE", Fixed(amount, 10));
+    s.lineRows = 1;
+    s.subtotal = std::round(amount * 100) / 100;
+    s.iva = std::round(s.subtotal * 16) / 100;
+    s.total = s.subtotal + s.iva;
+    s.taxes = {{"IVA", "16", Fixed(s.iva)}};
+}
+
 TSaeSnapshot MakeSaeSale(int n, std::mt19937& rng, std::string& kind) {
     const auto pick = [&rng](int k) { return int(rng() % unsigned(k)); };
     static const double quantities[] = {1, 2, 3.5, 0.123456, 1.123456, 10};
@@ -567,23 +542,9 @@ TSaeSnapshot MakeSaeSale(int n, std::mt19937& rng, std::string& kind) {
         s.iva = std::round(s.subtotal * 16) / 100;
         s.total = s.subtotal + s.iva;
     } else if (kind == "six decimals") {
-        SetColumn(first, "CANTIDAD", "1.123456");
-        SetColumn(first, "PRECIO", "1234.5678");
-        SetColumn(first, "IMPORTE", Fixed(1.123456 * 1234.5678, 10));
-        s.lines.resize(1);
-        s.lineRows = 1;
-        s.subtotal = std::round(1.123456 * 1234.5678 * 100) / 100;
-        s.iva = std::round(s.subtotal * 16) / 100;
-        s.total = s.subtotal + s.iva;
+        OneLine(s, "1.123456", "1234.5678");
     } else if (kind == "seven decimals") {
-        SetColumn(first, "CANTIDAD", "0.1234567");
-        SetColumn(first, "PRECIO", "1223.09");
-        SetColumn(first, "IMPORTE", Fixed(0.1234567 * 1223.09, 10));
-        s.lines.resize(1);
-        s.lineRows = 1;
-        s.subtotal = std::round(0.1234567 * 1223.09 * 100) / 100;
-        s.iva = std::round(s.subtotal * 16) / 100;
-        s.total = s.subtotal + s.iva;
+        OneLine(s, "0.1234567", "1223.09");
     } else if (kind == "no number") {
         static const char* const columns[] = {"CANTIDAD", "PRECIO", "IMPORTE"};
         static const char* const texts[] = {"ABC", "1,5", "N/A", "1E3X"};
