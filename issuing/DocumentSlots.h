@@ -7,11 +7,13 @@
 #include "CfdiFragments.h"
 #include "ClienteDestino.h"
 #include "DateTime.h"
+#include "FigureCheck.h"
 #include "Format.h"
 #include "IssueRun.h"
 #include "SnapshotParts.h"
 
 #include <string>
+#include <vector>
 
 // How the document is paid, as its head and its installment record tell it.
 enum class InstallmentForm { Single, Parent, Installment };
@@ -74,15 +76,17 @@ template <typename Snapshot> void FillImpuestosSlots(const Snapshot& snap, THead
     using slots_detail::Two;
     const TIssueTotals& t = snap.totals;
     const auto amount = [&](double v) { return snap.precision ? slots_detail::Six(v) : Two(v); };
+    // The ISSH is a local tax: the complement's transferred local taxes count it, the federal total
+    // does not.
     const bool localChosen = snap.localTax >= 0;
     if (snap.ivaExempt) {
         s[1].clear();
         s[2].clear();
         s[3].clear();
         if (localChosen)
-            s[1] = Two(t.issh + t.ieps);
+            s[1] = Two(t.ieps);
     } else {
-        s[1] = amount(t.iva + t.ieps + (localChosen ? t.issh : 0));
+        s[1] = amount(t.iva + t.ieps);
         s[2] = amount(t.iva);
         s[3] = snap.ivaRate;
     }
@@ -123,6 +127,21 @@ void FillComplementoSlots(const Snapshot& snap, const TIssueRun& run, THeadSlots
     s[24] = run.issueDateText.substr(0, 10);
     s[25] = slots_detail::Six(t.total);
     s[26] = snap.retainIva ? "1" : "0";
+}
+
+// The rates of the local taxes the document names, for the figure check: a negative rate gives a
+// local tax that the complement leaves out while the total counts it.
+template <typename Snapshot> std::vector<IssueValidation::TLocalRate> LocalRatesOf(const Snapshot& snap) {
+    std::vector<IssueValidation::TLocalRate> rates;
+    if (snap.localTax == 0 || snap.localTax == 1)
+        rates.push_back({snap.localTax == 0 ? "ISSH" : "RSF", snap.localTaxRate});
+    if (snap.isn)
+        rates.push_back({"ISN", snap.isnRate});
+    if (snap.localTransferredName != "N/A")
+        rates.push_back({snap.localTransferredName, snap.localTransferredRate});
+    if (snap.localRetainedName != "N/A")
+        rates.push_back({snap.localRetainedName, snap.localRetainedRate});
+    return rates;
 }
 
 // Whether the Complemento slots name a local tax, so the local taxes' schema pair is needed.

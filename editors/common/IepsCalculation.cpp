@@ -71,6 +71,18 @@ void FijaPrecios(std::vector<std::string>& lineas, int combustible, const std::s
     lineas[primera + 2] = nombres[combustible] + ieps;
 }
 
+std::vector<IssueValidation::TFuelAmount> ImportesPorLitro(const std::vector<std::string>& lineas) {
+    std::vector<IssueValidation::TFuelAmount> importes;
+    for (size_t combustible = 1; combustible < Combustibles().size(); ++combustible) {
+        const size_t pemex = (combustible - 1) * 3 + 1;
+        double precio = 0, ieps = 0;
+        if (lineas.size() > pemex + 1 && TryStrToFloat(Valor(lineas[pemex]), precio) &&
+            TryStrToFloat(Valor(lineas[pemex + 1]), ieps))
+            importes.push_back({"COMBUSTIBLE " + Combustibles()[combustible], precio + ieps});
+    }
+    return importes;
+}
+
 namespace {
 
 double Numero(const std::string& texto) {

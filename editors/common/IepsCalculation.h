@@ -5,6 +5,8 @@
 // meaning: for MAGNA, PREMIUM and DIESEL in turn the public price, the Pemex price and the IEPS
 // per litre. The names are never read back.
 
+#include "FigureCheck.h"
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ const std::vector<std::string>& Combustibles();
 // nothing.
 void FijaPrecios(std::vector<std::string>& lineas, int combustible, const std::string& publico,
                  const std::string& pemex, const std::string& ieps);
+
+// What a calculator's fuel concept amounts to per litre, by the price file's lines: the Pemex
+// price plus the IEPS ("COMBUSTIBLE 32012 PEMEX PREMIUM", 9.1308 + 0.493). A fuel whose lines are
+// missing or hold no number is left out.
+std::vector<IssueValidation::TFuelAmount> ImportesPorLitro(const std::vector<std::string>& lineas);
 
 struct TGasolina {
     double ieps = 0;     // IEPS per litre times the litres

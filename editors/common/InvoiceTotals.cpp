@@ -35,6 +35,18 @@ double MonedaDeCaja(const std::string& texto) {
     return RoundTo4(NumeroDeCaja(texto));
 }
 
+TCifraConcepto CifraDeCaja(const std::string& texto) {
+    double valor = 0;
+    if (!TryStrToFloat(texto, valor))
+        return {0, texto};
+    const size_t punto = texto.find('.');
+    const size_t ultimo = texto.find_last_of("0123456789");
+    if (punto == std::string::npos || ultimo == std::string::npos || ultimo <= punto || ultimo - punto <= 6)
+        return {Redondea6(valor), texto};
+    const double redondeado = Redondea6(valor);
+    return {redondeado, FormatFloat("0.######", redondeado)};
+}
+
 const char* TTotalesFactura::PatronEtiqueta(bool precision) {
     return precision ? "###,###,##0.000000" : "###,###,##0.00";
 }

@@ -106,3 +106,12 @@ public:
 double NumeroDeCaja(const std::string& texto);
 // The same read as a currency value: rounded to four decimals.
 double MonedaDeCaja(const std::string& texto);
+
+// A concept's quantity or unit price as the document writes it and its amount is computed from: the
+// box's number to the six decimals the CFDI keeps. The text is the one typed when it has no more
+// decimals (or is no number, for the checks to name), else the number written with up to six.
+struct TCifraConcepto {
+    double valor = 0;
+    std::string texto;
+};
+TCifraConcepto CifraDeCaja(const std::string& texto);

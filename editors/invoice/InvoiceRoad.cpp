@@ -1,14 +1,18 @@
 #include "InvoiceRoad.h"
 
+#include "DocumentSlots.h"
 #include "EditorRules.h"
 #include "ExceptionLog.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "IepsCalculation.h"
 #include "InvoiceAssembly.h"
 #include "InvoiceFiling.h"
 #include "InvoiceOutput.h"
+#include "InvoiceTotals.h"
 #include "IssueBranch.h"
+#include "IssueChecks.h"
 #include "IssueFilingSteps.h"
 #include "IssueJournalKinds.h"
 #include "IssueOutput.h"
@@ -17,11 +21,32 @@
 #include "Program.h"
 #include "ReceptorCheck.h"
 #include "RoadScopes.h"
-#include "SchemaCheck.h"
 #include "SmallDialogs.h"
 #include "Unit8State.h"
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+
+namespace {
+
+// What the invoice counts in its figures its own way: the calculator's fuel rows by the price file,
+// the services amount in the total, and the local taxes' rates.
+IssueValidation::TFigureRules FigureRules(const TIssueSnapshot& snap, const std::string& programFolder) {
+    IssueValidation::TFigureRules rules;
+    for (const TIssueConcept& c : snap.concepts)
+        if (TTotalesFactura::LineaPrecioCombustible(c.descripcion) >= 0) {
+            rules.fuels = CalculoIEPS::ImportesPorLitro(CalculoIEPS::LeeOCrea(
+                (std::filesystem::path(programFolder) / CalculoIEPS::kArchivo).string()));
+            break;
+        }
+    if (snap.servicesEnabled)
+        rules.services = std::round(snap.servicesAmount * 100) / 100;
+    rules.localRates = LocalRatesOf(snap);
+    return rules;
+}
+
+} // namespace
 
 TIssueRoad::TIssueRoad(const TIssueCompany& company, TIssueHost& host, TIssueSettings settings)
     : m_company(company), m_host(host), m_settings(std::move(settings)) {}
@@ -103,10 +128,12 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 run.document = assembled.document;
                 run.addenda = assembled.addenda;
                 run.sealedPath = attempt.SealedPath();
-                // CheckDocument: an invalid document is neither sealed nor stamped and its folio is
-                // handed back; it stays on screen.
-                const IssueValidation::TDocumentCheck check =
-                    IssueValidation::CheckDocument(m_company.programFolder, run.document);
+                // CheckDocument, its figures and its columns: a document that fails is neither
+                // sealed nor stamped and its folio is handed back; it stays on screen.
+                const IssueValidation::TDocumentCheck check = IssueValidation::CheckForIssue(
+                    m_company.programFolder, run.document, FigureRules(snap, m_company.programFolder),
+                    IssueValidation::RecordedColumns(run, Trim(snap.branchText), snap.receptorRfc,
+                                                     snap.totals.total, snap.totals.iva));
                 if (!check.valid)
                     Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning, Kind::Logged);
                 else if (SealDocument()) {

@@ -103,8 +103,11 @@ void TForm8::BitBtn1Click(TObject*) {
 
     // 4, 5
     const char* patron = TTotalesFactura::PatronImporte(Precision());
-    const double cantidad = MonedaDeCaja(Edit12->Text());
-    const double precio = MonedaDeCaja(Edit14->Text());
+    // The quantity and price written are the ones the amount is computed from.
+    const TCifraConcepto cifraCantidad = CifraDeCaja(Edit12->Text());
+    const TCifraConcepto cifraPrecio = CifraDeCaja(Edit14->Text());
+    const double cantidad = cifraCantidad.valor;
+    const double precio = cifraPrecio.valor;
     const auto reescribeImporte = [&] {
         Edit15->SetText(
             FormatFloat(patron, IepsDialogConcept ? NumeroDeCaja(Edit15->Text()) : cantidad * precio));
@@ -136,8 +139,8 @@ void TForm8::BitBtn1Click(TObject*) {
         unidad = blanco == std::string::npos ? std::string() : unidad.substr(0, blanco);
     }
     t.At(colUnidad, r) = unidad;
-    t.At(colCantidad, r) = Edit12->Text();
-    t.At(colPrecio, r) = Edit14->Text();
+    t.At(colCantidad, r) = cifraCantidad.texto;
+    t.At(colPrecio, r) = cifraPrecio.texto;
     t.At(colImporte, r) = Edit15->Text();
     for (int c : {colMarcas, colTasaIEPS, colImporteIEPS, colPorcentajeIEPS})
         t.At(c, r).clear();

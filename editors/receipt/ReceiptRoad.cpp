@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "Format.h"
 #include "IssueBranch.h"
+#include "IssueChecks.h"
 #include "IssueFilingSteps.h"
 #include "IssueStamping.h"
 #include "Program.h"
@@ -13,7 +14,6 @@
 #include "ReceiptFragments.h"
 #include "ReceptorCheck.h"
 #include "RoadScopes.h"
-#include "SchemaCheck.h"
 #include "SmallDialogs.h"
 
 TReceiptRoad::TReceiptRoad(const TIssueCompany& company, TReceiptHost& host, TReceiptSettings settings)
@@ -93,9 +93,12 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
         run.document = assembled.document;
         run.addenda = assembled.addenda;
         run.sealedPath = attempt.SealedPath();
-        // CheckDocument: an invalid document is neither sealed nor stamped, and its folio is handed back.
-        const IssueValidation::TDocumentCheck check =
-            IssueValidation::CheckDocument(m_company.programFolder, run.document);
+        // CheckDocument, its figures and its columns: a document that fails is neither sealed nor
+        // stamped, and its folio is handed back.
+        const IssueValidation::TDocumentCheck check = IssueValidation::CheckForIssue(
+            m_company.programFolder, run.document, {},
+            IssueValidation::RecordedColumns(run, Trim(snap.branchText), snap.receptorRfc, snap.totals.total,
+                                             snap.totals.iva));
         if (!check.valid) {
             Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning);
             return Outcome::Failed;

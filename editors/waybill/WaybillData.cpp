@@ -82,8 +82,11 @@ bool AddConcept(TDatosCartaPorte& d, TEntradaConcepto& e, TSession* catalogo, co
         return false;
     // 2, 3
     const char* patron = TTotalesFactura::PatronImporte(d.SixDecimals);
-    const double cantidad = MonedaDeCaja(e.cantidad);
-    const double precio = MonedaDeCaja(e.precio);
+    // The quantity and price written are the ones the amount is computed from.
+    const TCifraConcepto cifraCantidad = CifraDeCaja(e.cantidad);
+    const TCifraConcepto cifraPrecio = CifraDeCaja(e.precio);
+    const double cantidad = cifraCantidad.valor;
+    const double precio = cifraPrecio.valor;
     if ((cantidad > 0 && precio > 0) || d.Donataria)
         e.importe = FormatFloat(patron, cantidad * precio);
     if (!(MonedaDeCaja(e.importe) > 0) && !d.Donataria)
@@ -102,8 +105,8 @@ bool AddConcept(TDatosCartaPorte& d, TEntradaConcepto& e, TSession* catalogo, co
     const int r = ++ConceptCount;
     TConceptTable& t = ConceptTable;
     t.At(colUnidad, r) = e.unidad;
-    t.At(colCantidad, r) = e.cantidad;
-    t.At(colPrecio, r) = e.precio;
+    t.At(colCantidad, r) = cifraCantidad.texto;
+    t.At(colPrecio, r) = cifraPrecio.texto;
     t.At(colImporte, r) = e.importe;
     for (int c : {colMarcas, colTasaIEPS, colImporteIEPS, colPorcentajeIEPS})
         t.At(c, r).clear();

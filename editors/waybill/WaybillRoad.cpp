@@ -1,7 +1,9 @@
 #include "WaybillRoad.h"
 
+#include "DocumentSlots.h"
 #include "Format.h"
 #include "IssueBranch.h"
+#include "IssueChecks.h"
 #include "IssueFilingSteps.h"
 #include "IssueJournalKinds.h"
 #include "IssueOutput.h"
@@ -11,7 +13,6 @@
 #include "Program.h"
 #include "ReceptorCheck.h"
 #include "RoadScopes.h"
-#include "SchemaCheck.h"
 #include "SmallDialogs.h"
 #include "WaybillAssembly.h"
 #include "WaybillFiling.h"
@@ -99,9 +100,14 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         run.document = assembled.document;
         run.addenda = assembled.addenda;
         run.sealedPath = attempt.SealedPath();
-        // CheckDocument: an invalid document is neither sealed nor stamped, and its folio is handed back.
-        const IssueValidation::TDocumentCheck check =
-            IssueValidation::CheckDocument(m_company.programFolder, run.document);
+        // CheckDocument, its figures and its columns: a document that fails is neither sealed nor
+        // stamped, and its folio is handed back.
+        IssueValidation::TFigureRules rules;
+        rules.localRates = LocalRatesOf(snap);
+        const IssueValidation::TDocumentCheck check = IssueValidation::CheckForIssue(
+            m_company.programFolder, run.document, rules,
+            IssueValidation::RecordedColumns(run, Trim(snap.branchText), snap.receptorRfc, snap.totals.total,
+                                             snap.totals.iva));
         if (!check.valid) {
             Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning);
             return Outcome::Failed;

@@ -6,6 +6,7 @@
 
 #include "IssueStamping.h"
 #include "IssuedChecks.h"
+#include "IssuedFigures.h"
 #include "RoadSupport.h"
 
 #include "OpenGuard.h"
@@ -36,8 +37,9 @@ protected:
     }
     // The road of the derived fixture is freed before this runs: it calls the client's copy.
     void TearDown() override {
-        // Every document the case issued follows the CFDI schema.
+        // Every document the case issued follows the CFDI schema and adds up.
         issuedcheck::ExpectIssuedDocumentsValid(this->home.Path());
+        issuedcheck::ExpectIssuedDocumentsAddUp(this->home.Path());
         IssueStamping::Call = IssueStamping::ClientCall;
         client.reset();
         here.reset();

@@ -34,7 +34,9 @@ constexpr const char* kDocument =
     " LugarExpedicion=\"CUAUHTEMOC\"><cfdi:Emisor rfc=\"AAA010101AAA\"><cfdi:RegimenFiscal"
     " Regimen=\"REGIMEN GENERAL DE LEY PERSONAS MORALES\"/></cfdi:Emisor><cfdi:Receptor"
     " rfc=\"BBB010101BB1\"/><cfdi:Conceptos><cfdi:Concepto cantidad=\"1\" unidad=\"PZA\""
-    " descripcion=\"X\" valorUnitario=\"100.00\" importe=\"100.00\"/></cfdi:Conceptos><cfdi:Impuestos/>"
+    " descripcion=\"X\" valorUnitario=\"100.00\" importe=\"100.00\"/></cfdi:Conceptos><cfdi:Impuestos"
+    " totalImpuestosTrasladados=\"16.00\"><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16\""
+    " importe=\"16.00\"/></cfdi:Traslados></cfdi:Impuestos>"
     "</cfdi:Comprobante>";
 
 // What the stage asked of its hooks.

@@ -150,14 +150,13 @@ inline SchemaVerdicts CheckBothSchemas(const std::string& folder, const std::str
     return v;
 }
 
-// The check every road test makes of every document it issued: each CFDI file under
-// <programFolder>/xmlexped (sealed, stamped and filed alike) passes the published schema and the
-// program's own, which agree on it. Returns how many documents were checked.
-inline int ExpectIssuedDocumentsValid(const std::string& programFolder) {
+// Calls `check(path, text)` for each CFDI file under <programFolder>/xmlexped (sealed, stamped and
+// filed alike); returns how many there were.
+template <class Check> int ForEachIssuedCfdi(const std::string& programFolder, Check check) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(programFolder) / "xmlexped";
     std::error_code error;
-    if (!HaveReferenceData() || !fs::is_directory(root, error))
+    if (!fs::is_directory(root, error))
         return 0;
     int checked = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
@@ -168,12 +167,23 @@ inline int ExpectIssuedDocumentsValid(const std::string& programFolder) {
         if (text.find("<cfdi:Comprobante") == std::string::npos ||
             text.find("xmlns:cfdi=\"http://www.sat.gob.mx/cfd/3\"") == std::string::npos)
             continue;
-        const SchemaVerdicts v = CheckBothSchemas(programFolder, text);
-        EXPECT_TRUE(v.published) << entry.path() << "\n" << v.report;
-        EXPECT_EQ(v.own, v.published) << entry.path() << "\n" << v.report;
+        check(entry.path(), text);
         ++checked;
     }
     return checked;
+}
+
+// The check every road test makes of every document it issued: each CFDI file under
+// <programFolder>/xmlexped (sealed, stamped and filed alike) passes the published schema and the
+// program's own, which agree on it. Returns how many documents were checked.
+inline int ExpectIssuedDocumentsValid(const std::string& programFolder) {
+    if (!HaveReferenceData())
+        return 0;
+    return ForEachIssuedCfdi(programFolder, [&](const std::filesystem::path& path, const std::string& text) {
+        const SchemaVerdicts v = CheckBothSchemas(programFolder, text);
+        EXPECT_TRUE(v.published) << path << "\n" << v.report;
+        EXPECT_EQ(v.own, v.published) << path << "\n" << v.report;
+    });
 }
 
 // How many files of the folder have names that start with `prefix` ("A1-": the filed documents of

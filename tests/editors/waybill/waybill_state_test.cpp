@@ -473,8 +473,10 @@ TEST_F(Entrada, AmountRuleAndDonee) {
     datos.SixDecimals = true;
     e = Entra("CAJA", "3", "0.333333");
     EXPECT_TRUE(Agrega(e));
-    EXPECT_EQ(e.importe, "0.999900"); // quantity and price are read as currency: 0.3333
-    EXPECT_EQ(Unit39::ConceptTable.At(colImporte, 2), "0.999900");
+    // The amount is the product of the quantity and price written, at the six decimals they keep.
+    EXPECT_EQ(e.importe, "0.999999");
+    EXPECT_EQ(Unit39::ConceptTable.At(colImporte, 2), "0.999999");
+    EXPECT_EQ(Unit39::ConceptTable.At(colPrecio, 2), "0.333333");
     EXPECT_TRUE(avisos.empty());
 }
 

@@ -157,6 +157,8 @@ TEST_F(RoadTest, RowsOfEveryTableForForeignNationalAndCreditNoteDocuments) {
     TIssueSnapshot usd = CashSnapshot();
     usd.currency = 1;
     usd.credit = true;
+    usd.concepts[0].cantidad = "1";
+    usd.concepts[0].precio = "86.21";
     usd.concepts[0].importe = "86.21";
     usd.concepts[0].pedimento = "10  47  3807  8003832";
     usd.concepts[0].fechaPedimento = "2026-11-30";
@@ -571,6 +573,7 @@ TEST_F(RoadTest, TestStampingKeepsTheRequestAndTheTxtExportWritesEachConcept) {
         c.grid[1] = d;
         s.concepts.push_back(c);
     }
+    Totals(s, 300, 48, 348);
     TIssueSettings settings = Quiet();
     settings.txt = {true, true, ""};
     ASSERT_EQ(Run(s, settings), IssueOutcome::Issued);
@@ -584,12 +587,12 @@ TEST_F(RoadTest, TestStampingKeepsTheRequestAndTheTxtExportWritesEachConcept) {
     EXPECT_EQ(summary,
               Utf8ToAnsiCp1252(
                   "13/12/2026 12:00:00|A|1|Activa|Factura|" + run.cadena + "|" + run.seal +
-                      "|AAA010101AAA\r\n$  100.00|16|Tasa IVA = 16|$  16.00|IVARET=0|IEPS= 0.00|ISN=0\r\n",
+                      "|AAA010101AAA\r\n$  100.00|48|Tasa IVA = 16|$  16.00|IVARET=0|IEPS= 0.00|ISN=0\r\n",
                   '?'));
     const std::string detail = ReadText(home.File("txtexped/DetalleCFDAAA010101AAAA1.txt"));
     EXPECT_EQ(detail,
-              "PZA TORNILLO|16|Tasa IVA = 16|$  16.00|50.00\r\nPZA TUERCA|16|Tasa IVA = 16|$  16.00|50.00\r\n"
-              "PZA RONDANA|16|Tasa IVA = 16|$  16.00|50.00\r\n");
+              "PZA TORNILLO|48|Tasa IVA = 16|$  16.00|50.00\r\nPZA TUERCA|48|Tasa IVA = 16|$  16.00|50.00\r\n"
+              "PZA RONDANA|48|Tasa IVA = 16|$  16.00|50.00\r\n");
 
     // Without the test file no copy is written; a chosen separator joins the fields.
     fs::remove(home.File("ConfiTest.ini"));

@@ -149,6 +149,8 @@ TEST_F(WaybillRoadTest, RowsAndPostingsOfForeignNationalCreditAndCreditNoteWaybi
     usd.currency = 1;
     usd.credit = true;
     usd.tipoIva = "16%";
+    usd.concepts.At(colPrecio, 2) = "12.00";
+    usd.concepts.At(colImporte, 2) = "24.00";
     usd.totals.subtotal = 84;
     usd.totals.total = 100;
     ASSERT_EQ(Run(usd), TWaybillRoad::Outcome::Issued) << ::testing::PrintToString(Textos());

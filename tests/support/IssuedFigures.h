@@ -1,0 +1,32 @@
+#pragma once
+// The check every editor road's test makes of every document it issued, beside the schema's: each
+// CFDI adds up by the program's figure check, with the services amount its addenda names (the
+// invoice's total carries it).
+
+#include "FigureCheck.h"
+#include "IssuedChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace issuedcheck {
+
+// The services amount of the filed text's addenda; 0 when it names none.
+inline double ServicesOf(const std::string& text) {
+    const std::string monto = Attribute(text, ":services ", "monto");
+    return monto.empty() ? 0 : std::strtod(monto.c_str(), nullptr);
+}
+
+// Returns how many documents were checked.
+inline int ExpectIssuedDocumentsAddUp(const std::string& programFolder) {
+    return ForEachIssuedCfdi(programFolder, [](const std::filesystem::path& path, const std::string& text) {
+        IssueValidation::TFigureRules rules;
+        rules.services = ServicesOf(text);
+        const IssueValidation::TDocumentCheck check = IssueValidation::CheckFigures(text, rules);
+        EXPECT_TRUE(check.valid) << path << "\n" << check.message;
+    });
+}
+
+} // namespace issuedcheck
