@@ -39,8 +39,6 @@ BridgeSale::TSaleTotals TotalsOf(const TSaleLoader& sale) {
     t.subtotal = Number(c.GetSubTotal(), "subTotal");
     t.descuento = Optional(c.GetDescuento(), "descuento");
     t.total = Number(c.GetTotal(), "total");
-    if (!c.GetTipoCambio().empty())
-        Number(c.GetTipoCambio(), "tipoCambio");
     t.transferred = Optional(c.GetTotalImpuestosTrasladados(), "TotalImpuestosTrasladados") +
                     Optional(c.GetTotalTrasladosLocales(), "TotalTrasladosLocales");
     t.withheld = Optional(c.GetTotalImpuestosRetenidos(), "TotalImpuestosRetenidos") +
@@ -77,15 +75,23 @@ std::optional<TSaleRefusal> CheckSale(const TSaleLoader& sale, const std::string
         sale.Comprobante->GetTotal().empty())
         return TSaleRefusal{SaleRefusal::Incomplete, kIncompleteSale};
     BridgeSale::TSaleTotals totals;
+    double rate = 1;
     try {
         totals = TotalsOf(sale);
+        if (!sale.Comprobante->GetTipoCambio().empty())
+            rate = Number(sale.Comprobante->GetTipoCambio(), "tipoCambio");
     } catch (const ENotANumber& e) {
         return TSaleRefusal{SaleRefusal::Incomplete,
                             std::string(kIncompleteSale) + "\nColumna " + e.column + ": \"" + e.value + "\""};
     }
     if (sale.Comprobante->GetTipoDeComprobante() != expectedType)
         return TSaleRefusal{SaleRefusal::TypeMismatch, kTypeMismatch};
-    const std::vector<std::string> faults = BridgeSale::CheckTotals(sale.SaleKey, totals);
+    std::vector<std::string> faults = BridgeSale::CheckTotals(sale.SaleKey, totals);
+    // The records multiply the total by the rate: a rate of 0 or below would post a sale as nothing
+    // or as a refund.
+    if (rate <= 0)
+        faults.push_back("Venta " + sale.SaleKey + ": el tipo de cambio " +
+                         sale.Comprobante->GetTipoCambio() + " no es mayor que cero.");
     if (!faults.empty())
         return TSaleRefusal{SaleRefusal::Figures, BridgeSale::MessageOf(faults)};
     return std::nullopt;

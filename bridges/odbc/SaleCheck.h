@@ -1,8 +1,8 @@
 #pragma once
 // Whether the sale loaded by the ODBC bridge can be issued, before it takes a folio: every reader
 // the invoice needs finished, its voucher type is the series' one, every amount reads as a number
-// (the refusal names the column and its value), and its header totals are those of its lines and
-// taxes with no amount negative (BridgeSale::CheckTotals).
+// (the refusal names the column and its value), its header totals are those of its lines and
+// taxes with no amount negative (BridgeSale::CheckTotals), and its exchange rate is above 0.
 
 #include "SaleLoader.h"
 

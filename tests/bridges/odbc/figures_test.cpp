@@ -65,6 +65,12 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          kIncomplete + "\nColumna cantidad de la partida 1: \"dos\""},
         {"no number in a tax", [](SaleHeader&, SaleLine&, SaleTax& t) { t.importe = "16 pesos"; },
          kExtraction, kIncomplete + "\nColumna importe del traslado 1: \"16 pesos\""},
+        {"negative exchange rate",
+         [](SaleHeader& h, SaleLine&, SaleTax&) {
+             h.moneda = "USD";
+             h.cambio = "-1";
+         },
+         kFigures, "Venta V-8: el tipo de cambio -1 no es mayor que cero."},
         {"no number in the rate", [](SaleHeader& h, SaleLine&, SaleTax&) { h.cambio = "N/A"; }, kExtraction,
          kIncomplete + "\nColumna tipoCambio: \"N/A\""},
     };
