@@ -2,8 +2,10 @@
 // "Facturar" of the SAE 3.0 bridge: the sale loaded in the window becomes a stamped CFDI 3.2
 // invoice or credit note. The stages are those of the invoice editor's road (options, confirmation,
 // branch and certificate, folio, assembly, sealing, stamping, filing under the UUID), with the
-// document written by the bridge's own writers and no validation stage; after the stamp the
-// document is recorded, posted, tied to its SAE sale and printed or shown.
+// document written by the bridge's own writers; after the stamp the document is recorded, posted,
+// tied to its SAE sale and printed or shown. A sale whose figures do not add up is refused before
+// the question (SaeSaleCheck.h), and the assembled document is checked against the schema, its
+// figures and the columns its records fill before it is sealed.
 //
 // The road keeps the stamp journal (IssueJournal.h) as the editors' roads do: the folio is reserved
 // before the document is written and handed back by a failure before the stamp, the document is
