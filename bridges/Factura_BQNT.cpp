@@ -396,6 +396,7 @@ void TFacturacionQNT::ReloadWindow() {
         // The header stays as it was.
     }
     SaleIva = SaleIeps = SaleTotal = SaleSubtotal = 0;
+    SaleLineRows = -1;
     for (const TSaeRow& tax : BufferRows(*Data->ODBC_IMP)) {
         const std::string impuesto = UpperCase(RowValue(tax, "impuesto"));
         double monto = 0;
@@ -560,6 +561,7 @@ void TFacturacionQNT::BitBtn1Click(TObject*) {
         ParcialidadesFrm->Edit1->SetText("2012-01-01T12:00:00");
     }
     m_placeholders = {{"$IDVENTA$", saleKey}, {"$IDMES$", month}, {"$IDANO$", year}, {"$IDDOC$", DocType}};
+    SaleLineRows = -1;
     try {
         LoadSaeDetail(Query("QuerySales_Detalle"));
         LoadSaeSale(Query("QuerySales_Venta"));
@@ -635,6 +637,7 @@ void TFacturacionQNT::LoadSaeTaxes(const std::string& query) {
     TQuery& q = *Data->QSAEImp;
     RunSaeQuery(q, query);
     const std::vector<TSaeRow> rows = QueryRows(q);
+    SaleLineRows = int(rows.size());
     TMemoryData& taxes = *Data->ODBC_IMP;
     taxes.Open();
     taxes.EmptyTable();
@@ -795,6 +798,7 @@ TSaeSnapshot TFacturacionQNT::Snapshot() const {
     s.iva = SaleIva;
     s.ieps = SaleIeps;
     s.lines = BufferRows(*Data->ODBC_DETALLE);
+    s.lineRows = SaleLineRows;
     for (const TSaeRow& row : BufferRows(*Data->ODBC_IMP))
         s.taxes.push_back({RowValue(row, "impuesto"), RowValue(row, "tasa"), RowValue(row, "monto")});
     s.serieChosen = ComboBox3->ItemIndex() >= 0;

@@ -90,6 +90,8 @@ public:
     Factura_BQNT::TSaeRow SaleValues;
     Factura_BQNT::TSaeRow CustomerValues;
     double SaleSubtotal = 0, SaleTotal = 0, SaleIeps = 0, SaleIva = 0;
+    // The sale's lines as its tax query reads them, with or without their article; -1 before a search.
+    int SaleLineRows = -1;
     int SearchMonth = 0, SearchYear = 0;
     std::string DocType, DocKey;
     std::string SaeFolder;

@@ -47,6 +47,7 @@
 #include "TrabajoTXT.h"
 #include "TxtSample.h"
 #include "UnattendedInvoiceEditor.h"
+#include "UnattendedRun.h"
 #include "Unit9.h"
 #include "WaybillRoad.h"
 #include "WaybillSample.h"
@@ -104,30 +105,20 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const auto next = [&]() -> std::string {
-            if (i + 1 >= argc)
-                Usage();
-            return argv[++i];
-        };
-        if (a == "--folder")
-            o.folder = next();
-        else if (a == "--rounds")
-            o.rounds = std::atoi(next().c_str());
-        else if (a == "--processes")
-            o.processes = std::atoi(next().c_str());
-        else if (a == "--seed")
-            o.seed = unsigned(std::strtoul(next().c_str(), nullptr, 10));
-        else if (a == "--road")
-            o.road = next();
-        else if (a == "--child")
-            o.child = next();
-        else if (a == "--docs")
-            o.docs = std::atoi(next().c_str());
-        else
-            Usage();
-    }
+    std::map<std::string, std::string> a = unattended::Arguments(
+        argc, argv, {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs"}, Usage);
+    const auto number = [&a](const char* name, int def) {
+        return a.count(name) ? std::atoi(a[name].c_str()) : def;
+    };
+    o.folder = a["--folder"];
+    o.rounds = number("--rounds", o.rounds);
+    o.processes = number("--processes", o.processes);
+    if (a.count("--seed"))
+        o.seed = unsigned(std::strtoul(a["--seed"].c_str(), nullptr, 10));
+    if (a.count("--road"))
+        o.road = a["--road"];
+    o.child = a["--child"];
+    o.docs = number("--docs", o.docs);
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
     if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || !roads.count(o.road))
         Usage();
@@ -138,17 +129,6 @@ Options Parse(int argc, char** argv) {
 std::string Serie(const std::string& road) {
     return road == "waybill" ? "CP" : "A";
 }
-
-// The user of an unattended run: Yes to the issue question, No to the preview's, every box silent.
-class Answers : public CancellingDialogs {
-public:
-    ModalResult MessageBox(const std::string&, const std::string& text, MsgIcon,
-                           MsgButtons buttons) override {
-        if (buttons != MsgButtons::YesNo)
-            return ModalResult::Ok;
-        return text.rfind("Está", 0) == 0 ? ModalResult::Yes : ModalResult::No;
-    }
-};
 
 // ---- children ----
 
@@ -163,7 +143,7 @@ struct ChildWorld {
         company = roadtest::CompanyOf(session, o.folder, kKey);
     }
     const CurrentFolder here;
-    Answers answers;
+    unattended::Answers answers;
     const roadtest::StampingClient client;
     TSession session;
     TIssueCompany company;
@@ -322,16 +302,8 @@ std::string Table(const char* base, int month = 1, int year = 2026) {
 }
 
 void Setup(const Options& o) {
-    std::error_code ec;
-    if (fs::exists(o.folder, ec)) {
-        // Only a folder this program made before (or an empty one) is made anew.
-        if (!fs::is_empty(o.folder, ec) && !fs::exists(fs::path(o.folder) / "db" / "ZLQ.sqlite", ec)) {
-            std::cerr << o.folder << " exists and is not a program folder of an earlier run\n";
-            std::exit(2);
-        }
-        fs::remove_all(o.folder, ec);
-    }
-    fs::create_directories(o.folder);
+    // Only a folder this program made before (or an empty one) is made anew.
+    unattended::FreshRunFolder(o.folder);
     setenv("QUENTHORA_HOME", o.folder.c_str(), 1);
     // A child killed while it prints leaves its temporary files in the run's folder, with the rest.
     const std::string temporary = o.folder + "/tmp";
@@ -364,11 +336,7 @@ void Setup(const Options& o) {
         sales.AddCustomer({});
         sales.AddPlainSale(kOdbcSale);
         connection.Close();
-        OdbcSettings settings;
-        settings.Connection = AccessConnectionString("ventas");
-        settings.Queries = SaleSource::Queries();
-        settings.DataSourceName = "ventas";
-        if (!BridgeSettingsFile(o.folder, kKey).SaveOdbc(settings))
+        if (!SaleSource::SaveSettings(o.folder, kKey, "ventas"))
             throw std::runtime_error("the bridge's settings could not be written");
     } else if (o.road == "txt") {
         BridgeTXT::TFacturaa(session).CreaSiFalta();

@@ -1,6 +1,6 @@
 #include "BridgeRoad.h"
 
-#include "SchemaCheck.h"
+#include "IssueChecks.h"
 
 #include "BridgeJournalKinds.h"
 #include "CertUtils.h"
@@ -134,10 +134,6 @@ std::string PdfPathOf(const std::string& programFolder, const std::string& xmlPa
     return Beside(programFolder, xmlPath, "pdfexped", ".pdf");
 }
 
-std::string IncompleteCaption() {
-    return std::string(ProductName) + "Error de extracción de datos ODBC";
-}
-
 TSaleFigures FiguresOf(const TComprobante& c) {
     TSaleFigures f;
     f.total = Amount(c.GetTotal());
@@ -180,35 +176,6 @@ TSaleFigures FiguresOf(const TComprobante& c) {
     return f;
 }
 
-std::optional<SaleRefusal> CheckSale(const TSaleLoader& sale, const std::string& expectedType) {
-    const TReadersDone& done = sale.Done;
-    if (!sale.Comprobante || !done.header || !done.customer || !done.address || !done.taxes ||
-        !sale.Receptor || !sale.CustomerAddress || sale.Receptor->GetRfc().empty() ||
-        sale.Comprobante->GetTotal().empty())
-        return SaleRefusal::Incomplete;
-    const TComprobante& c = *sale.Comprobante;
-    try {
-        FiguresOf(c);
-        Amount(c.GetSubTotal());
-        for (const std::string& optional :
-             {c.GetDescuento(), c.GetTotalImpuestosRetenidos(), c.GetTotalImpuestosTrasladados()})
-            if (!optional.empty())
-                Amount(optional);
-        if (sale.Conceptos)
-            for (int i = 0; i < sale.Conceptos->Count(); ++i) {
-                const TConcepto& line = *sale.Conceptos->Objects(i);
-                Amount(line.GetCantidad());
-                Amount(line.GetValorUnitario());
-                Amount(line.GetImporte());
-            }
-    } catch (const EConvertError&) {
-        return SaleRefusal::Incomplete;
-    }
-    if (c.GetTipoDeComprobante() != expectedType)
-        return SaleRefusal::TypeMismatch;
-    return std::nullopt;
-}
-
 TSaleFacts FactsOf(const TSaleLoader& sale) {
     TSaleFacts facts;
     if (sale.Comprobante) {
@@ -219,6 +186,35 @@ TSaleFacts FactsOf(const TSaleLoader& sale) {
     if (sale.Receptor)
         facts.receptorRfc = sale.Receptor->GetRfc();
     return facts;
+}
+
+namespace {
+
+std::string Description(const TIssuedSale& issued, const std::string& rfc) {
+    return "Documento " + issued.serie + std::to_string(issued.folio) + " Expedido a " + rfc;
+}
+
+} // namespace
+
+std::vector<IssueValidation::TColumnValue> RecordedColumns(const TSaleFacts& sale, const TIssuedSale& issued,
+                                                           const TSaleFigures& figures) {
+    const std::string& rfc = sale.receptorRfc;
+    std::vector<IssueValidation::TColumnValue> values = {
+        {"cfd", "total", Money(figures.total)},
+        {"cfd", "imp", figures.cfdImp},
+        {"cfd", "ltrana", sale.moneda},
+        {"cfd", "lretna", sale.tipoCambio},
+        {"CFD_Reports", "moneda", sale.moneda},
+        {"CFD_Reports", "folio", std::to_string(issued.folio)},
+        {"IVAComprobante", "tipoIVA", figures.tipoIVA},
+        {"MovTos", "concep", Description(issued, rfc)},
+    };
+    for (const char* table : {"cfd", "CFD_Reports"}) {
+        values.push_back({table, "rfc_fac", rfc});
+        values.push_back({table, "serie", issued.serie});
+        values.push_back({table, "sucname", issued.branch});
+    }
+    return values;
 }
 
 void RecordIssuedSale(const TBridgeCompany& company, const TSaleFacts& sale, const TIssuedSale& issued,
@@ -233,8 +229,7 @@ void RecordIssuedSale(const TBridgeCompany& company, const TSaleFacts& sale, con
     const std::string dateText = FormatDateTime("yyyy-mm-dd hh:nn:ss", issued.issueTime);
     const std::string total = Money(figures.total);
     const Currency amount = Currency::FromDouble(figures.total * figures.rate);
-    const std::string description =
-        "Documento " + issued.serie + std::to_string(issued.folio) + " Expedido a " + rfc;
+    const std::string description = Description(issued, rfc);
     const IssueFiling::TDocumentNames names{issued.branch,    issued.idfact, issued.serie, issued.folio,
                                             issued.issueTime, dateText,      rfc};
     {
@@ -381,10 +376,10 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         return BridgeOutcome::NotStarted;
     }
     if (const auto refusal = CheckSale(sale, ExpectedVoucherType)) {
-        if (*refusal == SaleRefusal::Incomplete)
-            Warn(IncompleteCaption(), kIncompleteSale);
-        else
-            Warn("", kTypeMismatch);
+        Warn(refusal->kind == SaleRefusal::Incomplete     ? IncompleteCaption()
+             : refusal->kind == SaleRefusal::TypeMismatch ? std::string()
+                                                          : Titled(IssueValidation::kCheckTitle),
+             refusal->message);
         return BridgeOutcome::NotStarted;
     }
     if (Dialogs().MessageBox(Titled(" Facturación"), "Está apunto de facturar,¿Desea generar la factura?",
@@ -420,10 +415,10 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     const std::string addenda = BuildAdditionalDataAddenda(sale);
     SealedXmlText = text;
 
-    // CheckDocument: an invalid document is neither sealed nor stamped and its folio is handed
-    // back; the sale stays in the window.
-    const IssueValidation::TDocumentCheck check =
-        IssueValidation::CheckDocument(m_company.programFolder, text);
+    // CheckDocument, its figures and the columns its records fill: a document that fails is neither
+    // sealed nor stamped and its folio is handed back; the sale stays in the window.
+    const IssueValidation::TDocumentCheck check = IssueValidation::CheckForIssue(
+        m_company.programFolder, text, {}, RecordedColumns(FactsOf(sale), m_issued, FiguresOf(c)));
     if (!check.valid) {
         Warn(Titled(IssueValidation::kCheckTitle), check.message);
         return BridgeOutcome::Failed;

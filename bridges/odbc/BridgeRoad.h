@@ -3,17 +3,19 @@
 // its CFDI text, its seal and its stamp, is filed under its UUID with a print copy that carries the
 // bridge's own addenda, is recorded and posted, and is printed as a ticket or a PDF.
 //
-// The road refuses a sale whose header, customer, address or taxes were not read, or whose amounts
-// do not read as numbers. It keeps the stamp journal (IssueJournal.h) as the editors' roads do:
-// the folio is reserved before the document is written and handed back by a failure before the
-// stamp; the document is sealed into a file of its own; what is about to be stamped is recorded
-// before the stamping call; once stamped the document is issued whatever the filing gives: the
-// stamped text is stored under its UUID first, then the folio, the records, the postings and the
+// The road refuses a sale whose header, customer, address or taxes were not read, whose amounts
+// do not read as numbers or whose figures do not add up (SaleCheck.h). It keeps the stamp journal
+// (IssueJournal.h) as the editors' roads do: the folio is reserved before the document is written and handed
+// back by a failure before the stamp; the document is sealed into a file of its own; what is about to be
+// stamped is recorded before the stamping call; once stamped the document is issued whatever the filing
+// gives: the stamped text is stored under its UUID first, then the folio, the records, the postings and the
 // journal's entry commit in one transaction, and a later failure is reported with the UUID and the
 // path of the filed document.
 
+#include "ColumnCheck.h"
 #include "DateTime.h"
 #include "IssueSealing.h"
+#include "SaleCheck.h"
 #include "SaleLoader.h"
 #include "SelloSucursal.h"
 
@@ -36,13 +38,6 @@ extern std::string SealedXmlText;
 // The bridge's own addenda of the print copy: empty when the six additional-data lists are.
 std::string BuildAdditionalDataAddenda(const TSaleLoader& sale);
 
-// The message and caption of a refused sale.
-inline constexpr const char* kIncompleteSale =
-    "Datos incompletos o faltantes, revice sus consutlas SQL y lea el manual";
-inline constexpr const char* kTypeMismatch =
-    "Error en consulta - El tipo de comprobante no coincide con el tipo de la serie seleccionada.";
-std::string IncompleteCaption();
-
 // What the records take of the sale's amounts. Throws EConvertError for an amount that does not
 // read as a number.
 struct TSaleFigures {
@@ -58,10 +53,6 @@ struct TSaleFigures {
     bool credit = false; // condiciones de pago, or paid in installments
 };
 TSaleFigures FiguresOf(const TComprobante& document);
-
-// Why the loaded sale cannot be issued; nothing when it can.
-enum class SaleRefusal { Incomplete, TypeMismatch };
-std::optional<SaleRefusal> CheckSale(const TSaleLoader& sale, const std::string& expectedType);
 
 // The print copy of a document under xmlexped: the same name under xmlImpresion; its PDF: the
 // same name under pdfexped with ".pdf". Only the folders and the extension change.
@@ -86,6 +77,10 @@ struct TSaleFacts {
     std::string tipoCambio; // as the sale gives it
 };
 TSaleFacts FactsOf(const TSaleLoader& sale);
+
+// The texts RecordIssuedSale writes into columns of limited size, for the check before the folio.
+std::vector<IssueValidation::TColumnValue> RecordedColumns(const TSaleFacts& sale, const TIssuedSale& issued,
+                                                           const TSaleFigures& figures);
 
 // IVAComprobante, CFD_Reports, the issue month's document table (made when missing), dbdivisas,
 // the movement and the postings of the month of opening, and dbnotac; inside the caller's

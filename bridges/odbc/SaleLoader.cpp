@@ -58,7 +58,10 @@ void WarnReader(const std::string& text) {
     Dialogs().MessageBox("", text, MsgIcon::Warning, MsgButtons::Ok);
 }
 
-void TSaleValues::Set(const std::string& name, const std::string& value) {
+void TSaleValues::Set(const std::string& name, const std::string& text) {
+    // Blanks around a value are the source's padding (" 116 ", " BBB010101BB1 "): the value is
+    // checked and written without them.
+    const std::string value = Trim(text);
     if (value.empty())
         m_values.erase(Capitals(name));
     else
@@ -268,6 +271,7 @@ TSaleLoader::LoadResult TSaleLoader::LoadSale(const std::string& saleKey, const 
 TSaleLoader::LoadResult TSaleLoader::LoadWholeSale(const std::string& saleKey, const TBridgeCompany& company,
                                                    const std::string& branch) {
     ClearSale();
+    SaleKey = saleKey;
     Comprobante = std::make_unique<TComprobante>();
     // Nothing of an earlier sale may be issued with this one.
     Receptor.reset();

@@ -47,9 +47,9 @@ public:
     using EADOError::EADOError;
 };
 
-// The rows of one query read into one list of names and values: names in any letter case, an
-// empty value removes its name, a missing name reads as empty, and a later row overwrites an
-// earlier one.
+// The rows of one query read into one list of names and values: names in any letter case, values
+// without the blanks around them, an empty value removes its name, a missing name reads as empty, and a later
+// row overwrites an earlier one.
 class TSaleValues {
 public:
     void Set(const std::string& name, const std::string& value);
@@ -125,6 +125,8 @@ public:
     // The connection of the load; tests and benchmarks look at it.
     TADOConnection& Connection() { return m_connection; }
 
+    // The key of the sale loaded last, which the refusals name.
+    std::string SaleKey;
     // The sale: the model and what hangs beside it. The model's parts belong to the document.
     std::unique_ptr<TComprobante> Comprobante;
     TDomicilio* ExpedidoEn = nullptr;

@@ -29,11 +29,16 @@ std::string ReceptorValue(const std::string& slot) {
     return ReglasFactura::StripNA(Trim(slot));
 }
 
-std::string Quantity(const TSaeRow& line, const char* column, const char* attribute) {
+// The quantity and the price keep the six decimals the schema allows, so that they are the
+// figures the line's amount was computed from; the amount keeps four.
+constexpr const char* kFactorPattern = "########0.00####";
+constexpr const char* kAmountPattern = "########0.00##";
+
+std::string Quantity(const TSaeRow& line, const char* column, const char* attribute, const char* pattern) {
     const std::string value = RowValue(line, column);
     if (value.empty())
         return std::string(attribute) + "=\"0.00\"";
-    return std::string(" ") + attribute + "=\"" + FormatFloat("########0.00##", StrToFloat(value)) + "\"";
+    return std::string(" ") + attribute + "=\"" + FormatFloat(pattern, StrToFloat(value)) + "\"";
 }
 
 } // namespace
@@ -154,9 +159,9 @@ std::string WriteConceptos(const std::vector<TSaeRow>& lines) {
             description = Attr("descripcion", EscapeCfdiText(descrip + " " + iva));
         else
             description = Attr("descripcion", Trim(EscapeCfdiText(descrip)) + " ");
-        const std::string cantidad = Quantity(line, "CANTIDAD", "cantidad");
-        const std::string precio = Quantity(line, "PRECIO", "valorUnitario");
-        const std::string importe = Quantity(line, "IMPORTE", "importe");
+        const std::string cantidad = Quantity(line, "CANTIDAD", "cantidad", kFactorPattern);
+        const std::string precio = Quantity(line, "PRECIO", "valorUnitario", kFactorPattern);
+        const std::string importe = Quantity(line, "IMPORTE", "importe", kAmountPattern);
         out += "<cfdi:Concepto " +
                (id.empty() ? std::string() : Attr("noIdentificacion", EscapeCfdiText(id))) + " " +
                (unidad.empty() ? std::string() : Attr("unidad", EscapeCfdiText(unidad))) + " " + description +

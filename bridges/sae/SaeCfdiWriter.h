@@ -39,8 +39,9 @@ std::string WriteComprobanteAttributes(const TSaeSlots& slots, const TLegendBoxe
 std::string WriteEmisor(const TSaeSlots& slots);
 std::string WriteReceptor(const TSaeSlots& slots);
 std::string WriteGenericReceptor(const TSaeSlots& slots);
-// One Concepto per line of the sale (columns ID, UNIDAD, DESCRIP, CANTIDAD, PRECIO, IMPORTE, IVA).
-// A quantity, price or amount that is not a number raises.
+// One Concepto per line of the sale (columns ID, UNIDAD, DESCRIP, CANTIDAD, PRECIO, IMPORTE, IVA):
+// quantity and price with two to six decimals, the amount with two to four. A quantity, price or
+// amount that is not a number raises.
 std::string WriteConceptos(const std::vector<TSaeRow>& lines);
 std::string WriteImpuestos(const TSaeSlots& slots);
 

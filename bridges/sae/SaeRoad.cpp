@@ -1,7 +1,9 @@
 #include "SaeRoad.h"
 
 #include "ControlCharacters.h"
-#include "SchemaCheck.h"
+#include "IssueChecks.h"
+#include "SaeSaleCheck.h"
+#include "SaleTotalsCheck.h"
 
 #include "BridgeJournalKinds.h"
 #include "CFDRender.h"
@@ -49,8 +51,9 @@ std::string Money(double v) {
     return FormatFloat("########0.00", v);
 }
 
+// Written and recorded without the blanks around it.
 std::string CustomerRfc(const TSaeSnapshot& snap) {
-    return RowValue(snap.customer, "RFC");
+    return Trim(RowValue(snap.customer, "RFC"));
 }
 
 // What the shared postings read of the click.
@@ -129,6 +132,12 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
         Dialogs().MessageBox(Title(" Facturación"), control, MsgIcon::Warning, MsgButtons::Ok);
         return outcome;
     }
+    // A sale whose figures do not add up as the document would carry them takes no folio.
+    if (const std::vector<std::string> faults = SaeSaleRules::CheckSale(snap); !faults.empty()) {
+        Dialogs().MessageBox(Title(IssueValidation::kCheckTitle), BridgeSale::MessageOf(faults),
+                             MsgIcon::Warning, MsgButtons::Ok);
+        return outcome;
+    }
     if (!ConfirmIssue())
         return outcome;
     outcome = SaeOutcome::Failed;
@@ -148,10 +157,10 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     issue.folio = attempt.Folio();
     AssembleCfdi(snap);
     issue.sealedPath = attempt.SealedPath();
-    // CheckDocument: an invalid document is neither sealed nor stamped and its folio is handed
-    // back; the sale stays in the window.
+    // CheckDocument, its figures and the columns its records fill: a document that fails is neither
+    // sealed nor stamped and its folio is handed back; the sale stays in the window.
     const IssueValidation::TDocumentCheck check =
-        IssueValidation::CheckDocument(m_company.programFolder, issue.cfdiText);
+        IssueValidation::CheckForIssue(m_company.programFolder, issue.cfdiText, {}, RecordedColumns(snap));
     if (!check.valid) {
         Dialogs().MessageBox(Title(IssueValidation::kCheckTitle), check.message, MsgIcon::Warning,
                              MsgButtons::Ok);
@@ -273,12 +282,7 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     s[8] = std::to_string(issue.folio);
     s[9] = EscapeCfdiText(ReglasFactura::CodigosMetodosPago(snap.paymentMethods));
     s[10] = snap.credit && !snap.dueDate.empty() ? snap.dueDate : std::string();
-    if (RowHas(snap.saleValues, "descuento")) {
-        const std::string d = RowValue(snap.saleValues, "descuento");
-        double value = 0;
-        if (!d.empty() && TryStrToFloat(Trim(d), value) && value > 0)
-            s[12] = d;
-    }
+    s[12] = SaeSaleRules::DiscountText(snap.saleValues);
     s[13] = snap.category == 2 ? "egreso" : snap.category == 1 ? "ingreso" : "";
     s[14] = m_company.issuerName;
     switch (snap.paymentForm) {
@@ -333,14 +337,15 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
                                         "CP",  "LOCALIDAD", "MUNI",  "EDO",  "PAIS"};
     // The address (from CALLE on) drops the "N/A" placeholder.
     for (int k = 0; k < 11; ++k)
-        r[k + 1] = EscapeCfdiText(k < 2 ? RowValue(snap.customer, names[k])
-                                        : AddressValue(RowValue(snap.customer, names[k])));
+        r[k + 1] = EscapeCfdiText(k == 0   ? CustomerRfc(snap)
+                                  : k == 1 ? RowValue(snap.customer, names[k])
+                                           : AddressValue(RowValue(snap.customer, names[k])));
     text += CustomerRfc(snap) == kGenericRfc ? WriteGenericReceptor(r) : WriteReceptor(r);
 
     text += WriteConceptos(snap.lines);
 
     TSaeSlots t{};
-    t[1] = Money(std::round((snap.iva + snap.ieps) * 10000) / 10000);
+    t[1] = Money(SaeSaleRules::TransferredTotal(snap.iva, snap.ieps));
     t[2] = t[1];
     const SaeSaleRules::TTraslados traslados = SaeSaleRules::TrasladoLines(snap.taxes, snap.iva, snap.ieps);
     t[3] = traslados.lines;
@@ -422,6 +427,34 @@ void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath)
     // Nothing stored, no PDF to name: the recovery files the document.
     if (!xmlPath.empty())
         issue.pdfPath = render::PdfPathForXml(xmlPath);
+}
+
+std::vector<IssueValidation::TColumnValue> TSaeRoad::RecordedColumns(const TSaeSnapshot& snap) const {
+    const TSaeIssue& issue = m_issue;
+    const std::string branch = Trim(issue.branchName);
+    const std::string rfc = CustomerRfc(snap);
+    std::vector<IssueValidation::TColumnValue> values = {
+        {"cfd", "total", Money(snap.total)},
+        {"cfd", "imp", Money(snap.iva)},
+        {"CFD_Reports", "folio", std::to_string(issue.folio)},
+        {"CFD_Reports", "fecha", issue.fechaRegistro},
+        {"MovTos", "concep", IssueFiling::ConceptText(PostingRun(issue), rfc)},
+    };
+    for (const char* table : {"cfd", "CFD_Reports"}) {
+        values.push_back({table, "rfc_fac", rfc});
+        values.push_back({table, "serie", issue.serie});
+        values.push_back({table, "sucname", branch});
+    }
+    // The SAE sale's control row (SaveInstallmentRecords), which the generic public gets none of.
+    if (rfc != kGenericRfc)
+        for (const IssueValidation::TColumnValue& v :
+             std::vector<IssueValidation::TColumnValue>{{"sae_ctr", "tip_doc", snap.docType},
+                                                        {"sae_ctr", "clv_doc", snap.docKey},
+                                                        {"sae_ctr", "serie", issue.serie},
+                                                        {"sae_ctr", "montoTot", Money(snap.total)},
+                                                        {"sae_ctr", "uuidOrig", snap.originalUuid}})
+            values.push_back(v);
+    return values;
 }
 
 void TSaeRoad::RecordIssuedDocument(const TSaeSnapshot& snap) {

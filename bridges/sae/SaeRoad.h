@@ -2,8 +2,10 @@
 // "Facturar" of the SAE 3.0 bridge: the sale loaded in the window becomes a stamped CFDI 3.2
 // invoice or credit note. The stages are those of the invoice editor's road (options, confirmation,
 // branch and certificate, folio, assembly, sealing, stamping, filing under the UUID), with the
-// document written by the bridge's own writers and no validation stage; after the stamp the
-// document is recorded, posted, tied to its SAE sale and printed or shown.
+// document written by the bridge's own writers; after the stamp the document is recorded, posted,
+// tied to its SAE sale and printed or shown. A sale whose figures do not add up is refused before
+// the question (SaeSaleCheck.h), and the assembled document is checked against the schema, its
+// figures and the columns its records fill before it is sealed.
 //
 // The road keeps the stamp journal (IssueJournal.h) as the editors' roads do: the folio is reserved
 // before the document is written and handed back by a failure before the stamp, the document is
@@ -13,6 +15,7 @@
 // entry commit in one transaction, then the store library's parent record; each failure after the
 // stamp is reported with the UUID and the file's path and undoes nothing.
 
+#include "ColumnCheck.h"
 #include "DocumentOptions.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
@@ -40,6 +43,9 @@ struct TSaeSnapshot {
     Factura_BQNT::TSaeRow saleValues;
     double subtotal = 0, total = 0, iva = 0, ieps = 0;
     std::vector<Factura_BQNT::TSaeRow> lines; // the sale-line buffer
+    // The sale's lines as its tax query counts them: the line query joins each to its article, so
+    // a line whose article is missing from the article table is in this count only. -1: unknown.
+    int lineRows = -1;
     std::vector<SaeSaleRules::TSaeTax> taxes; // the tax buffer
     bool serieChosen = false;
     std::string serieItem; // "serie->folio"
@@ -138,6 +144,8 @@ public:
     bool StampDocument(const TSaeSnapshot& snap, IssueJournal::TAttempt& attempt, std::string& stamped);
     // Once the stamped file has its final name: the UUID, the paths and the client's confirmation.
     void RenameByUuid(const std::string& uuid, const std::string& xmlPath);
+    // The texts the records write into columns of limited size, for the check before the folio.
+    std::vector<IssueValidation::TColumnValue> RecordedColumns(const TSaeSnapshot& snap) const;
     // Inside the one transaction of the rows.
     void RecordIssuedDocument(const TSaeSnapshot& snap);
     void PostSaleAccounting(const TSaeSnapshot& snap);

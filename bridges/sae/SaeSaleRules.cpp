@@ -99,6 +99,18 @@ TSaeHeader ReadHeader(const std::vector<TSaeRow>& rows, TSaeRow values) {
     return h;
 }
 
+std::string DiscountText(const TSaeRow& saleValues) {
+    if (!Factura_BQNT::RowHas(saleValues, "descuento"))
+        return {};
+    const std::string d = Factura_BQNT::RowValue(saleValues, "descuento");
+    double value = 0;
+    return !d.empty() && TryStrToFloat(Trim(d), value) && value > 0 ? d : std::string();
+}
+
+double TransferredTotal(double iva, double ieps) {
+    return std::round((iva + ieps) * 10000) / 10000;
+}
+
 std::string CreditNoteQuery(const std::string& query) {
     const std::string upper = UpperCase(query);
     std::string out;

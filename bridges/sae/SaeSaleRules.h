@@ -42,6 +42,11 @@ struct TSaeHeader {
 // `values` starts as the previous search left it: a column the new header lacks keeps its value.
 TSaeHeader ReadHeader(const std::vector<TSaeRow>& rows, TSaeRow values);
 
+// The document's descuento: the header's "descuento" value when it is a number above 0; else empty.
+std::string DiscountText(const TSaeRow& saleValues);
+// The document's totalImpuestosTrasladados: the sale's IVA and IEPS, to four decimals.
+double TransferredTotal(double iva, double ieps);
+
 // A credit note's header query: every "='F'" (any letter case) becomes "='D'".
 std::string CreditNoteQuery(const std::string& query);
 

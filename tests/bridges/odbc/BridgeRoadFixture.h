@@ -8,6 +8,7 @@
 #include "IssueJournal.h"
 #include "IssueStamping.h"
 #include "IssuedChecks.h"
+#include "IssuedFigures.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "RoadSupport.h"
@@ -53,8 +54,9 @@ protected:
         AddSeries("C", 1, 3);
     }
     void TearDown() override {
-        // Every document the case issued follows the CFDI schema.
+        // Every document the case issued follows the CFDI schema and adds up.
         issuedcheck::ExpectIssuedDocumentsValid(home.Path());
+        issuedcheck::ExpectIssuedDocumentsAddUp(home.Path());
         IssueStamping::Call = IssueStamping::ClientCall;
         client.reset();
         here.reset();

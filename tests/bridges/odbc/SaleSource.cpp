@@ -1,5 +1,7 @@
 #include "SaleSource.h"
 
+#include "BridgeConnection.h"
+
 SaleSource::SaleSource(TADOConnection& c) : m_connection(c) {
     for (const char* sql : {
              "CREATE TABLE venta (id VARCHAR(40), tipo VARCHAR(20), forma VARCHAR(60), condiciones "
@@ -138,6 +140,15 @@ void SaleSource::AddInstallmentOrigin(const std::string& id, const std::string& 
 
 void SaleSource::AddWords(const std::string& sale, const std::string& letra, const std::string& titulo) {
     m_connection.Execute("INSERT INTO extra VALUES (?, ?, ?)", {sale, letra, titulo});
+}
+
+bool SaleSource::SaveSettings(const std::string& programFolder, const std::string& companyKey,
+                              const std::string& dsn) {
+    OdbcSettings settings;
+    settings.Connection = AccessConnectionString(dsn);
+    settings.Queries = Queries();
+    settings.DataSourceName = dsn;
+    return BridgeSettingsFile(programFolder, companyKey).SaveOdbc(settings);
 }
 
 void SaleSource::AddPlainSale(const std::string& id) {

@@ -85,6 +85,10 @@ public:
 
     // The bridge's queries over these tables, in the order of the settings' save.
     static WizardQueries Queries();
+    // The company's bridge settings: the data source `dsn` (reached without a password) and these
+    // queries. False when the file cannot be written.
+    static bool SaveSettings(const std::string& programFolder, const std::string& companyKey,
+                             const std::string& dsn);
 
     void AddSale(const SaleHeader& sale);
     void AddLine(const std::string& sale, const SaleLine& line);

@@ -24,8 +24,14 @@ TEST_F(BridgeFixture, SaleLoadsFromPostgresql) {
         admin.SetPassword(password);
         SaleSource pg(admin);
         pg.AddCustomer({});
-        pg.AddPlainSale("PG-1");
+        SaleHeader header{"PG-1"};
+        header.subtotal = "130.00";
+        header.trasladados = "20.80";
+        header.total = "150.80";
+        pg.AddSale(header);
+        pg.AddLine("PG-1", {});
         pg.AddLine("PG-1", {"ART-2", "1", "KG", "", "CLAVO", "30.00", "30.00"});
+        pg.AddTax("PG-1", {"1", "IVA", "16.00", "20.80"});
         pg.AddExtra("PG-1", {"leyenda", "L1", "", "Gracias"});
     }
     OdbcSettings settings;
@@ -39,10 +45,10 @@ TEST_F(BridgeFixture, SaleLoadsFromPostgresql) {
     EXPECT_EQ(loader.ConnectionString.find(password), std::string::npos);
     ASSERT_EQ(loader.LoadSale("PG-1", Company(), "MATRIZ"), BridgeODBC::TSaleLoader::LoadResult::Loaded);
     EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
-    EXPECT_EQ(loader.Comprobante->GetTotal(), "116.00");
+    EXPECT_EQ(loader.Comprobante->GetTotal(), "150.80");
     EXPECT_EQ(loader.Receptor->GetRfc(), "BBB010101BB1");
     EXPECT_EQ(loader.LineDescriptions, (std::vector<std::string>{"TORNILLO", "CLAVO"}));
-    EXPECT_EQ(loader.TaxLines, (std::vector<std::string>{"IVA (16.00) = 16.00"}));
+    EXPECT_EQ(loader.TaxLines, (std::vector<std::string>{"IVA (16.00) = 20.80"}));
     ASSERT_EQ(loader.Legends.size(), 1u);
     EXPECT_EQ(loader.Legends[0].GetValor(), "Gracias");
     EXPECT_FALSE(BridgeODBC::CheckSale(loader, "ingreso").has_value());

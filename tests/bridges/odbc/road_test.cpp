@@ -351,7 +351,8 @@ TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
         {"series of another type", [&] { BridgeODBC::ExpectedVoucherType = "egreso"; },
          BridgeODBC::kTypeMismatch},
         {"no branch listed", [&] { input.branchesListed = false; }, BridgeODBC::kIncompleteSale},
-        {"total not a number", [&] { sale.Comprobante->SetTotal("116,00"); }, BridgeODBC::kIncompleteSale},
+        {"total not a number", [&] { sale.Comprobante->SetTotal("116,00"); },
+         std::string(BridgeODBC::kIncompleteSale) + "\nColumna total: \"116,00\""},
         {"empty receptor RFC", [&] { sale.Receptor->SetRfc(""); }, BridgeODBC::kIncompleteSale},
         {"taxes not read", [&] { sale.Done.taxes = false; }, BridgeODBC::kIncompleteSale},
     };

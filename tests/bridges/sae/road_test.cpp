@@ -365,7 +365,9 @@ TEST_F(SaeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTakeNo
          "El RFC del receptor no es válido: \"123456789012\"."},
         {"amounts",
          [](TSaeSnapshot& s, TIssueCompany&) {
+             // The figures add up with the discount of 10; the text is what the schema refuses.
              s.saleValues = {{"cve_doc", "F1"}, {"descuento", "1e1"}};
+             s.total = 106;
          },
          "El descuento no es válido: \"1e1\"."},
         {"dates",

@@ -26,17 +26,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // Sale 123 of two lines (PRECIO 100 less 10 %, and 2 x 25), IVA 16, due a month later; its credit
-// note; sale 9 paid at once by the generic public.
+// note; sale 9 paid at once by the generic public; sale 77, whose second article is missing from
+// the article table.
 SaeData Sales() {
     SaeData d;
     d.sales = {{"123", "F", "20120815", "20120914", 150, 10, 0, 22.4, "C1"},
                {"123", "F", "20120101", "20120101", 999, 0, 0, 0, "C1", true},
                {"123", "D", "20120820", "20120820", 50, 0, 0, 8, "C1"},
-               {"9", "F", "20120816", "20120816", 100, 0, 0, 16, "C2"}};
-    d.lines = {{"123", "F", "ART1", 1, 100, 10, 0, 16},
-               {"123", "F", "ART2", 2, 25, 0, 0, 16},
-               {"123", "D", "ART2", 2, 25, 0, 0, 16},
-               {"9", "F", "ART2", 4, 25, 0, 0, 16}};
+               {"9", "F", "20120816", "20120816", 100, 0, 0, 16, "C2"},
+               {"77", "F", "20120817", "20120817", 150, 0, 0, 24, "C1"}};
+    d.lines = {{"123", "F", "ART1", 1, 100, 10, 0, 16}, {"123", "F", "ART2", 2, 25, 0, 0, 16},
+               {"123", "D", "ART2", 2, 25, 0, 0, 16},   {"9", "F", "ART2", 4, 25, 0, 0, 16},
+               {"77", "F", "ART1", 1, 100, 0, 0, 16},   {"77", "F", "ART9", 2, 25, 0, 0, 16}};
     d.articles = {{"ART1", "café & té", "kg"}, {"ART2", "Azúcar Ñandú", "pz"}};
     return d;
 }
@@ -344,4 +345,22 @@ TEST_F(SaeWindowTest, FacturarIssuesTheSaleAndTheNextSearchOffersItsPdf) {
                                        ",¿Desea consultar esta factura?"});
     EXPECT_EQ(previewed, home.File("pdfexped/AAA010101AAA/A1-" + uuid + ".pdf"));
     EXPECT_TRUE(fs::exists(previewed));
+}
+
+TEST_F(SaeWindowTest, ASaleWhoseArticleIsMissingFromTheArticleTableIsRefusedBeforeAnyFolio) {
+    TFacturacionQNT* w = Open();
+    FindCustomer(w, "BBB010101BB1");
+    Search(w, 1, "77");
+    // The line query joins the article table and reads one line; the header keeps both.
+    EXPECT_EQ(Rows(*Data->ODBC_DETALLE).size(), 1u);
+    w->ComboBox4->SetText("Efectivo");
+    w->SpeedButton1->Click();
+    dialogs.ClearCalls();
+    w->BitBtn4->Click();
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{
+                  "Venta 77: 1 de sus 2 partidas no tiene su artículo en el catálogo de artículos (INVE).\n"
+                  "Venta 77: el subtotal 150.00 no es la suma de sus partidas 100.00 (diferencia 50.00)."});
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+    EXPECT_EQ(Sql("select count(*) from " + Table("sae_ctr")), "0");
 }

@@ -200,7 +200,7 @@ TEST_F(SaeWriterTest, ConceptosFormatQuantitiesAndEscapeTheLines) {
     EXPECT_EQ(WriteConceptos(lines),
               "<cfdi:Conceptos>"
               "<cfdi:Concepto  noIdentificacion=\"P&amp;1\"  unidad=\"PZA\"  descripcion=\"CAFé &amp; Té \" "
-              " cantidad=\"2.00\"  valorUnitario=\"1.2346\"  importe=\"2.4691\" />"
+              " cantidad=\"2.00\"  valorUnitario=\"1.23456\"  importe=\"2.4691\" />"
               "<cfdi:Concepto   descripcion=\"No hay Concepto Verificar consulta campo obligatorio\" "
               "cantidad=\"0.00\"  valorUnitario=\"5.00\"  importe=\"0.00\" />"
               "<cfdi:Concepto    descripcion=\"AZUCAR 16\"  cantidad=\"1.00\"  valorUnitario=\"1.00\" "

@@ -1,0 +1,65 @@
+#include "SaleTotalsCheck.h"
+
+#include "Format.h"
+
+#include <cmath>
+
+namespace BridgeSale {
+
+namespace {
+
+// One cent per amount summed, and a hair for the binary fractions.
+bool Agree(double a, double b, size_t amounts) {
+    return std::fabs(a - b) <= 0.01 * double(amounts == 0 ? 1 : amounts) + 1e-9;
+}
+
+} // namespace
+
+std::string Money(double amount) {
+    return FormatFloat("########0.00", amount);
+}
+
+std::string MessageOf(const std::vector<std::string>& faults) {
+    std::string out;
+    for (const std::string& fault : faults)
+        out += (out.empty() ? "" : "\n") + fault;
+    return out;
+}
+
+std::vector<std::string> CheckTotals(const std::string& sale, const TSaleTotals& t) {
+    std::vector<std::string> faults;
+    const std::string prefix = "Venta " + sale + ": ";
+    for (size_t i = 0; i < t.lines.size(); ++i) {
+        const TSaleLine& line = t.lines[i];
+        const std::string at = prefix + "la partida " + std::to_string(i + 1) + " tiene ";
+        if (line.cantidad < 0)
+            faults.push_back(at + "una cantidad negativa (" + FloatToStr(line.cantidad) + ").");
+        if (line.valorUnitario < 0)
+            faults.push_back(at + "un precio negativo (" + FloatToStr(line.valorUnitario) + ").");
+        if (line.importe < 0)
+            faults.push_back(at + "un importe negativo (" + Money(line.importe) + ").");
+    }
+    const std::pair<const char*, double> header[] = {{"el subtotal", t.subtotal},
+                                                     {"el descuento", t.descuento},
+                                                     {"el total de impuestos trasladados", t.transferred},
+                                                     {"el total de impuestos retenidos", t.withheld},
+                                                     {"el total", t.total}};
+    for (const auto& [name, value] : header)
+        if (value < 0)
+            faults.push_back(prefix + name + " es negativo (" + Money(value) + ").");
+    double lines = 0;
+    for (const TSaleLine& line : t.lines)
+        lines += line.importe;
+    if (!Agree(t.subtotal, lines, t.lines.size()))
+        faults.push_back(prefix + "el subtotal " + Money(t.subtotal) + " no es la suma de sus partidas " +
+                         Money(lines) + " (diferencia " + Money(t.subtotal - lines) + ").");
+    const double total = t.subtotal - t.descuento + t.transferred - t.withheld;
+    if (!Agree(t.total, total, 4))
+        faults.push_back(prefix + "el total " + Money(t.total) +
+                         " no es el subtotal menos el descuento más los impuestos trasladados menos los "
+                         "retenidos " +
+                         Money(total) + " (diferencia " + Money(t.total - total) + ").");
+    return faults;
+}
+
+} // namespace BridgeSale
