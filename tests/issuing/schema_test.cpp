@@ -157,6 +157,13 @@ protected:
     }
 };
 
+// A concept with its customs declaration of that date.
+void WithCustoms(TIssueConcept& c, const std::string& date) {
+    c.pedimento = "10 47 3807 6000123";
+    c.fechaPedimento = date;
+    c.aduana = "VERACRUZ";
+}
+
 struct RoadCase {
     const char* what;
     std::function<void(TIssueSnapshot&, TIssueCompany&)> change;
@@ -173,12 +180,7 @@ const std::vector<RoadCase>& InvoiceCases() {
          "El RFC del receptor no es válido: \"123456789012\"."},
         {"amounts", [](TIssueSnapshot& s, TIssueCompany&) { s.concepts[0].importe = "1,000.00"; },
          "El importe del concepto 1 no es válido: \"1,000.00\"."},
-        {"dates",
-         [](TIssueSnapshot& s, TIssueCompany&) {
-             s.concepts[0].pedimento = "10 47 3807 6000123";
-             s.concepts[0].fechaPedimento = "2026-02-30";
-             s.concepts[0].aduana = "VERACRUZ";
-         },
+        {"dates", [](TIssueSnapshot& s, TIssueCompany&) { WithCustoms(s.concepts[0], "2026-02-30"); },
          "La fecha de la información aduanera no es válida: \"2026-02-30\"."},
         {"payment method and regime",
          [](TIssueSnapshot& s, TIssueCompany& c) {
@@ -243,6 +245,16 @@ const std::vector<RoadCase>& FigureCases() {
              OneConcept(s, "1", "8620689655.17", "8620689655.17", 8620689655.17, 1379310344.83);
          },
          "El total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
+        {"customs the tables cannot hold",
+         [](TIssueSnapshot& s, TIssueCompany&) {
+             WithCustoms(s.concepts[0], "2026-11-30");
+             s.concepts.resize(30, s.concepts[0]);
+             s.totals.subtotal = 3000;
+             s.totals.iva = 480;
+             s.totals.total = 3480;
+         },
+         "Los pedimentos \"\"10 47 3807 6000123\",\"10 47 3807 6000...\" no caben en la tabla de aduanas: "
+         "admite 500 caracteres."},
         {"receptor RFC the reports cannot hold",
          [](TIssueSnapshot& s, TIssueCompany&) { s.receptorRfc = " BBB010101BB1 "; },
          "El RFC del receptor \" BBB010101BB1 \" no cabe en la tabla de comprobantes del mes: admite 13 "

@@ -21,8 +21,8 @@ namespace {
 class WaybillFigures : public WaybillRoadFixture {
 protected:
     // A concept added with one of the local-tax marks, its question answered Yes.
-    void AgregaMarcado(TForm39* f, TMenuItem* marca, const std::string& descripcion, const std::string& cantidad,
-                       const std::string& precio) {
+    void AgregaMarcado(TForm39* f, TMenuItem* marca, const std::string& descripcion,
+                       const std::string& cantidad, const std::string& precio) {
         marca->SetChecked(true);
         dialogs.AnswerMessage(ModalResult::Yes);
         Agrega(f, descripcion, cantidad, precio);
@@ -63,11 +63,8 @@ TEST_F(WaybillFigures, LocalTaxesAndQuantitiesAddUpOrTheWaybillIsRefused) {
              AgregaMarcado(f, f->isf, "FLETE MEXICO - PUEBLA", "1", "100");
              f->Edit23->SetText("-4");
          },
-         "La tasa del impuesto local RSF no puede ser negativa: \"-4\".",
-         nullptr},
-        {"quantity of seven decimals",
-         [](TForm39* f) { Agrega(f, "DIESEL", "1.1234567", "1234.5678"); },
-         "",
+         "La tasa del impuesto local RSF no puede ser negativa: \"-4\".", nullptr},
+        {"quantity of seven decimals", [](TForm39* f) { Agrega(f, "DIESEL", "1.1234567", "1234.5678"); }, "",
          [](const std::string& filed) {
              const size_t diesel = filed.find("descripcion=\"DIESEL\"");
              ASSERT_NE(diesel, std::string::npos);
