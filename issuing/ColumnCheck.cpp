@@ -25,9 +25,18 @@ int ColumnSize(const std::string& table, const std::string& field) {
 
 std::string FieldWords(const std::string& field) {
     static const std::map<std::string, std::string> words = {
-        {"total", "el total"},          {"imp", "el IVA"},          {"rfc_fac", "el RFC del receptor"},
-        {"rfc", "el RFC del receptor"}, {"moneda", "la moneda"},    {"serie", "la serie"},
-        {"folio", "el folio"},          {"sucname", "la sucursal"}, {"fecha", "la fecha"},
+        {"total", "el total"},
+        {"imp", "el IVA"},
+        {"rfc_fac", "el RFC del receptor"},
+        {"rfc", "el RFC del receptor"},
+        {"moneda", "la moneda"},
+        {"serie", "la serie"},
+        {"folio", "el folio"},
+        {"nombre", "las aduanas"},
+        {"pedimento", "los pedimentos"},
+        {"fechap", "las fechas de los pedimentos"},
+        {"sucname", "la sucursal"},
+        {"fecha", "la fecha"},
     };
     const auto it = words.find(field);
     return it != words.end() ? it->second : "el dato " + field;
@@ -37,10 +46,24 @@ std::string TableWords(const std::string& table) {
     static const std::map<std::string, std::string> words = {
         {"cfd", "la tabla de comprobantes del mes"}, {"CFD_Reports", "la tabla de reportes"},
         {"cxc", "las cuentas por cobrar"},           {"dbdivisas", "la tabla de divisas"},
-        {"ctr_folios", "el control de folios"},      {"dbnotac", "la tabla de notas de crédito"},
+        {"ctr_folios", "el control de folios"},      {"Aduanas", "la tabla de aduanas"},
+        {"dbnotac", "la tabla de notas de crédito"},
     };
     const auto it = words.find(table);
     return it != words.end() ? it->second : "la tabla " + table;
+}
+
+// A long value shown by its start.
+std::string Shown(const std::string& value) {
+    constexpr size_t kShown = 40;
+    if (Utf8Length(value) <= kShown)
+        return value;
+    size_t at = 0;
+    for (size_t n = 0; n < kShown - 3 && at < value.size(); ++n)
+        do
+            ++at;
+        while (at < value.size() && (static_cast<unsigned char>(value[at]) & 0xC0) == 0x80);
+    return value.substr(0, at) + "...";
 }
 
 } // namespace
@@ -53,13 +76,14 @@ TDocumentCheck CheckColumns(const std::vector<TColumnValue>& values) {
             continue;
         const std::string words = FieldWords(v.field);
         // One line per field and value, whichever tables take it.
-        const std::string lead = Capitalised(words) + " \"" + v.value + "\"";
+        const std::string lead = Capitalised(words) + " \"" + Shown(v.value) + "\"";
         if (check.message.find(lead) != std::string::npos)
             continue;
         if (!check.message.empty())
             check.message += "\n";
-        check.message +=
-            lead + " no cabe en " + TableWords(v.table) + ": admite " + std::to_string(size) + " caracteres.";
+        const bool plural = words.rfind("los ", 0) == 0 || words.rfind("las ", 0) == 0;
+        check.message += lead + (plural ? " no caben en " : " no cabe en ") + TableWords(v.table) +
+                         ": admite " + std::to_string(size) + " caracteres.";
         check.fields.push_back(v.table + "." + v.field);
     }
     check.valid = check.fields.empty();

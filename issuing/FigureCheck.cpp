@@ -171,21 +171,26 @@ void CheckConcepts(TXMLNode root, const std::vector<TFuelAmount>& fuels, TFaults
 }
 
 // The elements' sum, and their total attribute checked against it when written.
-TSum CheckTaxList(TFigures owner, const std::string& total, const std::string& list, const std::string& item,
-                  const std::string& amount, const std::string& rate, TFaults& faults,
-                  const std::string& sumWords) {
+// The tax elements `item` under `parent`: their rates and amounts read (a negative one told), the
+// amounts summed.
+TSum TaxSum(TXMLNode parent, const std::string& item, const std::string& amount, const std::string& rate,
+            TFaults& faults) {
     TSum sum;
-    EachChild(owner.Node().FindNode(list), item, [&](TXMLNode node, int position) {
+    EachChild(parent, item, [&](TXMLNode node, int position) {
         TFigures tax(node, position, faults);
         tax.Value(rate);
         Amount value = 0;
         if (tax.Read(amount, value))
             sum.Add(value);
     });
+    return sum;
+}
+
+// A tax total attribute of `owner`, when written, against the sum of its elements.
+void CheckTaxTotal(TFigures& owner, const std::string& total, const TSum& sum, const std::string& sumWords) {
     Amount written = 0;
     if (owner.Read(total, written) && !WithinCents(written, sum.value, sum.count))
         owner.Differs(total, sumWords, Written(sum.value, 2));
-    return sum;
 }
 
 } // namespace
@@ -228,45 +233,24 @@ TDocumentCheck CheckFigures(const std::string& document, const TFigureRules& rul
     total.Add(subTotal - descuento);
     total.count += discounted ? 1 : 0;
     if (const TXMLNode taxes = root.FindNode("Impuestos")) {
-        const TFigures owner(taxes, 1, faults);
-        const TSum transferred = CheckTaxList(owner, "totalImpuestosTrasladados", "Traslados", "Traslado",
-                                              "importe", "tasa", faults, "la suma de los traslados");
-        const TSum withheld = CheckTaxList(owner, "totalImpuestosRetenidos", "Retenciones", "Retencion",
-                                           "importe", "tasa", faults, "la suma de las retenciones");
+        TFigures owner(taxes, 1, faults);
+        const TSum transferred = TaxSum(taxes.FindNode("Traslados"), "Traslado", "importe", "tasa", faults);
+        CheckTaxTotal(owner, "totalImpuestosTrasladados", transferred, "la suma de los traslados");
+        const TSum withheld = TaxSum(taxes.FindNode("Retenciones"), "Retencion", "importe", "tasa", faults);
+        CheckTaxTotal(owner, "totalImpuestosRetenidos", withheld, "la suma de las retenciones");
         total.value += transferred.value - withheld.value;
         total.count += transferred.count + withheld.count;
     }
-    if (const TXMLNode complement = root.FindNode("Complemento")) {
-        if (const TXMLNode local = complement.FindNode("ImpuestosLocales")) {
-            // The local lists are their elements themselves, not lists of items.
-            TSum transferred, withheld;
-            EachChild(local, "TrasladosLocales", [&](TXMLNode node, int position) {
-                TFigures tax(node, position, faults);
-                tax.Value("TasadeTraslado");
-                Amount value = 0;
-                if (tax.Read("Importe", value))
-                    transferred.Add(value);
-            });
-            EachChild(local, "RetencionesLocales", [&](TXMLNode node, int position) {
-                TFigures tax(node, position, faults);
-                tax.Value("TasadeRetencion");
-                Amount value = 0;
-                if (tax.Read("Importe", value))
-                    withheld.Add(value);
-            });
-            TFigures sums(local, 1, faults);
-            Amount written = 0;
-            if (sums.Read("TotaldeTraslados", written) &&
-                !WithinCents(written, transferred.value, transferred.count))
-                sums.Differs("TotaldeTraslados", "la suma de los traslados locales",
-                             Written(transferred.value, 2));
-            if (sums.Read("TotaldeRetenciones", written) &&
-                !WithinCents(written, withheld.value, withheld.count))
-                sums.Differs("TotaldeRetenciones", "la suma de las retenciones locales",
-                             Written(withheld.value, 2));
-            total.value += transferred.value - withheld.value;
-            total.count += transferred.count + withheld.count;
-        }
+    const TXMLNode complement = root.FindNode("Complemento");
+    if (const TXMLNode local = complement ? complement.FindNode("ImpuestosLocales") : TXMLNode()) {
+        // The local taxes are elements of the complement's own, not lists of items.
+        TFigures owner(local, 1, faults);
+        const TSum transferred = TaxSum(local, "TrasladosLocales", "Importe", "TasadeTraslado", faults);
+        CheckTaxTotal(owner, "TotaldeTraslados", transferred, "la suma de los traslados locales");
+        const TSum withheld = TaxSum(local, "RetencionesLocales", "Importe", "TasadeRetencion", faults);
+        CheckTaxTotal(owner, "TotaldeRetenciones", withheld, "la suma de las retenciones locales");
+        total.value += transferred.value - withheld.value;
+        total.count += transferred.count + withheld.count;
     }
     if (rules.services != 0)
         total.Add(static_cast<Amount>(rules.services));

@@ -79,13 +79,14 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
         RecordMonthRow(session, key, row);
     }
     if (customs[0].Count() > 0) {
+        const TCustomsRow row = CustomsRowOf(customs);
         TQuery q(session);
         q.SQL.Add("insert into " + Table("Aduanas", key) +
                   " (idfact, nombre, pedimento, fechap) values (:idfact, :nombre, :pedimento, :fechap)");
         q.ParamByName("idfact").SetAsString(run.idfact);
-        q.ParamByName("nombre").SetAsString(StringReplaceAll(customs[0].DelimitedText(), "\"", ""));
-        q.ParamByName("pedimento").SetAsString(customs[1].DelimitedText());
-        q.ParamByName("fechap").SetAsString(customs[2].DelimitedText());
+        q.ParamByName("nombre").SetAsString(row.nombre);
+        q.ParamByName("pedimento").SetAsString(row.pedimento);
+        q.ParamByName("fechap").SetAsString(row.fechap);
         q.ExecSQL();
     }
     RecordCurrencyRow(session, key, CurrencyRowOf(run, branch, run.SaleRate()));
@@ -95,6 +96,24 @@ void RecordIssuedDocument(const TIssueSnapshot& snap, const TIssueRun& run, cons
                         ConceptText(run, snap.receptorRfc), Currency::FromDouble(n.total), 0);
     PostSaleAccounting(snap, run, company, n.total);
     transaction.Commit();
+}
+
+TCustomsRow CustomsRowOf(const TCustomsLists& customs) {
+    return {StringReplaceAll(customs[0].DelimitedText(), "\"", ""), customs[1].DelimitedText(),
+            customs[2].DelimitedText()};
+}
+
+std::vector<IssueValidation::TColumnValue> RecordedColumns(const TIssueSnapshot& snap, const TIssueRun& run,
+                                                           const TCustomsLists& customs) {
+    std::vector<IssueValidation::TColumnValue> values = IssueValidation::RecordedColumns(
+        run, Trim(snap.branchText), snap.receptorRfc, snap.totals.total, snap.totals.iva);
+    if (customs[0].Count() > 0) {
+        const TCustomsRow row = CustomsRowOf(customs);
+        values.push_back({"Aduanas", "nombre", row.nombre});
+        values.push_back({"Aduanas", "pedimento", row.pedimento});
+        values.push_back({"Aduanas", "fechap", row.fechap});
+    }
+    return values;
 }
 
 void PostSaleAccounting(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,

@@ -3,9 +3,13 @@
 // table rows and postings, and the TXT export of the sale.
 
 #include "CfdiFragments.h"
+#include "ColumnCheck.h"
 #include "InvoiceSnapshot.h"
 #include "IssueFiling.h"
 #include "IssueRun.h"
+
+#include <string>
+#include <vector>
 
 namespace InvoiceFiling {
 
@@ -15,6 +19,16 @@ namespace InvoiceFiling {
 // of a foreign-currency document are taken in national currency.
 void RecordIssuedDocument(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                           const TCustomsLists& customs);
+// The customs row's texts: the offices (without their quotes), the document numbers, the dates.
+struct TCustomsRow {
+    std::string nombre, pedimento, fechap;
+};
+TCustomsRow CustomsRowOf(const TCustomsLists& customs);
+
+// What RecordIssuedDocument will write into text columns, for the column check before the folio.
+std::vector<IssueValidation::TColumnValue>
+RecordedColumns(const TIssueSnapshot& snapshot, const TIssueRun& run, const TCustomsLists& customs);
+
 // IssueFiling::PostSale with the snapshot's values.
 void PostSaleAccounting(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                         double nationalTotal);

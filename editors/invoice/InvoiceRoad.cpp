@@ -132,8 +132,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 // sealed nor stamped and its folio is handed back; it stays on screen.
                 const IssueValidation::TDocumentCheck check = IssueValidation::CheckForIssue(
                     m_company.programFolder, run.document, FigureRules(snap, m_company.programFolder),
-                    IssueValidation::RecordedColumns(run, Trim(snap.branchText), snap.receptorRfc,
-                                                     snap.totals.total, snap.totals.iva));
+                    InvoiceFiling::RecordedColumns(snap, run, assembled.customs));
                 if (!check.valid)
                     Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning, Kind::Logged);
                 else if (SealDocument()) {

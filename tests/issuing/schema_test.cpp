@@ -5,6 +5,7 @@
 
 #include "RoadFixture.h"
 
+#include "IepsCalculation.h"
 #include "InvalidCfdiCases.h"
 #include "IssuedChecks.h"
 #include "SchemaCheck.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -134,7 +136,33 @@ protected:
         return Sql("select count(*) from " + Table("ctr_folios")) + "/" +
                Row("folio || '/' || exped", Table("dbseries"));
     }
+    // The document of the cash snapshot changed by `change` is refused in the window before it is
+    // sealed, with `message` after the issue question; it stays on screen and takes no folio.
+    void ExpectRefused(const std::function<void(TIssueSnapshot&, TIssueCompany&)>& change,
+                       const std::string& message) {
+        const std::string before = Folios();
+        TIssueSnapshot s = CashSnapshot();
+        TIssueCompany company = Company();
+        change(s, company);
+        dialogs.ClearCalls();
+        host.cleared = 0;
+        EXPECT_EQ(RunFor(company, s, false), IssueOutcome::Failed);
+        ASSERT_EQ(Textos().size(), 2u) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(Textos()[1], message);
+        EXPECT_TRUE(road->LastRun().seal.empty());
+        EXPECT_EQ(host.cleared, 0); // the document stays on screen
+        EXPECT_EQ(Folios(), before);
+        EXPECT_EQ(FilesUnder(home.File("xmlexped")), 0);
+        EXPECT_TRUE(dialogs.AllAnswered());
+    }
 };
+
+// A concept with its customs declaration of that date.
+void WithCustoms(TIssueConcept& c, const std::string& date) {
+    c.pedimento = "10 47 3807 6000123";
+    c.fechaPedimento = date;
+    c.aduana = "VERACRUZ";
+}
 
 struct RoadCase {
     const char* what;
@@ -152,12 +180,7 @@ const std::vector<RoadCase>& InvoiceCases() {
          "El RFC del receptor no es válido: \"123456789012\"."},
         {"amounts", [](TIssueSnapshot& s, TIssueCompany&) { s.concepts[0].importe = "1,000.00"; },
          "El importe del concepto 1 no es válido: \"1,000.00\"."},
-        {"dates",
-         [](TIssueSnapshot& s, TIssueCompany&) {
-             s.concepts[0].pedimento = "10 47 3807 6000123";
-             s.concepts[0].fechaPedimento = "2026-02-30";
-             s.concepts[0].aduana = "VERACRUZ";
-         },
+        {"dates", [](TIssueSnapshot& s, TIssueCompany&) { WithCustoms(s.concepts[0], "2026-02-30"); },
          "La fecha de la información aduanera no es válida: \"2026-02-30\"."},
         {"payment method and regime",
          [](TIssueSnapshot& s, TIssueCompany& c) {
@@ -172,23 +195,118 @@ const std::vector<RoadCase>& InvoiceCases() {
 } // namespace
 
 TEST_F(SchemaRoadTest, InvalidDocumentsAreRefusedBeforeSealingWithTheirMessageAndTakeNoFolio) {
-    const std::string before = Folios();
     for (const RoadCase& c : InvoiceCases()) {
         SCOPED_TRACE(c.what);
-        TIssueSnapshot s = CashSnapshot();
-        TIssueCompany company = Company();
-        c.change(s, company);
-        dialogs.ClearCalls();
-        host.cleared = 0;
-        EXPECT_EQ(RunFor(company, s, false), IssueOutcome::Failed);
-        ASSERT_EQ(Textos().size(), 2u) << ::testing::PrintToString(Textos());
-        EXPECT_EQ(Textos()[1], c.message);
-        EXPECT_TRUE(road->LastRun().seal.empty());
-        EXPECT_EQ(host.cleared, 0); // the document stays on screen
-        EXPECT_EQ(Folios(), before);
-        EXPECT_EQ(FilesUnder(home.File("xmlexped")), 0);
-        EXPECT_TRUE(dialogs.AllAnswered());
+        ExpectRefused(c.change, c.message);
     }
+}
+
+namespace {
+
+// One concept of `cantidad` x `precio` = `importe`, with VAT at 16 %.
+void OneConcept(TIssueSnapshot& s, const std::string& cantidad, const std::string& precio,
+                const std::string& importe, double subtotal, double iva) {
+    s.concepts[0].cantidad = cantidad;
+    s.concepts[0].precio = precio;
+    s.concepts[0].importe = importe;
+    s.totals.subtotal = subtotal;
+    s.totals.iva = iva;
+    s.totals.total = subtotal + iva;
+}
+
+const std::vector<RoadCase>& FigureCases() {
+    static const std::vector<RoadCase> cases = {
+        {"amount not the product",
+         [](TIssueSnapshot& s, TIssueCompany&) { OneConcept(s, "2", "50.00", "90.00", 90, 14.4); },
+         "El importe del concepto 1 (90.00) no es la cantidad por el precio unitario (100.00)."},
+        {"total not the sum", [](TIssueSnapshot& s, TIssueCompany&) { s.totals.total = 126; },
+         "El total (126.00) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+         "retenidos (116.00)."},
+        {"negative price",
+         [](TIssueSnapshot& s, TIssueCompany&) { OneConcept(s, "2", "-50.00", "-100.00", -100, -16); },
+         "El precio unitario del concepto 1 no puede ser negativo: \"-50.00\".\n"
+         "El importe del concepto 1 no puede ser negativo: \"-100.00\".\n"
+         "El subtotal no puede ser negativo: \"-100.00\".\n"
+         "El importe del traslado no puede ser negativo: \"-16.00\".\n"
+         "El total de impuestos trasladados no puede ser negativo: \"-16.00\".\n"
+         "El total no puede ser negativo: \"-116.00\"."},
+        {"negative RSF rate",
+         [](TIssueSnapshot& s, TIssueCompany&) {
+             s.localTax = 1;
+             s.localTaxRate = "-4";
+             s.totals.rsf = -4;
+             s.totals.total = 120;
+         },
+         "La tasa del impuesto local RSF no puede ser negativa: \"-4\".\n"
+         "El total (120.00) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+         "retenidos (116.00)."},
+        {"total of 10,000,000,000.00",
+         [](TIssueSnapshot& s, TIssueCompany&) {
+             OneConcept(s, "1", "8620689655.17", "8620689655.17", 8620689655.17, 1379310344.83);
+         },
+         "El total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
+        {"customs the tables cannot hold",
+         [](TIssueSnapshot& s, TIssueCompany&) {
+             WithCustoms(s.concepts[0], "2026-11-30");
+             s.concepts.resize(30, s.concepts[0]);
+             s.totals.subtotal = 3000;
+             s.totals.iva = 480;
+             s.totals.total = 3480;
+         },
+         "Los pedimentos \"\"10 47 3807 6000123\",\"10 47 3807 6000...\" no caben en la tabla de aduanas: "
+         "admite 500 caracteres."},
+        {"receptor RFC the reports cannot hold",
+         [](TIssueSnapshot& s, TIssueCompany&) { s.receptorRfc = " BBB010101BB1 "; },
+         "El RFC del receptor \" BBB010101BB1 \" no cabe en la tabla de comprobantes del mes: admite 13 "
+         "caracteres."},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST_F(SchemaRoadTest, DocumentsThatDoNotAddUpOrFitTheirColumnsAreRefusedBeforeSealingAndTakeNoFolio) {
+    const std::string before = Folios();
+    for (const RoadCase& c : FigureCases()) {
+        SCOPED_TRACE(c.what);
+        ExpectRefused(c.change, c.message);
+    }
+    // Unattended, the lines go to the file's exception log.
+    Unit8::CurrentFileName = "CIFRAS.txt";
+    TIssueSnapshot s = CashSnapshot();
+    TIssueCompany company = Company();
+    FigureCases()[3].change(s, company);
+    dialogs.ClearCalls();
+    EXPECT_EQ(RunFor(company, s, true), IssueOutcome::Failed);
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(ReadText(home.File("excepciones/excepcion-CIFRAS.txt")), FigureCases()[3].message + "\n");
+    EXPECT_EQ(Folios(), before);
+}
+
+TEST_F(SchemaRoadTest, ATotalOf9999999999_99IsIssuedAndRecorded) {
+    TIssueSnapshot s = CashSnapshot();
+    OneConcept(s, "1", "8620689655.16", "8620689655.16", 8620689655.16, 1379310344.83);
+    ASSERT_EQ(RunFor(Company(), s, false), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Row("total || '/' || imp || '/' || rfc_fac", Table("cfd", 12, 2026)),
+              "9999999999.99/1379310344.83/BBB010101BB1");
+}
+
+TEST_F(SchemaRoadTest, AFuelSaleOfTheCalculatorAddsUpByThePriceFile) {
+    // Premium at the price file's first prices: 10 litres written at the public 9.57, the amount
+    // 10 x (9.1308 + 0.493) = 96.24; VAT on the Pemex price alone.
+    TIssueSnapshot s = CashSnapshot();
+    OneConcept(s, "10", "9.57", "96.24", 96.24, 14.61);
+    s.concepts[0].descripcion = "COMBUSTIBLE 32012 PEMEX PREMIUM";
+    ASSERT_EQ(RunFor(Company(), s, false), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+    // Prices changed in the file since: the written amount is no longer its litres' price.
+    std::ofstream(home.File("IEPSG.ini")) << "MAGNA=7.72\nMAGNA=7.36\nMAGNA=0.36\nPREMIUM=9.57\nPREMIUM=9.2\n"
+                                             "PREMIUM=0.493\nDIESEL=7.83\nDISSEL=7.5312\nDISSEL=0.2988\n";
+    dialogs.ClearCalls();
+    EXPECT_EQ(RunFor(Company(), s, false), IssueOutcome::Failed);
+    EXPECT_EQ(Textos().back(),
+              "El importe del concepto 1 (96.24) no es la cantidad por el precio unitario (95.70).");
+    fs::remove(home.File("IEPSG.ini")); // the issued sale's prices, for the teardown's check
+    CalculoIEPS::LeeOCrea(home.File("IEPSG.ini"));
 }
 
 TEST_F(SchemaRoadTest, UnattendedTheSameMessageGoesToTheExceptionLog) {

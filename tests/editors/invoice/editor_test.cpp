@@ -93,6 +93,30 @@ TEST_F(EditorTest, ThreeConceptsGiveTheTotalsOfTheirMarksAndDiscount) {
     EXPECT_EQ(Unit8::ConceptItems->Count(), 3);
 }
 
+TEST_F(EditorTest, QuantityAndPriceAreWrittenAsTheAmountIsComputed) {
+    struct Caso {
+        const char *cantidad, *precio;
+        const char *cantidadEscrita, *precioEscrito, *importe;
+    };
+    // Up to the six decimals the CFDI keeps, as typed; beyond, rounded to six before the product.
+    const Caso casos[] = {
+        {"2", "50", "2", "50", "100.00"},
+        {"0.1234567", "1223.09", "0.123457", "1223.09", "151.00"},
+        {"1.123456", "1234.5678", "1.123456", "1234.5678", "1386.98"},
+        {"3", "0.33333349", "3", "0.333333", "1.00"},
+    };
+    TForm8* f = Abre();
+    int fila = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cantidad);
+        Agrega(f, "PIEZA", c.cantidad, c.precio);
+        ASSERT_EQ(Unit8::RowCount, ++fila);
+        EXPECT_EQ(Unit8::ConceptTable.At(colCantidad, fila), c.cantidadEscrita);
+        EXPECT_EQ(Unit8::ConceptTable.At(colPrecio, fila), c.precioEscrito);
+        EXPECT_EQ(Unit8::ConceptTable.At(colImporte, fila), c.importe);
+    }
+}
+
 TEST_F(EditorTest, TheThousandAndFirstConceptIsRefusedBeforeTheCatalogue) {
     TForm8* f = Abre();
     for (int r = 1; r < TConceptTable::kMaxRows; ++r)

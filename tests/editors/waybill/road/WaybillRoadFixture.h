@@ -57,6 +57,22 @@ protected:
         return s;
     }
 
+    // The capture walk on the window: receptor, five transport details, two concepts.
+    TForm39* Captured() {
+        TForm39* f = Form39 ? Form39 : AbreCarta();
+        f->Edit2->SetText(roadtest::kReceptorRfc);
+        f->Edit1->SetText("CLIENTE DE PRUEBA SA DE CV");
+        f->Receptor = waybilltest::Cash().receptor;
+        f->ShowReceptorAddress();
+        Detalles(f->BitBtn4, "PUEBLA", "VERACRUZ");
+        Detalles(f->BitBtn5, "JUAN PEREZ");
+        Detalles(f->BitBtn6, "ABC-123-X");
+        Detalles(f->BitBtn7, "TARIMAS", "500 KG");
+        Agrega(f, "FLETE PUEBLA - VERACRUZ", "1", "60");
+        Agrega(f, "TARIMA", "2", "20");
+        return f;
+    }
+
     // Runs the road; the issue question is answered Yes.
     TWaybillRoad::Outcome Run(const TWaybillSnapshot& snapshot, TWaybillSettings settings = Quiet()) {
         road = std::make_unique<TWaybillRoad>(Company(), host, settings);

@@ -21,21 +21,6 @@ namespace {
 
 class WaybillWindowRoad : public WaybillRoadFixture {
 protected:
-    // The capture walk: receptor, five transport details, two concepts.
-    TForm39* Captured() {
-        TForm39* f = Form39 ? Form39 : AbreCarta();
-        f->Edit2->SetText(roadtest::kReceptorRfc);
-        f->Edit1->SetText("CLIENTE DE PRUEBA SA DE CV");
-        f->Receptor = waybilltest::Cash().receptor;
-        f->ShowReceptorAddress();
-        Detalles(f->BitBtn4, "PUEBLA", "VERACRUZ");
-        Detalles(f->BitBtn5, "JUAN PEREZ");
-        Detalles(f->BitBtn6, "ABC-123-X");
-        Detalles(f->BitBtn7, "TARIMAS", "500 KG");
-        Agrega(f, "FLETE PUEBLA - VERACRUZ", "1", "60");
-        Agrega(f, "TARIMA", "2", "20");
-        return f;
-    }
     // The PDF shown as the main window's preview would show it.
     void PreviewShot(const std::string& pdf, const std::string& name) {
         if (!std::getenv("QUENTHORA_SHOTS"))

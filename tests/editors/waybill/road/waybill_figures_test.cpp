@@ -1,0 +1,100 @@
+// Waybills captured on the window whose figures must add up once issued: a lodging concept with
+// ISSH (a local tax, counted once), freight with a negative RSF rate (refused before the folio,
+// naming the rate), and a quantity of more decimals than the document keeps (written as the amount
+// is computed). The fixture's teardown checks every issued CFDI adds up.
+
+#include "WaybillRoadFixture.h"
+
+#include "IssuedChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using issuedcheck::Attribute;
+using issuedcheck::ReadText;
+
+namespace {
+
+class WaybillFigures : public WaybillRoadFixture {
+protected:
+    // A concept added with one of the local-tax marks, its question answered Yes.
+    void AgregaMarcado(TForm39* f, TMenuItem* marca, const std::string& descripcion,
+                       const std::string& cantidad, const std::string& precio) {
+        marca->SetChecked(true);
+        dialogs.AnswerMessage(ModalResult::Yes);
+        Agrega(f, descripcion, cantidad, precio);
+    }
+    // The text of the waybill filed last.
+    std::string Filed() {
+        const std::string name =
+            Sql("select serie || folio || '-' || uuid from " + Table("CFD_Reports") + " order by rowid desc");
+        return ReadText(home.File("xmlexped/AAA010101AAA/" + name + ".xml"));
+    }
+    std::string Folios() { return Sql("select count(*) from " + Table("ctr_folios")); }
+};
+
+struct FigureCase {
+    const char* name;
+    std::function<void(TForm39*)> capture;
+    std::string refusal; // empty: issued
+    std::function<void(const std::string& filed)> filed;
+};
+
+} // namespace
+
+TEST_F(WaybillFigures, LocalTaxesAndQuantitiesAddUpOrTheWaybillIsRefused) {
+    const std::vector<FigureCase> cases = {
+        {"ISSH counted once",
+         [this](TForm39* f) {
+             AgregaMarcado(f, f->issh, "HOSPEDAJE", "1", "100");
+             f->Edit23->SetText("3");
+         },
+         "",
+         [](const std::string& filed) {
+             EXPECT_EQ(Attribute(filed, "<cfdi:Impuestos", "totalImpuestosTrasladados"), "32.00");
+             EXPECT_EQ(Attribute(filed, "<implocal:TrasladosLocales", "Importe"), "3.00");
+             EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "total"), "235.00");
+         }},
+        {"negative RSF rate",
+         [this](TForm39* f) {
+             AgregaMarcado(f, f->isf, "FLETE MEXICO - PUEBLA", "1", "100");
+             f->Edit23->SetText("-4");
+         },
+         "La tasa del impuesto local RSF no puede ser negativa: \"-4\".", nullptr},
+        {"quantity of seven decimals", [](TForm39* f) { Agrega(f, "DIESEL", "1.1234567", "1234.5678"); }, "",
+         [](const std::string& filed) {
+             const size_t diesel = filed.find("descripcion=\"DIESEL\"");
+             ASSERT_NE(diesel, std::string::npos);
+             const std::string line = filed.substr(filed.rfind("<cfdi:Concepto ", diesel));
+             EXPECT_EQ(Attribute(line, "<cfdi:Concepto", "cantidad"), "1.123457");
+             EXPECT_EQ(Attribute(line, "<cfdi:Concepto", "importe"), "1386.98");
+         }},
+    };
+    for (const FigureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folios = Folios();
+        TForm39* f = Captured();
+        c.capture(f);
+        dialogs.ClearCalls();
+        dialogs.AnswerMessage(ModalResult::Yes); // the issue question
+        if (c.refusal.empty())
+            dialogs.AnswerMessage(ModalResult::No); // no printed copy
+        f->BitBtn2->Click();
+        EXPECT_TRUE(dialogs.AllAnswered());
+        if (!c.refusal.empty()) {
+            ASSERT_GE(Textos().size(), 2u) << ::testing::PrintToString(Textos());
+            EXPECT_EQ(Textos()[1].substr(0, c.refusal.size()), c.refusal) << Textos()[1];
+            EXPECT_EQ(Folios(), folios);
+            // The waybill stays on screen; the next case starts over.
+            EXPECT_EQ(Unit39::ConceptCount, 3);
+            Unit39::ClearConcepts();
+            Unit39::ClearReceptor();
+            continue;
+        }
+        ASSERT_EQ(Folios(), std::to_string(std::stoi(folios) + 1)) << ::testing::PrintToString(Textos());
+        c.filed(Filed());
+    }
+}
