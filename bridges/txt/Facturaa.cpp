@@ -140,6 +140,25 @@ std::vector<std::pair<std::string, int>> TFacturaa::Emitidas(const std::string& 
     return ventas;
 }
 
+std::vector<std::pair<std::string, TTomaVenta>> TFacturaa::Ligadas(const std::string& empresa) {
+    TQuery q(m_session);
+    q.SQL.Add("select idventa, empresa, duenio, archivo, serie, folio from FacturaaTomas where empresa = "
+              ":empresa and serie <> '' and (emitida is null or emitida = 0)");
+    q.ParamByName("empresa").SetAsString(empresa);
+    std::vector<std::pair<std::string, TTomaVenta>> ventas;
+    OpenGuard abierta(q);
+    for (; !q.Eof(); q.Next()) {
+        TTomaVenta t;
+        t.empresa = q.Fields[1].AsString();
+        t.duenio = q.Fields[2].AsInteger();
+        t.archivo = q.Fields[3].AsString();
+        t.serie = q.Fields[4].AsString();
+        t.folio = q.Fields[5].AsInteger();
+        ventas.emplace_back(q.Fields[0].AsString(), t);
+    }
+    return ventas;
+}
+
 void TFacturaa::Cierra(const std::string& idVenta) {
     EjecutaVenta(m_session, "delete from FacturaaTomas where idventa = :idventa", idVenta);
 }
