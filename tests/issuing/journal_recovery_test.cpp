@@ -1,8 +1,10 @@
 // The recovery's steps besides the finishing of entries: documents that waited in the pending
-// folder, a record the tables refuse, and a road whose entry another program finished.
+// folder, a record the tables refuse, a road whose entry another program finished, and the TXT
+// bridge's claims.
 
 #include "RoadFixture.h"
 
+#include "Facturaa.h"
 #include "FileContents.h"
 #include "IssueJournal.h"
 
@@ -46,7 +48,9 @@ public:
         fs::remove(Issued());
         fs::create_directories(Issued());
     }
-    std::string SerieFolio() { return Sql("select folio from " + QuoteIdent(std::string(kClave) + "dbseries")); }
+    std::string SerieFolio() {
+        return Sql("select folio from " + QuoteIdent(std::string(kClave) + "dbseries"));
+    }
 };
 
 namespace {
@@ -82,9 +86,10 @@ TEST_P(PendingDocumentTest, MovesWhenTheIssuedFolderTakesIt) {
         ASSERT_EQ(recovery.moved.size(), 1u) << message;
         EXPECT_EQ(recovery.moved[0].name, "A1");
         EXPECT_EQ(recovery.moved[0].to, Issued() + "/" + name);
-        EXPECT_NE(message.find("Pasaron de la carpeta de pendientes a la de documentos emitidos:\n- A1 (archivo " +
-                               Issued() + "/" + name + ")"),
-                  std::string::npos)
+        EXPECT_NE(
+            message.find("Pasaron de la carpeta de pendientes a la de documentos emitidos:\n- A1 (archivo " +
+                         Issued() + "/" + name + ")"),
+            std::string::npos)
             << message;
         EXPECT_EQ(ReadFileContents(Issued() + "/" + name), text);
         EXPECT_TRUE(Documents(Pending()).empty());
@@ -109,9 +114,8 @@ TEST_P(PendingDocumentTest, MovesWhenTheIssuedFolderTakesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, PendingDocumentTest,
     ::testing::Values(
-        PendingCase{"the issued documents' folder takes it again", [](JournalRecoveryTest&, const std::string&,
-                                                                      const std::string&) {},
-                    true},
+        PendingCase{"the issued documents' folder takes it again",
+                    [](JournalRecoveryTest&, const std::string&, const std::string&) {}, true},
         PendingCase{"the same text is there already (a move cut short)",
                     [](JournalRecoveryTest&, const std::string& issued, const std::string& name) {
                         fs::copy_file(fs::path(issued).parent_path().parent_path() / "pendientes" /
@@ -125,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false},
         PendingCase{"the issued documents' folder still refuses it",
-                    [](JournalRecoveryTest& t, const std::string&, const std::string&) { t.Block(); }, false}),
+                    [](JournalRecoveryTest& t, const std::string&, const std::string&) { t.Block(); },
+                    false}),
     [](const ::testing::TestParamInfo<PendingCase>& info) { return "Case" + std::to_string(info.index); });
 
 // A stamped document whose month row the tables refuse: the recovery says why once, not at every
@@ -149,7 +154,8 @@ TEST_F(JournalRecoveryTest, ARecordTheTablesRefuseIsSaidOnceAndItsFolioCounts) {
         EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");
     }
     EXPECT_EQ(SerieFolio(), std::to_string(first + 1));
-    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado = 'timbrando'"), "1");
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado = 'timbrando'"),
+              "1");
 
     ExecSql("drop trigger lleno");
     IssueJournal::EndProgramForTesting();
@@ -161,8 +167,9 @@ TEST_F(JournalRecoveryTest, ARecordTheTablesRefuseIsSaidOnceAndItsFolioCounts) {
     // The next document takes the next folio.
     ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said();
     EXPECT_EQ(SerieFolio(), std::to_string(first + 2));
-    EXPECT_EQ(Sql("select group_concat(folio) from (select folio from " + Table("CFD_Reports") + " order by 1)"),
-              "1,2");
+    EXPECT_EQ(
+        Sql("select group_concat(folio) from (select folio from " + Table("CFD_Reports") + " order by 1)"),
+        "1,2");
 }
 
 // While this program waits for the stamping service, it is taken for gone and another program's
@@ -189,4 +196,22 @@ TEST_F(JournalRecoveryTest, ARoadWhoseEntryAnotherProgramFinishedSaysSo) {
     EXPECT_EQ(Documents(Issued()).size(), 1u);
     EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "1");
     EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios") + " where folio = 1"), "1");
+}
+
+// A TXT bridge killed after its invoice was filed left the sale's claim open: the next opening of
+// the company closes it through the bridge's registered step.
+TEST_F(JournalRecoveryTest, TheTxtBridgesClaimOnAFiledInvoiceIsClosed) {
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said();
+    BridgeTXT::TFacturaa facturaa(session);
+    facturaa.CreaSiFalta();
+    ASSERT_TRUE(facturaa.Toma("V1", {kClave, 1, "GENERARV1.txt", "", 0, false}));
+    facturaa.Liga("V1", "A", 1);
+    ASSERT_TRUE(facturaa.Toma("V2", {kClave, 1, "GENERARV2.txt", "", 0, false}));
+    facturaa.Liga("V2", "A", 2); // never stamped: the bridge issues it again
+
+    IssueJournal::EndProgramForTesting();
+    EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");
+    EXPECT_FALSE(facturaa.Abierta("V1").has_value());
+    EXPECT_TRUE(facturaa.Abierta("V2").has_value());
+    EXPECT_TRUE(facturaa.Conoce("V1"));
 }
