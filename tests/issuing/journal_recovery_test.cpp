@@ -2,7 +2,7 @@
 // folder, a record the tables refuse, a road whose entry another program finished, and the TXT
 // bridge's claims.
 
-#include "RoadFixture.h"
+#include "JournalRoadFixture.h"
 
 #include "Facturaa.h"
 #include "FileContents.h"
@@ -15,30 +15,9 @@
 
 namespace fs = std::filesystem;
 
-class JournalRecoveryTest : public RoadFixture {
+class JournalRecoveryTest : public JournalRoadFixture {
 public:
-    std::string Issued() const { return home.File("xmlexped/AAA010101AAA"); }
-    std::string Pending() const { return home.File("pendientes/AAA010101AAA"); }
-
-    static std::vector<std::string> Documents(const std::string& folder) {
-        std::vector<std::string> out;
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".xml")
-                out.push_back(it->path().filename().string());
-        return out;
-    }
-    std::string Said() const {
-        std::string all;
-        for (const std::string& t : Textos())
-            all += t + "\n";
-        return all;
-    }
-    IssueOutcome Issue() {
-        TIssueSettings s = Quiet();
-        s.silent = false;
-        return Run(roadtest::CashSnapshot(), s);
-    }
+    static std::vector<std::string> Documents(const std::string& folder) { return Files(folder, "", ".xml"); }
     // The issued documents' folder takes no file: a plain file in its place.
     void Block() {
         fs::remove_all(Issued());

@@ -57,14 +57,13 @@ TEST(ClaimsRecovery, ClaimsWhoseInvoiceIsFiledAreClosedOrMarkedIssued) {
             std::ofstream(raiz + "/3/" + archivo) << c.idVenta << ";\r\n";
     }
 
-    const TTomasCerradas hecho =
-        CierraTomasArchivadas(session, "AAA010101AAA", {raiz, home.File("sin-carpeta")},
-                              [](const std::string& serie, int folio) {
-                                  for (const ClaimCase& c : kCases)
-                                      if (serie == c.serie && folio == c.folio)
-                                          return c.documento;
-                                  return EstadoDocumento::Ausente;
-                              });
+    const TTomasCerradas hecho = CierraTomasArchivadas(
+        session, "AAA010101AAA", {raiz, home.File("sin-carpeta")}, [](const std::string& serie, int folio) {
+            for (const ClaimCase& c : kCases)
+                if (serie == c.serie && folio == c.folio)
+                    return c.documento;
+            return EstadoDocumento::Ausente;
+        });
     EXPECT_EQ(hecho.cerradas, 1);
     EXPECT_EQ(hecho.marcadas, 1);
     for (const ClaimCase& c : kCases) {
