@@ -455,7 +455,14 @@ std::string RecoveryMessage(const TRecovery& r) {
 void RecoverOpenCompany() {
     if (!Data || !Data->QNTDB)
         return;
-    const std::string text = RecoveryMessage(Recover(OpenIssueCompany()));
+    std::string text;
+    try {
+        text = RecoveryMessage(Recover(OpenIssueCompany()));
+    } catch (const std::exception& e) {
+        // A work folder that cannot be made, a journal that cannot be read: the company opens all
+        // the same and the next opening tries again.
+        text = std::string("No se pudo revisar el diario de timbrado: ") + e.what();
+    }
     if (!text.empty())
         Dialogs().MessageBox(std::string(ProductName) + " Timbrado", text, MsgIcon::Warning, MsgButtons::Ok);
 }
