@@ -222,8 +222,10 @@ TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TR
     TSession& session = *company.session;
     const std::string seal = SealOf(entry.solicitud);
     const std::string issued = (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
-    if (auto found = FindStamped(issued, entry.serie, entry.folio, seal))
+    if (auto found = FindStamped(issued, entry.serie, entry.folio, seal)) {
+        RemovePendingCopy(company, found->first, found->second);
         return {TStampedFile::State::Found, found->second, found->first};
+    }
     if (auto found = FindStamped(PendingFolder(company.programFolder, company.issuerRfc), entry.serie,
                                  entry.folio, seal)) {
         TStampedFile file{TStampedFile::State::Found, found->second, found->first};
