@@ -2,6 +2,7 @@
 
 #include "AdvancedSettings.h"
 #include "BridgeJournalKinds.h"
+#include "ClaimsRecovery.h"
 #include "DialogService.h"
 #include "ErrorCause.h"
 #include "ExceptionLog.h"
@@ -284,6 +285,22 @@ void SaveSettings() {
     ini.WriteString(kSeccion, "rutaOrigen", BridgeTXTForma->Edit1->Text());
     ini.WriteBool(kSeccion, "activarAlertaDeGeneracion", BridgeTXTForma->CheckBox2->Checked());
     ini.WriteBool(kSeccion, "activarAlertaDeImpresion", BridgeTXTForma->CheckBox3->Checked());
+}
+
+void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery&) {
+    std::vector<std::string> raices{(fs::path(company.programFolder) / "trabajotxt").string()};
+    const std::string archivo = AdvancedSettings::FilePath(company.programFolder, company.companyKey);
+    std::error_code ec;
+    if (fs::exists(archivo, ec)) {
+        const std::string origen = TIniFile(archivo).ReadString(kSeccion, "rutaOrigen", "");
+        if (!origen.empty())
+            raices.push_back(TTrabajoTXT::Raiz(origen, company.programFolder));
+    }
+    TSession& session = *company.session;
+    CierraTomasArchivadas(session, company.companyKey, raices, [&](const std::string& serie, int folio) {
+        return DocumentoDe(session, company.programFolder, company.companyKey, company.issuerRfc, serie,
+                           folio);
+    });
 }
 
 } // namespace BridgeTXT
