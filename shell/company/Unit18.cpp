@@ -86,6 +86,10 @@ TForm18::TForm18(TComponent* Owner)
 }
 
 TForm18::~TForm18() {
+    // The data module works on this window's session, so it never outlives it, whatever order
+    // the windows are freed in.
+    if (Data && Data->QNTDB == &QNTSession)
+        Data->Free();
     if (Form18 == this)
         Form18 = nullptr;
 }

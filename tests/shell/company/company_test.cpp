@@ -462,6 +462,19 @@ TEST_F(CompanyTest, ClosingTheRegimeDialogWithoutChoiceOpensTheMainWindowWithNoR
     EXPECT_EQ(ini.ReadString("RegimenFiscal", "ABC010101XY1", "x"), "");
 }
 
+// The data module works on the chooser's session: freeing the chooser first (whatever order the
+// application frees its windows in) frees the data module with it, never after the session.
+TEST_F(CompanyTest, TheDataModuleNeverOutlivesTheChoosersSession) {
+    m_names["ABC010101XY1"] = "EMPRESA";
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    WriteRegime("ABC010101XY1", "ARRENDAMIENTO");
+    Enter("ABC010101XY1");
+    ASSERT_NE(Data, nullptr);
+    ASSERT_EQ(Data->QNTDB, &Form18->QNTSession);
+    delete Form18;
+    EXPECT_EQ(Data, nullptr);
+}
+
 TEST_F(CompanyTest, OpeningCreatesEveryTableAndTheStoreFiles) {
     SetClockForTesting([] { return EncodeDate(2012, 3, 15); });
     TSession session;
