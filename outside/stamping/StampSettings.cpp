@@ -129,7 +129,7 @@ private:
 // Through a temporary file in the same folder, so a reader never sees half a settings file.
 void WriteSettingsFile(const std::string& path, const std::string& bytes) {
     if (!ReplaceFileContents(path, bytes, 0600))
-        throw Exception("Cannot write " + path);
+        throw Exception("No se puede escribir " + path);
 }
 
 } // namespace

@@ -553,7 +553,8 @@ TEST_F(StampingTest, ImpossibleDatesAndTimesAreNeverRolledOver) {
     // Nor is the service's own clock setting.
     WriteSettings("[Series]\nA=100\n[Prueba]\nReloj=2026-02-30T10:00:00\n");
     const std::string reply = Stamp(CallerRequest(SealedDocument()));
-    EXPECT_NE(reply.find("is not a date and time"), std::string::npos) << reply;
+    EXPECT_EQ(reply, "Error 900: el servicio de timbrado no pudo atender la solicitud: el ajuste de reloj "
+                     "\"2026-02-30T10:00:00\" no es una fecha y hora");
     WriteSettings("[Series]\nA=100\n[Prueba]\nReloj=2028-02-29T10:00:00\n");
-    EXPECT_EQ(Stamp(CallerRequest(SealedDocument())).find("is not a date and time"), std::string::npos);
+    EXPECT_EQ(Stamp(CallerRequest(SealedDocument())).find("no es una fecha y hora"), std::string::npos);
 }
