@@ -3,6 +3,7 @@
 #include "InvalidCfdiCases.h"
 
 #include "HostileDocuments.h"
+#include "HugeFile.h"
 #include "X509Certificate.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,19 @@ TEST_F(StampingTest, BalanceRefusesUnknownSeriesAndAccounts) {
     EXPECT_NE(Balance("").find("SinSerie=100"), std::string::npos);
     const std::string badWord = Balance("A", kIssuerRfc, "otra");
     EXPECT_NE(badWord.find("no es un usuario válido"), std::string::npos) << badWord;
+}
+
+// Settings grown past what the service reads are reported, in Spanish and by name, and kept: the
+// defaults are written only where there was no file.
+TEST_F(StampingTest, SettingsThatCannotBeReadAreReportedAndNeverWrittenOver) {
+    const std::string file = LibFolder() + "/TimbradoZLQ.ini";
+    MakeHugeFile(file, "[Series]\nA=7\n", 70u << 20);
+    const FileState before = StateOf(file);
+    EXPECT_EQ(Balance("A"),
+              "Error 900: el servicio de timbrado no pudo atender la solicitud: No se puede leer el "
+              "archivo de configuración " +
+                  file + " (pasa de 64 MiB); se deja como está");
+    EXPECT_EQ(StateOf(file), before);
 }
 
 TEST_F(StampingTest, EverySeriesGetsTheTestAllowanceWhenFirstAskedFor) {
