@@ -541,6 +541,15 @@ TEST_F(CompanyTest, OpeningCreatesEveryTableAndTheStoreFiles) {
     EXPECT_EQ(data.emisorNombre, "");
     EXPECT_EQ(data.emisorDomicilio.calle, "");
     EXPECT_EQ(data.emisorDomicilio.pais, "");
+
+    // The concept catalogue's index under the program's collation, from an earlier version, goes
+    // at the next opening: stock SQLite could not check or write the table with it.
+    session.CreateLookupIndex("dbconcept", "conceptos");
+    data.abreEmpresa("AB-C010101-XY1");
+    TQuery indexes(session);
+    indexes.SQL.SetText("select name from sqlite_schema where type = 'index' and sql is not null");
+    indexes.Open();
+    EXPECT_TRUE(indexes.Eof()) << indexes.Fields[0].AsString();
 }
 
 TEST_F(CompanyTest, SaeBridgeQueriesReadTheDataFolderAndItsBuffersStartClosed) {
