@@ -173,7 +173,7 @@ constexpr CatalogueTable kCompanyList{"dbempresas", TableScope::Shared, "empresa
 
 const std::array<CatalogueTable, 20> kCompanyTables{{
     {"dbProductos", TableScope::Company, "Productos", "QProductos", kProductos},
-    {"dbconcept", TableScope::Shared, "Conceptos", "Qconceptos", kConceptos, "conceptos"},
+    {"dbconcept", TableScope::Shared, "Conceptos", "Qconceptos", kConceptos},
     {"dbclientes", TableScope::Shared, "Clientes", "QClientes", kClientes},
     {"dbdirsuc", TableScope::Company, "DirSuc", "QDirSuc", kDirSuc},
     {"dbsucursales", TableScope::Company, "Sucursales", "QSucursales", kSucursales},

@@ -29,10 +29,6 @@ struct CatalogueTable {
     const char* Component;      // table component of the data module
     const char* QueryComponent; // its query twin
     std::span<const CatalogueField> Fields;
-    // A text field that is looked up by its whole value, letter case ignored, on every write of a
-    // row (the concept catalogue's description): it is indexed under the case-insensitive
-    // collation. Null when the table has none.
-    const char* LookupField = nullptr;
 };
 
 // One row of the ledger seed; debe, haber and saldos start at 0.

@@ -40,12 +40,8 @@ bool CreateCatalogueTable(TSession& session, const CatalogueTable& table, const 
             OpenGuard open(component);
             replaceOldUsers = component.FieldCount() == Catalogue::kOldUsersFieldCount;
         }
-        if (!replaceOldUsers) {
-            // A table made before its index existed gets it now.
-            if (table.LookupField)
-                session.CreateLookupIndex(name, table.LookupField);
+        if (!replaceOldUsers)
             return false;
-        }
     }
 
     // Inside the caller's transaction this is a part of it.
@@ -54,8 +50,6 @@ bool CreateCatalogueTable(TSession& session, const CatalogueTable& table, const 
         component.DeleteTable();
     Catalogue::FillFieldDefs(table, component.FieldDefs);
     component.CreateTable();
-    if (table.LookupField)
-        session.CreateLookupIndex(name, table.LookupField);
     if (IsTable(table, Catalogue::kLedgerTable))
         SeedLedger(component);
     transaction.Commit();
@@ -69,6 +63,7 @@ std::vector<std::string> CreateCompanyTables(TSession& session, const std::strin
     for (const CatalogueTable& table : tables)
         Catalogue::TableName(table, companyKey, month, year);
 
+    session.DropCollationIndexes();
     std::vector<std::string> created;
     for (const CatalogueTable& table : tables)
         if (CreateCatalogueTable(session, table, companyKey, month, year))
@@ -77,5 +72,6 @@ std::vector<std::string> CreateCompanyTables(TSession& session, const std::strin
 }
 
 bool CreateCompanyList(TSession& session) {
+    session.DropCollationIndexes();
     return CreateCatalogueTable(session, Catalogue::CompanyList(), std::string(), 0, 0);
 }

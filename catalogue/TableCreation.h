@@ -1,10 +1,11 @@
 #pragma once
 // Creation of the catalogue's tables when a company is opened and when the company chooser starts.
 // An existing table is never emptied, altered or re-created, with one exception: a users table
-// of the older 7-field layout is replaced by the current one (its users are lost). A table with a
-// lookup field gets the field's index when it has none, also when the table existed before. A ledger table
+// of the older 7-field layout is replaced by the current one (its users are lost). A ledger table
 // is created together with its seed rows, in one transaction, so that no month's ledger can be
-// left without them.
+// left without them. The database stays one that stock SQLite checks, repairs and writes: the
+// openings drop every index made under the program's own collation (the concept catalogue had one
+// in earlier versions), and no table gets one.
 
 #include "TableCatalogue.h"
 

@@ -4,9 +4,16 @@
 #include "Format.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
+#include "SpanishCollation.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 constexpr const char* kTabla = "dbconcept";
@@ -15,14 +22,11 @@ constexpr const char* kTabla = "dbconcept";
 // joins the outer one.
 thread_local TLoteCatalogo* t_lote = nullptr;
 
-// Rewrites description and price of the row with that description, or adds one. With `escribe`
-// false the row is only filled and let go: what the write would refuse (a text too long for its
-// field) is refused now, and nothing is written.
-void GuardaFila(TSession& session, const std::string& descripcion, const std::string& precio, bool escribe) {
+// Rewrites description and price of the row with that description, or adds one. The database
+// keeps no index of its descriptions (stock SQLite knows nothing of the program's collation), so
+// this reads the rows of the table under the collation: a save of the window, one at a time.
+void GuardaFila(TSession& session, const std::string& descripcion, const std::string& precio) {
     TTable conceptos(session, kTabla);
-    // Only the rows of that description are read (the first of them in table order is the one
-    // Locate would find): the save of a concept costs the same however large the catalogue is,
-    // which an import of a thousand concepts feels a thousand times.
     if (!descripcion.empty()) {
         conceptos.SetFilter("conceptos = ?", {DbValue(descripcion)});
         conceptos.SetFilterOptions(foCaseInsensitive);
@@ -31,7 +35,7 @@ void GuardaFila(TSession& session, const std::string& descripcion, const std::st
     OpenGuard abierta(conceptos);
     if (conceptos.Locate("conceptos", DbValue(descripcion), loCaseInsensitive)) {
         // A row that holds these very texts already is left as it is: rewriting it would change
-        // nothing but still write the description's index and the file.
+        // nothing but still write the file.
         if (conceptos.FieldByName("conceptos").AsString() == descripcion &&
             conceptos.FieldByName("precio").AsString() == precio)
             return;
@@ -43,11 +47,84 @@ void GuardaFila(TSession& session, const std::string& descripcion, const std::st
     }
     conceptos.FieldByName("conceptos").SetAsString(descripcion);
     conceptos.FieldByName("precio").SetAsString(precio);
-    if (escribe)
-        conceptos.Post();
-    else
-        conceptos.Cancel();
+    conceptos.Post();
 }
+
+// What the save of these texts would refuse (a text too long for its field) is refused now,
+// without reading a row: a new row is filled and let go. A description that is never added fits
+// no row either, so it is refused by nothing.
+void CompruebaFila(TSession& session, const std::string& descripcion, const std::string& precio) {
+    if (Utf8Length(descripcion) > TCatalogoConceptos::kLargoMaximo)
+        return;
+    TTable conceptos(session, kTabla);
+    conceptos.SetFilter("0");
+    conceptos.SetFiltered(true);
+    OpenGuard abierta(conceptos);
+    conceptos.Append();
+    conceptos.FieldByName("conceptos").SetAsString(descripcion);
+    conceptos.FieldByName("precio").SetAsString(precio);
+    conceptos.Cancel();
+}
+
+// The catalogue read once, for a batch of saves: the first row of each description in table
+// order, keyed as the collation compares descriptions (letter case ignored), so that each save
+// of the batch is looked up in memory and a thousand saves cost one pass over the table.
+class CatalogoEnMemoria {
+public:
+    explicit CatalogoEnMemoria(TSession& session) : m_session(session) {
+        TQuery q(m_session);
+        q.SQL.SetText(std::string("select rowid, conceptos, precio from ") + QuoteIdent(kTabla) +
+                      " order by rowid");
+        q.ForEachRow([this](const TQueryRow& fila) {
+            const std::string descripcion = fila.AsString(1);
+            m_filas.try_emplace(SpanishCollation::Key(descripcion),
+                                Fila{fila.AsLargeInt(0), descripcion, fila.AsString(2)});
+        });
+    }
+
+    // As GuardaFila does, on the rows read.
+    void Guarda(const std::string& descripcion, const std::string& precio) {
+        const std::string clave = SpanishCollation::Key(descripcion);
+        const auto hallada = m_filas.find(clave);
+        if (hallada != m_filas.end()) {
+            Fila& fila = hallada->second;
+            if (fila.descripcion == descripcion && fila.precio == precio)
+                return;
+            Ejecuta("update " + QuoteIdent(kTabla) + " set conceptos = :conceptos, precio = :precio" +
+                        " where rowid = :fila",
+                    descripcion, precio, fila.rowid);
+            fila.descripcion = descripcion;
+            fila.precio = precio;
+            return;
+        }
+        if (Utf8Length(descripcion) > TCatalogoConceptos::kLargoMaximo)
+            return;
+        Ejecuta("insert into " + QuoteIdent(kTabla) + " (conceptos, precio) values (:conceptos, :precio)",
+                descripcion, precio, std::nullopt);
+        m_filas.try_emplace(clave, Fila{sqlite3_last_insert_rowid(m_session.Handle()), descripcion, precio});
+    }
+
+private:
+    struct Fila {
+        int64_t rowid;
+        std::string descripcion;
+        std::string precio;
+    };
+
+    void Ejecuta(const std::string& sql, const std::string& descripcion, const std::string& precio,
+                 std::optional<int64_t> rowid) {
+        TQuery q(m_session);
+        q.SQL.SetText(sql);
+        q.ParamByName("conceptos").SetAsString(descripcion);
+        q.ParamByName("precio").SetAsString(precio);
+        if (rowid)
+            q.ParamByName("fila").SetAsLargeInt(*rowid);
+        q.ExecSQL();
+    }
+
+    TSession& m_session;
+    std::unordered_map<std::string, Fila> m_filas;
+};
 
 // A read sees every save made before it.
 void EscribePendientes(const TSession& session) {
@@ -80,11 +157,11 @@ bool TCatalogoConceptos::Precio(const std::string& descripcion, std::string& pre
 void TCatalogoConceptos::Guarda(const std::string& descripcion, const std::string& precio) {
     if (TLoteCatalogo* lote = TLoteCatalogo::Abierto(m_session)) {
         // Refused here, at its concept, as an immediate save would be.
-        GuardaFila(m_session, descripcion, precio, false);
+        CompruebaFila(m_session, descripcion, precio);
         lote->m_pendientes.emplace_back(descripcion, precio);
         return;
     }
-    GuardaFila(m_session, descripcion, precio, true);
+    GuardaFila(m_session, descripcion, precio);
 }
 
 TLoteCatalogo::TLoteCatalogo(TSession* session) : m_session(session) {
@@ -112,8 +189,9 @@ void TLoteCatalogo::Escribe() {
     if (propia)
         m_session->StartTransaction();
     try {
+        CatalogoEnMemoria catalogo(*m_session);
         for (const auto& [descripcion, precio] : pendientes)
-            GuardaFila(*m_session, descripcion, precio, true);
+            catalogo.Guarda(descripcion, precio);
         if (propia)
             m_session->Commit();
     } catch (...) {

@@ -29,8 +29,9 @@ private:
 };
 
 // The catalogue saves of an import, gathered while it adds its concepts and written together in
-// one transaction at its end: a thousand new descriptions cost one commit instead of a thousand,
-// and no write lock is held while the import shows a message. While a batch of the session is
+// one transaction at its end: a thousand new descriptions cost one commit instead of a thousand and
+// one read of the catalogue instead of a thousand, and no write lock is held while the import
+// shows a message. While a batch of the session is
 // open, TCatalogoConceptos::Guarda of that session (in this thread) joins it, refusing at once
 // what the write would refuse; a read of the catalogue writes what is gathered first.
 class TLoteCatalogo {

@@ -1,12 +1,14 @@
 #include "IepsCalculation.h"
 
 #include "Exceptions.h"
+#include "FileContents.h"
 #include "Format.h"
+#include "IniFiles.h"
 #include "ProgramFolder.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 namespace CalculoIEPS {
 
@@ -26,24 +28,30 @@ std::vector<std::string> LeeOCrea(const std::string& ruta) {
     std::error_code ec;
     if (!std::filesystem::exists(ruta, ec))
         Escribe(ruta, LineasIniciales());
-    std::ifstream in(ruta, std::ios::binary);
+    const std::optional<std::string> texto = ReadFileContents(ruta, kShortSettingsLimit);
+    if (!texto)
+        throw UnreadableSettingsFile(ruta, errno, kShortSettingsLimit);
     std::vector<std::string> lineas;
-    for (std::string linea; std::getline(in, linea);) {
+    size_t inicio = 0;
+    while (inicio < texto->size()) {
+        size_t fin = texto->find('\n', inicio);
+        if (fin == std::string::npos)
+            fin = texto->size();
+        std::string linea = texto->substr(inicio, fin - inicio);
         if (!linea.empty() && linea.back() == '\r')
             linea.pop_back();
-        lineas.push_back(linea);
+        lineas.push_back(std::move(linea));
+        inicio = fin + 1;
     }
     return lineas;
 }
 
 void Escribe(const std::string& ruta, const std::vector<std::string>& lineas) {
-    std::ostringstream texto;
+    std::string texto;
     for (const std::string& linea : lineas)
-        texto << linea << "\n";
-    std::ofstream out(ruta, std::ios::binary | std::ios::trunc);
-    out << texto.str();
-    out.close();
-    if (!out)
+        texto += linea + "\n";
+    // The old prices stay whole until the new ones are on disk.
+    if (!ReplaceFileContents(ruta, texto, std::nullopt, true))
         throw Exception("No se pudo escribir " + ruta);
 }
 

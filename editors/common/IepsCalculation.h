@@ -18,7 +18,8 @@ constexpr const char* kArchivo = "IEPSG.ini";
 const std::vector<std::string>& LineasIniciales();
 // <program folder>/IEPSG.ini
 std::string RutaArchivo();
-// The file's lines; a missing file is written with the initial lines first.
+// The file's lines; a missing file is written with the initial lines first. A file that cannot be
+// read whole (over the bound of short settings files, unreadable) throws EIniFileException.
 std::vector<std::string> LeeOCrea(const std::string& ruta);
 void Escribe(const std::string& ruta, const std::vector<std::string>& lineas);
 // The text after the first "=" of a line.

@@ -2,6 +2,7 @@
 
 #include "EditorControls.h"
 #include "EditorRules.h"
+#include "Exceptions.h"
 #include "Format.h"
 #include "InvoiceTotals.h"
 #include "KeyFilter.h"
@@ -123,9 +124,13 @@ TIEPSF::TIEPSF(TComponent* AOwner) : TForm(AOwner) {
     ComboBox1->OnChange = Handler(this, &TIEPSF::ComboBox1Change);
     SpeedButton1->OnClick = Handler(this, &TIEPSF::SpeedButton1Click);
 
-    // The price file is made when missing and kept in the list.
-    for (const std::string& linea : CalculoIEPS::LeeOCrea(CalculoIEPS::RutaArchivo()))
-        ListBox1->Items().Add(linea);
+    // The price file is made when missing and kept in the list. The window is made at start-up,
+    // where a fault could not be shown: a file that cannot be read leaves the list empty, and
+    // showing the calculator or saving prices reads it again and reports it.
+    try {
+        LeePrecios();
+    } catch (const Exception&) {
+    }
     ComboBox1->SetItemIndex(0);
     OnShow = Handler(this, &TIEPSF::FormShow);
     OnClose = Handler(this, &TIEPSF::FormClose);
@@ -134,6 +139,12 @@ TIEPSF::TIEPSF(TComponent* AOwner) : TForm(AOwner) {
 
 void TIEPSF::MuestraGrupo(TGroupBox* grupo) {
     MuestraSoloGrupo(grupo, {GroupBox1, GroupBox2});
+}
+
+void TIEPSF::LeePrecios() {
+    ListBox1->Clear();
+    for (const std::string& linea : CalculoIEPS::LeeOCrea(CalculoIEPS::RutaArchivo()))
+        ListBox1->Items().Add(linea);
 }
 
 std::vector<std::string> TIEPSF::Lineas() const {
@@ -155,6 +166,8 @@ void TIEPSF::FormShow(TObject*) {
     Edit2->Clear();
     for (TEdit* e : {Edit5, Edit6, Edit7, Edit8, Edit9})
         e->SetText("0.00");
+    if (ListBox1->Items().Count() == 0)
+        LeePrecios();
 }
 
 void TIEPSF::ComboBox1Change(TObject*) {
@@ -192,6 +205,8 @@ void TIEPSF::CalculaIEPS() {
 }
 
 void TIEPSF::SpeedButton1Click(TObject*) {
+    // Only a file read whole is written, with what it holds now.
+    LeePrecios();
     std::vector<std::string> lineas = Lineas();
     CalculoIEPS::FijaPrecios(lineas, ComboBox1->ItemIndex(), JvEdit2->Text(), JvEdit3->Text(),
                              JvEdit4->Text());

@@ -72,6 +72,10 @@ public:
     void CalculaIEPSTabacoAlcohol();
 
 private:
+    // Puts the price file's lines into the list; a file that cannot be read whole throws and
+    // leaves the list empty.
+    void LeePrecios();
+
     TDestinoIEPS m_destino;
     bool m_llenando = false;
 };

@@ -45,7 +45,7 @@ struct BioFree {
 };
 
 [[noreturn]] void Fail(const std::string& what) {
-    throw Exception("Stamping service seal: " + what);
+    throw Exception("Sello del servicio de timbrado: " + what);
 }
 
 bool Exists(const std::string& path) {
@@ -56,20 +56,20 @@ bool Exists(const std::string& path) {
 std::string ReadAll(const std::string& path) {
     std::optional<std::string> text = ReadFileContents(path);
     if (!text)
-        Fail("cannot read " + path);
+        Fail("no se puede leer " + path);
     return *text;
 }
 
 void WriteNew(const std::string& path, const std::string& bytes, mode_t mode) {
     if (!ReplaceFileContents(path, bytes, mode))
-        Fail("cannot write " + path);
+        Fail("no se puede escribir " + path);
 }
 
 // A 20-digit number starting with the tax authority's "2000" prefix of test certificates.
 std::string NewCertificateNumber() {
     unsigned char random[16];
     if (RAND_bytes(random, sizeof random) != 1)
-        Fail("no random bytes");
+        Fail("no se obtuvieron bytes aleatorios");
     std::string number = "2000100000";
     for (const unsigned char r : random) {
         if (number.size() == 20)
@@ -82,7 +82,7 @@ std::string NewCertificateNumber() {
 void MakeIdentity(const std::string& certPath, const std::string& keyPath) {
     std::unique_ptr<EVP_PKEY, PkeyFree> key(EVP_RSA_gen(2048));
     if (!key)
-        Fail("cannot make a key");
+        Fail("no se puede crear la llave");
 
     const std::string number = NewCertificateNumber();
     std::unique_ptr<X509, X509Free> cert(X509_new());
@@ -93,29 +93,29 @@ void MakeIdentity(const std::string& certPath, const std::string& keyPath) {
         !X509_gmtime_adj(X509_getm_notBefore(cert.get()), -24L * 3600) ||
         !X509_gmtime_adj(X509_getm_notAfter(cert.get()), 10L * 365 * 24 * 3600) ||
         X509_set_pubkey(cert.get(), key.get()) != 1)
-        Fail("cannot make the certificate");
+        Fail("no se puede crear el certificado");
     X509_NAME* name = X509_get_subject_name(cert.get());
     auto add = [&](const char* field, const char* value) {
         if (X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
                                        reinterpret_cast<const unsigned char*>(value), -1, -1, 0) != 1)
-            Fail("cannot name the certificate");
+            Fail("no se puede nombrar el certificado");
     };
     add("CN", "SERVICIO DE TIMBRADO DE PRUEBA");
     add("O", "SERVICIO DE TIMBRADO DE PRUEBA");
     add("C", "MX");
     if (X509_set_issuer_name(cert.get(), name) != 1 || X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
-        Fail("cannot sign the certificate");
+        Fail("no se puede firmar el certificado");
 
     unsigned char* der = nullptr;
     const int derLen = i2d_X509(cert.get(), &der);
     if (derLen <= 0)
-        Fail("cannot encode the certificate");
+        Fail("no se puede codificar el certificado");
     const std::string certBytes(reinterpret_cast<char*>(der), size_t(derLen));
     OPENSSL_free(der);
 
     std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
     if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
-        Fail("cannot encode the key");
+        Fail("no se puede codificar la llave");
     char* pem = nullptr;
     const long pemLen = BIO_get_mem_data(bio.get(), &pem);
     const std::string keyBytes(pem, size_t(pemLen));
@@ -145,7 +145,7 @@ ServiceIdentity ServiceIdentity::Open(const std::string& folder) {
         const std::string lockPath = folder + "/TimbradoZLQ-sat.lock";
         const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (lock < 0)
-            Fail("cannot lock " + lockPath);
+            Fail("no se puede bloquear " + lockPath);
         flock(lock, LOCK_EX);
         try {
             if (!Exists(certPath) || !Exists(keyPath))
@@ -162,7 +162,7 @@ ServiceIdentity ServiceIdentity::Open(const std::string& folder) {
     const std::optional<FileIdentity> certIdentity = IdentityOf(certPath);
     const std::optional<FileIdentity> keyIdentity = IdentityOf(keyPath);
     if (!certIdentity || !keyIdentity)
-        Fail("cannot read " + certPath + " and " + keyPath);
+        Fail("no se pueden leer " + certPath + " y " + keyPath);
     {
         std::lock_guard<std::mutex> lock(g_loadedMutex);
         if (g_loaded && g_loaded->folder == folder && g_loaded->certificate == *certIdentity &&
@@ -173,16 +173,16 @@ ServiceIdentity ServiceIdentity::Open(const std::string& folder) {
     const X509Certificate cert = X509Certificate::FromFile(certPath);
     const std::optional<std::string> number = cert.DigitsNumber();
     if (!number)
-        Fail("the certificate's serial is not the ASCII of its number");
+        Fail("el número de serie del certificado no es el ASCII de su número");
 
     const std::string pem = ReadAll(keyPath);
     std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), int(pem.size())));
     EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr;
     if (!key)
-        Fail("cannot read the key " + keyPath);
+        Fail("no se puede leer la llave " + keyPath);
     std::shared_ptr<EVP_PKEY> shared(key, PkeyFree());
     if (EVP_PKEY_eq(shared.get(), cert.PublicKey().Handle()) != 1)
-        Fail("the key does not belong to the certificate");
+        Fail("la llave no corresponde al certificado");
     ServiceIdentity identity(std::move(shared), *number);
     std::lock_guard<std::mutex> lock(g_loadedMutex);
     g_loaded = Loaded{folder, *certIdentity, *keyIdentity, identity};
@@ -195,10 +195,10 @@ std::string ServiceIdentity::SealSha1Base64(const std::string& text) const {
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, m_key.get()) != 1 ||
         EVP_DigestSignUpdate(ctx.get(), text.data(), text.size()) != 1 ||
         EVP_DigestSignFinal(ctx.get(), nullptr, &length) != 1)
-        Fail("cannot seal");
+        Fail("no se puede sellar");
     std::string signature(length, '\0');
     if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length) != 1)
-        Fail("cannot seal");
+        Fail("no se puede sellar");
     signature.resize(length);
     return CryptoBase64Encode(signature);
 }

@@ -19,16 +19,49 @@ struct StatementFree {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFree>;
 
+// A fault of the ledger reaches the caller's reply, which is Spanish: the engine's own text is
+// English, so the fault is named by its result code.
+std::string Cause(sqlite3* db) {
+    const int code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "la base de datos está ocupada por otro proceso";
+    case SQLITE_NOMEM:
+        return "memoria insuficiente";
+    case SQLITE_READONLY:
+        return "el archivo es de solo lectura";
+    case SQLITE_IOERR:
+        return "error de lectura o escritura en el disco";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "el archivo está dañado o no es una base de datos";
+    case SQLITE_FULL:
+        return "el disco está lleno";
+    case SQLITE_CANTOPEN:
+        return "no se puede abrir el archivo";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "permiso denegado";
+    default:
+        return "error " + std::to_string(code) + " de la base de datos";
+    }
+}
+
+[[noreturn]] void Fail(sqlite3* db) {
+    throw Exception("Libro de timbres: " + Cause(db));
+}
+
 } // namespace
 
 StampLedger::StampLedger(const std::string& folder) {
     const std::string path = folder + "/" + kLedgerFileName;
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        const std::string why = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        const std::string why = Cause(m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw Exception("Cannot open the stamp ledger: " + why);
+        throw Exception("No se puede abrir el libro de timbres: " + why);
     }
     sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
     try {
@@ -37,7 +70,7 @@ StampLedger::StampLedger(const std::string& folder) {
         // whenever a thread lets its ledger go.
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (UseWriteAheadLog(m_db) != SQLITE_OK)
-            throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(m_db));
+            Fail(m_db);
         Exec("PRAGMA synchronous=FULL");
         // Made holding the write lock from the start: callers that meet on a new ledger wait for
         // each other instead of failing as busy when a read turns into a write.
@@ -105,9 +138,8 @@ StampLedger::~StampLedger() {
 void StampLedger::Exec(const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string why = error ? error : sqlite3_errmsg(m_db);
         sqlite3_free(error);
-        throw Exception("Stamp ledger: " + why);
+        Fail(m_db);
     }
 }
 
@@ -116,7 +148,7 @@ namespace {
 Statement Prepare(sqlite3* db, const char* sql) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+        Fail(db);
     return Statement(s);
 }
 
@@ -132,13 +164,13 @@ std::optional<long long> ReadBalance(sqlite3* db, const std::string& rfc, const 
     if (rc == SQLITE_ROW)
         return sqlite3_column_int64(s.get(), 0);
     if (rc != SQLITE_DONE)
-        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+        Fail(db);
     return std::nullopt;
 }
 
 void StepDone(sqlite3* db, sqlite3_stmt* s) {
     if (sqlite3_step(s) != SQLITE_DONE)
-        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+        Fail(db);
 }
 
 std::optional<std::string> ReadStamped(sqlite3* db, const std::string& rfc, const std::string& digest) {
@@ -151,7 +183,7 @@ std::optional<std::string> ReadStamped(sqlite3* db, const std::string& rfc, cons
         return std::string(text ? text : "", size_t(sqlite3_column_bytes(s.get(), 0)));
     }
     if (rc != SQLITE_DONE)
-        throw Exception(std::string("Stamp ledger: ") + sqlite3_errmsg(db));
+        Fail(db);
     return std::nullopt;
 }
 

@@ -2,10 +2,12 @@
 
 #include "Exceptions.h"
 #include "FileContents.h"
+#include "IniFiles.h"
 #include "SecretStore.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -129,7 +131,7 @@ private:
 // Through a temporary file in the same folder, so a reader never sees half a settings file.
 void WriteSettingsFile(const std::string& path, const std::string& bytes) {
     if (!ReplaceFileContents(path, bytes, 0600))
-        throw Exception("Cannot write " + path);
+        throw Exception("No se puede escribir " + path);
 }
 
 } // namespace
@@ -155,6 +157,10 @@ std::optional<long long> StampSettings::StartFor(const std::string& serie) const
 StampSettings LoadStampSettings(const std::string& folder) {
     const std::string path = folder + "/" + kSettingsFileName;
     const std::optional<std::string> existing = ReadFileContents(path);
+    // Only a missing file is made anew: one that cannot be read would lose its series to the
+    // defaults written over it.
+    if (!existing && errno != ENOENT)
+        throw UnreadableSettingsFile(path, errno, kFileContentsLimit);
     IniLines ini(existing.value_or(""));
     bool changed = !existing.has_value();
     if (!existing)

@@ -165,7 +165,7 @@ std::time_t ServiceClock(const StampSettings& settings) {
         return std::time(nullptr);
     const std::optional<std::time_t> set = LocalTime(settings.clock);
     if (!set)
-        throw Exception("the clock setting \"" + settings.clock + "\" is not a date and time");
+        throw Exception("el ajuste de reloj \"" + settings.clock + "\" no es una fecha y hora");
     return *set;
 }
 
@@ -180,7 +180,7 @@ std::string LocalTimeText(std::time_t t) {
 std::string NewUuid() {
     unsigned char b[16];
     if (RAND_bytes(b, sizeof b) != 1)
-        throw Exception("no random bytes");
+        throw Exception("no se obtuvieron bytes aleatorios");
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40); // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80); // RFC 4122 variant
     char out[37];
@@ -229,7 +229,7 @@ std::string DocumentText(xmlDoc* doc) {
     int length = 0;
     xmlDocDumpMemoryEnc(doc, &text, &length, "UTF-8");
     if (!text)
-        throw Exception("cannot write the stamped document");
+        throw Exception("no se puede escribir el documento timbrado");
     std::string out(reinterpret_cast<char*>(text), size_t(length));
     xmlFree(text);
     // The callers cut the text at the root's closing tag, so nothing may follow it.

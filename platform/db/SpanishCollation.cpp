@@ -139,6 +139,16 @@ bool SpanishCollation::StartsWith(std::string_view a, std::string_view prefix) {
     return true;
 }
 
+std::string SpanishCollation::Key(std::string_view s) {
+    // The folded code points as Compare sees them (a stray byte as its Latin-1 letter).
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size())
+        utf8::Append(out, FoldUpper(NextCodePoint(s, i)));
+    return out;
+}
+
 std::string SpanishCollation::Upper(std::string_view s) {
     return Map(s, FoldUpper);
 }

@@ -18,6 +18,8 @@ public:
     static bool Equal(std::string_view a, std::string_view b) { return Compare(a, b) == 0; }
     // The folded a starts with the folded prefix.
     static bool StartsWith(std::string_view a, std::string_view prefix);
+    // A text equal to Key(b) exactly when Compare(a, b) == 0, for looking texts up in the program.
+    static std::string Key(std::string_view s);
     static std::string Upper(std::string_view s);
     static std::string Lower(std::string_view s);
     // SQL LIKE with "%" and "_" (and an optional escape character), case folded as above.

@@ -202,18 +202,21 @@ std::string_view TQueryRow::AsStringView(int column, std::string& buffer) const 
     return buffer;
 }
 
-int TQueryRow::AsInteger(int column) const {
+int64_t TQueryRow::AsLargeInt(int column) const {
     const TFieldDef& def = Def(column);
-    int64_t value = 0;
-    if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER) {
-        value = sqlite3_column_int64(m_statement, column);
-    } else {
-        const StoredValue v = Value(column);
-        value = FieldCodec::AsLargeInt(v, TypeOf(def, v), def.Name);
+    if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER)
+        return sqlite3_column_int64(m_statement, column);
+    const StoredValue v = Value(column);
+    return FieldCodec::AsLargeInt(v, TypeOf(def, v), def.Name);
+}
+
+int TQueryRow::AsInteger(int column) const {
+    const int64_t value = AsLargeInt(column);
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+        const std::string& name = Def(column).Name;
+        throw EDatabaseError("El valor del campo '" + name + "' está fuera del rango de los enteros", {},
+                             name);
     }
-    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw EDatabaseError("El valor del campo '" + def.Name + "' está fuera del rango de los enteros", {},
-                             def.Name);
     return int(value);
 }
 

@@ -67,6 +67,7 @@ public:
     // the next row); any other value's text is put into `buffer` and viewed there.
     std::string_view AsStringView(int column, std::string& buffer) const;
     int AsInteger(int column) const;
+    int64_t AsLargeInt(int column) const;
     Currency AsCurrency(int column) const;
 
 private:

@@ -382,6 +382,29 @@ void TSession::CreateLookupIndex(const std::string& tableName, const std::string
             QuoteIdent(SpanishCollation::Name) + ")");
 }
 
+int TSession::DropCollationIndexes() {
+    CheckActive();
+    std::vector<std::string> names;
+    {
+        auto st = Statements().Acquire(
+            "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL");
+        for (int rc = sqlite3_step(st.get()); rc != SQLITE_DONE; rc = sqlite3_step(st.get())) {
+            if (rc != SQLITE_ROW)
+                throw EDatabaseError(sqlite3_errmsg(Handle()));
+            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+            // However the collation was written: quoted or not, in any letter case.
+            if (sql && LowerAscii(sql).find(LowerAscii(SpanishCollation::Name)) != std::string::npos)
+                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        }
+    }
+    if (!names.empty())
+        ChangeSchema(*this, [&] {
+            for (const std::string& name : names)
+                Execute("DROP INDEX IF EXISTS " + QuoteIdent(name));
+        });
+    return int(names.size());
+}
+
 void TSession::CreateTable(const std::string& tableName, const std::vector<TFieldDef>& fields) {
     CheckActive();
     if (tableName.empty())

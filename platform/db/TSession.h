@@ -66,7 +66,12 @@ public:
     // Indexes a text field of the table under the case-insensitive collation, when that index is
     // missing, so that a whole-value search of the field that ignores letter case (a filter over
     // it, Locate) reads only the rows it finds. The index goes with the table.
+    // Such an index needs the program's collation: stock SQLite cannot check, vacuum or write its
+    // table. The program's databases keep none (DropCollationIndexes).
     void CreateLookupIndex(const std::string& tableName, const std::string& fieldName);
+    // Drops every index of the database made under the case-insensitive collation, so that stock
+    // SQLite tools can check, repair, vacuum and write every table. Returns how many went.
+    int DropCollationIndexes();
     void SchemaChanged();
     StatementCache& Statements();
     void RegisterDataSet(TDataSet* dataSet) { m_dataSets.insert(dataSet); }

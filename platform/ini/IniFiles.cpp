@@ -64,9 +64,42 @@ void CheckFileWritable(const std::string& fileName) {
         throw EIniFileException("Unable to write to " + fileName + ": the file is read-only");
 }
 
+// "256 KiB", "64 MiB": the bound as the message shows it.
+std::string SizeText(size_t bytes) {
+    if (bytes >= (size_t(1) << 20) && bytes % (size_t(1) << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 } // namespace
 
-TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+EIniFileException UnreadableSettingsFile(const std::string& fileName, int error, size_t limit) {
+    std::string cause;
+    switch (error) {
+    case EFBIG:
+        cause = "pasa de " + SizeText(limit);
+        break;
+    case EACCES:
+    case EPERM:
+        cause = "no tiene permiso de lectura";
+        break;
+    case EISDIR:
+        cause = "es una carpeta";
+        break;
+    case EINVAL:
+        cause = "no es un archivo";
+        break;
+    default:
+        cause = "error de lectura " + std::to_string(error);
+    }
+    return EIniFileException("No se puede leer el archivo de configuración " + fileName + " (" + cause +
+                             "); se deja como está");
+}
+
+TIniFile::TIniFile(std::string fileName, size_t readLimit)
+    : m_fileName(std::move(fileName)), m_readLimit(readLimit) {}
 
 TIniFile::FileStamp TIniFile::CurrentStamp() const {
     struct stat st {};
@@ -85,10 +118,18 @@ void TIniFile::Refresh() const {
     if (m_loaded && stamp == m_stamp)
         return;
     std::string bytes;
-    if (stamp.Exists)
-        bytes = ReadFileContents(m_fileName).value_or(std::string());
+    FileStamp seen = stamp;
+    if (stamp.Exists) {
+        std::optional<std::string> read = ReadFileContents(m_fileName, m_readLimit);
+        if (read)
+            bytes = std::move(*read);
+        else if (errno == ENOENT)
+            seen = FileStamp{}; // removed meanwhile
+        else                    // read as empty, the file would lose every line to the next write
+            throw UnreadableSettingsFile(m_fileName, errno, m_readLimit);
+    }
     Parse(bytes);
-    m_stamp = stamp;
+    m_stamp = seen;
     m_loaded = true;
 }
 

@@ -7,11 +7,16 @@
 // sees what another TIniFile wrote to the same file meanwhile. Text is UTF-8: a line of other bytes
 // is read as Windows-1252, and a write of text that is not UTF-8 is refused. A write that fails (a
 // read-only file, a full disk) throws and leaves both the file and the object as they were.
+// A file that exists but cannot be read whole (over the object's read limit, not readable) is never
+// taken for an empty one: every read and write of it throws, naming it, and it is never written
+// over; the object writes only what it has read.
 
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "FileContents.h"
 #include "StringList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,9 +27,18 @@ public:
     using Exception::Exception;
 };
 
+// The message of a settings file that exists but cannot be read whole: `error` is the errno of
+// the read, `limit` the bound it was read with.
+EIniFileException UnreadableSettingsFile(const std::string& fileName, int error, std::size_t limit);
+
+// Settings files of a few lines (a rate, a regime per company, nine fuel prices) are read with this
+// bound, far above what they hold: a huge one is refused at its size and costs no memory.
+inline constexpr std::size_t kShortSettingsLimit = std::size_t(256) << 10;
+
 class TIniFile {
 public:
-    explicit TIniFile(std::string fileName);
+    // `readLimit`: the largest file read (kFileContentsLimit unless the file is a short one).
+    explicit TIniFile(std::string fileName, std::size_t readLimit = kFileContentsLimit);
 
     const std::string& FileName() const { return m_fileName; }
 
@@ -86,6 +100,7 @@ private:
     int FindKey(const std::string& section, const std::string& ident) const;
 
     std::string m_fileName;
+    std::size_t m_readLimit;
     mutable std::vector<Line> m_lines;
     mutable FileStamp m_stamp;
     mutable bool m_loaded = false;

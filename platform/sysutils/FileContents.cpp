@@ -19,8 +19,8 @@ std::string TemporaryName(const std::string& path) {
     return path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
-// The bytes of an open regular file of at most kFileContentsLimit bytes; nothing (errno set) else.
-std::optional<std::string> ReadRegularFile(int fd) {
+// The bytes of an open regular file of at most `limit` bytes; nothing (errno set) else.
+std::optional<std::string> ReadRegularFile(int fd, size_t limit) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<std::string> ReadRegularFile(int fd) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return std::nullopt;
     }
-    if (uint64_t(st.st_size) > kFileContentsLimit) {
+    if (uint64_t(st.st_size) > limit) {
         errno = EFBIG;
         return std::nullopt;
     }
@@ -37,7 +37,7 @@ std::optional<std::string> ReadRegularFile(int fd) {
     size_t got = 0;
     for (;;) {
         if (got == bytes.size())
-            bytes.resize(std::min(bytes.size() + 65536, kFileContentsLimit + 1));
+            bytes.resize(std::min(bytes.size() + 65536, limit + 1));
         const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
@@ -46,7 +46,7 @@ std::optional<std::string> ReadRegularFile(int fd) {
         if (n == 0)
             break;
         got += size_t(n);
-        if (got > kFileContentsLimit) {
+        if (got > limit) {
             errno = EFBIG;
             return std::nullopt;
         }
@@ -98,12 +98,12 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
     return true;
 }
 
-std::optional<std::string> ReadFileContents(const std::string& path) {
+std::optional<std::string> ReadFileContents(const std::string& path, size_t limit) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::optional<std::string> bytes = ReadRegularFile(fd);
+    std::optional<std::string> bytes = ReadRegularFile(fd, limit);
     const int err = errno;
     ::close(fd);
     errno = err;

@@ -15,8 +15,9 @@
 inline constexpr std::size_t kFileContentsLimit = std::size_t(64) << 20;
 
 // The file's bytes, or nothing (errno set) when it cannot be opened or read, is not a regular file
-// (a folder, a device such as /dev/zero, a FIFO) or holds more than kFileContentsLimit bytes.
-std::optional<std::string> ReadFileContents(const std::string& path);
+// (a folder, a device such as /dev/zero, a FIFO) or holds more than `limit` bytes (EFBIG). A file
+// over the limit costs no memory: it is refused at its size, or as soon as it grows past it.
+std::optional<std::string> ReadFileContents(const std::string& path, std::size_t limit = kFileContentsLimit);
 
 // `mode` sets the new file's permissions; without it the file keeps the permissions of the file it
 // replaces, or gets the usual ones (0666 less the umask) when there was none. `sync` puts the data

@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -234,11 +237,30 @@ bool QtDialogs::InputBox(const std::string& caption, const std::string& prompt, 
 }
 
 namespace {
+// Qt's file model writes the dates of its "modified" column in the desktop's language; the
+// program writes them in its own Mexican Spanish, as the dialog's other words.
+class ProgramLocaleDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kModifiedColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Qt's own dialog, in the program's Spanish whatever the desktop's language.
+void UseProgramLanguage(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setProxyModel(new ProgramLocaleDates(&dialog));
+}
+
 bool RunFileDialog(const FileDialogOptions& options, std::string& path, QFileDialog::AcceptMode mode) {
     vcl::EnsureQtApplication();
     QFileDialog dialog(ActiveWindow(), vcl::Q(options.title));
-    // Qt's own dialog, in the program's Spanish whatever the desktop's language.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    UseProgramLanguage(dialog);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!options.filter.empty())
@@ -272,7 +294,7 @@ bool QtDialogs::SaveFile(const FileDialogOptions& options, std::string& path) {
 bool QtDialogs::SelectFolder(const std::string& caption, std::string& path) {
     vcl::EnsureQtApplication();
     QFileDialog dialog(ActiveWindow(), vcl::Q(caption), vcl::Q(path));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    UseProgramLanguage(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     StackOverProgram(&dialog);

@@ -1,6 +1,6 @@
 #include "RegimenFiscal.h"
 
-#include "IniFiles.h"
+#include "AdvancedSettings.h"
 #include "Program.h"
 #include "Unit9.h"
 
@@ -21,14 +21,6 @@ std::function<TForm*()> CreaVentanaPrincipal = []() -> TForm* {
 std::function<void()> CreaExploradorCFD = VentanaPorVenir::AbreForm2;
 
 } // namespace RegimenFiscal
-
-namespace {
-
-std::string ArchivoRegimen() {
-    return ProgramFolder() + "/" + RegimenFiscal::kArchivo;
-}
-
-} // namespace
 
 TRegimenFiscalFrm::TRegimenFiscalFrm(TComponent* Owner) : TForm(Owner) {
     SetName("RegimenFiscalFrm");
@@ -88,9 +80,9 @@ TRegimenFiscalFrm::~TRegimenFiscalFrm() {
 }
 
 void TRegimenFiscalFrm::FormShow(TObject*) {
-    const std::string archivo = ArchivoRegimen();
-    if (Data && !std::filesystem::exists(archivo))
-        TIniFile(archivo).WriteString(RegimenFiscal::kSeccion, Data->claveEmpresa, "");
+    std::error_code ec;
+    if (Data && !std::filesystem::exists(RegimenFiscalFile::FilePath(ProgramFolder()), ec))
+        RegimenFiscalFile::Save(ProgramFolder(), Data->claveEmpresa, "");
 }
 
 void TRegimenFiscalFrm::Button1Click(TObject*) {
@@ -109,7 +101,7 @@ void TRegimenFiscalFrm::FormClose(TObject*, TCloseAction&) {
 
 void TRegimenFiscalFrm::saveRegimen(const std::string& regimen) {
     if (Data)
-        TIniFile(ArchivoRegimen()).WriteString(RegimenFiscal::kSeccion, Data->claveEmpresa, regimen);
+        RegimenFiscalFile::Save(ProgramFolder(), Data->claveEmpresa, regimen);
 }
 
 void TRegimenFiscalFrm::openMainForm() {

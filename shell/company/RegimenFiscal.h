@@ -1,7 +1,7 @@
 #pragma once
 // The tax-regime dialog of the company opening, and the opening of the main window that follows
-// it. The regime of each company is kept in RegimenFiscal.ini of the program folder, section
-// "RegimenFiscal", under the company key; an empty value counts as no regime.
+// it. The regime of each company is kept in RegimenFiscal.ini of the program folder (see
+// RegimenFiscalFile in AdvancedSettings.h).
 
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -10,9 +10,6 @@
 #include <string>
 
 namespace RegimenFiscal {
-inline constexpr const char* kArchivo = "RegimenFiscal.ini";
-inline constexpr const char* kSeccion = "RegimenFiscal";
-
 // Create the main window into its global (returning it) and then the explorer of issued documents
 // (through the main window's opener of the explorer, which takes its body when the explorer's
 // class joins the program). Tests put their own here.

@@ -1,9 +1,9 @@
 #include "Unit18.h"
 
+#include "AdvancedSettings.h"
 #include "DialogService.h"
 #include "ErrorCause.h"
 #include "Format.h"
-#include "IniFiles.h"
 #include "IssueJournal.h"
 #include "OpenGuard.h"
 #include "Program.h"
@@ -86,6 +86,10 @@ TForm18::TForm18(TComponent* Owner)
 }
 
 TForm18::~TForm18() {
+    // The data module works on this window's session, so it never outlives it, whatever order
+    // the windows are freed in.
+    if (Data && Data->QNTDB == &QNTSession)
+        Data->Free();
     if (Form18 == this)
         Form18 = nullptr;
 }
@@ -225,10 +229,8 @@ void TForm18::checaTR() {
 }
 
 void TForm18::AbrirMain() {
-    const std::string archivo = ProgramFolder() + "/" + RegimenFiscal::kArchivo;
-    std::string regimen;
-    if (fs::exists(archivo))
-        regimen = TIniFile(archivo).ReadString(RegimenFiscal::kSeccion, Data->claveEmpresa, "");
+    // A regime file that cannot be read is reported here, before the regime is asked again.
+    const std::string regimen = RegimenFiscalFile::Read(ProgramFolder(), Data->claveEmpresa);
 
     if (regimen.empty()) {
         if (!RegimenFiscalFrm)

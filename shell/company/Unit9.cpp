@@ -265,6 +265,7 @@ void TData::abreEmpresa(const std::string& rfc) {
 }
 
 void TData::AbreTablas(const std::string& clave) {
+    QNTDB->DropCollationIndexes();
     const auto tablas = Catalogue::CompanyTables();
     for (size_t i = 0; i < tablas.size(); ++i) {
         const CatalogueTable& tabla = tablas[i];

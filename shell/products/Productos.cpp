@@ -32,7 +32,7 @@ std::string LeeTasaIVA(const std::string& archivo, TDateTime hoy) {
     std::error_code ec;
     std::string tasa;
     if (std::filesystem::exists(archivo, ec)) {
-        TIniFile ini(archivo);
+        TIniFile ini(archivo, kShortSettingsLimit);
         tasa = ini.ReadString("IVA", "tasa", "");
         // The rates of 2010 replace those the file may still hold from before.
         if (desde2010 && (tasa == "10" || tasa == "15")) {

@@ -62,12 +62,19 @@ bool FileExists(const std::string& programFolder) {
     return IsRegularFile(FilePath(programFolder));
 }
 
+namespace {
+// One line per company.
+TIniFile File(const std::string& programFolder) {
+    return TIniFile(FilePath(programFolder), kShortSettingsLimit);
+}
+} // namespace
+
 std::string Read(const std::string& programFolder, const std::string& claveEmpresa) {
-    return TIniFile(FilePath(programFolder)).ReadString(kRegimenSection, claveEmpresa, "");
+    return File(programFolder).ReadString(kRegimenSection, claveEmpresa, "");
 }
 
 void Save(const std::string& programFolder, const std::string& claveEmpresa, const std::string& regimen) {
-    TIniFile(FilePath(programFolder)).WriteString(kRegimenSection, claveEmpresa, regimen);
+    File(programFolder).WriteString(kRegimenSection, claveEmpresa, regimen);
 }
 
 } // namespace RegimenFiscalFile

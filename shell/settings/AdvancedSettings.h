@@ -56,7 +56,8 @@ struct AdvancedSettings {
 };
 
 // The tax regime of each company: RegimenFiscal.ini in the program folder, section
-// "RegimenFiscal", key the company key; an empty value counts as no regime.
+// "RegimenFiscal", key the company key; an empty value counts as no regime. Read with the bound of
+// short settings files: one that cannot be read whole throws EIniFileException and is not written.
 namespace RegimenFiscalFile {
 std::string FilePath(const std::string& programFolder);
 bool FileExists(const std::string& programFolder);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -352,9 +353,10 @@ TEST_F(CatalogueTest, OldUsersTableIsReplacedOthersAreKept) {
     }
 }
 
-// The concept catalogue is searched by description on every concept saved: its description is
-// indexed, in a new database and in one whose catalogue was made before the index.
-TEST_F(CatalogueTest, ConceptDescriptionsAreIndexedAlsoInOlderDatabases) {
+// The company database stays one that stock SQLite checks and writes: no table gets an index under
+// the program's own collation, and the one that earlier versions gave the concept catalogue goes at
+// the next opening, of a company or of the company list, with the rows kept.
+TEST_F(CatalogueTest, NoIndexNeedsTheProgramsCollationAndAnOlderOneGoesAtOpening) {
     auto indexes = [&] {
         TQuery q(m_session);
         q.SQL.SetText("select tbl_name, sql from sqlite_schema where type = 'index' and sql is not null "
@@ -365,28 +367,32 @@ TEST_F(CatalogueTest, ConceptDescriptionsAreIndexedAlsoInOlderDatabases) {
             out.push_back(q.Fields[0].AsString() + ": " + q.Fields[1].AsString());
         return out;
     };
-    const std::vector<std::string> expected{
+    const std::vector<std::string> older{
         "dbconcept: CREATE INDEX \"dbconcept~conceptos\" ON \"dbconcept\" (\"conceptos\" COLLATE \"ES_CI\")"};
 
-    {
-        TTable old(m_session, "dbconcept");
-        Catalogue::FillFieldDefs(*Catalogue::FindTable("dbconcept"), old.FieldDefs);
-        old.CreateTable();
-    }
+    CreateCompanyTables(m_session, kFirstKey, 3, 2012);
+    CreateCompanyList(m_session);
+    EXPECT_TRUE(indexes().empty());
     ASSERT_TRUE(PostRow("dbconcept", {{"conceptos", "Servicio Ñ"}, {"precio", "10.00"}}));
-    ASSERT_TRUE(indexes().empty());
-    const std::vector<std::string> created = CreateCompanyTables(m_session, kFirstKey, 3, 2012);
-    EXPECT_EQ(std::count(created.begin(), created.end(), "dbconcept"), 0);
-    EXPECT_EQ(indexes(), expected);
-    EXPECT_EQ(RowCount("dbconcept"), 1);
-    CreateCompanyTables(m_session, kSecondKey, 3, 2012);
-    EXPECT_EQ(indexes(), expected);
 
-    TTable concepts(m_session, "dbconcept");
-    concepts.DeleteTable();
-    ASSERT_TRUE(indexes().empty());
-    EXPECT_EQ(CreateCompanyTables(m_session, kFirstKey, 3, 2012), std::vector<std::string>{"dbconcept"});
-    EXPECT_EQ(indexes(), expected);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } openings[] = {
+        {"a company", [&] { CreateCompanyTables(m_session, kSecondKey, 3, 2012); }},
+        {"the company list", [&] { CreateCompanyList(m_session); }},
+    };
+    for (const auto& o : openings) {
+        SCOPED_TRACE(o.name);
+        m_session.CreateLookupIndex("dbconcept", "conceptos");
+        // Written as an earlier version may have: unquoted, in other letter case.
+        m_session.Execute("create index \"dbclientes~razon\" on \"dbclientes\" (razon collate es_ci)");
+        ASSERT_EQ(indexes().size(), 2u);
+        ASSERT_EQ(indexes().back(), older.front());
+        o.open();
+        EXPECT_TRUE(indexes().empty());
+        EXPECT_EQ(RowCount("dbconcept"), 1);
+    }
 }
 
 TEST_F(CatalogueTest, CompanyKeyWithAmpersandAndEnyeNamesItsTables) {

@@ -57,8 +57,10 @@ public:
 struct Editor {
     TempFolder home;
     NoBoxes dialogs;
-    std::unique_ptr<TApplication> app;
+    // Made before the application and freed after it: the application frees the data module,
+    // which closes its session's tables.
     TSession session;
+    std::unique_ptr<TApplication> app;
     TForm8* form = nullptr;
 
     Editor() {

@@ -3,6 +3,8 @@
 
 #include "BridgeTXT.h"
 #include "CodePage.h"
+#include "CompanyTables.h"
+#include "ConceptCatalogue.h"
 #include "DropFolderCycle.h"
 #include "DropFolderFixture.h"
 #include "ExceptionLog.h"
@@ -13,6 +15,8 @@
 #include "IssuedChecks.h"
 #include "RoadFixture.h"
 #include "ScreenShot.h"
+#include "ShellCommand.h"
+#include "TableCreation.h"
 #include "TestProcess.h"
 #include "TrabajoTXT.h"
 #include "TxtSample.h"
@@ -106,6 +110,62 @@ TEST_F(UnattendedBridgeTest, ThreeFilesAreIssuedWithoutABoxAndTheEditorIsNeverMa
                   ->find("\xD1"
                          "AND\xDA"),
               std::string::npos);
+}
+
+// The company database is checked, repaired and backed up by the tools every SQLite user has: after
+// issuing and importing, the stock sqlite3 shell checks it, vacuums it, writes the concept
+// catalogue and restores a dump of it that the program opens. A database of an earlier version,
+// whose catalogue was indexed under the program's collation, loses that index at opening.
+TEST_F(UnattendedBridgeTest, StockSqliteChecksVacuumsWritesAndRestoresTheCompanyDatabase) {
+    session.CreateLookupIndex("dbconcept", "conceptos");
+    CreateCompanyTables(session, kClave, 1, 2026);
+    Suelta("GENERAR1.txt", "V1", "TORNILLO ÑANDÚ");
+    Suelta("GENERAR2.txt", "V2", "tornillo ñandú");
+    Ciclo();
+    ASSERT_EQ(Facturadas(), 2) << Log("GENERAR1.txt") << Log("GENERAR2.txt");
+    ASSERT_EQ(Cuenta("select count(*) from dbconcept"), 1);
+
+    const std::string db = home.File("db/ZLQ.sqlite");
+    const auto sqlite = [](const std::string& file, const std::string& sql) {
+        return RunShellCommand("sqlite3 -bail '" + file + "' \"" + sql + "\" 2>&1");
+    };
+    const ShellCommandResult check = sqlite(db, "pragma integrity_check;");
+    EXPECT_TRUE(check.Succeeded()) << check.output;
+    EXPECT_EQ(check.output, "ok\n");
+    for (const char* sql : {"VACUUM;", "REINDEX;",
+                            "insert into dbconcept (conceptos, precio) values ('BROCA', '7.25');"
+                            "delete from dbconcept where conceptos = 'BROCA';"}) {
+        const ShellCommandResult run = sqlite(db, sql);
+        EXPECT_TRUE(run.Succeeded()) << sql << ": " << run.output;
+        EXPECT_EQ(run.output, "") << sql;
+    }
+    const std::string copy = home.File("db/copia.sqlite");
+    const ShellCommandResult restore =
+        RunShellCommand("sqlite3 -bail '" + db + "' .dump | sqlite3 -bail '" + copy + "' 2>&1");
+    ASSERT_TRUE(restore.Succeeded()) << restore.output;
+    EXPECT_EQ(sqlite(copy, "pragma integrity_check;").output, "ok\n");
+
+    // The program opens the copy, finds its catalogue's rows ignoring letter case and keeps one
+    // row per description.
+    TSession restored("COPIA");
+    restored.Open(copy);
+    CreateCompanyTables(restored, kClave, 1, 2026);
+    std::string precio;
+    EXPECT_TRUE(TCatalogoConceptos(restored).Precio("Tornillo Ñandú", precio));
+    TCatalogoConceptos(restored).Guarda("TORNILLO ñANDÚ", precio);
+    {
+        TLoteCatalogo lote(&restored);
+        TCatalogoConceptos(restored).Guarda("tornillo ÑANDÚ", precio);
+        TCatalogoConceptos(restored).Guarda("TUERCA", "1.00");
+        lote.Escribe();
+    }
+    TQuery q(restored);
+    q.SQL.SetText("select conceptos from dbconcept order by rowid");
+    EXPECT_EQ(FirstColumnTexts(q), (std::vector<std::string>{"tornillo ÑANDÚ", "TUERCA"}));
+    EXPECT_EQ(Facturadas(), 2);
+    restored.Close();
+    EXPECT_EQ(sqlite(copy, "pragma integrity_check;").output, "ok\n");
+    fs::remove(copy);
 }
 
 TEST_F(UnattendedBridgeTest, AStampingFailureIsIgnoredAndTheCorrectedFileIsIssued) {

@@ -5,7 +5,10 @@
 #include "EditorFixture.h"
 
 #include "Format.h"
+#include "HugeFile.h"
 #include "IepsCalculation.h"
+#include "IniFiles.h"
+#include "PeakMemory.h"
 #include "Pelvora.h"
 #include "bstr.h"
 
@@ -84,6 +87,42 @@ TEST_F(DialogsTest, FuelCalculatorWritesItsDefaultFileAndSavesPrices) {
     IEPSF->FormClose(IEPSF, accion);
     EXPECT_EQ(d->Text(), "NADA");
     EXPECT_FALSE(concepto);
+}
+
+// The fuel price file holds nine lines; one grown to 70 MB (99 MB once cost 1.82 GB at every start)
+// is refused at its size with its name, costs no memory, and neither the calculator made at
+// start-up nor its "Guardar precios" writes over it.
+TEST_F(DialogsTest, AHugeFuelPriceFileIsRefusedAndLeftAsItIs) {
+    const std::string file = home.File("IEPSG.ini");
+    MakeHugeFile(file, "MAGNA=7.72\nMAGNA=7.36\nMAGNA=0.36\n", 70u << 20);
+    const FileState before = StateOf(file);
+    const std::string message =
+        "No se puede leer el archivo de configuración " + file + " (pasa de 256 KiB); se deja como está";
+
+    std::string refused;
+    const std::optional<int64_t> growth = PeakMemoryGrowth([&] {
+        try {
+            CalculoIEPS::LeeOCrea(file);
+        } catch (const EIniFileException& e) {
+            refused = e.what();
+        }
+    });
+    EXPECT_EQ(refused, message);
+    if (growth) {
+        EXPECT_LT(*growth, int64_t(8) << 20);
+    }
+
+    TIEPSF* calculadora = nullptr;
+    ASSERT_NO_THROW(calculadora = new TIEPSF(Application));
+    EXPECT_EQ(calculadora->ListBox1->Items().Count(), 0);
+    EXPECT_THROW(calculadora->FormShow(nullptr), EIniFileException);
+    calculadora->ComboBox1->SetItemIndex(1);
+    calculadora->JvEdit2->SetText("8.10");
+    calculadora->JvEdit3->SetText("7.70");
+    calculadora->JvEdit4->SetText("0.40");
+    EXPECT_THROW(calculadora->SpeedButton1Click(nullptr), EIniFileException);
+    EXPECT_EQ(StateOf(file), before);
+    delete calculadora;
 }
 
 TEST_F(DialogsTest, InstallmentParentIsFoundInTheStore) {

@@ -3,6 +3,7 @@
 #include "InvalidCfdiCases.h"
 
 #include "HostileDocuments.h"
+#include "HugeFile.h"
 #include "X509Certificate.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,19 @@ TEST_F(StampingTest, BalanceRefusesUnknownSeriesAndAccounts) {
     EXPECT_NE(badWord.find("no es un usuario válido"), std::string::npos) << badWord;
 }
 
+// Settings grown past what the service reads are reported, in Spanish and by name, and kept: the
+// defaults are written only where there was no file.
+TEST_F(StampingTest, SettingsThatCannotBeReadAreReportedAndNeverWrittenOver) {
+    const std::string file = LibFolder() + "/TimbradoZLQ.ini";
+    MakeHugeFile(file, "[Series]\nA=7\n", 70u << 20);
+    const FileState before = StateOf(file);
+    EXPECT_EQ(Balance("A"),
+              "Error 900: el servicio de timbrado no pudo atender la solicitud: No se puede leer el "
+              "archivo de configuración " +
+                  file + " (pasa de 64 MiB); se deja como está");
+    EXPECT_EQ(StateOf(file), before);
+}
+
 TEST_F(StampingTest, EverySeriesGetsTheTestAllowanceWhenFirstAskedFor) {
     SKIP_WITHOUT_REFERENCE_DATA();
     // A fresh folder: the settings are written with the allowance of every series not named.
@@ -553,7 +567,8 @@ TEST_F(StampingTest, ImpossibleDatesAndTimesAreNeverRolledOver) {
     // Nor is the service's own clock setting.
     WriteSettings("[Series]\nA=100\n[Prueba]\nReloj=2026-02-30T10:00:00\n");
     const std::string reply = Stamp(CallerRequest(SealedDocument()));
-    EXPECT_NE(reply.find("is not a date and time"), std::string::npos) << reply;
+    EXPECT_EQ(reply, "Error 900: el servicio de timbrado no pudo atender la solicitud: el ajuste de reloj "
+                     "\"2026-02-30T10:00:00\" no es una fecha y hora");
     WriteSettings("[Series]\nA=100\n[Prueba]\nReloj=2028-02-29T10:00:00\n");
-    EXPECT_EQ(Stamp(CallerRequest(SealedDocument())).find("is not a date and time"), std::string::npos);
+    EXPECT_EQ(Stamp(CallerRequest(SealedDocument())).find("no es una fecha y hora"), std::string::npos);
 }

@@ -2,17 +2,21 @@
 #include "LegacyText.h"
 
 #include "DateTime.h"
+#include "HugeFile.h"
+#include "PeakMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -488,6 +492,88 @@ TEST_F(IniFileTest, AWriteThatFailsLeavesTheFileAndTheObjectAsTheyWere) {
         fs::permissions(path, fs::perms(0644));
         ini.WriteString("Empresa", "Telefono", "999");
         EXPECT_EQ(ReadRaw(path.string()), before + "Telefono=999\n");
+    }
+}
+
+// A file that cannot be read whole is never taken for an empty one: read as empty, the next write
+// would keep only its own line (a 99 MB RegimenFiscal.ini became 65 bytes). Every read and write
+// names the file and the file stays as it was, and reading it costs no memory.
+TEST_F(IniFileTest, AFileThatCannotBeReadWholeIsReportedAndNeverWrittenOver) {
+    const std::string head = "[RegimenFiscal]\nAAA010101AAA=DIVIDENDOS\n";
+    const struct {
+        const char* name;
+        size_t limit;
+        std::function<void(const std::string&)> make;
+        const char* cause;
+    } cases[] = {
+        {"70 MB, over the reader's limit", kFileContentsLimit,
+         [&](const std::string& path) { MakeHugeFile(path, head, 70u << 20); }, "pasa de 64 MiB"},
+        {"a short file over its bound", 1024,
+         [&](const std::string& path) {
+             std::string text = head;
+             for (int i = 0; i < 100; ++i)
+                 text += "BBB0101" + std::to_string(10000 + i) + "=SUELDOS Y SALARIOS\n";
+             std::ofstream(path, std::ios::binary) << text;
+         },
+         "pasa de 1 KiB"},
+        {"no read permission", kFileContentsLimit,
+         [&](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << head;
+             fs::permissions(path, fs::perms::none);
+         },
+         "no tiene permiso de lectura"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = m_dir / c.name;
+        fs::create_directories(folder);
+        const std::string path = (folder / "RegimenFiscal.ini").string();
+        c.make(path);
+        if (std::string(c.cause) == "no tiene permiso de lectura" && ::geteuid() == 0) {
+            fs::permissions(path, fs::perms(0644)); // root reads any file
+            continue;
+        }
+        const FileState before = StateOf(path);
+        TIniFile ini(path, c.limit);
+
+        const std::vector<std::pair<const char*, std::function<void()>>> uses = {
+            {"ReadString", [&] { ini.ReadString("RegimenFiscal", "AAA010101AAA", ""); }},
+            {"ValueExists", [&] { ini.ValueExists("RegimenFiscal", "AAA010101AAA"); }},
+            {"ReadSections",
+             [&] {
+                 TStringList l;
+                 ini.ReadSections(l);
+             }},
+            {"WriteString", [&] { ini.WriteString("RegimenFiscal", "CCC010101CCC", "DIVIDENDOS"); }},
+            {"DeleteKey", [&] { ini.DeleteKey("RegimenFiscal", "AAA010101AAA"); }},
+            {"EraseSection", [&] { ini.EraseSection("RegimenFiscal"); }},
+            {"UpdateFile", [&] { ini.UpdateFile(); }},
+        };
+        for (const auto& [use, run] : uses) {
+            SCOPED_TRACE(use);
+            std::string message;
+            const std::optional<int64_t> growth = PeakMemoryGrowth([&] {
+                try {
+                    run();
+                } catch (const EIniFileException& e) {
+                    message = e.what();
+                }
+            });
+            EXPECT_EQ(message, "No se puede leer el archivo de configuración " + path + " (" + c.cause +
+                                   "); se deja como está");
+            if (growth) {
+                EXPECT_LT(*growth, int64_t(8) << 20);
+            }
+        }
+        EXPECT_EQ(StateOf(path), before);
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"RegimenFiscal.ini"});
+
+        // Once it can be read, the same object reads and writes it again.
+        fs::permissions(path, fs::perms(0644));
+        ASSERT_EQ(::truncate(path.c_str(), off_t(head.size())), 0);
+        EXPECT_EQ(ini.ReadString("RegimenFiscal", "AAA010101AAA", ""), "DIVIDENDOS");
+        ini.WriteString("RegimenFiscal", "CCC010101CCC", "ARRENDAMIENTO");
+        EXPECT_EQ(ReadRaw(path), head + "CCC010101CCC=ARRENDAMIENTO\n");
     }
 }
 

@@ -10,12 +10,15 @@
 #include "VclTesting.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <sys/stat.h>
@@ -270,6 +273,51 @@ TEST_F(VclTest, FileDialogIsQtsOwnInSpanishWithTheFilterTextsWhole) {
     EXPECT_EQ(filter, "Template (Plantilla de impresión) (*.xml)");
     EXPECT_EQ(look, "Ver en:");
     EXPECT_EQ(date, "5 de enero");
+}
+
+TEST_F(VclTest, FileDialogWritesModificationDatesAndTheirHeadingInSpanish) {
+    TempFolder folder;
+    const std::string file = folder.File("factura.xml");
+    WriteTextFile(file, "<x/>");
+    const QDateTime modified(QDate(2026, 1, 5), QTime(15, 30));
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    std::string heading, date;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* view = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        QAbstractItemModel* model = view->model();
+        heading = model->headerData(3, Qt::Horizontal).toString().toStdString();
+        // The folder is listed in the background.
+        QElapsedTimer waited;
+        waited.start();
+        while (date.empty() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row)
+                if (model->index(row, 0, root).data().toString() == "factura.xml")
+                    date = model->index(row, 3, root).data().toString().toStdString();
+        }
+        dialog->reject();
+    });
+    FileDialogOptions options;
+    options.title = "Abrir";
+    options.initialDir = folder.Path();
+    std::string path;
+    EXPECT_FALSE(qt.OpenFile(options, path));
+    SetDialogService(previous);
+    EXPECT_EQ(
+        date,
+        QLocale(QLocale::Spanish, QLocale::Mexico).toString(modified, QLocale::ShortFormat).toStdString());
+    EXPECT_EQ(heading, QCoreApplication::translate("QFileSystemModel", "Date Modified").toStdString());
+    EXPECT_NE(heading, "Date Modified");
 }
 
 TEST_F(VclTest, ShellOpenSaysWhetherTheDesktopHasAnOpenerForTheFile) {

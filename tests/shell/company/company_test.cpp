@@ -11,7 +11,9 @@
 #include "DbfFixture.h"
 #include "Exceptions.h"
 #include "Format.h"
+#include "HugeFile.h"
 #include "IniFiles.h"
+#include "PeakMemory.h"
 #include "ScriptedDialogs.h"
 #include "StdCtrls.h"
 #include "TableCatalogue.h"
@@ -462,6 +464,54 @@ TEST_F(CompanyTest, ClosingTheRegimeDialogWithoutChoiceOpensTheMainWindowWithNoR
     EXPECT_EQ(ini.ReadString("RegimenFiscal", "ABC010101XY1", "x"), "");
 }
 
+// A regime file grown past any use (99 MB once became 65 bytes: read as empty, the regime was asked
+// again and written alone) is reported by its name at opening, costs no memory, and is written by
+// nothing: neither the opening nor the regime dialog.
+TEST_F(CompanyTest, AHugeRegimeFileIsReportedAtOpeningAndLeftAsItIs) {
+    app->CreateForm(RegimenFiscalFrm);
+    m_names["ABC010101XY1"] = "EMPRESA";
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    const std::string file = Home("RegimenFiscal.ini");
+    MakeHugeFile(file, "[RegimenFiscal]\nABC010101XY1=ARRENDAMIENTO\n", 70u << 20);
+    const FileState before = StateOf(file);
+    const std::string message =
+        "No se puede leer el archivo de configuración " + file + " (pasa de 256 KiB); se deja como está.";
+
+    const std::optional<int64_t> growth = PeakMemoryGrowth([&] {
+        // A click of the user reaches the handler through the event loop, which shows what it throws.
+        try {
+            Enter("ABC010101XY1");
+        } catch (...) {
+            Application->HandleException(std::current_exception());
+        }
+    });
+    // After the balance of the series, the fault, in place of the regime dialog.
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(dialogs.Messages()[1].text, message);
+    // The opening itself (tables, the store's files) takes a few megabytes; the file, none.
+    if (growth) {
+        EXPECT_LT(*growth, int64_t(32) << 20);
+    }
+    EXPECT_FALSE(RegimenFiscalFrm->Visible());
+    EXPECT_EQ(m_mainWindows, 0);
+    EXPECT_EQ(Data->regimenFiscal, "");
+    EXPECT_THROW(RegimenFiscalFrm->saveRegimen("DIVIDENDOS"), EIniFileException);
+    EXPECT_EQ(StateOf(file), before);
+}
+
+// The data module works on the chooser's session: freeing the chooser first (whatever order the
+// application frees its windows in) frees the data module with it, never after the session.
+TEST_F(CompanyTest, TheDataModuleNeverOutlivesTheChoosersSession) {
+    m_names["ABC010101XY1"] = "EMPRESA";
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    WriteRegime("ABC010101XY1", "ARRENDAMIENTO");
+    Enter("ABC010101XY1");
+    ASSERT_NE(Data, nullptr);
+    ASSERT_EQ(Data->QNTDB, &Form18->QNTSession);
+    delete Form18;
+    EXPECT_EQ(Data, nullptr);
+}
+
 TEST_F(CompanyTest, OpeningCreatesEveryTableAndTheStoreFiles) {
     SetClockForTesting([] { return EncodeDate(2012, 3, 15); });
     TSession session;
@@ -491,6 +541,15 @@ TEST_F(CompanyTest, OpeningCreatesEveryTableAndTheStoreFiles) {
     EXPECT_EQ(data.emisorNombre, "");
     EXPECT_EQ(data.emisorDomicilio.calle, "");
     EXPECT_EQ(data.emisorDomicilio.pais, "");
+
+    // The concept catalogue's index under the program's collation, from an earlier version, goes
+    // at the next opening: stock SQLite could not check or write the table with it.
+    session.CreateLookupIndex("dbconcept", "conceptos");
+    data.abreEmpresa("AB-C010101-XY1");
+    TQuery indexes(session);
+    indexes.SQL.SetText("select name from sqlite_schema where type = 'index' and sql is not null");
+    indexes.Open();
+    EXPECT_TRUE(indexes.Eof()) << indexes.Fields[0].AsString();
 }
 
 TEST_F(CompanyTest, SaeBridgeQueriesReadTheDataFolderAndItsBuffersStartClosed) {

@@ -5,6 +5,7 @@
 
 #include "DateTime.h"
 #include "Forms.h"
+#include "HugeFile.h"
 #include "IniFiles.h"
 #include "ScriptedDialogs.h"
 #include "TSession.h"
@@ -78,6 +79,19 @@ TEST(ProductRules, VatRateOfTheCompanyFile) {
         else
             EXPECT_FALSE(FileExists(archivo));
     }
+
+    // A file of one rate grown to 70 MB is refused at its size, naming it, and not rewritten, even
+    // where its old rate would be replaced.
+    const std::string enorme = tmp.File("enormeIVA.ini");
+    MakeHugeFile(enorme, "[IVA]\ntasa=15\n", 70u << 20);
+    const FileState antes = StateOf(enorme);
+    try {
+        Productos::LeeTasaIVA(enorme, en2026);
+        ADD_FAILURE() << "read";
+    } catch (const EIniFileException& e) {
+        EXPECT_NE(std::string(e.what()).find(enorme + " (pasa de 256 KiB)"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(StateOf(enorme), antes);
 }
 
 class ProductsWindow : public ::testing::Test {
