@@ -1,9 +1,11 @@
 #include "RoadFixture.h"
 
 #include "Format.h"
+#include "JournalChecks.h"
 
 void RoadFixture::SetUp() {
     CompanyRoadFixture::SetUp();
+    journaltest::RegisterDocumentKinds();
     IssuerRegimeAndAddress();
     IssueRoadOutput = false;
     Unit8::CurrentFileName = "prueba.txt";

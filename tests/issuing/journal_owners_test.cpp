@@ -7,6 +7,7 @@
 #include "FileContents.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
+#include "JournalChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ TEST(JournalChild, Recovers) {
     session.Open((fs::path(folder) / "db" / "ZLQ.sqlite").string());
     while (!fs::exists(go))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    journaltest::RegisterDocumentKinds();
     const IssueJournal::TRecovery recovery =
         IssueJournal::Recover(roadtest::CompanyOf(session, folder, "AAA010101AAA"));
     std::string out = IssueJournal::RecoveryMessage(recovery);
