@@ -31,7 +31,8 @@ bool BeginsWithAny(const std::string& name, const std::vector<std::string>& pref
 
 } // namespace
 
-bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath, TMovedDocument& moved) {
+bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath,
+                         TMovedDocument& moved) {
     const std::optional<std::string> text = ReadFileContents(pendingPath);
     if (!text)
         return false;

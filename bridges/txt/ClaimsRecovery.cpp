@@ -27,9 +27,9 @@ bool EnTrabajo(const std::vector<std::string>& raices, const std::string& archiv
 
 } // namespace
 
-TTomasCerradas CierraTomasArchivadas(TSession& session, const std::string& empresa,
-                                     const std::vector<std::string>& raices,
-                                     const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento) {
+TTomasCerradas
+CierraTomasArchivadas(TSession& session, const std::string& empresa, const std::vector<std::string>& raices,
+                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento) {
     TTomasCerradas hecho;
     if (!session.TableExists("FacturaaTomas"))
         return hecho;

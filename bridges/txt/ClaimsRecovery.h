@@ -22,8 +22,8 @@ struct TTomasCerradas {
 // The claims of the company `empresa` tied to a document that `documento` says is filed. `raices`
 // are the work folders' roots (TTrabajoTXT::Raiz) where a claim's file may lie. Throws
 // EDatabaseError.
-TTomasCerradas CierraTomasArchivadas(TSession& session, const std::string& empresa,
-                                     const std::vector<std::string>& raices,
-                                     const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento);
+TTomasCerradas
+CierraTomasArchivadas(TSession& session, const std::string& empresa, const std::vector<std::string>& raices,
+                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento);
 
 } // namespace BridgeTXT

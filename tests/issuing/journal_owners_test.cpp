@@ -185,8 +185,9 @@ TEST_F(JournalOwnersTest, RecoveriesSideBySideFileAStampOnce) {
         EXPECT_EQ(Files(Issued(), name + "-").size(), 1u) << ::testing::PrintToString(Files(Issued()));
         EXPECT_TRUE(Files(Pending()).empty()) << ::testing::PrintToString(Files(Pending()));
         EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), std::to_string(round));
-        EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
-                  "0");
+        EXPECT_EQ(
+            Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
+            "0");
         EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), round);
     }
     // The recoveries ended normally: their locks went with them; only this program's may stay.
@@ -213,11 +214,13 @@ TEST_F(JournalOwnersTest, AnotherUsersRecoveryTakesNothingOfARunningProgram) {
         shareFolder();
         const std::vector<std::string> said = RecoverAtOnce(1, kNobody);
         EXPECT_EQ(said[0], "");
-        EXPECT_EQ(Sql("select estado from " + IssueJournal::EntryTable(kClave) + " where folio = 1"), "reservado");
+        EXPECT_EQ(Sql("select estado from " + IssueJournal::EntryTable(kClave) + " where folio = 1"),
+                  "reservado");
     }
     std::vector<std::string> saidWhileStamping;
-    IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word, const std::string& rfc,
-                              const std::string& serie, const std::u16string& request) {
+    IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word,
+                              const std::string& rfc, const std::string& serie,
+                              const std::u16string& request) {
         const std::u16string reply = client->Call(test, id, word, rfc, serie, request);
         shareFolder();
         saidWhileStamping = RecoverAtOnce(1, kNobody);
