@@ -82,3 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
                           InvoiceCase{"the window's parent of installments", true, 1, "verlo e imprimirlo"},
                           InvoiceCase{"the TXT drop folder's invoice", false, 0, ""}),
         ::testing::Values(StopAt::Stamp, StopAt::Rows)));
+
+// An output that cannot be made keeps the document's entry open: the road says so, and every
+// opening names the document again and tries once more, until the output is made.
+TEST_F(RoadFixture, AnOutputThatFailsKeepsTheEntryAndIsTriedAgainAtEveryOpening) {
+    TIssueSettings settings = Quiet();
+    settings.txt = {true, false, ""};
+    // A file where the TXT export's folder goes.
+    issuedcheck::WriteText(home.File("txtexped"), "no es una carpeta");
+    ASSERT_EQ(Run(roadtest::CashSnapshot(), settings), IssueOutcome::Issued);
+    const std::string problems = ::testing::PrintToString(road->FilingProblems());
+    EXPECT_NE(problems.find("no se pudo exportar el archivo TXT"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("lo que falta se intentará de nuevo al abrir la empresa"), std::string::npos)
+        << problems;
+    const std::string open =
+        "select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado = 'registrado'";
+    EXPECT_EQ(Sql(open), "1");
+
+    IssueJournal::EndProgramForTesting();
+    for (int opening = 0; opening < 2; ++opening) {
+        const IssueJournal::TRecovery r = IssueJournal::Recover(Company());
+        const std::string text = IssueJournal::RecoveryMessage(r);
+        EXPECT_TRUE(r.outputs.empty()) << text;
+        EXPECT_NE(text.find("- A1: no se pudieron hacer sus salidas"), std::string::npos) << text;
+        EXPECT_EQ(Sql(open), "1");
+        IssueJournal::EndProgramForTesting();
+    }
+
+    std::filesystem::remove(home.File("txtexped"));
+    const IssueJournal::TRecovery r = IssueJournal::Recover(Company());
+    const std::string text = IssueJournal::RecoveryMessage(r);
+    EXPECT_TRUE(r.problems.empty()) << text;
+    ASSERT_EQ(r.outputs.size(), 1u) << text;
+    EXPECT_EQ(issuedcheck::ReadText(home.File("txtexped/CFDAAA010101AAAA1.txt")).substr(0, 30),
+              "13/12/2026 12:00:00|A|1|Activa");
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
+}
