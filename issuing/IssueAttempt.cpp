@@ -375,6 +375,20 @@ void MarkRecorded(TSession& session, const std::string& key, const std::string& 
                         " ya no está abierto en el diario de timbrado");
 }
 
+void ReleaseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    TQuery q(session);
+    q.SQL.Add(
+        "update " + EntryTable(key) +
+        " set dueno = :liberado where serie = :serie and folio = :folio and dueno = :dueno and estado = "
+        ":estado");
+    q.ParamByName("liberado").SetAsString(kReleased);
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("dueno").SetAsString(Token());
+    q.ParamByName("estado").SetAsString(kRecorded);
+    q.ExecSQL();
+}
+
 void CloseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
     TQuery q(session);
     q.SQL.Add("delete from " + EntryTable(key) +

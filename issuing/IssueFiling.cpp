@@ -221,14 +221,17 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     if (journal && recorded) {
         if (!made)
             problem("lo que falta se intentará de nuevo al abrir la empresa", "");
-        else
-            try {
+        try {
+            if (made)
                 IssueJournal::CloseEntry(*steps.company.session, steps.company.companyKey, steps.serie,
                                          steps.folio);
-            } catch (const std::exception& e) {
-                // Everything is made: a recovery that finds the entry makes the outputs once more.
-                WriteCause("filing of " + steps.serie + std::to_string(steps.folio) + ": closing", e.what());
-            }
+            else
+                IssueJournal::ReleaseEntry(*steps.company.session, steps.company.companyKey, steps.serie,
+                                           steps.folio);
+        } catch (const std::exception& e) {
+            // The entry stays this program's: the recovery after its end makes the outputs (once more).
+            WriteCause("filing of " + steps.serie + std::to_string(steps.folio) + ": entry", e.what());
+        }
     }
     return out;
 }

@@ -147,6 +147,9 @@ bool HoldsEntry(TSession& session, const std::string& companyKey, const std::str
 // Marks this program's entry of the serie and folio recorded: inside the transaction that records
 // the document. The entry stays open until its outputs are made (JournalOutputs.h).
 void MarkRecorded(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
+// Hands this program's recorded entry of the serie and folio to the recovery, which makes the
+// outputs the road could not.
+void ReleaseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
 // Closes this program's recorded entry of the serie and folio once its outputs are made.
 void CloseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
 

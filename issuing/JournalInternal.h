@@ -17,6 +17,9 @@ inline constexpr const char* kHandedBack = "devuelto";
 inline constexpr const char* kStamping = "timbrando";
 // The records are in; the entry closes once the document's outputs are made.
 inline constexpr const char* kRecorded = "registrado";
+// The owner of a recorded entry whose road could not make all its outputs: no lock file bears this
+// name, so any recovery takes the entry over, that of the same program included.
+inline constexpr const char* kReleased = "liberado";
 // The plan's name of the serie the service was asked under, when it is not the document's.
 inline constexpr const char* kStampingSerie = "timbrado.serie";
 
@@ -37,6 +40,10 @@ std::string TokenOfFile(const std::string& name);
 // with `error` (the path and the reason) otherwise.
 bool WriteDurably(const std::string& folder, const std::string& name, const std::string& text,
                   std::string& error);
+
+// Removes the pending copy of the issued document `issuedPath` when it holds the same `text`: what a
+// move cut short left.
+void RemovePendingCopy(const TIssueCompany& company, const std::string& issuedPath, const std::string& text);
 
 // A table or index name of the company.
 std::string Quoted(const std::string& companyKey, const char* base);

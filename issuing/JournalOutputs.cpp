@@ -112,22 +112,19 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
                          std::string& why) {
     const std::string issued = (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
     const std::string seal = SealOf(entry.sealedText);
-    auto found = FindStamped(issued, entry.serie, entry.folio, seal);
+    // A document that waited in the pending folder gets its outputs once the issued documents'
+    // folder takes it (or holds the same text already, a move cut short).
+    const auto waiting =
+        FindStamped(PendingFolder(company.programFolder, company.issuerRfc), entry.serie, entry.folio, seal);
+    TMovedDocument moved;
+    if (waiting && MovePendingDocument(company, waiting->first, moved))
+        out.moved.push_back(moved);
+    else if (waiting)
+        return false; // the road named the pending folder and the document already: it waits silently
+    const auto found = FindStamped(issued, entry.serie, entry.folio, seal);
     if (!found) {
-        // A document that waited in the pending folder gets its outputs once the issued
-        // documents' folder takes it.
-        const auto waiting = FindStamped(PendingFolder(company.programFolder, company.issuerRfc), entry.serie,
-                                         entry.folio, seal);
-        TMovedDocument moved;
-        if (waiting && MovePendingDocument(company, waiting->first, moved)) {
-            out.moved.push_back(moved);
-            found = std::make_pair(moved.to, waiting->second);
-        } else {
-            why = waiting ? "su PDF y sus demás salidas se harán cuando la carpeta " + issued +
-                                " admita el documento (guardado en " + waiting->first + ")"
-                          : "no se encontró su documento timbrado en " + issued;
-            return false;
-        }
+        why = "no se encontró su documento timbrado en " + issued;
+        return false;
     }
     const OutputsFn outputs = OutputsOf(entry.kind);
     if (!outputs) {

@@ -49,7 +49,8 @@ struct TRecordedEntry {
 };
 // Makes the outputs of a recorded entry this program holds (a recovery took it over, or recorded
 // it) and closes it; a document waiting in the pending folder is moved into xmlexped first when
-// that folder takes it. False, with `why`, when the entry stays open for the next recovery.
+// that folder takes it. False when the entry stays open for the next recovery, with `why` unless
+// the document only waits in the pending folder.
 bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& entry, TRecovery& out,
                          std::string& why);
 // The message's lines of the documents whose outputs the recovery made.

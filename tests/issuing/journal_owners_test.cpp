@@ -2,7 +2,7 @@
 // of two users on one program folder. The other programs are this test executable run again
 // (JournalChild.Recovers), each with a session of its own.
 
-#include "RoadFixture.h"
+#include "JournalRoadFixture.h"
 
 #include "FileContents.h"
 #include "IssueFiling.h"
@@ -100,38 +100,8 @@ TEST(JournalChild, Recovers) {
     IssueStamping::Call = IssueStamping::ClientCall;
 }
 
-class JournalOwnersTest : public RoadFixture {
+class JournalOwnersTest : public JournalRoadFixture {
 protected:
-    std::string Issued() const { return home.File("xmlexped/AAA010101AAA"); }
-    std::string Pending() const { return home.File("pendientes/AAA010101AAA"); }
-
-    // The files of a folder whose names begin with `prefix`.
-    static std::vector<std::string> Files(const std::string& folder, const std::string& prefix = "") {
-        std::vector<std::string> out;
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name.compare(0, prefix.size(), prefix) == 0)
-                out.push_back(name);
-        }
-        return out;
-    }
-    std::string Said() const {
-        std::string all;
-        for (const std::string& t : Textos())
-            all += t + "\n";
-        return all;
-    }
-    // The road, whose lost reply ends it with the client's exception.
-    IssueOutcome Issue() {
-        TIssueSettings s = Quiet();
-        s.silent = false;
-        try {
-            return Run(roadtest::CashSnapshot(), s);
-        } catch (const std::exception&) {
-            return IssueOutcome::Failed;
-        }
-    }
     // The service stamps and its reply is lost: the stamp waits unfiled for a recovery.
     void LoseReplies() {
         IssueStamping::Call = [this](bool test, const std::string& id, const std::string& word,
