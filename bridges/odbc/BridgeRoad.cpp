@@ -552,13 +552,10 @@ std::string WritePrintCopy(const TIssueCompany& company, const TIssuedSale& issu
 
 void MakeSalePdf(const TIssueCompany& company, const std::string& printPath, const std::string& pdfPath,
                  const std::string& personalization) {
+    // The library reports nothing: only a PDF written after the call counts as made.
     std::error_code ignored;
     fs::remove(pdfPath, ignored);
-    fs::create_directories(fs::path(pdfPath).parent_path(), ignored);
-    GeneraPdfExterno((fs::path(company.programFolder) / "").string(), printPath, pdfPath, personalization,
-                     company.companyKey);
-    if (!fs::exists(pdfPath, ignored))
-        throw Exception("no se generó el PDF " + pdfPath);
+    MakePdfSince(company, {}, printPath, pdfPath, personalization, FileClockNow());
 }
 
 void MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
@@ -578,9 +575,9 @@ void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {
                     PrinterSettings::Read(P));
         return;
     }
-    // The library reports nothing: a PDF it did not write is this output's failure, listed with
-    // the filing's other problems as every road lists it.
-    MakePdfSince(m_company, {}, m_printPath, m_pdfPath, in.personalization, FileClockNow());
+    // A PDF the library did not write is this output's failure, listed with the filing's other
+    // problems as every road lists it.
+    MakeSalePdf(m_company, m_printPath, m_pdfPath, in.personalization);
     if (Dialogs().MessageBox(
             Titled(" Imprimiendo"),
             "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?",

@@ -185,6 +185,7 @@ inline std::string IssueStopAndRecover(StopAt at, TSession& session, const TIssu
     }
 
     IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(company);
     const std::string text = IssueJournal::RecoveryMessage(recovery);
     EXPECT_TRUE(recovery.problems.empty()) << text;

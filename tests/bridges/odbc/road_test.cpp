@@ -257,7 +257,10 @@ TEST_F(BridgeRoadTest, NoPdfIsReportedAsAFilingProblemAndNoPreviewQuestion) {
         ASSERT_EQ(Issue(key, "A->1", "ingreso", false), BridgeOutcome::Issued);
         const std::string problem = "no se pudo imprimir o generar el PDF: no se generó el PDF " +
                                     road->PdfPath() + " del documento " + road->PrintPath();
-        EXPECT_EQ(road->FilingProblems(), std::vector<std::string>{problem});
+        // The recovery makes the PDF again at the next opening, and the report says so.
+        EXPECT_EQ(
+            road->FilingProblems(),
+            (std::vector<std::string>{problem, "lo que falta se intentará de nuevo al abrir la empresa"}));
         const std::string message = Textos().back();
         EXPECT_NE(message.find(road->Issued().uuid), std::string::npos) << message;
         EXPECT_NE(message.find(problem), std::string::npos) << message;

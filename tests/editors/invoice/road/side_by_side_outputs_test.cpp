@@ -156,7 +156,8 @@ TEST_F(SideBySideOutputsTest, OneOfTheTwoProcesses) {
         issued.xmlPath = run.xmlPath;
         issued.pdfPath = run.pdfPath;
         issued.uuid = run.uuid;
-        PrintOrSend(CashSnapshot(), issued, company, settings, host);
+        PrintOrRender(CashSnapshot(), issued, company, settings, host);
+        MailOrOffer(CashSnapshot(), issued, settings, host);
         MakePdfSince(company, {}, run.xmlPath, LibraryPdf(folder, run), "", FileClockNow());
         // The ticket is printed while the question whether to print it again waits.
         dialogs.WhileMessageOpen = [&](const DialogCall&) { fs::copy_file(printer, TicketPdf(folder, run)); };
