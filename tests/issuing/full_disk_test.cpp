@@ -139,39 +139,38 @@ TEST_P(FullDiskTest, TheDocumentWaitsInPendientesAndIsFoundThere) {
     c.makeRoom(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, FullDiskTest,
-    ::testing::Values(
-        FullDiskCase{"a small filesystem that is full",
-                     [](FullDiskTest& t) {
-                         if (!t.MountSmall("size=64k"))
-                             return false;
-                         t.Fill();
-                         return true;
-                     },
-                     [](FullDiskTest& t) { fs::remove(t.Issued() + "/relleno"); }},
-        FullDiskCase{"a small filesystem mounted read-only",
-                     [](FullDiskTest& t) {
-                         if (!t.MountSmall("size=64k"))
-                             return false;
-                         t.RemountSmall(true);
-                         return true;
-                     },
-                     [](FullDiskTest& t) { t.RemountSmall(false); }},
-        FullDiskCase{"a plain file in the folder's place",
-                     [](FullDiskTest& t) {
-                         fs::remove_all(t.Issued());
-                         std::ofstream(t.Issued()) << "no es una carpeta";
-                         return true;
-                     },
-                     [](FullDiskTest& t) {
-                         fs::remove(t.Issued());
-                         fs::create_directories(t.Issued());
-                     }}),
-    [](const ::testing::TestParamInfo<FullDiskCase>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p)))
-                name += *p;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Refusals, FullDiskTest,
+                         ::testing::Values(FullDiskCase{
+                                               "a small filesystem that is full",
+                                               [](FullDiskTest& t) {
+                                                   if (!t.MountSmall("size=64k"))
+                                                       return false;
+                                                   t.Fill();
+                                                   return true;
+                                               },
+                                               [](FullDiskTest& t) { fs::remove(t.Issued() + "/relleno"); }},
+                                           FullDiskCase{"a small filesystem mounted read-only",
+                                                        [](FullDiskTest& t) {
+                                                            if (!t.MountSmall("size=64k"))
+                                                                return false;
+                                                            t.RemountSmall(true);
+                                                            return true;
+                                                        },
+                                                        [](FullDiskTest& t) { t.RemountSmall(false); }},
+                                           FullDiskCase{"a plain file in the folder's place",
+                                                        [](FullDiskTest& t) {
+                                                            fs::remove_all(t.Issued());
+                                                            std::ofstream(t.Issued()) << "no es una carpeta";
+                                                            return true;
+                                                        },
+                                                        [](FullDiskTest& t) {
+                                                            fs::remove(t.Issued());
+                                                            fs::create_directories(t.Issued());
+                                                        }}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });
