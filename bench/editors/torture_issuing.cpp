@@ -13,7 +13,9 @@
 // --no-outputs issues without them, as before. --rounds 0 only sets the program folder up.
 //
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
-//                   --road invoice|receipt|waybill|odbc|sae|txt [--no-outputs]
+//                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--no-outputs]
+//
+// Each of the P children of a round issues D documents (without --docs: 1 to 3, drawn).
 //
 // The ODBC bridge's children load their sale from an SQLite file through the SQLite3 ODBC driver;
 // the SAE bridge's issue the SAE sample sale; the TXT bridge's run the drop folder's cycle with the
@@ -111,7 +113,7 @@ struct Options {
 
 [[noreturn]] void Usage() {
     std::cerr << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
-                 "invoice|receipt|waybill|odbc|sae|txt [--no-outputs]\n";
+                 "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--no-outputs]\n";
     std::exit(2);
 }
 
@@ -747,7 +749,7 @@ int Parent(const Options& o) {
         std::vector<pid_t> children;
         std::vector<int> docs;
         for (int p = 0; p < o.processes; ++p)
-            docs.push_back(std::uniform_int_distribution<int>(1, 3)(random));
+            docs.push_back(o.docs > 0 ? o.docs : std::uniform_int_distribution<int>(1, 3)(random));
         // The TXT bridges share the files dropped for them all.
         if (txt)
             Drop(o, std::accumulate(docs.begin(), docs.end(), 0));
