@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,5 +136,31 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::o
         ::unlink(temp.c_str());
         errno = err;
     }
+    return ok;
+}
+
+bool WriteNewFileDurably(const std::string& path, const std::string& passing, std::string_view bytes) {
+    const int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, bytes) && ::fdatasync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::link(passing.c_str(), path.c_str()) != 0) {
+        err = errno;
+        const std::optional<std::string> there = err == EEXIST ? ReadFileContents(path) : std::nullopt;
+        ok = there && *there == bytes;
+    }
+    ::unlink(passing.c_str());
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (ok && !SyncFolder(folder.empty() ? "." : folder)) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        errno = err;
     return ok;
 }

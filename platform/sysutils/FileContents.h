@@ -35,3 +35,9 @@ bool SyncFolder(const std::string& folder);
 // Moves `from` to `to` unless `to` exists: never over another file, whoever makes that name
 // meanwhile. False with errno set when it was not moved (EEXIST when the name is taken).
 bool MoveWithoutReplacing(const std::string& from, const std::string& to);
+
+// Writes `bytes` under `path` for good: into `passing` (a name of the caller's own beside it, made
+// exclusively), synced, linked to `path` (never over another file) and the folder synced. The same
+// bytes already under `path` count as written. False with errno set otherwise (EEXIST: another file
+// holds the name); the passing file is removed either way.
+bool WriteNewFileDurably(const std::string& path, const std::string& passing, std::string_view bytes);

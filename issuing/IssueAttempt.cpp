@@ -1,0 +1,347 @@
+// The attempt: a document's journal entry from its folio's reservation through its stamp to the
+// transaction that records it and closes the entry.
+
+#include "JournalInternal.h"
+
+#include "Digest.h"
+#include "ErrorCause.h"
+#include "Exceptions.h"
+#include "FileContents.h"
+#include "Format.h"
+#include "IssueFiling.h"
+#include "IssueStamping.h"
+#include "OpenGuard.h"
+#include "QuoteIdent.h"
+#include "TQuery.h"
+#include "TSession.h"
+#include "TransactionGuard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace IssueJournal {
+
+namespace {
+
+void Exec(TSession& session, const std::string& sql) {
+    TQuery q(session);
+    q.SQL.Add(sql);
+    q.ExecSQL();
+}
+
+// A commit that needs no sync: what it writes matters only once a later synchronous commit (the
+// opening of the entry) has followed it.
+class RelaxedSync {
+public:
+    explicit RelaxedSync(TSession& session) : m_session(session) {
+        m_session.Execute("PRAGMA synchronous=NORMAL");
+    }
+    ~RelaxedSync() {
+        try {
+            m_session.Execute("PRAGMA synchronous=FULL");
+        } catch (...) {
+            WriteCause("IssueJournal");
+        }
+    }
+    RelaxedSync(const RelaxedSync&) = delete;
+    RelaxedSync& operator=(const RelaxedSync&) = delete;
+
+private:
+    TSession& m_session;
+};
+
+// The text under `name` in `folder`, durably and never over another file; the same text already
+// under the name counts as written.
+bool WriteDurably(const std::string& folder, const std::string& name, const std::string& text,
+                  std::string& error) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string target = (fs::path(folder) / name).string();
+    const std::string passing = (fs::path(folder) / ("." + Token() + "." + name + ".tmp")).string();
+    if (WriteNewFileDurably(target, passing, text))
+        return true;
+    error = target + ": " + std::strerror(errno);
+    return false;
+}
+
+} // namespace
+
+std::string Quoted(const std::string& companyKey, const char* base) {
+    return QuoteIdent(companyKey + base);
+}
+
+// Hands the folio back when the entry is still the owner's; false when it is not.
+bool HandBack(TSession& session, const std::string& key, const std::string& serie, int folio,
+              const std::string& owner) {
+    TQuery q(session);
+    q.SQL.Add("update " + EntryTable(key) +
+              " set estado = :estado, dueno = null, clase = null, sellado = null, resumen = null,"
+              " solicitud = null, addenda = null, registro = null where serie = :serie and folio = :folio"
+              " and dueno = :dueno and estado <> :estado2");
+    q.ParamByName("estado").SetAsString(kHandedBack);
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("dueno").SetAsString(owner);
+    q.ParamByName("estado2").SetAsString(kHandedBack);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
+}
+
+// Closes the owner's open entry; false when it is no longer open under that owner (another
+// recovery finished it).
+bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
+               const std::string& owner) {
+    TQuery q(session);
+    q.SQL.Add("delete from " + EntryTable(key) +
+              " where serie = :serie and folio = :folio and dueno = :dueno and estado = :estado");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("dueno").SetAsString(owner);
+    q.ParamByName("estado").SetAsString(kStamping);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
+}
+
+bool TransientRefusal(const std::string& error) {
+    return error.empty() || error.find("Error 900") != std::string::npos ||
+           error == IssueStamping::kNoReplyText;
+}
+
+std::string WorkFolder(const std::string& programFolder) {
+    return (fs::path(programFolder) / "trabajo").string();
+}
+
+std::string PendingFolder(const std::string& programFolder, const std::string& issuerRfc) {
+    return (fs::path(programFolder) / "pendientes" / issuerRfc).string();
+}
+
+std::string EntryTable(const std::string& companyKey) {
+    return Quoted(companyKey, "ctr_emision");
+}
+
+void PrepareTables(TSession& session, const std::string& key) {
+    static std::set<std::pair<const TSession*, std::string>> prepared;
+    {
+        std::lock_guard<std::mutex> lock(Guard());
+        if (prepared.count({&session, key + "|" + session.DatabasePath()}))
+            return;
+    }
+    Exec(session, "create table if not exists " + EntryTable(key) +
+                      " (serie text not null, folio integer not null, estado text not null, dueno text,"
+                      " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
+                      " registro text, fecha text, primary key (serie, folio))");
+    // One row per serie and folio in the folio control. Older data may hold the same folio twice:
+    // the reservation keeps them apart all the same, and the key comes once they are sorted out.
+    try {
+        Exec(session, "create unique index if not exists " + Quoted(key, "ctr_folios_serie_folio") + " on " +
+                          Quoted(key, "ctr_folios") + " (serie, folio)");
+    } catch (const std::exception& e) {
+        WriteCause("IssueJournal: unique key of the folio control", e.what());
+    }
+    std::lock_guard<std::mutex> lock(Guard());
+    prepared.insert({&session, key + "|" + session.DatabasePath()});
+}
+
+TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, const std::string& serie,
+                   const std::string& kind)
+    : m_company(company), m_branch(branch), m_serie(serie), m_kind(kind) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    PrepareTables(session, key);
+    HoldOwnerLock(company.programFolder);
+    {
+        const RelaxedSync relaxed(session);
+        TransactionGuard transaction(session); // BEGIN IMMEDIATE: no other program interleaves
+        int folio = 0;
+        {
+            TQuery q(session);
+            q.SQL.Add("select min(folio) from " + EntryTable(key) +
+                      " where serie = :serie and estado = :estado and folio not in (select folio from " +
+                      Quoted(key, "ctr_folios") + " where serie = :serie2)");
+            q.ParamByName("serie").SetAsString(serie);
+            q.ParamByName("estado").SetAsString(kHandedBack);
+            q.ParamByName("serie2").SetAsString(serie);
+            OpenGuard open(q);
+            if (!q.Eof() && !q.Fields[0].IsNull())
+                folio = q.Fields[0].AsInteger();
+        }
+        if (folio == 0) {
+            folio = IssueFiling::AssignFolio(session, key, branch, serie);
+            TQuery q(session);
+            q.SQL.Add("select max(folio) from " + EntryTable(key) + " where serie = :serie");
+            q.ParamByName("serie").SetAsString(serie);
+            OpenGuard open(q);
+            if (!q.Eof() && !q.Fields[0].IsNull())
+                folio = std::max(folio, q.Fields[0].AsInteger() + 1);
+        }
+        TQuery put(session);
+        put.SQL.Add("insert into " + EntryTable(key) +
+                    " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
+                    " :sucursal, :fecha) on conflict (serie, folio) do update set estado = excluded.estado,"
+                    " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha");
+        put.ParamByName("serie").SetAsString(serie);
+        put.ParamByName("folio").SetAsInteger(folio);
+        put.ParamByName("estado").SetAsString(kReserved);
+        put.ParamByName("dueno").SetAsString(Token());
+        put.ParamByName("sucursal").SetAsString(branch);
+        put.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+        put.ExecSQL();
+        transaction.Commit();
+        m_folio = folio;
+    }
+    // The sealed file of this attempt alone.
+    static unsigned counter = 0;
+    const std::string work = WorkFolder(company.programFolder);
+    for (int tries = 0; tries < 100 && m_sealedPath.empty(); ++tries) {
+        const std::string path = (fs::path(work) / (Token() + "." + serie + std::to_string(m_folio) + "-" +
+                                                    std::to_string(++counter) + ".xml"))
+                                     .string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            m_sealedPath = path;
+        } else if (errno != EEXIST) {
+            const std::string why = std::strerror(errno);
+            try {
+                HandBack(session, key, serie, m_folio, Token());
+            } catch (...) {
+                WriteCause("IssueJournal: hand back");
+            }
+            throw Exception("No se pudo crear el archivo de sellado " + path + ": " + why);
+        }
+    }
+}
+
+void TAttempt::Refused(const std::string& error) {
+    m_refused = !TransientRefusal(error);
+}
+
+TAttempt::~TAttempt() {
+    std::error_code ec;
+    if (m_stamped || (m_opened && !m_refused)) {
+        // Stamped, or maybe stamped: the entry holds the sealed text, and stays open for the
+        // recovery unless the filing closed it.
+        fs::remove(m_sealedPath, ec);
+        return;
+    }
+    try {
+        HandBack(*m_company.session, m_company.companyKey, m_serie, m_folio, Token());
+    } catch (...) {
+        // The row stays this program's: the recovery hands it back once the program is gone.
+        WriteCause("IssueJournal: hand back of " + m_serie + std::to_string(m_folio));
+    }
+    fs::remove(m_sealedPath, ec);
+}
+
+bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::string& why,
+                    const std::function<void()>& withEntry) {
+    const std::optional<std::string> sealed = ReadFileContents(m_sealedPath);
+    if (!sealed || sealed->empty()) {
+        why = "no se pudo leer el documento sellado " + m_sealedPath;
+        return false;
+    }
+    try {
+        TSession& session = *m_company.session;
+        TransactionGuard transaction(session);
+        TQuery q(session);
+        q.SQL.Add("update " + EntryTable(m_company.companyKey) +
+                  " set estado = :estado, clase = :clase, sellado = :sellado, resumen = :resumen,"
+                  " solicitud = :solicitud, addenda = :addenda, registro = :registro where serie = :serie and"
+                  " folio = :folio and dueno = :dueno and estado = :reservado");
+        q.ParamByName("estado").SetAsString(kStamping);
+        q.ParamByName("clase").SetAsString(m_kind);
+        q.ParamByName("sellado").SetAsString(m_sealedPath);
+        q.ParamByName("resumen").SetAsString(DigestHex(DigestAlgorithm::Sha256, *sealed));
+        q.ParamByName("solicitud").SetAsString(*sealed);
+        q.ParamByName("addenda").SetAsString(addenda);
+        q.ParamByName("registro").SetAsString(plan.Text());
+        q.ParamByName("serie").SetAsString(m_serie);
+        q.ParamByName("folio").SetAsInteger(m_folio);
+        q.ParamByName("dueno").SetAsString(Token());
+        q.ParamByName("reservado").SetAsString(kReserved);
+        q.ExecSQL();
+        if (q.RowsAffected() != 1)
+            throw Exception("la reserva del folio " + m_serie + std::to_string(m_folio) +
+                            " ya no es de este programa");
+        // Whoever ties itself to the document does it here: a program stopped at any moment
+        // leaves both or neither.
+        if (withEntry)
+            withEntry();
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        why = std::string("no se pudo registrar el documento antes de timbrarlo: ") + e.what();
+        return false;
+    }
+    m_opened = true;
+    return true;
+}
+
+TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addenda, TRecordPlan plan,
+                     const std::function<void()>& withEntry) {
+    TSent out;
+    // The recovery asks the service under the serie the road asked it.
+    if (stampingSerie != m_serie)
+        plan.Put(kStampingSerie, stampingSerie);
+    if (!Open(addenda, plan, out.error, withEntry))
+        return out;
+    out.sent = true;
+    IssueStamping::TStampOutcome stamp;
+    try {
+        stamp = IssueStamping::StampDocument(m_company, stampingSerie, m_sealedPath, addenda);
+    } catch (const std::exception& e) {
+        // Nobody knows whether the service stamped it: the entry stays open.
+        out.raised = true;
+        out.error = e.what();
+        return out;
+    }
+    if (!stamp.error.empty()) {
+        Refused(stamp.error);
+        out.error = stamp.error;
+        return out;
+    }
+    Stamped();
+    out.stamped = stamp.stamped;
+    return out;
+}
+
+TStored StoreStamped(const std::string& programFolder, const std::string& issuerRfc, const std::string& serie,
+                     int folio, const std::string& uuid, const std::string& text) {
+    TStored stored;
+    // Only a well-formed serie and UUID name a file.
+    const std::string name = (IssueFiling::ValidSerie(serie) ? serie : std::string()) +
+                             std::to_string(folio) + "-" +
+                             (IssueFiling::ValidUuid(uuid) ? uuid : std::string("SINUUID")) + ".xml";
+    const std::string issued = (fs::path(programFolder) / "xmlexped" / issuerRfc).string();
+    std::string error;
+    if (WriteDurably(issued, name, text, error)) {
+        stored.written = true;
+        stored.path = (fs::path(issued) / name).string();
+        return stored;
+    }
+    stored.error = error;
+    const std::string pending = PendingFolder(programFolder, issuerRfc);
+    std::string pendingError;
+    if (WriteDurably(pending, name, text, pendingError)) {
+        stored.written = true;
+        stored.pending = true;
+        stored.path = (fs::path(pending) / name).string();
+        return stored;
+    }
+    stored.error += "; " + pendingError;
+    return stored;
+}
+
+void CloseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    if (!TakeEntry(session, key, serie, folio, Token()))
+        throw Exception("el documento " + serie + std::to_string(folio) +
+                        " ya no está abierto en el diario de timbrado");
+}
+
+} // namespace IssueJournal

@@ -1,0 +1,42 @@
+#pragma once
+// What the stamp journal's parts share: the entry states, this program's owner name and lock, and
+// the entry table's small steps that both an attempt and the recovery take.
+
+#include "IssueJournal.h"
+
+#include <mutex>
+#include <string>
+
+class TSession;
+
+namespace IssueJournal {
+
+inline constexpr const char* kReserved = "reservado";
+inline constexpr const char* kHandedBack = "devuelto";
+inline constexpr const char* kStamping = "timbrando";
+// The plan's name of the serie the service was asked under, when it is not the document's.
+inline constexpr const char* kStampingSerie = "timbrado.serie";
+
+// Guards this process's shared state of the journal (locks held, tables prepared, kinds).
+std::mutex& Guard();
+
+// This program's name in the rows and files it owns: its process id and random digits.
+const std::string& Token();
+// The lock this program holds in the work folder for as long as it runs.
+void HoldOwnerLock(const std::string& programFolder);
+// Whether the program of `token` still runs: its lock file exists and is locked.
+bool OwnerAlive(const std::string& work, const std::string& token);
+// The owner token a file of the work folder or a passing file begins with.
+std::string TokenOfFile(const std::string& name);
+
+// A table or index name of the company.
+std::string Quoted(const std::string& companyKey, const char* base);
+// Hands the folio back when the entry is still the owner's; false when it is not.
+bool HandBack(TSession& session, const std::string& key, const std::string& serie, int folio,
+              const std::string& owner);
+// Closes the owner's open entry; false when it is no longer open under that owner (another
+// recovery finished it).
+bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
+               const std::string& owner);
+
+} // namespace IssueJournal
