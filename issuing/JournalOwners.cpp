@@ -34,7 +34,6 @@ std::string& TokenSlot() {
     return token;
 }
 
-
 // The work folders whose lock this program holds, with the lock's descriptor.
 std::map<std::string, int>& HeldLocks() {
     static std::map<std::string, int> held;
