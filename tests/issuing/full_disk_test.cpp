@@ -99,7 +99,11 @@ TEST_P(FullDiskTest, TheDocumentWaitsInPendientesAndIsFoundThere) {
     const FullDiskCase& c = GetParam();
     if (!c.refuse(*this))
         GTEST_SKIP() << c.what << ": this machine cannot make the folder refuse";
-    ASSERT_EQ(Run(roadtest::CashSnapshot()), IssueOutcome::Issued);
+    // Unattended, with the outputs that need no person: the PDF and the TXT export.
+    TIssueSettings settings = Quiet();
+    settings.output = true;
+    settings.txt.summary = true;
+    ASSERT_EQ(Run(roadtest::CashSnapshot(), settings), IssueOutcome::Issued);
     const std::string uuid = road->LastRun().uuid;
     const std::string name = "A1-" + uuid;
     ASSERT_EQ(Names(Pending()), std::vector<std::string>{name + ".xml"});
