@@ -1,6 +1,7 @@
 #include "BridgeJournalKinds.h"
 
 #include "BridgeRoad.h"
+#include "BridgeTXT.h"
 #include "RecordPlanFields.h"
 #include "SaeRoad.h"
 
@@ -107,6 +108,7 @@ void RegisterBridgeKinds() {
     std::call_once(once, [] {
         RegisterKind(kOdbcSaleKind, RecordOdbcSale);
         RegisterKind(kSaeSaleKind, RecordSaeSale);
+        RegisterRecoveryStep("tomas del puente TXT", BridgeTXT::CierraTomasArchivadas);
     });
 }
 

@@ -58,8 +58,8 @@ private:
     TSession& m_session;
 };
 
-// The text under `name` in `folder`, durably and never over another file; the same text already
-// under the name counts as written.
+} // namespace
+
 bool WriteDurably(const std::string& folder, const std::string& name, const std::string& text,
                   std::string& error) {
     std::error_code ec;
@@ -72,8 +72,6 @@ bool WriteDurably(const std::string& folder, const std::string& name, const std:
     return false;
 }
 
-} // namespace
-
 std::string Quoted(const std::string& companyKey, const char* base) {
     return QuoteIdent(companyKey + base);
 }
@@ -84,7 +82,8 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
     TQuery q(session);
     q.SQL.Add("update " + EntryTable(key) +
               " set estado = :estado, dueno = null, clase = null, sellado = null, resumen = null,"
-              " solicitud = null, addenda = null, registro = null where serie = :serie and folio = :folio"
+              " solicitud = null, addenda = null, registro = null, aviso = null where serie = :serie and "
+              "folio = :folio"
               " and dueno = :dueno and estado <> :estado2");
     q.ParamByName("estado").SetAsString(kHandedBack);
     q.ParamByName("serie").SetAsString(serie);
@@ -137,7 +136,24 @@ void PrepareTables(TSession& session, const std::string& key) {
     Exec(session, "create table if not exists " + EntryTable(key) +
                       " (serie text not null, folio integer not null, estado text not null, dueno text,"
                       " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
-                      " registro text, fecha text, primary key (serie, folio))");
+                      " registro text, fecha text, aviso text, primary key (serie, folio))");
+    // What the recovery last said of an entry, so that it says it once: tables of earlier versions
+    // get the column.
+    const auto hasNote = [&session, &key] {
+        TQuery q(session);
+        q.SQL.Add("select 1 from pragma_table_info(:tabla) where name = 'aviso'");
+        q.ParamByName("tabla").SetAsString(key + "ctr_emision");
+        OpenGuard open(q);
+        return !q.Eof();
+    };
+    if (!hasNote()) {
+        try {
+            Exec(session, "alter table " + EntryTable(key) + " add column aviso text");
+        } catch (const std::exception&) {
+            if (!hasNote()) // else another program added it meanwhile
+                throw;
+        }
+    }
     // One row per serie and folio in the folio control. Older data may hold the same folio twice:
     // the reservation keeps them apart all the same, and the key comes once they are sorted out.
     try {
@@ -337,6 +353,18 @@ TStored StoreStamped(const std::string& programFolder, const std::string& issuer
     }
     stored.error += "; " + pendingError;
     return stored;
+}
+
+bool HoldsEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    TQuery q(session);
+    q.SQL.Add("select 1 from " + EntryTable(key) +
+              " where serie = :serie and folio = :folio and dueno = :dueno and estado = :estado");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("dueno").SetAsString(Token());
+    q.ParamByName("estado").SetAsString(kStamping);
+    OpenGuard open(q);
+    return !q.Eof();
 }
 
 void CloseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {

@@ -168,6 +168,7 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     // The folio, the rows, the postings and the closing of the journal's entry: one transaction.
     // Without the stamped text on disk the entry stays open for the recovery.
     bool recorded = false;
+    bool byAnother = false; // another program's recovery took the entry: the records are its own
     if (out.written || !journal)
         recorded =
             step(journal ? "no se pudieron registrar el folio, los registros ni las pólizas (se registrarán "
@@ -175,6 +176,11 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
                          : "no se pudieron escribir los registros ni las pólizas",
                  [&] {
                      TransactionGuard transaction(*steps.company.session);
+                     byAnother = journal &&
+                                 !IssueJournal::HoldsEntry(*steps.company.session, steps.company.companyKey,
+                                                           steps.serie, steps.folio);
+                     if (byAnother)
+                         return;
                      if (steps.consumeFolio)
                          steps.consumeFolio();
                      if (steps.records)
@@ -184,6 +190,10 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
                                                   steps.serie, steps.folio);
                      transaction.Commit();
                  });
+    if (byAnother) {
+        recorded = false;
+        problem("el documento ya fue registrado por otro programa", "");
+    }
     // A road without a journal has nothing that keeps the folio of a stamped document: it is
     // consumed alone.
     if (!recorded && !journal && steps.consumeFolio)

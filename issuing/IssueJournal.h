@@ -138,6 +138,9 @@ struct TStored {
 TStored StoreStamped(const std::string& programFolder, const std::string& issuerRfc, const std::string& serie,
                      int folio, const std::string& uuid, const std::string& text);
 
+// Whether the entry of the serie and folio is still open under this program: false once another
+// program's recovery took it over or finished it.
+bool HoldsEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
 // Closes the entry of the serie and folio: inside the transaction that records the document.
 void CloseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
 
@@ -156,14 +159,42 @@ struct TRecovered {
     std::string uuid;
     std::string path;
 };
+// A stamped document that waited in the pending folder and is now in the issued documents' one.
+struct TMovedDocument {
+    std::string name; // serie and folio: "A12"
+    std::string from; // the pending copy, removed
+    std::string to;   // the issued document
+};
 struct TRecovery {
     std::vector<TRecovered> filed;       // stamps found or asked again, now recorded
+    std::vector<TMovedDocument> moved;   // documents of closed entries moved out of the pending folder
     std::vector<std::string> handedBack; // folios handed back: "A12"
     std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
 };
-// Finishes the entries left by programs that are gone (see above) and clears their files of the
-// work folder.
+// A step of its own that the recovery runs after the entries (a bridge's claims on documents now
+// filed): it adds what it filed and what it could not do. A problem is said once per program.
+using RecoveryStep = std::function<void(const TIssueCompany& company, TRecovery& recovery)>;
+void RegisterRecoveryStep(const std::string& name, RecoveryStep step);
+
+// Finishes the entries left by programs that are gone (see above), as their owner while it runs:
+// an entry passes to this program in one transaction before anything of it is written, so another
+// recovery at the same time leaves it alone. Then moves the documents of the pending folder into
+// the issued documents' one (MovePendingDocuments), runs the registered steps and clears the files
+// of the programs that are gone. A reason that keeps an entry open is said once, not at every
+// recovery; a stamped entry whose records wait still has its folio consumed.
 TRecovery Recover(const TIssueCompany& company);
+
+// Moves the stamped document `pendingPath` of the issuer's pending folder into xmlexped/<RFC>/
+// under its name: written there and synced (never over another file; the same text there already
+// counts), and only then removed from the pending folder. False while the issued documents' folder
+// refuses it or another text holds the name, or when another program moved it meanwhile (only the
+// program that removes the pending copy says it moved it).
+bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath, TMovedDocument& moved);
+// Moves every document of the issuer's pending folder but those whose names begin with one of
+// `busy` (the documents of open entries, which their entries' finishing moves), adding them to
+// `recovery.moved`.
+void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::string>& busy,
+                          TRecovery& recovery);
 // The one message of a recovery that found something; empty when there is nothing to say.
 std::string RecoveryMessage(const TRecovery& recovery);
 

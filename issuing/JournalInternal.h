@@ -29,6 +29,12 @@ bool OwnerAlive(const std::string& work, const std::string& token);
 // The owner token a file of the work folder or a passing file begins with.
 std::string TokenOfFile(const std::string& name);
 
+// The text under `name` in `folder` (made when missing), durably and never over another file, through
+// a passing file of this program; the same text already under the name counts as written. False
+// with `error` (the path and the reason) otherwise.
+bool WriteDurably(const std::string& folder, const std::string& name, const std::string& text,
+                  std::string& error);
+
 // A table or index name of the company.
 std::string Quoted(const std::string& companyKey, const char* base);
 // Hands the folio back when the entry is still the owner's; false when it is not.

@@ -7,10 +7,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -19,6 +23,11 @@
 namespace fs = std::filesystem;
 
 namespace IssueJournal {
+
+std::mutex& Guard() {
+    static std::mutex m;
+    return m;
+}
 
 namespace {
 
@@ -44,19 +53,36 @@ std::string LockPath(const std::string& work, const std::string& token) {
     return (fs::path(work) / (token + ".lock")).string();
 }
 
-} // namespace
-
-std::mutex& Guard() {
-    static std::mutex m;
-    return m;
+// A program that ends normally takes its locks away; one that is killed leaves them, unlocked, to
+// the recovery.
+void RemoveHeldLocks() {
+    std::lock_guard<std::mutex> lock(Guard());
+    for (const auto& [work, fd] : HeldLocks()) {
+        ::unlink(LockPath(work, Token()).c_str());
+        ::close(fd);
+    }
+    HeldLocks().clear();
 }
+
+bool IsHex(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+bool IsDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
 
 const std::string& Token() {
     return TokenSlot();
 }
 
-// The lock this program holds in the work folder for as long as it runs. The file is locked under
-// a passing name and then renamed, so nobody ever sees it unlocked.
+// The lock file is locked under a passing name and then renamed, so nobody ever sees it unlocked.
+// Every user of the program folder can open and test it: another user's program must be known
+// alive too.
 void HoldOwnerLock(const std::string& programFolder) {
     const std::string work = WorkFolder(programFolder);
     std::lock_guard<std::mutex> lock(Guard());
@@ -66,35 +92,46 @@ void HoldOwnerLock(const std::string& programFolder) {
     fs::create_directories(work, ec);
     const std::string final = LockPath(work, Token());
     const std::string passing = final + ".new";
-    const int fd = ::open(passing.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(passing.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         throw Exception("No se pudo crear el archivo de trabajo " + passing + ": " + std::strerror(errno));
-    if (::flock(fd, LOCK_EX) != 0 || std::rename(passing.c_str(), final.c_str()) != 0) {
+    if (::fchmod(fd, 0644) != 0 || ::flock(fd, LOCK_EX) != 0 ||
+        std::rename(passing.c_str(), final.c_str()) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(passing.c_str());
         throw Exception("No se pudo crear el archivo de trabajo " + final + ": " + std::strerror(err));
     }
+    static const bool removedAtExit = std::atexit(RemoveHeldLocks) == 0;
+    (void)removedAtExit;
     HeldLocks()[work] = fd; // the descriptor stays open, and the lock held, until the program ends
 }
 
+// Gone only when its lock file is missing or nobody holds it; a lock that cannot be opened or
+// tested (another user's, a failing disk) counts as held.
 bool OwnerAlive(const std::string& work, const std::string& token) {
     if (token == Token())
         return true;
-    const int fd = ::open(LockPath(work, token).c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(LockPath(work, token).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool alive = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        return errno != ENOENT;
+    // Shared: two recoveries testing one lock at once do not take each other for its owner.
+    const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
     ::close(fd);
-    return alive;
+    return !free;
 }
 
+// Only a name this journal makes: "p<process>-<hex digits>." or the same after a dot (a passing
+// file). A document's own name never matches, whatever its serie.
 std::string TokenOfFile(const std::string& name) {
     const std::string bare = !name.empty() && name[0] == '.' ? name.substr(1) : name;
-    if (bare.empty() || bare[0] != 'p')
-        return {};
     const size_t dot = bare.find('.');
-    return dot == std::string::npos ? std::string() : bare.substr(0, dot);
+    const size_t dash = bare.find('-');
+    if (bare.empty() || bare[0] != 'p' || dot == std::string::npos || dash == std::string::npos || dash > dot)
+        return {};
+    if (!IsDigits(bare.substr(1, dash - 1)) || !IsHex(bare.substr(dash + 1, dot - dash - 1)))
+        return {};
+    return bare.substr(0, dot);
 }
 
 void EndProgramForTesting() {

@@ -15,8 +15,10 @@
 #include "Unit9.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -79,11 +81,309 @@ TAsked AskAgain(const TIssueCompany& company, const std::string& serie, const st
     return asked;
 }
 
+// The registered steps that follow the entries, and what each said already in this process.
+std::vector<std::pair<std::string, RecoveryStep>>& Steps() {
+    static std::vector<std::pair<std::string, RecoveryStep>> steps;
+    return steps;
+}
+
+// An open row of the issuing table.
+struct TEntry {
+    std::string serie;
+    int folio = 0;
+    std::string estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso;
+    std::string Name() const { return serie + std::to_string(folio); }
+};
+
+std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
+    std::vector<TEntry> rows;
+    TQuery q(session);
+    q.SQL.Add(
+        "select serie, folio, estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso from " +
+        EntryTable(key) + " where estado <> :devuelto order by serie, folio");
+    q.ParamByName("devuelto").SetAsString(kHandedBack);
+    OpenGuard open(q);
+    for (; !q.Eof(); q.Next())
+        rows.push_back({q.Fields[0].AsString(), q.Fields[1].AsInteger(), q.Fields[2].AsString(),
+                        q.Fields[3].AsString(), q.Fields[4].AsString(), q.Fields[5].AsString(),
+                        q.Fields[6].AsString(), q.Fields[7].AsString(), q.Fields[8].AsString(),
+                        q.Fields[9].AsString()});
+    return rows;
+}
+
+// Whether the owners of the rows and files are alive, each asked once per recovery.
+class TOwners {
+public:
+    explicit TOwners(std::string work) : m_work(std::move(work)) {}
+    bool Alive(const std::string& token) {
+        const auto it = m_alive.find(token);
+        if (it != m_alive.end())
+            return it->second;
+        return m_alive[token] = OwnerAlive(m_work, token);
+    }
+
+private:
+    std::string m_work;
+    std::map<std::string, bool> m_alive;
+};
+
+// Changes the owner of an entry in one transaction; false when `from` no longer holds it open.
+bool ChangeOwner(TSession& session, const std::string& key, const TEntry& entry, const std::string& from,
+                 const std::string& to) {
+    TransactionGuard transaction(session);
+    TQuery q(session);
+    q.SQL.Add("update " + EntryTable(key) +
+              " set dueno = :a where serie = :serie and folio = :folio and dueno = :de and estado = :estado");
+    q.ParamByName("a").SetAsString(to);
+    q.ParamByName("serie").SetAsString(entry.serie);
+    q.ParamByName("folio").SetAsInteger(entry.folio);
+    q.ParamByName("de").SetAsString(from);
+    q.ParamByName("estado").SetAsString(kStamping);
+    q.ExecSQL();
+    const bool changed = q.RowsAffected() == 1;
+    transaction.Commit();
+    return changed;
+}
+
+// A gone program's entry becomes this program's before anything of it is written, so another
+// recovery leaves it and the files written for it alone.
+bool TakeOver(TSession& session, const std::string& key, const TEntry& entry) {
+    return ChangeOwner(session, key, entry, entry.dueno, Token());
+}
+
+// An entry this recovery could not finish goes back to its gone owner: the next recovery, of any
+// program, tries it again.
+void GiveBack(TSession& session, const std::string& key, const TEntry& entry) {
+    try {
+        ChangeOwner(session, key, entry, Token(), entry.dueno);
+    } catch (const std::exception& e) {
+        // It stays this program's until it ends; then it is gone again.
+        WriteCause("IssueJournal: give back of " + entry.Name(), e.what());
+    }
+}
+
+// What keeps an entry open, said once: the same reason again goes neither to the message nor to
+// the log.
+void Note(TSession& session, const std::string& key, const TEntry& entry, const std::string& why,
+          TRecovery& out) {
+    if (why == entry.aviso)
+        return;
+    WriteCause("IssueJournal: recovery of " + entry.Name(), why);
+    out.problems.push_back(entry.Name() + ": " + why);
+    try {
+        TQuery q(session);
+        q.SQL.Add("update " + EntryTable(key) +
+                  " set aviso = :aviso where serie = :serie and folio = :folio");
+        q.ParamByName("aviso").SetAsString(why);
+        q.ParamByName("serie").SetAsString(entry.serie);
+        q.ParamByName("folio").SetAsInteger(entry.folio);
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        WriteCause("IssueJournal: note of " + entry.Name(), e.what());
+    }
+}
+
+void HandBackGone(TSession& session, const std::string& key, const TEntry& entry, TRecovery& out) {
+    TransactionGuard transaction(session);
+    if (HandBack(session, key, entry.serie, entry.folio, entry.dueno))
+        out.handedBack.push_back(entry.Name());
+    transaction.Commit();
+}
+
+bool FolioConsumed(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    TQuery q(session);
+    q.SQL.Add("select 1 from " + Quoted(key, "ctr_folios") +
+              " where serie = :serie and folio = :folio limit 1");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    OpenGuard open(q);
+    return !q.Eof();
+}
+
+// A stamped document whose records the tables refuse still used its folio: the folio control and
+// the serie's next folio follow it while the entry waits.
+void ConsumeWaitingFolio(TSession& session, const std::string& key, const TEntry& entry) {
+    try {
+        if (!FolioConsumed(session, key, entry.serie, entry.folio))
+            IssueFiling::ConsumeFolio(session, key, entry.sucursal, entry.serie, entry.folio);
+    } catch (const std::exception& e) {
+        WriteCause("IssueJournal: folio of " + entry.Name(), e.what());
+    }
+}
+
+// The stamped document of an entry: its file, in the issued documents' folder (moved there from the
+// pending one when it takes it now), or asked of the service again and stored.
+struct TStampedFile {
+    enum class State : uint8_t { Found, Waits, HandedBack } state = State::Waits;
+    std::string text;
+    std::string path;
+};
+TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TRecovery& out) {
+    TSession& session = *company.session;
+    const std::string seal = SealOf(entry.solicitud);
+    const std::string issued = (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
+    if (auto found = FindStamped(issued, entry.serie, entry.folio, seal))
+        return {TStampedFile::State::Found, found->second, found->first};
+    if (auto found = FindStamped(PendingFolder(company.programFolder, company.issuerRfc), entry.serie,
+                                 entry.folio, seal)) {
+        TStampedFile file{TStampedFile::State::Found, found->second, found->first};
+        TMovedDocument moved;
+        if (MovePendingDocument(company, file.path, moved))
+            file.path = moved.to;
+        return file;
+    }
+    const std::string asking = TRecordPlan::Parse(entry.registro).Get(kStampingSerie);
+    const TAsked asked = AskAgain(company, asking.empty() ? entry.serie : asking, entry.solicitud);
+    if (!asked.stamped && !asked.transient) {
+        // Refused: nothing was stamped, so the folio goes back.
+        HandBackGone(session, company.companyKey, entry, out);
+        return {TStampedFile::State::HandedBack, {}, {}};
+    }
+    if (!asked.stamped) {
+        Note(session, company.companyKey, entry,
+             "el servicio de timbrado no respondió (" + asked.error + "); se intentará de nuevo", out);
+        return {};
+    }
+    const std::string stamped = asked.text + entry.addenda;
+    const TStored stored = StoreStamped(company.programFolder, company.issuerRfc, entry.serie, entry.folio,
+                                        IssueFiling::UuidOf(stamped), stamped);
+    if (!stored.written) {
+        Note(session, company.companyKey, entry,
+             "no se pudo guardar el documento timbrado (" + stored.error + "); se intentará de nuevo", out);
+        return {};
+    }
+    return {TStampedFile::State::Found, stamped, stored.path};
+}
+
+RecordFn KindOf(const std::string& kind) {
+    std::lock_guard<std::mutex> lock(Guard());
+    const auto it = Kinds().find(kind);
+    return it == Kinds().end() ? RecordFn() : it->second;
+}
+
+// Writes the records of an entry this program took over and closes it; false when it waits.
+bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStampedFile& file,
+                 TRecovery& out) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    TIssueRun run;
+    const TRecordPlan plan = TRecordPlan::Parse(entry.registro);
+    GetRun(plan, run);
+    run.serie = entry.serie;
+    run.folio = entry.folio;
+    run.stamped = file.text;
+    run.uuid = IssueFiling::UuidOf(file.text);
+    run.xmlPath = file.path;
+    run.idfact = IssueFiling::DrawIdFact(run.issueTime);
+    // Without its records the document is not finished: the entry waits, its file kept.
+    const RecordFn record = KindOf(entry.clase);
+    if (!record) {
+        Note(session, key, entry,
+             "no se conocen los registros de un documento de tipo \"" + entry.clase + "\" (archivo " +
+                 file.path + ")",
+             out);
+        return false;
+    }
+    try {
+        TransactionGuard transaction(session);
+        if (!TakeEntry(session, key, entry.serie, entry.folio, Token()))
+            return true; // nobody else may close it: it is this program's
+        if (!FolioConsumed(session, key, entry.serie, entry.folio))
+            IssueFiling::ConsumeFolio(session, key, entry.sucursal, entry.serie, entry.folio);
+        record(plan, run, company);
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        ConsumeWaitingFolio(session, key, entry);
+        Note(session, key, entry, e.what(), out);
+        return false;
+    }
+    out.filed.push_back({entry.serie, entry.folio, run.uuid, file.path});
+    return true;
+}
+
+// Finishes a gone program's entry sent to stamping, as its own.
+void FinishStamping(const TIssueCompany& company, const TEntry& gone, TRecovery& out) {
+    TSession& session = *company.session;
+    if (!TakeOver(session, company.companyKey, gone))
+        return; // another recovery has it
+    TEntry entry = gone;
+    entry.dueno = Token();
+    bool done = false;
+    try {
+        const TStampedFile file = StampedFileOf(company, entry, out);
+        done = file.state == TStampedFile::State::HandedBack ||
+               (file.state == TStampedFile::State::Found && RecordTaken(company, entry, file, out));
+    } catch (const std::exception& e) {
+        Note(session, company.companyKey, entry, e.what(), out);
+    }
+    if (!done)
+        GiveBack(session, company.companyKey, gone);
+}
+
+// Files of programs that are gone: their sealed files, passing files and locks.
+void ClearGoneFiles(const std::string& folder, bool locks, TOwners& owners) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return;
+    std::vector<fs::path> gone;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string file = e.path().filename().string();
+        const std::string token = TokenOfFile(file);
+        if (token.empty() || owners.Alive(token))
+            continue;
+        const bool lock = e.path().extension() == ".lock";
+        // A lock under its passing name belongs to a program that is starting.
+        if ((lock && !locks) || e.path().extension() == ".new")
+            continue;
+        gone.push_back(e.path());
+    }
+    // Locks go last: a lock names its program as gone only while it exists unlocked.
+    std::stable_partition(gone.begin(), gone.end(),
+                          [](const fs::path& p) { return p.extension() != ".lock"; });
+    for (const fs::path& p : gone)
+        fs::remove(p, ec);
+}
+
+// The registered steps, each problem said once in this process.
+void RunSteps(const TIssueCompany& company, TRecovery& out) {
+    std::vector<std::pair<std::string, RecoveryStep>> steps;
+    {
+        std::lock_guard<std::mutex> lock(Guard());
+        steps = Steps();
+    }
+    static std::set<std::string> said;
+    for (const auto& [name, step] : steps) {
+        TRecovery own;
+        try {
+            step(company, own);
+        } catch (const std::exception& e) {
+            own.problems.push_back(name + ": " + e.what());
+        }
+        out.filed.insert(out.filed.end(), own.filed.begin(), own.filed.end());
+        std::lock_guard<std::mutex> lock(Guard());
+        for (const std::string& p : own.problems)
+            if (said.insert(company.programFolder + "|" + company.companyKey + "|" + p).second) {
+                WriteCause("IssueJournal: " + name, p);
+                out.problems.push_back(p);
+            }
+    }
+}
+
 } // namespace
 
 void RegisterKind(const std::string& kind, RecordFn record) {
     std::lock_guard<std::mutex> lock(Guard());
     Kinds()[kind] = std::move(record);
+}
+
+void RegisterRecoveryStep(const std::string& name, RecoveryStep step) {
+    std::lock_guard<std::mutex> lock(Guard());
+    for (auto& [known, registered] : Steps())
+        if (known == name) {
+            registered = std::move(step);
+            return;
+        }
+    Steps().emplace_back(name, std::move(step));
 }
 
 TRecovery Recover(const TIssueCompany& company) {
@@ -94,151 +394,39 @@ TRecovery Recover(const TIssueCompany& company) {
     PrepareTables(session, key);
     RegisterBuiltInKinds(); // editors/common/IssueJournalKinds.cpp
     RegisterBridgeKinds();  // bridges/BridgeJournalKinds.cpp
+    // What the recovery writes is this program's, as an attempt's is: alive while it runs.
+    HoldOwnerLock(company.programFolder);
 
-    struct TRow {
-        std::string serie;
-        int folio;
-        std::string estado, dueno, sucursal, clase, solicitud, addenda, registro;
-    };
-    std::vector<TRow> rows;
-    {
-        TQuery q(session);
-        q.SQL.Add("select serie, folio, estado, dueno, sucursal, clase, solicitud, addenda, registro from " +
-                  EntryTable(key) + " where estado <> :devuelto order by serie, folio");
-        q.ParamByName("devuelto").SetAsString(kHandedBack);
-        OpenGuard open(q);
-        for (; !q.Eof(); q.Next())
-            rows.push_back({q.Fields[0].AsString(), q.Fields[1].AsInteger(), q.Fields[2].AsString(),
-                            q.Fields[3].AsString(), q.Fields[4].AsString(), q.Fields[5].AsString(),
-                            q.Fields[6].AsString(), q.Fields[7].AsString(), q.Fields[8].AsString()});
-    }
-    std::map<std::string, bool> alive;
-    const auto isAlive = [&](const std::string& token) {
-        const auto it = alive.find(token);
-        if (it != alive.end())
-            return it->second;
-        return alive[token] = OwnerAlive(work, token);
-    };
-    for (const TRow& row : rows) {
-        if (isAlive(row.dueno))
+    TOwners owners(work);
+    const std::vector<TEntry> entries = OpenEntries(session, key);
+    // The pending documents of open entries are their entries' own: the attempt or the
+    // recovery that finishes an entry moves its file.
+    std::vector<std::string> entryFiles;
+    for (const TEntry& entry : entries) {
+        entryFiles.push_back(entry.Name() + "-");
+        if (owners.Alive(entry.dueno))
             continue;
-        const std::string name = row.serie + std::to_string(row.folio);
         try {
-            if (row.estado != kStamping) {
-                TransactionGuard transaction(session);
-                if (HandBack(session, key, row.serie, row.folio, row.dueno))
-                    out.handedBack.push_back(name);
-                transaction.Commit();
-                continue;
-            }
-            // The stamped text, on disk already or asked of the service again.
-            const std::string seal = SealOf(row.solicitud);
-            std::optional<std::pair<std::string, std::string>> found =
-                FindStamped((fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string(),
-                            row.serie, row.folio, seal);
-            if (!found)
-                found = FindStamped(PendingFolder(company.programFolder, company.issuerRfc), row.serie,
-                                    row.folio, seal);
-            std::string stamped;
-            std::string path;
-            if (found) {
-                path = found->first;
-                stamped = found->second;
-            } else {
-                const std::string asking = TRecordPlan::Parse(row.registro).Get(kStampingSerie);
-                const TAsked asked = AskAgain(company, asking.empty() ? row.serie : asking, row.solicitud);
-                if (!asked.stamped) {
-                    if (asked.transient) {
-                        out.problems.push_back(name + ": el servicio de timbrado no respondió (" +
-                                               asked.error + "); se intentará de nuevo");
-                        continue;
-                    }
-                    // Refused: nothing was stamped, so the folio goes back.
-                    TransactionGuard transaction(session);
-                    if (HandBack(session, key, row.serie, row.folio, row.dueno))
-                        out.handedBack.push_back(name);
-                    transaction.Commit();
-                    continue;
-                }
-                stamped = asked.text + row.addenda;
-                const TStored stored = StoreStamped(company.programFolder, company.issuerRfc, row.serie,
-                                                    row.folio, IssueFiling::UuidOf(stamped), stamped);
-                if (!stored.written) {
-                    out.problems.push_back(name + ": no se pudo guardar el documento timbrado (" +
-                                           stored.error + "); se intentará de nuevo");
-                    continue;
-                }
-                path = stored.path;
-            }
-            TIssueRun run;
-            const TRecordPlan plan = TRecordPlan::Parse(row.registro);
-            GetRun(plan, run);
-            run.serie = row.serie;
-            run.folio = row.folio;
-            run.stamped = stamped;
-            run.uuid = IssueFiling::UuidOf(stamped);
-            run.xmlPath = path;
-            run.idfact = IssueFiling::DrawIdFact(run.issueTime);
-            RecordFn record;
-            {
-                std::lock_guard<std::mutex> lock(Guard());
-                const auto it = Kinds().find(row.clase);
-                if (it != Kinds().end())
-                    record = it->second;
-            }
-            // Without its records the document is not finished: the entry waits, its file kept.
-            if (!record) {
-                out.problems.push_back(name + ": no se conocen los registros de un documento de tipo \"" +
-                                       row.clase + "\" (archivo " + path + ")");
-                continue;
-            }
-            {
-                TransactionGuard transaction(session);
-                // Another program's recovery may have finished it meanwhile.
-                if (!TakeEntry(session, key, row.serie, row.folio, row.dueno))
-                    continue;
-                IssueFiling::ConsumeFolio(session, key, row.sucursal, row.serie, row.folio);
-                record(plan, run, company);
-                transaction.Commit();
-            }
-            out.filed.push_back({row.serie, row.folio, run.uuid, path});
+            if (entry.estado != kStamping)
+                HandBackGone(session, key, entry, out);
+            else
+                FinishStamping(company, entry, out);
         } catch (const std::exception& e) {
-            WriteCause("IssueJournal: recovery of " + name, e.what());
-            out.problems.push_back(name + ": " + e.what());
+            Note(session, key, entry, e.what(), out);
         }
     }
+    MovePendingDocuments(company, entryFiles, out);
+    RunSteps(company, out);
 
-    // Files of programs that are gone: their sealed files, passing files and locks.
-    const auto clear = [&](const std::string& folder, bool locks) {
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec))
-            return;
-        std::vector<fs::path> gone;
-        for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-            const std::string file = e.path().filename().string();
-            const std::string token = TokenOfFile(file);
-            if (token.empty() || isAlive(token))
-                continue;
-            const bool lock = e.path().extension() == ".lock";
-            // A lock under its passing name belongs to a program that is starting.
-            if ((lock && !locks) || e.path().extension() == ".new")
-                continue;
-            gone.push_back(e.path());
-        }
-        // Locks go last: a lock names its program as gone only while it exists unlocked.
-        std::stable_partition(gone.begin(), gone.end(),
-                              [](const fs::path& p) { return p.extension() != ".lock"; });
-        for (const fs::path& p : gone)
-            fs::remove(p, ec);
-    };
-    clear((fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string(), false);
-    clear(PendingFolder(company.programFolder, company.issuerRfc), false);
-    clear(work, true);
+    ClearGoneFiles((fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string(), false,
+                   owners);
+    ClearGoneFiles(PendingFolder(company.programFolder, company.issuerRfc), false, owners);
+    ClearGoneFiles(work, true, owners);
     return out;
 }
 
 std::string RecoveryMessage(const TRecovery& r) {
-    if (r.filed.empty() && r.problems.empty())
+    if (r.filed.empty() && r.moved.empty() && r.problems.empty())
         return {};
     std::string text;
     if (!r.filed.empty()) {
@@ -246,6 +434,13 @@ std::string RecoveryMessage(const TRecovery& r) {
         for (const TRecovered& d : r.filed)
             text += "\n- " + d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " +
                     d.path + ")";
+    }
+    if (!r.moved.empty()) {
+        if (!text.empty())
+            text += "\n";
+        text += "Pasaron de la carpeta de pendientes a la de documentos emitidos:";
+        for (const TMovedDocument& d : r.moved)
+            text += "\n- " + d.name + " (archivo " + d.to + ")";
     }
     if (!r.problems.empty()) {
         if (!text.empty())

@@ -1,6 +1,7 @@
 #include "BridgeTXT.h"
 
 #include "AdvancedSettings.h"
+#include "ClaimsRecovery.h"
 #include "DialogService.h"
 #include "ErrorCause.h"
 #include "ExceptionLog.h"
@@ -270,6 +271,22 @@ namespace BridgeTXT {
 
 std::string RecuperaDiario() {
     return IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
+}
+
+void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery&) {
+    std::vector<std::string> raices{(fs::path(company.programFolder) / "trabajotxt").string()};
+    const std::string archivo = AdvancedSettings::FilePath(company.programFolder, company.companyKey);
+    std::error_code ec;
+    if (fs::exists(archivo, ec)) {
+        const std::string origen = TIniFile(archivo).ReadString(kSeccion, "rutaOrigen", "");
+        if (!origen.empty())
+            raices.push_back(TTrabajoTXT::Raiz(origen, company.programFolder));
+    }
+    TSession& session = *company.session;
+    CierraTomasArchivadas(session, company.companyKey, raices, [&](const std::string& serie, int folio) {
+        return DocumentoDe(session, company.programFolder, company.companyKey, company.issuerRfc, serie,
+                           folio);
+    });
 }
 
 void SaveSettings() {

@@ -7,6 +7,7 @@
 #include "DropFolderCycle.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "IssueJournal.h"
 #include "StdCtrls.h"
 #include "TrabajoTXT.h"
 #include "UnattendedEditor.h"
@@ -84,6 +85,9 @@ extern TBridgeTXTForma* BridgeTXTForma;
 namespace BridgeTXT {
 // The stamp journal's recovery over the open company: what it filed, in words (empty: nothing).
 std::string RecuperaDiario();
+// The recovery's step for the TXT bridge: closes the claims whose invoice is filed (ClaimsRecovery.h),
+// over the work folders of the program folder and of the company's drop folder.
+void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery& recovery);
 // Writes the folder and the two alerts to the section TXT of the company's advanced settings.
 void SaveSettings();
 } // namespace BridgeTXT

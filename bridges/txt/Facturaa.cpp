@@ -28,6 +28,18 @@ int EjecutaVenta(TSession& session, const std::string& sql, const std::string& i
     return q.RowsAffected();
 }
 
+// The claim of the row's columns empresa, duenio, archivo, serie, folio and emitida, from `first` on.
+TTomaVenta TomaDe(TQuery& q, int first) {
+    TTomaVenta t;
+    t.empresa = q.Fields[first].AsString();
+    t.duenio = q.Fields[first + 1].AsInteger();
+    t.archivo = q.Fields[first + 2].AsString();
+    t.serie = q.Fields[first + 3].AsString();
+    t.folio = q.Fields[first + 4].AsInteger();
+    t.emitida = q.Fields[first + 5].AsBoolean();
+    return t;
+}
+
 } // namespace
 
 void TFacturaa::CreaSiFalta() {
@@ -94,14 +106,7 @@ std::optional<TTomaVenta> TFacturaa::Abierta(const std::string& idVenta) {
     OpenGuard abierta(q);
     if (q.Eof())
         return std::nullopt;
-    TTomaVenta t;
-    t.empresa = q.Fields[0].AsString();
-    t.duenio = q.Fields[1].AsInteger();
-    t.archivo = q.Fields[2].AsString();
-    t.serie = q.Fields[3].AsString();
-    t.folio = q.Fields[4].AsInteger();
-    t.emitida = q.Fields[5].AsBoolean();
-    return t;
+    return TomaDe(q, 0);
 }
 
 bool TFacturaa::Adopta(const std::string& idVenta, int antes, int duenio) {
@@ -137,6 +142,19 @@ std::vector<std::pair<std::string, int>> TFacturaa::Emitidas(const std::string& 
     OpenGuard abierta(q);
     for (; !q.Eof(); q.Next())
         ventas.emplace_back(q.Fields[0].AsString(), q.Fields[1].AsInteger());
+    return ventas;
+}
+
+std::vector<std::pair<std::string, TTomaVenta>> TFacturaa::Ligadas(const std::string& empresa) {
+    TQuery q(m_session);
+    q.SQL.Add(
+        "select idventa, empresa, duenio, archivo, serie, folio, emitida from FacturaaTomas where empresa = "
+        ":empresa and serie <> '' and (emitida is null or emitida = 0)");
+    q.ParamByName("empresa").SetAsString(empresa);
+    std::vector<std::pair<std::string, TTomaVenta>> ventas;
+    OpenGuard abierta(q);
+    for (; !q.Eof(); q.Next())
+        ventas.emplace_back(q.Fields[0].AsString(), TomaDe(q, 1));
     return ventas;
 }
 

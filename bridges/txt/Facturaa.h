@@ -58,9 +58,11 @@ public:
     void Liga(const std::string& idVenta, const std::string& serie, int folio);
     // The invoice of the claimed sale was issued.
     void Emitida(const std::string& idVenta);
-    // The file of the issued sale is put away: the claim closes, the sale's row stays.
     // The sales of the company whose claims say issued, with the bridge that holds each.
     std::vector<std::pair<std::string, int>> Emitidas(const std::string& empresa);
+    // The sales of the company whose open claims are tied to a document and not marked issued.
+    std::vector<std::pair<std::string, TTomaVenta>> Ligadas(const std::string& empresa);
+    // The file of the issued sale is put away: the claim closes, the sale's row stays.
     void Cierra(const std::string& idVenta);
     // The run ended without a stamp: the sale's row and its claim go.
     void Suelta(const std::string& idVenta);

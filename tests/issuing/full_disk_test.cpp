@@ -2,7 +2,8 @@
 // refuse: a small filesystem that is full, one mounted read-only, a plain file in the folder's
 // place. The document waits in pendientes/, the month view copies it from there, the PDF
 // re-creation makes its PDF into the place it keeps once it is moved, and no copy is left in
-// xmlexped. (The small filesystems need root to be mounted; without it those cases are skipped.)
+// xmlexped; once the folder has room the next opening moves it there. (The small filesystems need
+// root to be mounted; without it those cases are skipped.)
 
 #include "RoadFixture.h"
 
@@ -140,7 +141,21 @@ TEST_P(FullDiskTest, TheDocumentWaitsInPendientesAndIsFoundThere) {
     EXPECT_TRUE(fs::is_regular_file(pdf));
     EXPECT_EQ(Names(Pending()), std::vector<std::string>{name + ".xml"});
 
+    // Room again: the next opening of the company moves it into xmlexped, whole, and it is found
+    // there.
+    const std::string text = ReadTextFile(pending);
     c.makeRoom(*this);
+    IssueJournal::EndProgramForTesting();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+    const std::string said = IssueJournal::RecoveryMessage(recovery);
+    EXPECT_TRUE(recovery.problems.empty()) << said;
+    EXPECT_TRUE(Names(Pending()).empty()) << said;
+    const std::string issued = Issued() + "/" + name + ".xml";
+    EXPECT_EQ(ReadTextFile(issued), text) << said;
+    EXPECT_EQ(StoredDocumentPath::Xml(session, {kClave, kClave, "A", "1"}), issued);
+    const IssueJournal::TRecovery again = IssueJournal::Recover(Company());
+    EXPECT_TRUE(again.filed.empty() && again.moved.empty() && again.problems.empty())
+        << IssueJournal::RecoveryMessage(again);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, FullDiskTest,

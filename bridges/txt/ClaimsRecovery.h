@@ -1,0 +1,29 @@
+#pragma once
+// Claims on sales whose invoice is filed, left open by bridges that were stopped between the filing
+// and the putting away of their file (or whose invoice a recovery filed): closed when the file lies
+// in no work folder; marked issued when it does, so that the bridge that takes the folder over puts
+// the file away and closes the claim, as it does for a claim marked issued.
+
+#include "DropFolderCycle.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TSession;
+
+namespace BridgeTXT {
+
+struct TTomasCerradas {
+    int cerradas = 0; // closed: no work folder holds their file
+    int marcadas = 0; // marked issued: a work folder holds their file still
+};
+
+// The claims of the company `empresa` tied to a document that `documento` says is filed. `raices`
+// are the work folders' roots (TTrabajoTXT::Raiz) where a claim's file may lie. Throws
+// EDatabaseError.
+TTomasCerradas
+CierraTomasArchivadas(TSession& session, const std::string& empresa, const std::vector<std::string>& raices,
+                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento);
+
+} // namespace BridgeTXT

@@ -1,0 +1,77 @@
+// Stamped documents that waited in the pending folder (the issued documents' folder refused them)
+// go to the issued documents' folder once it takes them.
+
+#include "JournalInternal.h"
+
+#include "ErrorCause.h"
+#include "FileContents.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace IssueJournal {
+
+namespace {
+
+std::string IssuedFolder(const TIssueCompany& company) {
+    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
+}
+
+bool BeginsWithAny(const std::string& name, const std::vector<std::string>& prefixes) {
+    for (const std::string& p : prefixes)
+        if (name.compare(0, p.size(), p) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath,
+                         TMovedDocument& moved) {
+    const std::optional<std::string> text = ReadFileContents(pendingPath);
+    if (!text)
+        return false;
+    const std::string name = fs::path(pendingPath).filename().string();
+    std::string error;
+    // The pending copy stays until the issued one is on disk.
+    if (!WriteDurably(IssuedFolder(company), name, *text, error))
+        return false;
+    if (::unlink(pendingPath.c_str()) != 0)
+        return false; // another program moved it: that one says so
+    if (!SyncFolder(fs::path(pendingPath).parent_path().string()))
+        WriteCause("IssueJournal: pending folder", std::strerror(errno));
+    moved.name = name.substr(0, name.find('-'));
+    moved.from = pendingPath;
+    moved.to = (fs::path(IssuedFolder(company)) / name).string();
+    return true;
+}
+
+void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::string>& busy,
+                          TRecovery& recovery) {
+    const std::string pending = PendingFolder(company.programFolder, company.issuerRfc);
+    std::error_code ec;
+    if (!fs::is_directory(pending, ec))
+        return;
+    std::vector<std::string> waiting;
+    for (const fs::directory_entry& e : fs::directory_iterator(pending, ec)) {
+        const std::string name = e.path().filename().string();
+        // Passing files are their writers'; a document a live program is issuing is that program's.
+        if (name.empty() || name[0] == '.' || e.path().extension() != ".xml" || BeginsWithAny(name, busy))
+            continue;
+        std::error_code typeError;
+        if (e.is_regular_file(typeError))
+            waiting.push_back(e.path().string());
+    }
+    for (const std::string& path : waiting) {
+        TMovedDocument moved;
+        if (MovePendingDocument(company, path, moved))
+            recovery.moved.push_back(moved);
+    }
+}
+
+} // namespace IssueJournal

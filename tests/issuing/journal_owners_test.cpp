@@ -1,0 +1,207 @@
+// The stamp journal's owners across processes: recoveries of several programs at once, and programs
+// of two users on one program folder. The other programs are this test executable run again
+// (JournalChild.Recovers), each with a session of its own.
+
+#include "JournalRoadFixture.h"
+
+#include "FileContents.h"
+#include "IssueFiling.h"
+#include "IssueJournal.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kChildVariable = "QUENTHORA_JOURNAL_CHILD";
+constexpr uid_t kNobody = 65534;
+
+std::string Between(const std::string& text, size_t from, char end) {
+    const size_t to = text.find(end, from);
+    return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// A recovery in a process of its own: this executable again, as `user` when given. It waits for
+// `go` to exist, then writes its recovery's message to `said`.
+pid_t StartRecovery(const std::string& folder, const std::string& go, const std::string& said,
+                    std::optional<uid_t> user = std::nullopt) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string(kChildVariable) + "=" + folder + "|" + go + "|" + said);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=JournalChild.Recovers";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Its own test report says nothing the parent's does not check.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            ::dup2(null, STDOUT_FILENO);
+        if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0))
+            ::_exit(120);
+        ::execve(self.c_str(), argv, envp.data());
+        ::_exit(121);
+    }
+    return pid;
+}
+
+bool Ended(pid_t pid) {
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Read(const std::string& path) {
+    return ReadFileContents(path).value_or("<sin archivo>");
+}
+
+} // namespace
+
+// The other program: its recovery of the company of the folder, once `go` exists.
+TEST(JournalChild, Recovers) {
+    const char* value = std::getenv(kChildVariable);
+    if (!value)
+        GTEST_SKIP() << "only as another program of a journal test";
+    const std::string text = value;
+    const size_t bar = text.find('|');
+    const std::string folder = text.substr(0, bar);
+    const std::string go = Between(text, bar + 1, '|');
+    const std::string said = text.substr(text.find('|', bar + 1) + 1);
+    roadtest::StampingClient client((fs::path(folder) / "Lib").string());
+    IssueStamping::Call = client.AsCall();
+    TSession session;
+    session.Open((fs::path(folder) / "db" / "ZLQ.sqlite").string());
+    while (!fs::exists(go))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const IssueJournal::TRecovery recovery =
+        IssueJournal::Recover(roadtest::CompanyOf(session, folder, "AAA010101AAA"));
+    std::string out = IssueJournal::RecoveryMessage(recovery);
+    for (const std::string& folio : recovery.handedBack)
+        out += "\ndevuelto " + folio;
+    ASSERT_TRUE(ReplaceFileContents(said, out));
+    IssueStamping::Call = IssueStamping::ClientCall;
+}
+
+class JournalOwnersTest : public JournalRoadFixture {
+protected:
+    // The service stamps and its reply is lost: the stamp waits unfiled for a recovery.
+    void LoseReplies() {
+        IssueStamping::Call = [this](bool test, const std::string& id, const std::string& word,
+                                     const std::string& rfc, const std::string& serie,
+                                     const std::u16string& request) -> std::u16string {
+            client->Call(test, id, word, rfc, serie, request);
+            throw Exception("se perdió la conexión");
+        };
+    }
+    // Recoveries in `n` processes started together; what each said.
+    std::vector<std::string> RecoverAtOnce(int n, std::optional<uid_t> user = std::nullopt) {
+        const std::string go = home.File("adelante");
+        fs::remove(go);
+        std::vector<pid_t> pids;
+        for (int i = 0; i < n; ++i) {
+            fs::remove(home.File("dijo" + std::to_string(i)));
+            pids.push_back(StartRecovery(home.Path(), go, home.File("dijo" + std::to_string(i)), user));
+        }
+        WriteTextFile(go, "");
+        std::vector<std::string> said;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_TRUE(Ended(pids[size_t(i)])) << "recovery " << i;
+            said.push_back(Read(home.File("dijo" + std::to_string(i))));
+        }
+        return said;
+    }
+};
+
+// 30 times, one stamp left unfiled by a program that is gone and six recoveries at once: the
+// document is filed once, in the issued documents' folder, by one of them; nothing stays in the
+// pending folder and nobody says anything false.
+TEST_F(JournalOwnersTest, RecoveriesSideBySideFileAStampOnce) {
+    for (int round = 1; round <= 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string name = "A" + std::to_string(round);
+        LoseReplies();
+        Issue();
+        IssueStamping::Call = client->AsCall();
+        IssueJournal::EndProgramForTesting();
+        const std::vector<std::string> said = RecoverAtOnce(6);
+        int filed = 0;
+        for (const std::string& s : said) {
+            if (s.empty())
+                continue;
+            EXPECT_NE(s.find("Se registraron documentos timbrados"), std::string::npos) << s;
+            EXPECT_NE(s.find("\n- " + name + " con UUID "), std::string::npos) << s;
+            EXPECT_EQ(s.find("Quedan pendientes"), std::string::npos) << s;
+            ++filed;
+        }
+        EXPECT_EQ(filed, 1) << ::testing::PrintToString(said);
+        EXPECT_EQ(Files(Issued(), name + "-").size(), 1u) << ::testing::PrintToString(Files(Issued()));
+        EXPECT_TRUE(Files(Pending()).empty()) << ::testing::PrintToString(Files(Pending()));
+        EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), std::to_string(round));
+        EXPECT_EQ(
+            Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
+            "0");
+        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), round);
+    }
+    // The recoveries ended normally: their locks went with them; only this program's may stay.
+    EXPECT_LE(Files(IssueJournal::WorkFolder(home.Path())).size(), 1u)
+        << ::testing::PrintToString(Files(IssueJournal::WorkFolder(home.Path())));
+}
+
+// Another user opens the company while this program holds a folio reserved and while it has a
+// document at the stamping service: the other program takes nothing of it over, and this one
+// files its document as any other.
+TEST_F(JournalOwnersTest, AnotherUsersRecoveryTakesNothingOfARunningProgram) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a program as another user";
+    // The folders and the company's files are the other user's too; the locks keep what their
+    // program made of them.
+    const auto shareFolder = [this] {
+        for (const auto& e : fs::recursive_directory_iterator(home.Path()))
+            if (e.path().extension() != ".lock")
+                fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+        fs::permissions(home.Path(), fs::perms::all, fs::perm_options::add);
+    };
+    {
+        IssueJournal::TAttempt attempt(Company(), "MATRIZ", "A", "factura");
+        shareFolder();
+        const std::vector<std::string> said = RecoverAtOnce(1, kNobody);
+        EXPECT_EQ(said[0], "");
+        EXPECT_EQ(Sql("select estado from " + IssueJournal::EntryTable(kClave) + " where folio = 1"),
+                  "reservado");
+    }
+    std::vector<std::string> saidWhileStamping;
+    IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word,
+                              const std::string& rfc, const std::string& serie,
+                              const std::u16string& request) {
+        const std::u16string reply = client->Call(test, id, word, rfc, serie, request);
+        shareFolder();
+        saidWhileStamping = RecoverAtOnce(1, kNobody);
+        return reply;
+    };
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said();
+    ASSERT_EQ(saidWhileStamping.size(), 1u);
+    EXPECT_EQ(saidWhileStamping[0], "");
+    for (const char* never : {"ya no es de este programa", "otro programa", "UNIQUE", "no se pudieron"})
+        EXPECT_EQ(Said().find(never), std::string::npos) << Said();
+    EXPECT_EQ(Files(Issued(), "A1-").size(), 1u);
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "1");
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+}
