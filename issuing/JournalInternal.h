@@ -35,6 +35,10 @@ std::string TokenOfFile(const std::string& name);
 bool WriteDurably(const std::string& folder, const std::string& name, const std::string& text,
                   std::string& error);
 
+// Removes the pending copy of the issued document `issuedPath` when it holds the same `text`: what a
+// move cut short left.
+void RemovePendingCopy(const TIssueCompany& company, const std::string& issuedPath, const std::string& text);
+
 // A table or index name of the company.
 std::string Quoted(const std::string& companyKey, const char* base);
 // Hands the folio back when the entry is still the owner's; false when it is not.

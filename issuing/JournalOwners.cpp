@@ -55,8 +55,16 @@ std::string LockPath(const std::string& work, const std::string& token) {
 
 // A program that ends normally takes its locks away; one that is killed leaves them, unlocked, to
 // the recovery.
+// The process that took the locks: a child forked from it that ends leaves them.
+pid_t& LockHolder() {
+    static pid_t holder = 0;
+    return holder;
+}
+
 void RemoveHeldLocks() {
     std::lock_guard<std::mutex> lock(Guard());
+    if (::getpid() != LockHolder())
+        return;
     for (const auto& [work, fd] : HeldLocks()) {
         ::unlink(LockPath(work, Token()).c_str());
         ::close(fd);
@@ -104,6 +112,7 @@ void HoldOwnerLock(const std::string& programFolder) {
     }
     static const bool removedAtExit = std::atexit(RemoveHeldLocks) == 0;
     (void)removedAtExit;
+    LockHolder() = ::getpid();
     HeldLocks()[work] = fd; // the descriptor stays open, and the lock held, until the program ends
 }
 

@@ -222,8 +222,10 @@ TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TR
     TSession& session = *company.session;
     const std::string seal = SealOf(entry.solicitud);
     const std::string issued = (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
-    if (auto found = FindStamped(issued, entry.serie, entry.folio, seal))
+    if (auto found = FindStamped(issued, entry.serie, entry.folio, seal)) {
+        RemovePendingCopy(company, found->first, found->second);
         return {TStampedFile::State::Found, found->second, found->first};
+    }
     if (auto found = FindStamped(PendingFolder(company.programFolder, company.issuerRfc), entry.serie,
                                  entry.folio, seal)) {
         TStampedFile file{TStampedFile::State::Found, found->second, found->first};
@@ -455,7 +457,14 @@ std::string RecoveryMessage(const TRecovery& r) {
 void RecoverOpenCompany() {
     if (!Data || !Data->QNTDB)
         return;
-    const std::string text = RecoveryMessage(Recover(OpenIssueCompany()));
+    std::string text;
+    try {
+        text = RecoveryMessage(Recover(OpenIssueCompany()));
+    } catch (const std::exception& e) {
+        // A work folder that cannot be made, a journal that cannot be read: the company opens all
+        // the same and the next opening tries again.
+        text = std::string("No se pudo revisar el diario de timbrado: ") + e.what();
+    }
     if (!text.empty())
         Dialogs().MessageBox(std::string(ProductName) + " Timbrado", text, MsgIcon::Warning, MsgButtons::Ok);
 }

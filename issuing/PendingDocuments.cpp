@@ -31,6 +31,15 @@ bool BeginsWithAny(const std::string& name, const std::vector<std::string>& pref
 
 } // namespace
 
+void RemovePendingCopy(const TIssueCompany& company, const std::string& issuedPath, const std::string& text) {
+    const std::string copy =
+        (fs::path(PendingFolder(company.programFolder, company.issuerRfc)) / fs::path(issuedPath).filename())
+            .string();
+    if (ReadFileContents(copy) == text && ::unlink(copy.c_str()) == 0 &&
+        !SyncFolder(fs::path(copy).parent_path().string()))
+        WriteCause("IssueJournal: pending folder", std::strerror(errno));
+}
+
 bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath,
                          TMovedDocument& moved) {
     const std::optional<std::string> text = ReadFileContents(pendingPath);

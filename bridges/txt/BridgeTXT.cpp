@@ -273,6 +273,15 @@ std::string RecuperaDiario() {
     return IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
 }
 
+void SaveSettings() {
+    if (!BridgeTXTForma)
+        return;
+    TIniFile ini(ArchivoAvanzado());
+    ini.WriteString(kSeccion, "rutaOrigen", BridgeTXTForma->Edit1->Text());
+    ini.WriteBool(kSeccion, "activarAlertaDeGeneracion", BridgeTXTForma->CheckBox2->Checked());
+    ini.WriteBool(kSeccion, "activarAlertaDeImpresion", BridgeTXTForma->CheckBox3->Checked());
+}
+
 void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery&) {
     std::vector<std::string> raices{(fs::path(company.programFolder) / "trabajotxt").string()};
     const std::string archivo = AdvancedSettings::FilePath(company.programFolder, company.companyKey);
@@ -287,15 +296,6 @@ void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery
         return DocumentoDe(session, company.programFolder, company.companyKey, company.issuerRfc, serie,
                            folio);
     });
-}
-
-void SaveSettings() {
-    if (!BridgeTXTForma)
-        return;
-    TIniFile ini(ArchivoAvanzado());
-    ini.WriteString(kSeccion, "rutaOrigen", BridgeTXTForma->Edit1->Text());
-    ini.WriteBool(kSeccion, "activarAlertaDeGeneracion", BridgeTXTForma->CheckBox2->Checked());
-    ini.WriteBool(kSeccion, "activarAlertaDeImpresion", BridgeTXTForma->CheckBox3->Checked());
 }
 
 } // namespace BridgeTXT

@@ -194,3 +194,24 @@ TEST_F(JournalRecoveryTest, TheTxtBridgesClaimOnAFiledInvoiceIsClosed) {
     EXPECT_TRUE(facturaa.Abierta("V2").has_value());
     EXPECT_TRUE(facturaa.Conoce("V1"));
 }
+
+// A document of an open entry found both in the issued documents' folder and, with the same text,
+// in the pending one (a move cut short): it is recorded from the issued one and the pending copy
+// goes, so it is filed in one place and never moved again.
+TEST_F(JournalRecoveryTest, APendingCopyOfAnIssuedDocumentGoes) {
+    ExecSql("create trigger lleno before insert on " + Table("CFD_Reports") +
+            " begin select raise(abort, 'disco lleno'); end");
+    Issue();
+    ExecSql("drop trigger lleno");
+    const std::vector<std::string> issued = Documents(Issued());
+    ASSERT_EQ(issued.size(), 1u) << Said();
+    fs::create_directories(Pending());
+    fs::copy_file(Issued() + "/" + issued[0], Pending() + "/" + issued[0]);
+
+    IssueJournal::EndProgramForTesting();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+    EXPECT_EQ(recovery.filed.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
+    EXPECT_TRUE(recovery.moved.empty());
+    EXPECT_TRUE(Documents(Pending()).empty());
+    EXPECT_EQ(Documents(Issued()), issued);
+}

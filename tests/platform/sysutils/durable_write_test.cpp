@@ -1,0 +1,58 @@
+// The journal's durable writer: a new file under its name through a passing file of the caller's,
+// never over another file.
+
+#include "FileContents.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DurableCase {
+    const char* what;
+    std::optional<std::string> there; // what the name holds before, if anything
+    bool written;
+    int error; // errno when not written
+};
+
+class DurableWrite : public ::testing::TestWithParam<DurableCase> {};
+
+} // namespace
+
+TEST_P(DurableWrite, WritesANewFileOrFindsTheSameTextAndNeverReplacesAnother) {
+    const DurableCase& c = GetParam();
+    TempFolder folder;
+    const std::string path = folder.File("A1-UUID.xml");
+    const std::string passing = folder.File(".p1-ab.A1-UUID.xml.tmp");
+    if (c.there) {
+        ASSERT_TRUE(ReplaceFileContents(path, *c.there));
+    }
+    errno = 0;
+    EXPECT_EQ(WriteNewFileDurably(path, passing, "<timbrado/>"), c.written);
+    if (!c.written) {
+        EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(ReadFileContents(path), c.there.value_or("<timbrado/>"));
+    EXPECT_FALSE(fs::exists(passing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DurableWrite,
+                         ::testing::Values(DurableCase{"a free name", std::nullopt, true, 0},
+                                           DurableCase{"the same text", std::string("<timbrado/>"), true, 0},
+                                           DurableCase{"another text", std::string("otro"), false, EEXIST}),
+                         [](const ::testing::TestParamInfo<DurableCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+TEST(DurableWriteFolder, AMissingFolderIsSaid) {
+    TempFolder folder;
+    EXPECT_FALSE(WriteNewFileDurably(folder.File("no/A1.xml"), folder.File("no/.p1-ab.A1.xml.tmp"), "x"));
+    EXPECT_EQ(errno, ENOENT);
+}
