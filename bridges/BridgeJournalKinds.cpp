@@ -55,6 +55,13 @@ template <class Io, class Snapshot, class Issue> void SaeSaleFields(Io& io, Snap
     io.Choice("paymentForm", snap.paymentForm);
 }
 
+// The SAE sale's own layout pair for its PDF.
+template <class Io, class Snapshot> void SaeOutputFields(Io& io, Snapshot& snap) {
+    io.Flag("useOwnLayout", snap.useOwnLayout);
+    io.Text("templateFile", snap.templateFile);
+    io.Text("invoiceFormatFile", snap.invoiceFormatFile);
+}
+
 void RecordOdbcSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
     BridgeODBC::TSaleFacts facts;
     BridgeODBC::TSaleFigures f;
@@ -65,11 +72,18 @@ void RecordOdbcSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany
     BridgeODBC::RecordIssuedSale(company, facts, issued, f);
 }
 
-void RecordSaeSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
-    TSaeSnapshot snap;
-    TSaeIssue issue;
+void OdbcSaleOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+    const BridgeODBC::TIssuedSale issued{plan.Get("branch"), run.serie, run.folio,
+                                         run.issueTime,      {},        run.uuid};
+    BridgeODBC::MakeRecoveredSaleOutputs(company, issued, run.xmlPath, run.stamped, plan.Get("adenda"),
+                                         OutputChoiceOf(plan).pdf, plan.Get("personalizacion"));
+}
+
+// The SAE sale of a recovered document, as its records and outputs take it.
+void SaeSaleOf(const TRecordPlan& plan, const TIssueRun& run, TSaeSnapshot& snap, TSaeIssue& issue) {
     const TPlanReader io(plan);
     SaeSaleFields(io, snap, issue);
+    SaeOutputFields(io, snap);
     snap.customer = {{"RFC", plan.Get("rfc")}};
     issue.branchName = plan.Get("branch");
     issue.issueMoment = run.issueTime;
@@ -78,28 +92,48 @@ void RecordSaeSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany&
     issue.idfact = run.idfact;
     issue.uuid = run.uuid;
     issue.xmlPath = run.xmlPath;
+    issue.pdfPath = run.pdfPath;
+}
+
+void RecordSaeSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+    TSaeSnapshot snap;
+    TSaeIssue issue;
+    SaeSaleOf(plan, run, snap, issue);
     TSaeRoad::RecordRecovered(company, snap, issue);
+}
+
+void SaeSaleOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+    TSaeSnapshot snap;
+    TSaeIssue issue;
+    SaeSaleOf(plan, run, snap, issue);
+    TSaeRoad::MakeRecoveredOutputs(company, snap, issue, OutputChoiceOf(plan).pdf);
 }
 
 } // namespace
 
 TRecordPlan OdbcSalePlan(const BridgeODBC::TSaleFacts& facts, const BridgeODBC::TIssuedSale& issued,
-                         const BridgeODBC::TSaleFigures& f) {
+                         const BridgeODBC::TSaleFigures& f, const std::string& addenda,
+                         const TOutputChoice& choice, const std::string& personalization) {
     TRecordPlan plan;
     PutIssueTime(plan, issued.issueTime);
     plan.Put("branch", issued.branch);
     TPlanWriter writer(plan);
     OdbcSaleFields(writer, facts, f);
+    plan.Put("adenda", addenda);
+    plan.Put("personalizacion", personalization);
+    PutOutputChoice(plan, choice);
     return plan;
 }
 
-TRecordPlan SaeSalePlan(const TSaeSnapshot& snap, const TSaeIssue& issue) {
+TRecordPlan SaeSalePlan(const TSaeSnapshot& snap, const TSaeIssue& issue, const TOutputChoice& choice) {
     TRecordPlan plan;
     PutIssueTime(plan, issue.issueMoment);
     plan.Put("branch", issue.branchName);
     plan.Put("rfc", Factura_BQNT::RowValue(snap.customer, "RFC"));
     TPlanWriter writer(plan);
     SaeSaleFields(writer, snap, issue);
+    SaeOutputFields(writer, snap);
+    PutOutputChoice(plan, choice);
     return plan;
 }
 
@@ -107,7 +141,9 @@ void RegisterBridgeKinds() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterKind(kOdbcSaleKind, RecordOdbcSale);
+        RegisterOutputs(kOdbcSaleKind, OdbcSaleOutputs);
         RegisterKind(kSaeSaleKind, RecordSaeSale);
+        RegisterOutputs(kSaeSaleKind, SaeSaleOutputs);
         RegisterRecoveryStep("tomas del puente TXT", BridgeTXT::CierraTomasArchivadas);
     });
 }

@@ -3,6 +3,7 @@
 // (IssueJournal.h), and how the recovery writes those records again from it.
 
 #include "IssueJournal.h"
+#include "JournalOutputs.h"
 
 struct TSaeSnapshot;
 struct TSaeIssue;
@@ -18,8 +19,11 @@ namespace IssueJournal {
 inline constexpr const char* kOdbcSaleKind = "venta odbc";
 inline constexpr const char* kSaeSaleKind = "venta sae";
 
+// `addenda`: the bridge's additional data, which only the print copy holds; `choice` and
+// `personalization`: what the road makes of the filed sale.
 TRecordPlan OdbcSalePlan(const BridgeODBC::TSaleFacts& facts, const BridgeODBC::TIssuedSale& issued,
-                         const BridgeODBC::TSaleFigures& figures);
-TRecordPlan SaeSalePlan(const TSaeSnapshot& snapshot, const TSaeIssue& issue);
+                         const BridgeODBC::TSaleFigures& figures, const std::string& addenda,
+                         const TOutputChoice& choice, const std::string& personalization);
+TRecordPlan SaeSalePlan(const TSaeSnapshot& snapshot, const TSaeIssue& issue, const TOutputChoice& choice);
 
 } // namespace IssueJournal

@@ -99,8 +99,11 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
 bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
                const std::string& owner) {
     TQuery q(session);
-    q.SQL.Add("delete from " + EntryTable(key) +
-              " where serie = :serie and folio = :folio and dueno = :dueno and estado = :estado");
+    q.SQL.Add(
+        "update " + EntryTable(key) +
+        " set estado = :registrado where serie = :serie and folio = :folio and dueno = :dueno and estado = "
+        ":estado");
+    q.ParamByName("registrado").SetAsString(kRecorded);
     q.ParamByName("serie").SetAsString(serie);
     q.ParamByName("folio").SetAsInteger(folio);
     q.ParamByName("dueno").SetAsString(owner);
@@ -367,10 +370,35 @@ bool HoldsEntry(TSession& session, const std::string& key, const std::string& se
     return !q.Eof();
 }
 
-void CloseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
+void MarkRecorded(TSession& session, const std::string& key, const std::string& serie, int folio) {
     if (!TakeEntry(session, key, serie, folio, Token()))
         throw Exception("el documento " + serie + std::to_string(folio) +
                         " ya no está abierto en el diario de timbrado");
+}
+
+void ReleaseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    TQuery q(session);
+    q.SQL.Add(
+        "update " + EntryTable(key) +
+        " set dueno = :liberado where serie = :serie and folio = :folio and dueno = :dueno and estado = "
+        ":estado");
+    q.ParamByName("liberado").SetAsString(kReleased);
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("dueno").SetAsString(Token());
+    q.ParamByName("estado").SetAsString(kRecorded);
+    q.ExecSQL();
+}
+
+void CloseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    TQuery q(session);
+    q.SQL.Add("delete from " + EntryTable(key) +
+              " where serie = :serie and folio = :folio and dueno = :dueno and estado = :estado");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("dueno").SetAsString(Token());
+    q.ParamByName("estado").SetAsString(kRecorded);
+    q.ExecSQL();
 }
 
 } // namespace IssueJournal

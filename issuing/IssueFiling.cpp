@@ -117,6 +117,11 @@ std::string UuidPath(const TIssueCompany& company, const std::string& serie, int
         .string();
 }
 
+std::function<void()>& AfterRecordsHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps) {
     TFilingOutcome out;
     out.uuid = UuidOf(stamped);
@@ -165,7 +170,7 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     if (steps.named)
         step(steps.namedFailure, [&] { steps.named(out.uuid, out.xmlPath); });
 
-    // The folio, the rows, the postings and the closing of the journal's entry: one transaction.
+    // The folio, the rows, the postings and the journal's entry marked recorded: one transaction.
     // Without the stamped text on disk the entry stays open for the recovery.
     bool recorded = false;
     bool byAnother = false; // another program's recovery took the entry: the records are its own
@@ -186,8 +191,8 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
                      if (steps.records)
                          steps.records();
                      if (journal)
-                         IssueJournal::CloseEntry(*steps.company.session, steps.company.companyKey,
-                                                  steps.serie, steps.folio);
+                         IssueJournal::MarkRecorded(*steps.company.session, steps.company.companyKey,
+                                                    steps.serie, steps.folio);
                      transaction.Commit();
                  });
     if (byAnother) {
@@ -202,11 +207,32 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
             steps.consumeFolio();
             transaction.Commit();
         });
-    if (recorded)
-        step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
-    for (const TFilingOutput& output : steps.outputs)
+    if (recorded && AfterRecordsHook())
+        AfterRecordsHook()();
+    // The entry stays open until every output is made: what a stop or a failure leaves undone the
+    // recovery makes at the next opening.
+    bool made = recorded && step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
+    for (const TFilingOutput& output : steps.outputs) {
         if (((out.written && !out.pending) || !output.needsFile) && (recorded || !output.needsRecords))
-            step(output.failure, output.make);
+            made = (step(output.failure, output.make) || output.byPerson) && made;
+        else
+            made = made && output.byPerson;
+    }
+    if (journal && recorded) {
+        if (!made)
+            problem("lo que falta se intentará de nuevo al abrir la empresa", "");
+        try {
+            if (made)
+                IssueJournal::CloseEntry(*steps.company.session, steps.company.companyKey, steps.serie,
+                                         steps.folio);
+            else
+                IssueJournal::ReleaseEntry(*steps.company.session, steps.company.companyKey, steps.serie,
+                                           steps.folio);
+        } catch (const std::exception& e) {
+            // The entry stays this program's: the recovery after its end makes the outputs (once more).
+            WriteCause("filing of " + steps.serie + std::to_string(steps.folio) + ": entry", e.what());
+        }
+    }
     return out;
 }
 
@@ -282,6 +308,25 @@ void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company) {
         saveComprobanteParcialidad(rfc.Get(), folder.Get(), run.installment.get());
         run.installment.reset();
     }
+}
+
+void SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company) {
+    // The store gives an empty record for a UUID it does not hold.
+    const bstr::Owned rfc(company.companyKey);
+    const bstr::Owned folder(company.companyFolder);
+    const bstr::Owned uuid(run.uuid);
+    if (run.parent) {
+        const std::unique_ptr<TComprobantePadre> there(
+            getComprobantePadreByUUID(rfc.Get(), folder.Get(), uuid.Get()));
+        if (there && !bstr::Text(there->uuid).empty())
+            run.parent.reset();
+    } else if (run.installment) {
+        const std::unique_ptr<TComprobanteParcialidad> there(
+            getComprobanteParcialidadByUUID(rfc.Get(), folder.Get(), uuid.Get()));
+        if (there && !bstr::Text(there->uuidComprobanteParcialidad).empty())
+            run.installment.reset();
+    }
+    SaveInstallmentRecords(run, company);
 }
 
 std::string DrawIdFact(TDateTime issueTime) {

@@ -33,6 +33,7 @@ struct TFilingOutput {
     std::function<void()> make; // throws on failure
     bool needsFile = true;      // skipped when the stamped text could not be written
     bool needsRecords = false;  // skipped when the records did not commit (the recovery writes them)
+    bool byPerson = false;      // a question or window for the user: the recovery has nothing to redo
 };
 
 // The filing order after the stamp, as data.
@@ -63,10 +64,15 @@ struct TFilingOutcome {
 };
 
 // Files `stamped` (the stamped document with its addenda) step by step: the text synced under its
-// UUID name, then the folio, the records, the postings and the journal's entry in one transaction,
-// then the installment record and the outputs. A step that fails is listed in the outcome's
-// problems and the next one runs.
+// UUID name, then the folio, the records, the postings and the journal's entry marked recorded in
+// one transaction, then the installment record and the outputs; the entry is closed once all of
+// them are made, else the recovery makes them at the next opening. A step that fails is listed in
+// the outcome's problems and the next one runs.
 TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps);
+
+// Tests: called once the records are in and before any output; what it throws ends the filing
+// there, as a program stopped at that moment.
+std::function<void()>& AfterRecordsHook();
 
 // `lead` ("La factura A1 fue timbrada") followed by the UUID, the stored path and every problem.
 // The path goes in parentheses after "archivo", or after `storedIn` ("y guardada en") when given.
@@ -103,6 +109,8 @@ void ConsumeFolio(TSession& session, const std::string& companyKey, const std::s
 
 // The parent or installment record of an installment document, under its UUID.
 void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company);
+// The same, unless the store holds the record of the run's UUID already (a road stopped after it).
+void SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company);
 
 // The document key of the records: the issue time and eight random digits.
 std::string DrawIdFact(TDateTime issueTime);

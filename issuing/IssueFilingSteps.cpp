@@ -7,6 +7,15 @@
 
 namespace IssueFiling {
 
+void WriteQrBitmap(const TIssueCompany& company, const std::string& xmlPath) {
+    std::string uuid;
+    BuildQrBitmap(
+        xmlPath,
+        (std::filesystem::path(company.programFolder) / "certikey" / ("CFD" + company.issuerRfc + ".bmp"))
+            .string(),
+        uuid);
+}
+
 TFilingSteps StampedSteps(const TIssueCompany& company, TIssueRun& run, const std::string& stamped,
                           const std::string& branchText, PdfPath pdfPath) {
     run.stamped = stamped;
@@ -20,7 +29,8 @@ TFilingSteps StampedSteps(const TIssueCompany& company, TIssueRun& run, const st
     steps.named = [&run, pdfPath](const std::string& uuid, const std::string& xmlPath) {
         run.uuid = uuid;
         run.xmlPath = xmlPath;
-        if (pdfPath == PdfPath::WithName)
+        // Without a stored file there is no PDF to name: the recovery makes it.
+        if (pdfPath == PdfPath::WithName && !xmlPath.empty())
             run.pdfPath = render::PdfPathForXml(xmlPath);
     };
     steps.consumeFolio = [&company, &run, branchText] {
@@ -28,15 +38,7 @@ TFilingSteps StampedSteps(const TIssueCompany& company, TIssueRun& run, const st
     };
     steps.saveInstallments = [&company, &run] { SaveInstallmentRecords(run, company); };
     steps.outputs = {
-        {"no se pudo escribir el código QR",
-         [&company, &run] {
-             std::string uuid;
-             BuildQrBitmap(run.xmlPath,
-                           (std::filesystem::path(company.programFolder) / "certikey" /
-                            ("CFD" + company.issuerRfc + ".bmp"))
-                               .string(),
-                           uuid);
-         }},
+        {kQrFailure, [&company, &run] { WriteQrBitmap(company, run.xmlPath); }},
     };
     return steps;
 }

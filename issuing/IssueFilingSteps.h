@@ -9,6 +9,11 @@
 
 namespace IssueFiling {
 
+// The company's QR bitmap certikey/CFD<issuer RFC>.bmp of the document at `xmlPath`: every road
+// writes it, and the recovery for a document whose outputs were not made.
+inline constexpr const char* kQrFailure = "no se pudo escribir el código QR";
+void WriteQrBitmap(const TIssueCompany& company, const std::string& xmlPath);
+
 enum class PdfPath { WithName, Later };
 
 TFilingSteps StampedSteps(const TIssueCompany& company, TIssueRun& run, const std::string& stamped,

@@ -13,10 +13,12 @@
 //   and what the records need (TRecordPlan). Without that record nothing is sent.
 // - The stamped text is written and synced under its UUID name (StoreStamped) before anything
 //   else; the folio control, the rows and the postings then commit in one transaction that also
-//   closes the row (CloseEntry).
+//   marks the row recorded (MarkRecorded); the row is closed once the document's outputs are made
+//   (CloseEntry).
 // - Recover() finishes, when a company is opened, every row left open by a program that is gone:
 //   a stamped text found on disk is recorded; a stamp that never reached the disk is asked of the
-//   stamping service again, which gives back the stamp of a sealed text it already stamped.
+//   stamping service again, which gives back the stamp of a sealed text it already stamped; a
+//   recorded row whose outputs were not made gets them (JournalOutputs.h).
 //
 // A program is known alive by a lock it holds on its own file in the work folder for as long as it
 // runs; rows and files of programs whose lock is free belong to the recovery.
@@ -51,6 +53,7 @@ public:
     void PutInt(const std::string& name, long long value) { Put(name, std::to_string(value)); }
     void PutBool(const std::string& name, bool value) { Put(name, value ? "1" : "0"); }
     std::string Get(const std::string& name) const;
+    bool Has(const std::string& name) const { return m_values.count(name) != 0; }
     double Number(const std::string& name) const;
     long long Int(const std::string& name) const;
     bool Bool(const std::string& name) const { return Get(name) == "1"; }
@@ -141,7 +144,13 @@ TStored StoreStamped(const std::string& programFolder, const std::string& issuer
 // Whether the entry of the serie and folio is still open under this program: false once another
 // program's recovery took it over or finished it.
 bool HoldsEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
-// Closes the entry of the serie and folio: inside the transaction that records the document.
+// Marks this program's entry of the serie and folio recorded: inside the transaction that records
+// the document. The entry stays open until its outputs are made (JournalOutputs.h).
+void MarkRecorded(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
+// Hands this program's recorded entry of the serie and folio to the recovery, which makes the
+// outputs the road could not.
+void ReleaseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
+// Closes this program's recorded entry of the serie and folio once its outputs are made.
 void CloseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
 
 // Writes the records of a recovered document of the plan's kind (inside the caller's transaction);
@@ -165,9 +174,18 @@ struct TMovedDocument {
     std::string from; // the pending copy, removed
     std::string to;   // the issued document
 };
+// A document whose outputs the recovery made, and what of them needs a person and was not done.
+struct TOutputsMade {
+    std::string serie;
+    int folio = 0;
+    std::string uuid;
+    std::string path;
+    std::vector<std::string> leftToUser;
+};
 struct TRecovery {
     std::vector<TRecovered> filed;       // stamps found or asked again, now recorded
     std::vector<TMovedDocument> moved;   // documents of closed entries moved out of the pending folder
+    std::vector<TOutputsMade> outputs;   // recorded documents given their outputs
     std::vector<std::string> handedBack; // folios handed back: "A12"
     std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
 };

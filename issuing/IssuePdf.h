@@ -9,6 +9,10 @@
 
 struct TIssueCompany;
 
+// What a road shows when the company's own layout pair fails to render a PDF.
+inline constexpr const char* kPdfFormatMessage =
+    "Error de formato, verifique que el formato de los archivos \"Formato, Template\" esten correctos.";
+
 // The PDF library's call: program folder (with its separator), XML path, PDF path, option,
 // company key.
 using TPdfCall = std::function<void(const std::string&, const std::string&, const std::string&,

@@ -5,6 +5,7 @@
 #include "IssueJournal.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TSession;
@@ -14,6 +15,11 @@ namespace IssueJournal {
 inline constexpr const char* kReserved = "reservado";
 inline constexpr const char* kHandedBack = "devuelto";
 inline constexpr const char* kStamping = "timbrando";
+// The records are in; the entry closes once the document's outputs are made.
+inline constexpr const char* kRecorded = "registrado";
+// The owner of a recorded entry whose road could not make all its outputs: no lock file bears this
+// name, so any recovery takes the entry over, that of the same program included.
+inline constexpr const char* kReleased = "liberado";
 // The plan's name of the serie the service was asked under, when it is not the document's.
 inline constexpr const char* kStampingSerie = "timbrado.serie";
 
@@ -44,9 +50,15 @@ std::string Quoted(const std::string& companyKey, const char* base);
 // Hands the folio back when the entry is still the owner's; false when it is not.
 bool HandBack(TSession& session, const std::string& key, const std::string& serie, int folio,
               const std::string& owner);
-// Closes the owner's open entry; false when it is no longer open under that owner (another
-// recovery finished it).
+// Marks the owner's stamping entry recorded; false when it is no longer open under that owner
+// (another recovery finished it).
 bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
                const std::string& owner);
+
+// The seal of a sealed text.
+std::string SealOf(const std::string& sealedText);
+// A file of `folder` named for the serie and folio whose text carries the seal: its path and text.
+std::optional<std::pair<std::string, std::string>>
+FindStamped(const std::string& folder, const std::string& serie, int folio, const std::string& seal);
 
 } // namespace IssueJournal

@@ -7,6 +7,7 @@
 #include "FileContents.h"
 #include "IssueFiling.h"
 #include "IssueStamping.h"
+#include "JournalOutputs.h"
 #include "OpenGuard.h"
 #include "Program.h"
 #include "TQuery.h"
@@ -29,29 +30,6 @@ namespace {
 std::map<std::string, RecordFn>& Kinds() {
     static std::map<std::string, RecordFn> kinds;
     return kinds;
-}
-
-std::string SealOf(const std::string& sealedText) {
-    return IssueFiling::AttributeText(sealedText, "sello");
-}
-
-// A file of `folder` named for the serie and folio whose text carries the seal.
-std::optional<std::pair<std::string, std::string>>
-FindStamped(const std::string& folder, const std::string& serie, int folio, const std::string& seal) {
-    std::error_code ec;
-    if (seal.empty() || !fs::is_directory(folder, ec))
-        return std::nullopt;
-    const std::string prefix = serie + std::to_string(folio) + "-";
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) != 0 || e.path().extension() != ".xml")
-            continue;
-        const std::optional<std::string> text = ReadFileContents(e.path().string());
-        if (text && text->find("sello=\"" + seal + "\"") != std::string::npos &&
-            text->find("TimbreFiscalDigital") != std::string::npos)
-            return std::make_pair(e.path().string(), *text);
-    }
-    return std::nullopt;
 }
 
 // The reply of the stamping service for a sealed text, as the roads read it.
@@ -138,7 +116,7 @@ bool ChangeOwner(TSession& session, const std::string& key, const TEntry& entry,
     q.ParamByName("serie").SetAsString(entry.serie);
     q.ParamByName("folio").SetAsInteger(entry.folio);
     q.ParamByName("de").SetAsString(from);
-    q.ParamByName("estado").SetAsString(kStamping);
+    q.ParamByName("estado").SetAsString(entry.estado);
     q.ExecSQL();
     const bool changed = q.RowsAffected() == 1;
     transaction.Commit();
@@ -263,7 +241,7 @@ RecordFn KindOf(const std::string& kind) {
     return it == Kinds().end() ? RecordFn() : it->second;
 }
 
-// Writes the records of an entry this program took over and closes it; false when it waits.
+// Writes the records of an entry this program took over and marks it recorded; false when it waits.
 bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStampedFile& file,
                  TRecovery& out) {
     TSession& session = *company.session;
@@ -303,6 +281,34 @@ bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStamp
     return true;
 }
 
+// Makes the outputs of a recorded entry this program holds and closes it; when they wait, the
+// entry goes back to `owner` for the next recovery.
+void FinishRecorded(const TIssueCompany& company, TEntry entry, const std::string& owner, TRecovery& out) {
+    entry.estado = kRecorded;
+    entry.dueno = Token();
+    std::string why;
+    try {
+        if (MakeRecordedOutputs(
+                company, {entry.serie, entry.folio, entry.clase, entry.solicitud, entry.registro}, out, why))
+            return;
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    // Named at every opening until its outputs are made.
+    if (!why.empty()) {
+        WriteCause("IssueJournal: outputs of " + entry.Name(), why);
+        out.problems.push_back(entry.Name() + ": " + why);
+    }
+    entry.dueno = owner;
+    GiveBack(*company.session, company.companyKey, entry);
+}
+
+// Makes the outputs of a gone program's recorded entry, as its own.
+void FinishOutputs(const TIssueCompany& company, const TEntry& gone, TRecovery& out) {
+    if (TakeOver(*company.session, company.companyKey, gone))
+        FinishRecorded(company, gone, gone.dueno, out);
+}
+
 // Finishes a gone program's entry sent to stamping, as its own.
 void FinishStamping(const TIssueCompany& company, const TEntry& gone, TRecovery& out) {
     TSession& session = *company.session;
@@ -311,14 +317,18 @@ void FinishStamping(const TIssueCompany& company, const TEntry& gone, TRecovery&
     TEntry entry = gone;
     entry.dueno = Token();
     bool done = false;
+    bool recorded = false;
     try {
         const TStampedFile file = StampedFileOf(company, entry, out);
-        done = file.state == TStampedFile::State::HandedBack ||
-               (file.state == TStampedFile::State::Found && RecordTaken(company, entry, file, out));
+        done = file.state == TStampedFile::State::HandedBack;
+        recorded = file.state == TStampedFile::State::Found && RecordTaken(company, entry, file, out);
     } catch (const std::exception& e) {
         Note(session, company.companyKey, entry, e.what(), out);
     }
-    if (!done)
+    // Recorded: its outputs follow, and the next recovery makes them when they fail.
+    if (recorded)
+        FinishRecorded(company, entry, gone.dueno, out);
+    else if (!done)
         GiveBack(session, company.companyKey, gone);
 }
 
@@ -373,6 +383,28 @@ void RunSteps(const TIssueCompany& company, TRecovery& out) {
 
 } // namespace
 
+std::string SealOf(const std::string& sealedText) {
+    return IssueFiling::AttributeText(sealedText, "sello");
+}
+
+std::optional<std::pair<std::string, std::string>>
+FindStamped(const std::string& folder, const std::string& serie, int folio, const std::string& seal) {
+    std::error_code ec;
+    if (seal.empty() || !fs::is_directory(folder, ec))
+        return std::nullopt;
+    const std::string prefix = serie + std::to_string(folio) + "-";
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0 || e.path().extension() != ".xml")
+            continue;
+        const std::optional<std::string> text = ReadFileContents(e.path().string());
+        if (text && text->find("sello=\"" + seal + "\"") != std::string::npos &&
+            text->find("TimbreFiscalDigital") != std::string::npos)
+            return std::make_pair(e.path().string(), *text);
+    }
+    return std::nullopt;
+}
+
 void RegisterKind(const std::string& kind, RecordFn record) {
     std::lock_guard<std::mutex> lock(Guard());
     Kinds()[kind] = std::move(record);
@@ -409,7 +441,9 @@ TRecovery Recover(const TIssueCompany& company) {
         if (owners.Alive(entry.dueno))
             continue;
         try {
-            if (entry.estado != kStamping)
+            if (entry.estado == kRecorded)
+                FinishOutputs(company, entry, out);
+            else if (entry.estado != kStamping)
                 HandBackGone(session, key, entry, out);
             else
                 FinishStamping(company, entry, out);
@@ -428,7 +462,7 @@ TRecovery Recover(const TIssueCompany& company) {
 }
 
 std::string RecoveryMessage(const TRecovery& r) {
-    if (r.filed.empty() && r.moved.empty() && r.problems.empty())
+    if (r.filed.empty() && r.moved.empty() && r.outputs.empty() && r.problems.empty())
         return {};
     std::string text;
     if (!r.filed.empty()) {
@@ -444,6 +478,8 @@ std::string RecoveryMessage(const TRecovery& r) {
         for (const TMovedDocument& d : r.moved)
             text += "\n- " + d.name + " (archivo " + d.to + ")";
     }
+    if (!r.outputs.empty())
+        text += (text.empty() ? "" : "\n") + OutputsMessage(r.outputs);
     if (!r.problems.empty()) {
         if (!text.empty())
             text += "\n";

@@ -11,6 +11,7 @@
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "IssueFilingSteps.h"
 #include "IssueJournal.h"
 #include "IssueOutput.h"
 #include "IssueRun.h"
@@ -441,8 +442,9 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     const bool test = fs::exists(fs::path(m_company.programFolder) / "ConfiTest.ini", ignored);
     const TSaleFacts facts = FactsOf(sale);
     const TSaleFigures figures = FiguresOf(c);
-    const IssueJournal::TSent sent =
-        attempt.Send(test ? "A" : serie, kRootEnd, IssueJournal::OdbcSalePlan(facts, m_issued, figures));
+    const IssueJournal::TSent sent = attempt.Send(
+        test ? "A" : serie, kRootEnd,
+        IssueJournal::OdbcSalePlan(facts, m_issued, figures, addenda, OutputChoice(in), in.personalization));
     if (!sent.sent) {
         Warn(Titled(" Firmado"), "No se envió el documento a timbrar: " + sent.error);
         return BridgeOutcome::Failed;
@@ -465,7 +467,6 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
                               const TSaleFigures& figures, IssueJournal::TAttempt& attempt) {
     const std::string& P = m_company.programFolder;
     const std::string& rfc = m_company.issuerRfc;
-    const std::string end = kRootEnd;
     m_issued.idfact = IssueFiling::DrawIdFact(m_issued.issueTime);
     // The print copy is written under the document's own name of old, then takes its UUID name.
     m_printPath = (fs::path(P) / "xmlImpresion" /
@@ -488,11 +489,6 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
                                   m_issued.folio);
     };
     steps.records = [&] { RecordIssuedSale(m_company, facts, m_issued, figures); };
-    // The stamped text without its root's end tag, which the print copy puts after the addenda.
-    const std::string body =
-        stamped.size() >= end.size() && stamped.compare(stamped.size() - end.size(), end.size(), end) == 0
-            ? stamped.substr(0, stamped.size() - end.size())
-            : stamped;
     steps.outputs = {
         // Told once the document is filed and recorded: a program stopped while the message waits
         // for its click has lost nothing.
@@ -501,31 +497,11 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
              Dialogs().MessageBox(Titled("Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
          },
          false},
-        {"no se pudo escribir el código QR",
-         [&] {
-             std::string uuid;
-             BuildQrBitmap(m_xmlPath, (fs::path(P) / "certikey" / ("CFD" + rfc + ".bmp")).string(), uuid);
-         }},
+        {IssueFiling::kQrFailure, [&] { IssueFiling::WriteQrBitmap(m_company, m_xmlPath); }},
         // The print copy carries the bridge's addenda and takes the document's UUID name, never over
         // another file.
         {"no se pudo escribir la copia de impresión",
-         [&] {
-             std::error_code ignored;
-             fs::create_directories(fs::path(m_printPath).parent_path(), ignored);
-             if (!ReplaceFileContents(m_printPath, body + addenda + end))
-                 throw Exception(std::strerror(errno));
-             if (!IssueFiling::ValidUuid(m_issued.uuid) || !IssueFiling::ValidSerie(m_issued.serie))
-                 return;
-             const std::string target =
-                 (fs::path(P) / "xmlImpresion" / rfc /
-                  (m_issued.serie + std::to_string(m_issued.folio) + "-" + m_issued.uuid + ".xml"))
-                     .string();
-             fs::create_directories(fs::path(target).parent_path(), ignored);
-             if (!MoveWithoutReplacing(m_printPath, target))
-                 throw Exception("no se pudo dar el nombre " + target + ": " + std::strerror(errno));
-             m_printPath = target;
-         },
-         false},
+         [&] { m_printPath = WritePrintCopy(m_company, m_issued, stamped, addenda); }, false},
         {"no se pudo imprimir o generar el PDF", [&] { PrintOrPdf(in); }},
     };
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
@@ -536,6 +512,66 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
                  "La factura " + m_issued.serie + std::to_string(m_issued.folio) + " fue timbrada", outcome));
     m_host.ClearSale();
     m_host.ReloadSeries();
+}
+
+IssueJournal::TOutputChoice OutputChoice(const TBridgeRoadInput& in) {
+    IssueJournal::TOutputChoice choice;
+    choice.ticket = in.ticketAlways;
+    choice.pdf = choice.offer = !in.ticketAlways;
+    return choice;
+}
+
+std::string WritePrintCopy(const TIssueCompany& company, const TIssuedSale& issued,
+                           const std::string& stamped, const std::string& addenda) {
+    const std::string& P = company.programFolder;
+    const std::string& rfc = company.issuerRfc;
+    const std::string end = kRootEnd;
+    // The stamped text without its root's end tag, which the print copy puts after the addenda.
+    const std::string body =
+        stamped.size() >= end.size() && stamped.compare(stamped.size() - end.size(), end.size(), end) == 0
+            ? stamped.substr(0, stamped.size() - end.size())
+            : stamped;
+    const std::string text = body + addenda + end;
+    const std::string first =
+        (fs::path(P) / "xmlImpresion" / ("CFD" + rfc + issued.serie + std::to_string(issued.folio) + ".xml"))
+            .string();
+    std::error_code ignored;
+    fs::create_directories(fs::path(first).parent_path(), ignored);
+    if (!ReplaceFileContents(first, text))
+        throw Exception(std::strerror(errno));
+    if (!IssueFiling::ValidUuid(issued.uuid) || !IssueFiling::ValidSerie(issued.serie))
+        return first;
+    const std::string target = (fs::path(P) / "xmlImpresion" / rfc /
+                                (issued.serie + std::to_string(issued.folio) + "-" + issued.uuid + ".xml"))
+                                   .string();
+    fs::create_directories(fs::path(target).parent_path(), ignored);
+    // A road stopped after the move leaves the same copy there.
+    if (ReadFileContents(target) == std::optional<std::string>(text)) {
+        fs::remove(first, ignored);
+        return target;
+    }
+    if (!MoveWithoutReplacing(first, target))
+        throw Exception("no se pudo dar el nombre " + target + ": " + std::strerror(errno));
+    return target;
+}
+
+void MakeSalePdf(const TIssueCompany& company, const std::string& printPath, const std::string& pdfPath,
+                 const std::string& personalization) {
+    std::error_code ignored;
+    fs::remove(pdfPath, ignored);
+    fs::create_directories(fs::path(pdfPath).parent_path(), ignored);
+    GeneraPdfExterno((fs::path(company.programFolder) / "").string(), printPath, pdfPath, personalization,
+                     company.companyKey);
+    if (!fs::exists(pdfPath, ignored))
+        throw Exception("no se generó el PDF " + pdfPath);
+}
+
+void MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
+                              const std::string& xmlPath, const std::string& stamped,
+                              const std::string& addenda, bool pdf, const std::string& personalization) {
+    const std::string printPath = WritePrintCopy(company, issued, stamped, addenda);
+    if (pdf)
+        MakeSalePdf(company, printPath, PdfPathOf(company.programFolder, xmlPath), personalization);
 }
 
 void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {

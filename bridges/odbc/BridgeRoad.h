@@ -14,6 +14,7 @@
 
 #include "DateTime.h"
 #include "IssueSealing.h"
+#include "JournalOutputs.h"
 #include "SaleLoader.h"
 #include "SelloSucursal.h"
 
@@ -68,6 +69,21 @@ std::optional<SaleRefusal> CheckSale(const TSaleLoader& sale, const std::string&
 std::string PrintCopyPath(const std::string& programFolder, const std::string& xmlPath);
 std::string PdfPathOf(const std::string& programFolder, const std::string& xmlPath);
 
+struct TIssuedSale;
+struct TBridgeRoadInput;
+// What the road makes of a filed sale (PrintOrPdf), for the stamp journal's plan.
+IssueJournal::TOutputChoice OutputChoice(const TBridgeRoadInput& input);
+// The print copy of a filed sale: its stamped text (`stamped`, ending with the root's end tag) with
+// the bridge's addenda before that end, written under its old name CFD<RFC><serie><folio>.xml in
+// xmlImpresion and moved to xmlImpresion/<RFC>/<serie><folio>-<UUID>.xml, never over another file
+// (the same copy already there counts as written). Gives where it lies; throws when it cannot be
+// written.
+std::string WritePrintCopy(const TIssueCompany& company, const TIssuedSale& issued,
+                           const std::string& stamped, const std::string& addenda);
+// The PDF of a print copy through the PDF library; throws when none was written.
+void MakeSalePdf(const TIssueCompany& company, const std::string& printPath, const std::string& pdfPath,
+                 const std::string& personalization);
+
 // One issued sale as its records take it.
 struct TIssuedSale {
     std::string branch; // the trimmed branch text
@@ -92,6 +108,12 @@ TSaleFacts FactsOf(const TSaleLoader& sale);
 // transaction.
 void RecordIssuedSale(const TBridgeCompany& company, const TSaleFacts& sale, const TIssuedSale& issued,
                       const TSaleFigures& figures);
+
+// The outputs of a sale the recovery finishes: the print copy with the bridge's `addenda` and, when
+// `pdf`, its PDF with `personalization`.
+void MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
+                              const std::string& xmlPath, const std::string& stamped,
+                              const std::string& addenda, bool pdf, const std::string& personalization);
 
 // What the road asks of the window; without one nothing happens.
 class TBridgeHost {

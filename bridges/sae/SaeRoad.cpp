@@ -13,10 +13,13 @@
 #include "Format.h"
 #include "IssueBranch.h"
 #include "IssueFiling.h"
+#include "IssueFilingSteps.h"
 #include "IssueJournal.h"
 #include "IssueOutput.h"
+#include "IssuePdf.h"
 #include "IssueSealing.h"
 #include "IssueStamping.h"
+#include "Pelvora.h"
 #include "Postings.h"
 #include "Program.h"
 #include "QrBitmap.h"
@@ -203,14 +206,8 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
                                                       MsgIcon::Warning, MsgButtons::Ok);
                              },
                              false});
-    steps.outputs.push_back({"no se pudo escribir el código QR", [&] {
-                                 std::string qrUuid;
-                                 BuildQrBitmap(issue.xmlPath,
-                                               (fs::path(m_company.programFolder) / "certikey" /
-                                                ("CFD" + m_company.issuerRfc + ".bmp"))
-                                                   .string(),
-                                               qrUuid);
-                             }});
+    steps.outputs.push_back(
+        {IssueFiling::kQrFailure, [&] { IssueFiling::WriteQrBitmap(m_company, issue.xmlPath); }});
     steps.outputs.push_back({"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap); }});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
@@ -378,8 +375,8 @@ bool TSaeRoad::SealDocument() {
 bool TSaeRoad::StampDocument(const TSaeSnapshot& snap, IssueJournal::TAttempt& attempt,
                              std::string& stamped) {
     const TSaeIssue& issue = m_issue;
-    const IssueJournal::TSent sent =
-        attempt.Send(issue.serie, issue.addendaText, IssueJournal::SaeSalePlan(snap, issue));
+    const IssueJournal::TSent sent = attempt.Send(issue.serie, issue.addendaText,
+                                                  IssueJournal::SaeSalePlan(snap, issue, OutputChoice(snap)));
     if (!sent.sent || !sent.error.empty()) {
         Dialogs().MessageBox(Title(" Firmado"),
                              sent.sent ? IssueStamping::RefusalMessage(sent.error)
@@ -404,14 +401,32 @@ void TSaeRoad::RecordRecovered(const TIssueCompany& company, const TSaeSnapshot&
     road.m_issue = issue;
     road.WriteRecords(snap);
     // What the road does after its records, outside the company's tables: a failure is logged and
-    // keeps nothing from being recorded, as on the road.
+    // keeps nothing from being recorded, as on the road. The parent record is an output.
     try {
         Confirm(company.companyKey, issue.serie, issue.uuid);
-        if (CustomerRfc(snap) != kGenericRfc)
-            road.SaveParentRecord(snap);
     } catch (const std::exception& e) {
         WriteCause("SAE recovery of " + issue.serie + std::to_string(issue.folio), e.what());
     }
+}
+
+void TSaeRoad::MakeRecoveredOutputs(const TIssueCompany& company, const TSaeSnapshot& snap,
+                                    const TSaeIssue& issue, bool pdf) {
+    if (CustomerRfc(snap) != kGenericRfc) {
+        const bstr::Owned key(company.companyKey);
+        const bstr::Owned folder(company.companyFolder);
+        const bstr::Owned uuid(issue.uuid);
+        const std::unique_ptr<TComprobantePadre> there(
+            getComprobantePadreByUUID(key.Get(), folder.Get(), uuid.Get()));
+        // The store gives an empty record for a UUID it does not hold.
+        if (!there || bstr::Text(there->uuid).empty()) {
+            TSaeHost none;
+            TSaeRoad road(company, none, {});
+            road.m_issue = issue;
+            road.SaveParentRecord(snap);
+        }
+    }
+    if (pdf)
+        MakePdf(company, snap, issue.xmlPath, issue.pdfPath, nullptr);
 }
 
 void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath) {
@@ -524,6 +539,37 @@ void TSaeRoad::SaveParentRecord(const TSaeSnapshot& snap) {
     SaeRecords::SaveParentRecord(m_company.companyKey, m_company.companyFolder, record);
 }
 
+void TSaeRoad::MakePdf(const TIssueCompany& company, const TSaeSnapshot& snap, const std::string& xmlPath,
+                       const std::string& pdfPath, TForm* owner, const std::function<void()>& formatFailed) {
+    TXMLDocument document;
+    document.LoadFromFile(xmlPath);
+    const bool ownLayout =
+        snap.useOwnLayout && fs::exists(snap.templateFile) && fs::exists(snap.invoiceFormatFile);
+    TCFDViewer viewer(xmlPath, document, owner);
+    LogoAndQr(viewer, company);
+    if (!ownLayout) {
+        viewer.GeneratePdf();
+        return;
+    }
+    try {
+        viewer.GeneratePdfFromTemplate(pdfPath, snap.templateFile, snap.invoiceFormatFile);
+    } catch (const std::exception&) {
+        if (!formatFailed)
+            throw Exception(kPdfFormatMessage);
+        formatFailed();
+    }
+}
+
+IssueJournal::TOutputChoice TSaeRoad::OutputChoice(const TSaeSnapshot& snap) const {
+    IssueJournal::TOutputChoice choice;
+    const bool always = m_settings.printer && m_settings.printer->always;
+    choice.ticket = always && m_settings.output;
+    choice.pdf = choice.offer = !always && m_settings.output;
+    choice.mail = !always && snap.sendByMail;
+    choice.offer = choice.offer && !snap.sendByMail;
+    return choice;
+}
+
 void TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
     const TSaeIssue& issue = m_issue;
     if (m_settings.printer && m_settings.printer->always) {
@@ -536,24 +582,9 @@ void TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
     }
     bool pdfMade = false;
     if (m_settings.output) {
-        TXMLDocument document;
-        document.LoadFromFile(issue.xmlPath);
-        const bool ownLayout =
-            snap.useOwnLayout && fs::exists(snap.templateFile) && fs::exists(snap.invoiceFormatFile);
-        TCFDViewer viewer(issue.xmlPath, document, m_host.Window());
-        LogoAndQr(viewer, m_company);
-        if (ownLayout) {
-            try {
-                viewer.GeneratePdfFromTemplate(issue.pdfPath, snap.templateFile, snap.invoiceFormatFile);
-            } catch (const std::exception&) {
-                Dialogs().MessageBox(Title(" Facturas"),
-                                     "Error de formato, verifique que el formato de los archivos \"Formato, "
-                                     "Template\" esten correctos.",
-                                     MsgIcon::Warning, MsgButtons::Ok);
-            }
-        } else {
-            viewer.GeneratePdf();
-        }
+        MakePdf(m_company, snap, issue.xmlPath, issue.pdfPath, m_host.Window(), [this] {
+            Dialogs().MessageBox(Title(" Facturas"), kPdfFormatMessage, MsgIcon::Warning, MsgButtons::Ok);
+        });
         pdfMade = !issue.pdfPath.empty() && fs::exists(issue.pdfPath);
     }
     if (snap.sendByMail) {

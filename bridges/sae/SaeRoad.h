@@ -16,6 +16,7 @@
 #include "DocumentOptions.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
+#include "JournalOutputs.h"
 #include "PrinterSettings.h"
 #include "SaeCfdiWriter.h"
 #include "SaeSaleRules.h"
@@ -148,9 +149,21 @@ public:
     // The same for a document the stamp journal's recovery files.
     static void RecordRecovered(const TIssueCompany& company, const TSaeSnapshot& snap,
                                 const TSaeIssue& issue);
+    // The outputs of a document the recovery finishes: the parent record unless the store holds it,
+    // and the PDF when `pdf`.
+    static void MakeRecoveredOutputs(const TIssueCompany& company, const TSaeSnapshot& snap,
+                                     const TSaeIssue& issue, bool pdf);
     // The store library's parent record, after the rows.
     void SaveParentRecord(const TSaeSnapshot& snap);
     void PrintOrSend(const TSaeSnapshot& snap);
+    // What PrintOrSend makes of the filed sale, for the stamp journal's plan.
+    IssueJournal::TOutputChoice OutputChoice(const TSaeSnapshot& snap) const;
+    // The PDF of the filed sale at `pdfPath`, with the snapshot's own layout pair when it is set and
+    // both files exist: a failure of that layout calls `formatFailed`, or throws the format message
+    // when there is none (the recovery).
+    static void MakePdf(const TIssueCompany& company, const TSaeSnapshot& snap, const std::string& xmlPath,
+                        const std::string& pdfPath, TForm* owner,
+                        const std::function<void()>& formatFailed = {});
 
     // The stamping client's confirmation of a stamp; tests replace it.
     using ConfirmCall =

@@ -1,7 +1,11 @@
 #include "IssueJournalKinds.h"
 
+#include "DocumentOptions.h"
 #include "InvoiceFiling.h"
+#include "InvoiceOutput.h"
 #include "IssueFiling.h"
+#include "IssuePdf.h"
+#include "JournalOutputs.h"
 #include "ReceiptFiling.h"
 #include "RecordPlanFields.h"
 #include "WaybillFiling.h"
@@ -83,6 +87,53 @@ template <class Io, class Snapshot> void ReceiptFields(Io& io, Snapshot& s) {
     io.Number("localRetained", t.localRetained);
 }
 
+// What the invoice's TXT export and PDF take of the editor besides its records' fields.
+template <class Io, class Snapshot> void InvoiceOutputFields(Io& io, Snapshot& s) {
+    io.Flag("globalSale", s.globalSale);
+    io.Text("ivaRate", s.ivaRate);
+    io.Text("subtotalCaption", s.subtotalCaption);
+    io.Text("ivaCaption", s.ivaCaption);
+    io.Text("iepsCaption", s.iepsCaption);
+}
+
+// The receipt's TXT export.
+template <class Io, class Snapshot> void ReceiptOutputFields(Io& io, Snapshot& s) {
+    io.Text("conceptText", s.conceptText);
+    io.Text("amountText", s.amountText);
+    io.Text("ivaRate", s.ivaRate);
+    io.Text("isrRate", s.isrRate);
+    io.Text("localRetainedRate", s.localRetainedRate);
+    io.Text("subtotalCaption", s.subtotalCaption);
+    io.Text("ivaCaption", s.ivaCaption);
+    io.Text("retainedIvaCaption", s.retainedIvaCaption);
+    io.Text("retainedIsrCaption", s.retainedIsrCaption);
+    io.Text("localRetainedCaption", s.localRetainedCaption);
+}
+
+// The waybill's PDF option.
+template <class Io, class Snapshot> void WaybillOutputFields(Io& io, Snapshot& s) {
+    io.Text("currencyItemText", s.currencyItemText);
+}
+
+// The invoice's concept rows as its detail TXT lines take them: unit, description and unit price.
+constexpr int kGridColumns[] = {0, 1, 3};
+
+void PutConceptGrid(TRecordPlan& plan, const std::vector<TIssueConcept>& concepts) {
+    plan.PutInt("concepts", static_cast<long long>(concepts.size()));
+    for (size_t i = 0; i < concepts.size(); ++i)
+        for (int column : kGridColumns)
+            plan.Put("concept" + std::to_string(i) + "." + std::to_string(column),
+                     concepts[i].grid[size_t(column)]);
+}
+
+void GetConceptGrid(const TRecordPlan& plan, std::vector<TIssueConcept>& concepts) {
+    concepts.resize(size_t(plan.Int("concepts")));
+    for (size_t i = 0; i < concepts.size(); ++i)
+        for (int column : kGridColumns)
+            concepts[i].grid[size_t(column)] =
+                plan.Get("concept" + std::to_string(i) + "." + std::to_string(column));
+}
+
 void RecordInvoice(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
     TIssueSnapshot snap;
     const TPlanReader io(plan);
@@ -107,31 +158,77 @@ void RecordWaybill(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany&
     WaybillFiling::RecordIssuedDocument(snap, run, company);
 }
 
-// The plan of a document: the run's values, then the kind's fields.
+// The outputs of a recovered document of the editors, as their roads make them (the installment
+// record and the QR bitmap come first, for every kind).
+void InvoiceOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+    TIssueSnapshot snap;
+    const TPlanReader io(plan);
+    InvoiceFields(io, snap);
+    InvoiceOutputFields(io, snap);
+    GetConceptGrid(plan, snap.concepts);
+    const TOutputChoice choice = OutputChoiceOf(plan);
+    InvoiceFiling::ExportTxt(snap, run, company, choice.txt);
+    if (!choice.pdf)
+        return;
+    const TDocumentOptions now = ReadDocumentOptions(company.programFolder, company.companyKey);
+    run.options.hasAdvanced = now.hasAdvanced;
+    run.options.advanced = now.advanced;
+    MakeInvoicePdf(snap.globalSale, run, company, nullptr);
+}
+
+void ReceiptOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+    TReceiptSnapshot snap;
+    const TPlanReader io(plan);
+    ReceiptFields(io, snap);
+    ReceiptOutputFields(io, snap);
+    const TOutputChoice choice = OutputChoiceOf(plan);
+    ReceiptFiling::ExportTxt(snap, run, company, choice.txt);
+    if (choice.pdf)
+        MakePdfSince(company, {}, run.xmlPath, run.pdfPath, "", FileClockNow());
+}
+
+void WaybillOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+    TWaybillSnapshot snap;
+    const TPlanReader io(plan);
+    WaybillOutputFields(io, snap);
+    if (OutputChoiceOf(plan).pdf)
+        MakePdfSince(company, {}, run.xmlPath, run.pdfPath, snap.currencyItemText, FileClockNow());
+}
+
+// The plan of a document: the run's values and installment record, the kind's fields and what its
+// outputs take.
 template <class Snapshot>
-TRecordPlan PlanOf(const TIssueRun& run, const Snapshot& snap,
-                   void (*fields)(TPlanWriter&, const Snapshot&)) {
+TRecordPlan PlanOf(const TIssueRun& run, const Snapshot& snap, void (*fields)(TPlanWriter&, const Snapshot&),
+                   void (*outputFields)(TPlanWriter&, const Snapshot&), const TOutputChoice& choice) {
     TRecordPlan plan;
     PutRun(plan, run);
+    PutInstallments(plan, run);
     TPlanWriter io(plan);
     fields(io, snap);
+    outputFields(io, snap);
+    PutOutputChoice(plan, choice);
     return plan;
 }
 
 } // namespace
 
-TRecordPlan ReceiptPlan(const TReceiptSnapshot& snap, const TIssueRun& run) {
-    return PlanOf(run, snap, ReceiptFields<TPlanWriter, const TReceiptSnapshot>);
+TRecordPlan ReceiptPlan(const TReceiptSnapshot& snap, const TIssueRun& run, const TOutputChoice& choice) {
+    return PlanOf(run, snap, ReceiptFields<TPlanWriter, const TReceiptSnapshot>,
+                  ReceiptOutputFields<TPlanWriter, const TReceiptSnapshot>, choice);
 }
 
-TRecordPlan WaybillPlan(const TWaybillSnapshot& snap, const TIssueRun& run) {
-    return PlanOf(run, snap, WaybillFields<TPlanWriter, const TWaybillSnapshot>);
+TRecordPlan WaybillPlan(const TWaybillSnapshot& snap, const TIssueRun& run, const TOutputChoice& choice) {
+    return PlanOf(run, snap, WaybillFields<TPlanWriter, const TWaybillSnapshot>,
+                  WaybillOutputFields<TPlanWriter, const TWaybillSnapshot>, choice);
 }
 
-TRecordPlan InvoicePlan(const TIssueSnapshot& snap, const TIssueRun& run, const TCustomsLists& customs) {
-    TRecordPlan plan = PlanOf(run, snap, InvoiceFields<TPlanWriter, const TIssueSnapshot>);
+TRecordPlan InvoicePlan(const TIssueSnapshot& snap, const TIssueRun& run, const TCustomsLists& customs,
+                        const TOutputChoice& choice) {
+    TRecordPlan plan = PlanOf(run, snap, InvoiceFields<TPlanWriter, const TIssueSnapshot>,
+                              InvoiceOutputFields<TPlanWriter, const TIssueSnapshot>, choice);
     for (int i = 0; i < 3; ++i)
         plan.Put("customs" + std::to_string(i), JoinList(customs[size_t(i)]));
+    PutConceptGrid(plan, snap.concepts);
     return plan;
 }
 
@@ -141,6 +238,9 @@ void RegisterBuiltInKinds() {
         RegisterKind(kInvoiceKind, RecordInvoice);
         RegisterKind(kReceiptKind, RecordReceipt);
         RegisterKind(kWaybillKind, RecordWaybill);
+        RegisterOutputs(kInvoiceKind, InvoiceOutputs);
+        RegisterOutputs(kReceiptKind, ReceiptOutputs);
+        RegisterOutputs(kWaybillKind, WaybillOutputs);
     });
 }
 

@@ -1,7 +1,9 @@
 #include "InvoiceOutput.h"
 
 #include "CFDViewer.h"
+#include "Exceptions.h"
 #include "IssueOutput.h"
+#include "IssuePdf.h"
 #include "SmallDialogs.h"
 #include "XMLDocument.h"
 
@@ -11,24 +13,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFormatMessage =
-    "Error de formato, verifique que el formato de los archivos \"Formato, Template\" esten correctos.";
-
 void PrintInvoiceTicket(const TIssueSnapshot& snap, const TIssueRun& run, const PrinterSettings& printer) {
     TXMLDocument document;
     PrintTicket(printer.EscPos() ? 1 : 0, printer.port, document, run.xmlPath, printer,
                 TicketWindow(snap.additionalInfo, snap.totals.total, snap.currencyText));
 }
 
-void RenderPdf(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
-               TIssueHost& host) {
+} // namespace
+
+void MakeInvoicePdf(bool globalSale, const TIssueRun& run, const TIssueCompany& company, TForm* owner,
+                    const std::function<void()>& formatFailed) {
     TXMLDocument document;
     document.LoadFromFile(run.xmlPath);
     const AdvancedSettings& view = run.options.advanced;
     const bool ownLayout = run.options.hasAdvanced && view.uses && fs::exists(view.templateFile) &&
                            fs::exists(view.invoiceFormat);
-    TCFDViewer viewer(run.xmlPath, document, host.Window());
-    viewer.GlobalSale = snap.globalSale;
+    TCFDViewer viewer(run.xmlPath, document, owner);
+    viewer.GlobalSale = globalSale;
     LogoAndQr(viewer, company);
     if (!ownLayout) {
         viewer.GeneratePdf();
@@ -37,14 +38,25 @@ void RenderPdf(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCom
     try {
         viewer.GeneratePdfFromTemplate(run.pdfPath, view.templateFile, view.invoiceFormat);
     } catch (const std::exception&) {
-        Dialogs().MessageBox(TituloEditor(" Facturas"), kFormatMessage, MsgIcon::Warning, MsgButtons::Ok);
+        if (!formatFailed)
+            throw Exception(kPdfFormatMessage);
+        formatFailed();
     }
 }
 
-} // namespace
+IssueJournal::TOutputChoice InvoiceOutputChoice(const TIssueSnapshot& snap, const TIssueSettings& settings) {
+    IssueJournal::TOutputChoice choice;
+    const bool always = settings.printer && settings.printer->always;
+    choice.ticket = always && settings.output;
+    choice.pdf = !always && settings.output;
+    choice.mail = !always && snap.sendByMail;
+    choice.offer = !always && !snap.sendByMail && (settings.printAlert || !settings.silent);
+    choice.txt = settings.txt;
+    return choice;
+}
 
-void PrintOrSend(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
-                 const TIssueSettings& settings, TIssueHost& host) {
+void PrintOrRender(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
+                   const TIssueSettings& settings, TIssueHost& host) {
     if (!settings.silent)
         Dialogs().MessageBox(TituloEditor(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning,
                              MsgButtons::Ok);
@@ -54,7 +66,16 @@ void PrintOrSend(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueC
         return;
     }
     if (settings.output)
-        RenderPdf(snap, run, company, host);
+        MakeInvoicePdf(snap.globalSale, run, company, host.Window(), [] {
+            Dialogs().MessageBox(TituloEditor(" Facturas"), kPdfFormatMessage, MsgIcon::Warning,
+                                 MsgButtons::Ok);
+        });
+}
+
+void MailOrOffer(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueSettings& settings,
+                 TIssueHost& host) {
+    if (settings.printer && settings.printer->always)
+        return;
     if (snap.sendByMail) {
         host.Minimize();
         host.ShowMail(snap.receptor.mail, snap.receptorName, run.xmlPath);

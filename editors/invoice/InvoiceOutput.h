@@ -4,6 +4,24 @@
 // the question whether to see the PDF.
 
 #include "InvoiceRoad.h"
+#include "JournalOutputs.h"
 
-void PrintOrSend(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
-                 const TIssueSettings& settings, TIssueHost& host);
+#include <functional>
+
+// The success box, then the ticket or the PDF.
+void PrintOrRender(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
+                   const TIssueSettings& settings, TIssueHost& host);
+// Unless it went as a ticket: the mail window, or the question whether to see and print it.
+void MailOrOffer(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueSettings& settings,
+                 TIssueHost& host);
+
+// The PDF of the filed invoice of `run` at its PDF path, with the company's own layout pair when
+// the options set one: a failure of that layout calls `formatFailed`, or throws the format message
+// when there is none (the recovery).
+void MakeInvoicePdf(bool globalSale, const TIssueRun& run, const TIssueCompany& company, TForm* owner,
+                    const std::function<void()>& formatFailed = {});
+
+// What PrintOrRender and MailOrOffer make of a filed invoice with these settings, for the stamp journal's
+// plan.
+IssueJournal::TOutputChoice InvoiceOutputChoice(const TIssueSnapshot& snapshot,
+                                                const TIssueSettings& settings);

@@ -110,11 +110,14 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 if (!check.valid)
                     Say(IssueValidation::kCheckTitle, check.message, MsgIcon::Warning, Kind::Logged);
                 else if (SealDocument()) {
-                    const IssueJournal::TSent sent = attempt.Send(
-                        run.serie, run.addenda, IssueJournal::InvoicePlan(snap, run, assembled.customs), [&] {
-                            if (m_settings.beforeStamp)
-                                m_settings.beforeStamp(run.serie, run.folio);
-                        });
+                    const IssueJournal::TSent sent =
+                        attempt.Send(run.serie, run.addenda,
+                                     IssueJournal::InvoicePlan(snap, run, assembled.customs,
+                                                               InvoiceOutputChoice(snap, m_settings)),
+                                     [&] {
+                                         if (m_settings.beforeStamp)
+                                             m_settings.beforeStamp(run.serie, run.folio);
+                                     });
                     if (sent.raised)
                         throw Exception(sent.error);
                     if (!sent.sent) {
@@ -212,8 +215,10 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
     steps.outputs.insert(steps.outputs.end(),
                          {{"no se pudo exportar el archivo TXT",
                            [&] { InvoiceFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
-                          {"no se pudo imprimir o mostrar el documento",
-                           [&] { PrintOrSend(snap, run, m_company, m_settings, m_host); }}});
+                          {"no se pudo imprimir o generar el PDF",
+                           [&] { PrintOrRender(snap, run, m_company, m_settings, m_host); }},
+                          {"no se pudo mostrar el documento",
+                           [&] { MailOrOffer(snap, run, m_settings, m_host); }, true, false, true}});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (m_problems.empty())

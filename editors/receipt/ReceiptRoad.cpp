@@ -105,7 +105,7 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
             return Outcome::Failed;
         // 11. StampDocument, once what is sent is in the journal
         const IssueJournal::TSent sent =
-            attempt.Send(run.serie, run.addenda, IssueJournal::ReceiptPlan(snap, run));
+            attempt.Send(run.serie, run.addenda, IssueJournal::ReceiptPlan(snap, run, OutputChoice()));
         if (sent.raised)
             throw Exception(sent.error);
         if (!sent.sent) {
@@ -197,7 +197,9 @@ void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& 
     steps.outputs.push_back({"no se pudo exportar el archivo TXT",
                              [&] { ReceiptFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false});
     if (m_settings.output)
-        steps.outputs.push_back({"no se pudo generar el PDF", [&] { PrintOrSend(click); }});
+        steps.outputs.insert(steps.outputs.end(),
+                             {{"no se pudo generar el PDF", [&] { MakePdf(click); }},
+                              {"no se pudo mostrar el PDF", [&] { OfferPdf(); }, true, false, true}});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (!m_problems.empty())
@@ -207,11 +209,22 @@ void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& 
             MsgIcon::Warning);
 }
 
-void TReceiptRoad::PrintOrSend(int64_t click) {
+IssueJournal::TOutputChoice TReceiptRoad::OutputChoice() const {
+    IssueJournal::TOutputChoice choice;
+    choice.pdf = choice.offer = m_settings.output;
+    choice.txt = m_settings.txt;
+    return choice;
+}
+
+void TReceiptRoad::MakePdf(int64_t click) {
     TIssueRun& run = m_run;
     // Only the folder and the extension change, so the stamped XML is never the PDF's path.
     run.pdfPath = render::PdfPathForXml(run.xmlPath);
     MakePdfSince(m_company, m_settings.pdf, run.xmlPath, run.pdfPath, "", click);
+}
+
+void TReceiptRoad::OfferPdf() {
+    const TIssueRun& run = m_run;
     if (Dialogs().MessageBox(TituloEditor(" Imprimiendo"),
                              "El comprobante fue generado, la puede consultar en reporte mensual, ¿Desea "
                              "imprimirla ahora?",

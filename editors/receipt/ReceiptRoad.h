@@ -15,6 +15,7 @@
 #include "IssuePdf.h"
 #include "IssueRun.h"
 #include "IssueSealing.h"
+#include "JournalOutputs.h"
 #include "ReceiptSnapshot.h"
 #include "RoadHost.h"
 
@@ -65,7 +66,11 @@ private:
     bool SealDocument();
     void FileStamped(const TReceiptSnapshot& snap, const std::string& stamped, int64_t clickTime,
                      IssueJournal::TAttempt& attempt);
-    void PrintOrSend(int64_t clickTime);
+    // The PDF, then the question whether to see and print it.
+    void MakePdf(int64_t clickTime);
+    void OfferPdf();
+    // What MakePdf, OfferPdf and the TXT export make of the filed receipt, for the stamp journal's plan.
+    IssueJournal::TOutputChoice OutputChoice() const;
 
     TIssueCompany m_company;
     TReceiptHost& m_host;

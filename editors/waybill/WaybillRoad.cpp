@@ -112,7 +112,7 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         // StampDocument, once what is sent is in the journal: a client that raises or answers
         // nothing has not stamped as far as the road knows, and the recovery asks again.
         const IssueJournal::TSent sent =
-            attempt.Send(run.serie, run.addenda, IssueJournal::WaybillPlan(snap, run));
+            attempt.Send(run.serie, run.addenda, IssueJournal::WaybillPlan(snap, run, OutputChoice(snap)));
         if (!sent.sent) {
             Say(" Firmado", "No se envió el documento a timbrar: " + sent.error, MsgIcon::Warning);
             return Outcome::Failed;
@@ -190,8 +190,9 @@ void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& 
         IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
     steps.attempt = &attempt;
     steps.records = [&] { WaybillFiling::RecordIssuedDocument(snap, run, m_company); };
-    steps.outputs.push_back(
-        {"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap, click); }});
+    steps.outputs.insert(steps.outputs.end(),
+                         {{"no se pudo imprimir o generar el PDF", [&] { PrintOrRender(snap, click); }},
+                          {"no se pudo mostrar el documento", [&] { OfferPdf(snap); }, true, false, true}});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (!m_problems.empty())
@@ -201,7 +202,14 @@ void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& 
             MsgIcon::Warning);
 }
 
-void TWaybillRoad::PrintOrSend(const TWaybillSnapshot& snap, int64_t click) {
+IssueJournal::TOutputChoice TWaybillRoad::OutputChoice(const TWaybillSnapshot& snap) const {
+    IssueJournal::TOutputChoice choice;
+    choice.ticket = m_settings.output && snap.ticketAlways;
+    choice.pdf = choice.offer = m_settings.output && !snap.ticketAlways;
+    return choice;
+}
+
+void TWaybillRoad::PrintOrRender(const TWaybillSnapshot& snap, int64_t click) {
     const TIssueRun& run = m_run;
     Say(" Timbrado", "Timbrado exitoso.", MsgIcon::Warning);
     if (!m_settings.output)
@@ -217,6 +225,12 @@ void TWaybillRoad::PrintOrSend(const TWaybillSnapshot& snap, int64_t click) {
         return;
     }
     MakePdfSince(m_company, m_settings.pdf, run.xmlPath, run.pdfPath, snap.currencyItemText, click);
+}
+
+void TWaybillRoad::OfferPdf(const TWaybillSnapshot& snap) {
+    const TIssueRun& run = m_run;
+    if (!m_settings.output || snap.ticketAlways)
+        return;
     if (Dialogs().MessageBox(TituloEditor(" Imprimiendo"),
                              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea "
                              "imprimirla ahora?",

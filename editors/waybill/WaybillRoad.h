@@ -16,6 +16,7 @@
 #include "IssueJournal.h"
 #include "IssuePdf.h"
 #include "IssueRun.h"
+#include "JournalOutputs.h"
 #include "RoadHost.h"
 #include "WaybillSnapshot.h"
 
@@ -63,7 +64,12 @@ private:
     bool SealDocument();
     void FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t clickTime,
                      IssueJournal::TAttempt& attempt);
-    void PrintOrSend(const TWaybillSnapshot& snap, int64_t clickTime);
+    // The success box, then the ticket or the PDF; then, for a PDF, the question whether to see and
+    // print it.
+    void PrintOrRender(const TWaybillSnapshot& snap, int64_t clickTime);
+    void OfferPdf(const TWaybillSnapshot& snap);
+    // What PrintOrRender and OfferPdf make of the filed waybill, for the stamp journal's plan.
+    IssueJournal::TOutputChoice OutputChoice(const TWaybillSnapshot& snap) const;
 
     TIssueCompany m_company;
     TWaybillHost& m_host;

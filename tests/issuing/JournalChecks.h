@@ -11,11 +11,14 @@
 
 namespace journaltest {
 
-// `said` (every message of the run) names `where` and never the attempt's sealed file.
+// `said` (every message of the run) names `where` and never the attempt's sealed file, nor a step
+// that could not run for want of the stored file as a failure of its own.
 inline void ExpectSaysWhere(const std::string& said, const std::string& where) {
     EXPECT_NE(said.find(where), std::string::npos) << said;
     EXPECT_EQ(said.find("trabajo"), std::string::npos) << said;
     EXPECT_EQ(said.find("CFDAAA010101AAA"), std::string::npos) << said;
+    EXPECT_EQ(said.find("La ruta del PDF"), std::string::npos) << said;
+    EXPECT_EQ(said.find("no se pudo confirmar el timbre"), std::string::npos) << said;
 }
 
 // The program ends and the company is opened again: its recovery files `filed` documents, the

@@ -141,9 +141,10 @@ TEST_P(FullDiskTest, TheDocumentWaitsInPendientesAndIsFoundThere) {
     EXPECT_TRUE(fs::is_regular_file(pdf));
     EXPECT_EQ(Names(Pending()), std::vector<std::string>{name + ".xml"});
 
-    // Room again: the next opening of the company moves it into xmlexped, whole, and it is found
-    // there.
+    // Room again: the next opening of the company moves it into xmlexped, whole, where it is found,
+    // and makes its outputs (the re-created PDF is removed first, so the PDF is the recovery's).
     const std::string text = ReadTextFile(pending);
+    fs::remove(pdf);
     c.makeRoom(*this);
     IssueJournal::EndProgramForTesting();
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
@@ -153,6 +154,10 @@ TEST_P(FullDiskTest, TheDocumentWaitsInPendientesAndIsFoundThere) {
     const std::string issued = Issued() + "/" + name + ".xml";
     EXPECT_EQ(ReadTextFile(issued), text) << said;
     EXPECT_EQ(StoredDocumentPath::Xml(session, {kClave, kClave, "A", "1"}), issued);
+    EXPECT_TRUE(fs::is_regular_file(pdf)) << said;
+    EXPECT_TRUE(fs::is_regular_file(home.File(std::string("txtexped/CFD") + kClave + "A1.txt"))) << said;
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
+              "0");
     const IssueJournal::TRecovery again = IssueJournal::Recover(Company());
     EXPECT_TRUE(again.filed.empty() && again.moved.empty() && again.problems.empty())
         << IssueJournal::RecoveryMessage(again);

@@ -168,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                         SetFileSizeLimit(RLIM_INFINITY);
                         IssueStamping::Call = t.Client().AsCall();
                     },
-                    "se pedirá de nuevo al servicio de timbrado", true},
+                    // The folder and the document's name.
+                    "xmlexped/AAA010101AAA/A1-", true},
         JournalCase{"the service's reply is lost",
                     [](JournalTest& t) {
                         IssueStamping::Call = [&t](bool test, const std::string& id, const std::string& word,

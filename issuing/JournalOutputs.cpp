@@ -1,0 +1,176 @@
+#include "JournalOutputs.h"
+
+#include "CFDRender.h"
+#include "ErrorCause.h"
+#include "IssueFilingSteps.h"
+#include "JournalInternal.h"
+#include "bstr.h"
+
+#include "StoreRecords.h"
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace IssueJournal {
+
+namespace {
+
+std::map<std::string, OutputsFn>& Outputs() {
+    static std::map<std::string, OutputsFn> outputs;
+    return outputs;
+}
+
+OutputsFn OutputsOf(const std::string& kind) {
+    std::lock_guard<std::mutex> lock(Guard());
+    const auto it = Outputs().find(kind);
+    return it == Outputs().end() ? OutputsFn() : it->second;
+}
+
+// The record's system strings under `prefix` in the plan, in the order of `fields`.
+void PutStrings(TRecordPlan& plan, const std::string& prefix, std::initializer_list<const BSTR*> fields) {
+    int i = 0;
+    for (const BSTR* f : fields)
+        plan.Put(prefix + std::to_string(i++), *f ? bstr::Text(*f) : std::string());
+}
+
+void GetStrings(const TRecordPlan& plan, const std::string& prefix, std::initializer_list<BSTR*> fields) {
+    int i = 0;
+    for (BSTR* f : fields)
+        *f = bstr::Alloc(plan.Get(prefix + std::to_string(i++)));
+}
+
+constexpr const char* kParent = "padre.";
+constexpr const char* kInstallment = "parcialidad.";
+
+} // namespace
+
+void PutOutputChoice(TRecordPlan& plan, const TOutputChoice& c) {
+    plan.PutBool("salida.pdf", c.pdf);
+    plan.PutBool("salida.ticket", c.ticket);
+    plan.PutBool("salida.correo", c.mail);
+    plan.PutBool("salida.pregunta", c.offer);
+    plan.PutBool("salida.txt.resumen", c.txt.summary);
+    plan.PutBool("salida.txt.detalle", c.txt.detail);
+    plan.Put("salida.txt.separador", c.txt.separator);
+}
+
+TOutputChoice OutputChoiceOf(const TRecordPlan& plan) {
+    TOutputChoice c;
+    c.pdf = plan.Bool("salida.pdf");
+    c.ticket = plan.Bool("salida.ticket");
+    c.mail = plan.Bool("salida.correo");
+    c.offer = plan.Bool("salida.pregunta");
+    c.txt.summary = plan.Bool("salida.txt.resumen");
+    c.txt.detail = plan.Bool("salida.txt.detalle");
+    c.txt.separator = plan.Get("salida.txt.separador");
+    return c;
+}
+
+std::vector<std::string> LeftToUser(const TOutputChoice& c) {
+    std::vector<std::string> left;
+    if (c.ticket)
+        left.push_back("imprimir el ticket");
+    if (c.mail)
+        left.push_back("enviarlo por correo");
+    if (c.offer)
+        left.push_back("verlo e imprimirlo");
+    return left;
+}
+
+void PutInstallments(TRecordPlan& plan, const TIssueRun& run) {
+    if (const TComprobantePadre* p = run.parent.get())
+        PutStrings(plan, kParent, {&p->nParcialidad, &p->total, &p->fecha, &p->serie, &p->folio});
+    if (const TComprobanteParcialidad* p = run.installment.get())
+        PutStrings(plan, kInstallment,
+                   {&p->uuidComprobantePadre, &p->seriePadre, &p->folioPadre, &p->serieParcialidad,
+                    &p->folioParcialidad, &p->xParcialidad, &p->totalParcialidad});
+}
+
+void GetInstallments(const TRecordPlan& plan, TIssueRun& run) {
+    if (plan.Has(std::string(kParent) + "0")) {
+        run.parent = std::make_unique<TComprobantePadre>();
+        TComprobantePadre& p = *run.parent;
+        GetStrings(plan, kParent, {&p.nParcialidad, &p.total, &p.fecha, &p.serie, &p.folio});
+    }
+    if (plan.Has(std::string(kInstallment) + "0")) {
+        run.installment = std::make_unique<TComprobanteParcialidad>();
+        TComprobanteParcialidad& p = *run.installment;
+        GetStrings(plan, kInstallment,
+                   {&p.uuidComprobantePadre, &p.seriePadre, &p.folioPadre, &p.serieParcialidad,
+                    &p.folioParcialidad, &p.xParcialidad, &p.totalParcialidad});
+    }
+}
+
+void RegisterOutputs(const std::string& kind, OutputsFn outputs) {
+    std::lock_guard<std::mutex> lock(Guard());
+    Outputs()[kind] = std::move(outputs);
+}
+
+bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& entry, TRecovery& out,
+                         std::string& why) {
+    const std::string issued = (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
+    const std::string seal = SealOf(entry.sealedText);
+    // A document that waited in the pending folder gets its outputs once the issued documents'
+    // folder takes it (or holds the same text already, a move cut short).
+    const auto waiting =
+        FindStamped(PendingFolder(company.programFolder, company.issuerRfc), entry.serie, entry.folio, seal);
+    TMovedDocument moved;
+    if (waiting && MovePendingDocument(company, waiting->first, moved))
+        out.moved.push_back(moved);
+    else if (waiting)
+        return false; // the road named the pending folder and the document already: it waits silently
+    const auto found = FindStamped(issued, entry.serie, entry.folio, seal);
+    if (!found) {
+        why = "no se encontró su documento timbrado en " + issued;
+        return false;
+    }
+    const OutputsFn outputs = OutputsOf(entry.kind);
+    if (!outputs) {
+        why = "no se conocen las salidas de un documento de tipo \"" + entry.kind + "\" (archivo " +
+              found->first + ")";
+        return false;
+    }
+    const TRecordPlan plan = TRecordPlan::Parse(entry.plan);
+    TIssueRun run;
+    GetRun(plan, run);
+    GetInstallments(plan, run);
+    run.serie = entry.serie;
+    run.folio = entry.folio;
+    run.xmlPath = found->first;
+    run.stamped = found->second;
+    run.uuid = IssueFiling::UuidOf(run.stamped);
+    run.pdfPath = render::PdfPathForXml(run.xmlPath);
+    try {
+        IssueFiling::SaveInstallmentRecordsOnce(run, company);
+        IssueFiling::WriteQrBitmap(company, run.xmlPath);
+        outputs(plan, run, company);
+    } catch (const std::exception& e) {
+        why = std::string("no se pudieron hacer sus salidas (") + e.what() + "); se intentará de nuevo";
+        return false;
+    }
+    CloseEntry(*company.session, company.companyKey, entry.serie, entry.folio);
+    out.outputs.push_back(
+        {entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(OutputChoiceOf(plan))});
+    return true;
+}
+
+std::string OutputsMessage(const std::vector<TOutputsMade>& made) {
+    if (made.empty())
+        return {};
+    std::string text = "Se hicieron el PDF y las demás salidas de documentos que una sesión anterior no "
+                       "terminó:";
+    for (const TOutputsMade& d : made) {
+        text +=
+            "\n- " + d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " + d.path + ")";
+        if (d.leftToUser.empty())
+            continue;
+        text += "; no se hizo, hágalo desde el reporte mensual: ";
+        for (size_t i = 0; i < d.leftToUser.size(); ++i)
+            text += (i ? ", " : "") + d.leftToUser[i];
+    }
+    return text;
+}
+
+} // namespace IssueJournal
