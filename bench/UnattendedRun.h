@@ -34,9 +34,14 @@ public:
 // The "--name value" pairs of the command line, each name one of `names`; any other word, or a
 // name without its value, calls `usage` (which does not return).
 inline std::map<std::string, std::string> Arguments(int argc, char** argv, const std::set<std::string>& names,
-                                                    const std::function<void()>& usage) {
+                                                    const std::function<void()>& usage,
+                                                    const std::set<std::string>& flags = {}) {
     std::map<std::string, std::string> out;
     for (int i = 1; i < argc; ++i) {
+        if (flags.count(argv[i])) {
+            out[argv[i]] = "1";
+            continue;
+        }
         if (!names.count(argv[i]) || i + 1 >= argc)
             usage();
         out[argv[i]] = argv[i + 1];

@@ -117,6 +117,6 @@ void BuildQrBitmap(const std::string& xmlFile, const std::string& bmpFile, std::
     uuid = fields.uuid;
 }
 
-DocumentQrBitmap::DocumentQrBitmap(const std::string& xmlFile) : m_path(m_folder.File("qr.bmp")) {
+DocumentQrBitmap::DocumentQrBitmap(const std::string& xmlFile) : m_file("qr.bmp"), m_path(m_file.Path()) {
     BuildQrBitmap(xmlFile, m_path, m_uuid);
 }

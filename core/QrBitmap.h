@@ -7,7 +7,7 @@
 // document's XML text, where "Ñ" is the single Windows-1252 byte D1; an RFC with "&" keeps the
 // XML text's "&amp;".
 
-#include "PrivateTempFolder.h"
+#include "PrivateMemoryFile.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@
 // when the bitmap cannot be written.
 void BuildQrBitmap(const std::string& xmlFile, const std::string& bmpFile, std::string& uuid);
 
-// The QR bitmap of one document in a private temporary folder, for as long as the object lives:
+// The QR bitmap of one document in a private memory file, for as long as the object lives:
 // what a printed form draws, since a bitmap of the program folder may be rewritten meanwhile by
 // another process issuing a document of the same issuer. Throws as BuildQrBitmap.
 class DocumentQrBitmap {
@@ -27,7 +27,7 @@ public:
     const std::string& Uuid() const { return m_uuid; }
 
 private:
-    PrivateTempFolder m_folder;
+    PrivateMemoryFile m_file;
     std::string m_path;
     std::string m_uuid;
 };

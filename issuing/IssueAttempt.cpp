@@ -12,6 +12,7 @@
 #include "IssueStamping.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
+#include "StoredDocumentPath.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TransactionGuard.h"
@@ -121,7 +122,7 @@ std::string WorkFolder(const std::string& programFolder) {
 }
 
 std::string PendingFolder(const std::string& programFolder, const std::string& issuerRfc) {
-    return (fs::path(programFolder) / "pendientes" / issuerRfc).string();
+    return StoredDocumentPath::PendingFolder(programFolder, issuerRfc);
 }
 
 std::string EntryTable(const std::string& companyKey) {

@@ -7,7 +7,7 @@
 #include "Exceptions.h"
 #include "Graphics.h"
 #include "Printers.h"
-#include "PrivateTempFolder.h"
+#include "PrivateMemoryFile.h"
 #include "ProgramFolder.h"
 #include "QBX.h"
 #include "QbxText.h"
@@ -89,8 +89,8 @@ TBitmap TCFDPrinting::QrBitmap() const {
     TXMLDocument document;
     document.LoadFromFile(XmlFile);
     const std::optional<std::string> text = QbxText(document);
-    const PrivateTempFolder folder;
-    const std::string path = folder.File("QBX.bmp");
+    const PrivateMemoryFile picture("QBX.bmp");
+    const std::string& path = picture.Path();
     if (!text || !DrawQbx(*text, QrHeight, QrWidth, path))
         throw Exception("No se generó el código QR del documento " + XmlFile + ".");
     TBitmap bitmap;

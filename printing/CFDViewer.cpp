@@ -40,6 +40,10 @@ void TCFDViewer::GeneratePdf() {
     render::GeneratePdf(Context());
 }
 
+void TCFDViewer::GeneratePdf(const std::string& pdfPath) {
+    render::GeneratePdf(Context(), pdfPath);
+}
+
 void TCFDViewer::GeneratePdfFromTemplate(const std::string& pdfPath, const std::string& templateFile,
                                          const std::string& formatFile) {
     render::GeneratePdfFromTemplate(Context(), pdfPath, templateFile, formatFile);

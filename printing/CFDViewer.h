@@ -62,6 +62,8 @@ public:
     // templates.xml and invoiceFormat.xml of the program folder, into the stored PDF path of the
     // XML (render::PdfPathForXml).
     void GeneratePdf();
+    // The same into pdfPath (render::GeneratePdf).
+    void GeneratePdf(const std::string& pdfPath);
     void GeneratePdfFromTemplate(const std::string& pdfPath, const std::string& templateFile,
                                  const std::string& formatFile);
 

@@ -27,6 +27,15 @@ namespace StoredDocumentPath {
 
 namespace {
 
+fs::path WithoutTrailingSeparator(const fs::path& path) {
+    const fs::path normal = path.lexically_normal();
+    return normal.has_filename() ? normal : normal.parent_path();
+}
+
+fs::path PendingRoot(const std::string& programFolder) {
+    return WithoutTrailingSeparator(programFolder) / "pendientes";
+}
+
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -77,6 +86,10 @@ std::string Uuid(TSession& session, const TDocumentKey& key) {
     return q.Eof() ? std::string() : q.Fields[0].AsString();
 }
 
+std::string PendingFolder(const std::string& programFolder, const std::string& issuerRfc) {
+    return (PendingRoot(programFolder) / issuerRfc).string();
+}
+
 std::string Xml(TSession& session, const TDocumentKey& key) {
     const std::string uuid = Uuid(session, key);
     if (uuid.empty())
@@ -85,7 +98,19 @@ std::string Xml(TSession& session, const TDocumentKey& key) {
     const std::string uuidFirst = folder + uuid + "-" + key.serie + key.folio + ".xml";
     if (Exists(uuidFirst))
         return uuidFirst;
-    return folder + key.serie + key.folio + "-" + uuid + ".xml";
+    const std::string name = key.serie + key.folio + "-" + uuid + ".xml";
+    const std::string pending = (fs::path(PendingFolder(ProgramFolder(), key.issuerRfc)) / name).string();
+    if (!Exists(folder + name) && Exists(pending))
+        return pending;
+    return folder + name;
+}
+
+std::string IssuedPlace(const std::string& xmlPath) {
+    const fs::path xml = WithoutTrailingSeparator(xmlPath);
+    const fs::path rfcFolder = xml.parent_path();
+    if (rfcFolder.parent_path() != PendingRoot(ProgramFolder()))
+        return xmlPath;
+    return (fs::path(ProgramFolder()) / "xmlexped" / rfcFolder.filename() / xml.filename()).string();
 }
 
 std::optional<std::string> Pdf(TSession& session, const TDocumentKey& key) {
@@ -102,7 +127,8 @@ std::optional<std::string> Pdf(TSession& session, const TDocumentKey& key) {
     return std::nullopt;
 }
 
-std::string PdfBesideXml(const std::string& xmlPath) {
+std::string PdfBesideXml(const std::string& stored) {
+    const std::string xmlPath = IssuedPlace(stored);
     const std::string program = (fs::path(ProgramFolder()) / "").string();
     const bool below = xmlPath.compare(0, program.size(), program) == 0;
     const size_t from = below ? program.size() : 0;
@@ -110,7 +136,7 @@ std::string PdfBesideXml(const std::string& xmlPath) {
 }
 
 std::string PrintCopyOfXml(const std::string& xmlPath) {
-    return RewriteFolder(xmlPath, "xmlexped", "xmlImpresion", nullptr);
+    return RewriteFolder(IssuedPlace(xmlPath), "xmlexped", "xmlImpresion", nullptr);
 }
 
 std::string PdfOfPrintCopy(const std::string& printCopyPath) {

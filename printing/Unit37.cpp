@@ -251,7 +251,7 @@ TForm37::TStoredDocument TForm37::StoredDocument(const std::string& entry) const
         document.printCopy = printCopy;
         document.pdf = StoredDocumentPath::PdfOfPrintCopy(printCopy);
     } else {
-        document.pdf = render::PdfPathForXml(document.xml);
+        document.pdf = render::PdfPathForXml(StoredDocumentPath::IssuedPlace(document.xml));
     }
     return document;
 }
@@ -276,7 +276,7 @@ void TForm37::MakeStoredPdf(const TStoredDocument& document) {
     MakeParentFolder(document.pdf);
     TCFDViewer viewer(document.xml, XMLDocument1, this);
     SetPictures(viewer);
-    viewer.GeneratePdf();
+    viewer.GeneratePdf(document.pdf);
 }
 
 void TForm37::Action2Execute(TObject*) {

@@ -5,8 +5,17 @@
 // CFD_Reports, the month table and the movements are compared; one line tells the counts, and the
 // exit code is 0 only when every stamp was filed once, with its rows, under a folio of its own.
 //
+// The children make every output a user's road makes (the PDF, the installment record, the TXT
+// export, the ODBC print copy); then each filed document must have its PDF, the PDF's QR code must
+// be its own document's (its pictures read by pdfimages and zbarimg), and nothing may be left where
+// it does not belong (a copy in the pending folder, the PDF writer's or the viewer's temporary
+// files, a PDF or print copy without its document): `pdfs=`, `wrong_qr=` and `stray=` of the line.
+// --no-outputs issues without them, as before. --rounds 0 only sets the program folder up.
+//
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
-//                   --road invoice|receipt|waybill|odbc|sae|txt
+//                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--no-outputs]
+//
+// Each of the P children of a round issues D documents (without --docs: 1 to 3, drawn).
 //
 // The ODBC bridge's children load their sale from an SQLite file through the SQLite3 ODBC driver;
 // the SAE bridge's issue the SAE sample sale; the TXT bridge's run the drop folder's cycle with the
@@ -53,11 +62,15 @@
 #include "WaybillSample.h"
 #include "bstr.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +82,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -85,6 +99,8 @@ constexpr const char* kOdbcSale = "V-1";
 
 // The documents the serie's row counts before the first round.
 long g_initialExped = 0;
+// The parent's own temporary files (the issuer's certificate and key, kept while it runs).
+std::set<fs::path> g_parentTemporaries;
 
 struct Options {
     std::string folder;
@@ -92,6 +108,7 @@ struct Options {
     int processes = 4;
     unsigned seed = 1;
     std::string road = "invoice";
+    bool outputs = true;
     // Child modes.
     std::string child; // "issue", "recover"
     int docs = 0;
@@ -99,14 +116,15 @@ struct Options {
 
 [[noreturn]] void Usage() {
     std::cerr << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
-                 "invoice|receipt|waybill|odbc|sae|txt\n";
+                 "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--no-outputs]\n";
     std::exit(2);
 }
 
 Options Parse(int argc, char** argv) {
     Options o;
     std::map<std::string, std::string> a = unattended::Arguments(
-        argc, argv, {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs"}, Usage);
+        argc, argv, {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs"}, Usage,
+        {"--no-outputs"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };
@@ -119,6 +137,7 @@ Options Parse(int argc, char** argv) {
         o.road = a["--road"];
     o.child = a["--child"];
     o.docs = number("--docs", o.docs);
+    o.outputs = !a.count("--no-outputs");
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
     if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || !roads.count(o.road))
         Usage();
@@ -131,6 +150,14 @@ std::string Serie(const std::string& road) {
 }
 
 // ---- children ----
+
+// The TXT export of a user who keeps both of its files.
+IssueFiling::TTxtExport TxtExport(const Options& o) {
+    IssueFiling::TTxtExport txt;
+    txt.summary = o.outputs;
+    txt.detail = o.outputs;
+    return txt;
+}
 
 // What every child works in: the program folder as its home and current folder, the unattended
 // user's answers, the stamping client's copy and the company's session.
@@ -160,14 +187,21 @@ int IssueChild(const Options& o) {
                 TIssueHost host;
                 TIssueSettings settings;
                 settings.silent = true;
-                settings.output = false;
+                settings.output = o.outputs;
+                settings.txt = TxtExport(o);
                 TIssueRoad road(company, host, settings);
-                ok = road.Run(roadtest::CashSnapshot()) == IssueOutcome::Issued &&
-                     road.FilingProblems().empty();
+                // Every second document in installments, whose parent record is an output of its own.
+                TIssueSnapshot snapshot = roadtest::CashSnapshot();
+                if (o.outputs && i % 2 == 1) {
+                    snapshot.paymentForm = 1;
+                    snapshot.installments.count = "3";
+                }
+                ok = road.Run(snapshot) == IssueOutcome::Issued && road.FilingProblems().empty();
             } else if (o.road == "receipt") {
                 TReceiptHost host;
                 TReceiptSettings settings;
-                settings.output = false;
+                settings.output = o.outputs;
+                settings.txt = TxtExport(o);
                 settings.sleep = nullptr;
                 TReceiptRoad road(company, host, settings);
                 ok = road.Run(receipttest::Computed(receipttest::Fee())) == TReceiptRoad::Outcome::Issued &&
@@ -190,14 +224,14 @@ int IssueChild(const Options& o) {
                 TSaeRoad::Confirm = [](const std::string&, const std::string&, const std::string&) {};
                 TSaeHost host;
                 TSaeSettings settings;
-                settings.output = false;
+                settings.output = o.outputs;
                 settings.pause = nullptr;
                 TSaeRoad road(company, host, settings);
                 ok = road.Run(saetest::Sale()) == SaeOutcome::Issued && road.FilingProblems().empty();
             } else {
                 TWaybillHost host;
                 TWaybillSettings settings;
-                settings.output = false;
+                settings.output = o.outputs;
                 TWaybillRoad road(company, host, settings);
                 TWaybillSnapshot s = waybilltest::Cash();
                 waybilltest::FiveTransportDetails(s);
@@ -233,7 +267,7 @@ int TxtChild(const Options& o) {
     Application->CreateForm(MotivoDescuentoFrm);
     TDescAdiF* description = nullptr;
     Application->CreateForm(description);
-    IssueRoadOutput = false;
+    IssueRoadOutput = o.outputs;
 
     BridgeTXT::TEditorFactura editor;
     const std::string drop = o.folder + "/entrada";
@@ -271,6 +305,17 @@ int RecoverChild(const Options& o) {
 
 // ---- the parent ----
 
+// The files of a folder and of the folders below it; none when it does not exist.
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (!it->is_directory(ec))
+            files.push_back(it->path());
+    return files;
+}
+
 pid_t Spawn(const Options& o, const std::string& mode, int docs) {
     const pid_t pid = fork();
     if (pid < 0) {
@@ -280,9 +325,12 @@ pid_t Spawn(const Options& o, const std::string& mode, int docs) {
     if (pid == 0) {
         const std::string rounds = std::to_string(o.rounds), processes = std::to_string(o.processes),
                           count = std::to_string(docs);
-        std::vector<const char*> args = {"torture_issuing", "--folder", o.folder.c_str(), "--road",
-                                         o.road.c_str(),    "--child",  mode.c_str(),     "--docs",
-                                         count.c_str(),     nullptr};
+        std::vector<const char*> args = {"torture_issuing", "--folder",     o.folder.c_str(),
+                                         "--road",          o.road.c_str(), "--child",
+                                         mode.c_str(),      "--docs",       count.c_str()};
+        if (!o.outputs)
+            args.push_back("--no-outputs");
+        args.push_back(nullptr);
         execv("/proc/self/exe", const_cast<char* const*>(args.data()));
         std::perror("execv");
         _exit(127);
@@ -341,8 +389,9 @@ void Setup(const Options& o) {
     } else if (o.road == "txt") {
         BridgeTXT::TFacturaa(session).CreaSiFalta();
         fs::create_directories(o.folder + "/entrada");
-    } else if (o.road == "sae") {
-        // The store library's table of parent documents, which every SAE document writes.
+    } else if (o.road == "sae" || o.road == "invoice") {
+        // The store library's table of parent documents, which every SAE document writes and the
+        // invoices in installments.
         const bstr::Owned rfc(kKey);
         const bstr::Owned folder(o.folder);
         createTableComprobantePadre(rfc.Get(), folder.Get());
@@ -351,6 +400,8 @@ void Setup(const Options& o) {
     q.SQL.Add("select exped from " + Table("dbseries") + " where serie = '" + Serie(o.road) + "'");
     OpenGuard open(q);
     g_initialExped = q.Eof() ? 0 : q.Fields[0].AsInteger();
+    for (const fs::path& file : FilesBelow(temporary))
+        g_parentTemporaries.insert(file);
 }
 
 std::vector<std::vector<std::string>> Rows(TSession& session, const std::string& sql) {
@@ -369,6 +420,11 @@ std::vector<std::vector<std::string>> Rows(TSession& session, const std::string&
 
 struct Counts {
     long stamps = 0, filed = 0, rows = 0, reused = 0, lost = 0, orphans = 0, temp = 0;
+    // The outputs: filed documents with their PDF, PDFs whose QR is not their document's, files
+    // left where they do not belong, ODBC documents without their print copy.
+    long pdfs = 0, wrongQr = 0, stray = 0, withoutPrintCopy = 0;
+    // Each filed document's UUID and its XML.
+    std::map<std::string, fs::path> filedXml;
 };
 
 Counts Compare(const Options& o) {
@@ -419,6 +475,7 @@ Counts Compare(const Options& o) {
             const std::string uuid = name.substr(dash + 1, name.size() - dash - 5);
             uuidsOfFolio[folio].insert(uuid);
             ++fileOfUuid[uuid];
+            c.filedXml.emplace(uuid, e.path());
             ++c.filed;
         }
     }
@@ -496,6 +553,122 @@ Counts Compare(const Options& o) {
     return c;
 }
 
+// ---- the outputs ----
+
+// Runs a program with its arguments, no shell between; its standard output, or nothing when it
+// could not start or failed.
+std::optional<std::string> RunProgram(const std::vector<std::string>& argv) {
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR);)
+        if (n > 0)
+            text.append(buffer, size_t(n));
+    close(out[0]);
+    if (spawned != 0)
+        return std::nullopt;
+    const int status = Wait(pid);
+    // zbarimg ends with 4 when a picture holds no code.
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 4))
+        return std::nullopt;
+    return text;
+}
+
+std::string Upper(std::string text) {
+    for (char& ch : text)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// Whether the PDF draws the QR code of the document with this UUID: its pictures, taken out into
+// a scratch folder of its own, are read as codes, and one of them must name the UUID ("&id=").
+bool QrIsOwn(const fs::path& pdf, const std::string& uuid, const fs::path& scratch) {
+    fs::create_directories(scratch);
+    bool own = false;
+    if (RunProgram({"pdfimages", "-png", pdf.string(), (scratch / "p").string()})) {
+        std::vector<std::string> argv = {"zbarimg", "--quiet", "--raw"};
+        for (const fs::directory_entry& e : fs::directory_iterator(scratch))
+            argv.push_back(e.path().string());
+        if (argv.size() > 3)
+            if (const auto codes = RunProgram(argv))
+                own = Upper(*codes).find("&ID=" + Upper(uuid)) != std::string::npos;
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    return own;
+}
+
+// Each filed document's PDF and its QR code, its ODBC print copy, and whatever lies where nothing
+// should be once every program is gone and the recovery ran.
+void CompareOutputs(const Options& o, Counts& c) {
+    const fs::path folder(o.folder);
+    std::set<std::string> names;                        // the filed documents' file names without extension
+    std::vector<std::pair<fs::path, std::string>> pdfs; // each existing PDF and its UUID
+    for (const auto& [uuid, xml] : c.filedXml) {
+        names.insert(xml.stem().string());
+        const fs::path pdf = folder / "pdfexped" / kKey / (xml.stem().string() + ".pdf");
+        std::error_code ec;
+        if (fs::is_regular_file(pdf, ec))
+            pdfs.emplace_back(pdf, uuid);
+        if (o.road == "odbc" && !fs::is_regular_file(folder / "xmlImpresion" / kKey / xml.filename(), ec))
+            ++c.withoutPrintCopy;
+    }
+    c.pdfs = long(pdfs.size());
+    // Read by as many workers as there are cores; each in its own scratch folder.
+    std::atomic<size_t> next{0};
+    std::atomic<long> wrong{0};
+    const fs::path scratch = folder / "qr-check";
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
+        workers.emplace_back([&, w] {
+            for (size_t i; (i = next++) < pdfs.size();)
+                if (!QrIsOwn(pdfs[i].first, pdfs[i].second, scratch / std::to_string(w)))
+                    ++wrong;
+        });
+    for (std::thread& t : workers)
+        t.join();
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    c.wrongQr = wrong;
+
+    // Each stray file is named on the error output.
+    std::vector<fs::path> stray;
+    // Copies left in the pending folder, once the issued documents' folder takes them again.
+    for (const fs::path& file : FilesBelow(folder / "pendientes"))
+        stray.push_back(file);
+    // PDFs and print copies of no filed document.
+    for (const char* kind : {"pdfexped", "xmlImpresion"})
+        for (const fs::path& file : FilesBelow(folder / kind / kKey))
+            if (!names.count(file.stem().string()))
+                stray.push_back(file);
+    // The temporary files of the children (their TMPDIR) and the PDF writer's pictures, written in
+    // the current folder, which is the program folder.
+    for (const fs::path& file : FilesBelow(folder / "tmp"))
+        if (!g_parentTemporaries.count(file))
+            stray.push_back(file);
+    for (const fs::path& file : FilesBelow(folder))
+        if (file.filename().string().rfind("~tmpim", 0) == 0)
+            stray.push_back(file);
+    for (const fs::path& file : stray)
+        std::cerr << "stray: " << file.string() << "\n";
+    c.stray = long(stray.size());
+}
+
 // The TXT bridge's sales dropped so far: each file is written under a passing name and renamed,
 // as an outside system that finishes its file before it shows it.
 long g_dropped = 0;
@@ -529,6 +702,8 @@ void CompareTxt(const Options& o, Counts& c) {
 
 int Parent(const Options& o) {
     Setup(o);
+    if (o.rounds == 0)
+        return 0;
     std::mt19937 random(o.seed);
     const bool txt = o.road == "txt";
     for (int round = 0; round < o.rounds; ++round) {
@@ -546,7 +721,7 @@ int Parent(const Options& o) {
         std::vector<pid_t> children;
         std::vector<int> docs;
         for (int p = 0; p < o.processes; ++p)
-            docs.push_back(std::uniform_int_distribution<int>(1, 3)(random));
+            docs.push_back(o.docs > 0 ? o.docs : std::uniform_int_distribution<int>(1, 3)(random));
         // The TXT bridges share the files dropped for them all.
         if (txt)
             Drop(o, std::accumulate(docs.begin(), docs.end(), 0));
@@ -565,6 +740,8 @@ int Parent(const Options& o) {
     Counts c = Compare(o);
     if (txt)
         CompareTxt(o, c);
+    if (o.outputs)
+        CompareOutputs(o, c);
     long filedAgain = 0, handedBack = 0;
     {
         std::ifstream log(o.folder + "/recoveries.log");
@@ -575,11 +752,17 @@ int Parent(const Options& o) {
         }
     }
     std::fprintf(stderr, "recoveries: documents filed %ld, folios handed back %ld\n", filedAgain, handedBack);
-    std::printf(
-        "seed=%u stamps=%ld filed=%ld rows=%ld reused_folios=%ld lost=%ld orphans=%ld temp_files=%ld\n",
-        o.seed, c.stamps, c.filed, c.rows, c.reused, c.lost, c.orphans, c.temp);
+    std::printf("seed=%u stamps=%ld filed=%ld rows=%ld reused_folios=%ld lost=%ld orphans=%ld temp_files=%ld",
+                o.seed, c.stamps, c.filed, c.rows, c.reused, c.lost, c.orphans, c.temp);
+    if (o.outputs)
+        std::printf(" pdfs=%ld wrong_qr=%ld stray=%ld", c.pdfs, c.wrongQr, c.stray);
+    if (o.outputs && o.road == "odbc")
+        std::printf(" without_print_copy=%ld", c.withoutPrintCopy);
+    std::printf("\n");
+    const bool outputsWhole =
+        !o.outputs || (c.pdfs == c.filed && c.wrongQr == 0 && c.stray == 0 && c.withoutPrintCopy == 0);
     return c.stamps == c.filed && c.filed == c.rows && c.reused == 0 && c.lost == 0 && c.orphans == 0 &&
-                   c.temp == 0
+                   c.temp == 0 && outputsWhole
                ? 0
                : 1;
 }

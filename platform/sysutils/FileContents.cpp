@@ -13,6 +13,9 @@
 
 namespace {
 
+// Where a process reaches its own open files by name.
+constexpr const char* kOwnDescriptors = "/proc/self/fd/";
+
 // A name no other writer uses: the process and a counter of this process's writes.
 std::string TemporaryName(const std::string& path) {
     static std::atomic<unsigned> counter{0};
@@ -112,6 +115,18 @@ std::optional<std::string> ReadFileContents(const std::string& path, size_t limi
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
                          bool sync) {
+    // A private memory file (PrivateMemoryFile) has no folder to write a passing file in; nobody
+    // else sees it, so it is written in place.
+    if (path.rfind(kOwnDescriptors, 0) == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool ok = WriteAll(fd, bytes);
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return ok;
+    }
     if (!mode) {
         struct stat old {};
         if (::stat(path.c_str(), &old) == 0)

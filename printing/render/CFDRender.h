@@ -65,6 +65,8 @@ std::string PdfPathForXml(const std::string& xmlPath);
 
 // invoiceFormat.xml and templates.xml of the program folder, into PdfPathForXml(xmlPath).
 void GeneratePdf(const RenderContext& context);
+// The same layout into pdfPath: a document's PDF whose XML is not yet in its folder.
+void GeneratePdf(const RenderContext& context, const std::string& pdfPath);
 // The caller's layout pair, into pdfPath (which must not be the XML itself).
 void GeneratePdfFromTemplate(const RenderContext& context, const std::string& pdfPath,
                              const std::string& templateFile, const std::string& formatFile);

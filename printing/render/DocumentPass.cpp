@@ -353,7 +353,11 @@ void TRendering::DrawReceiptDescription() {
 }
 
 void GeneratePdf(const RenderContext& context) {
-    TRendering(context, Variant::Default(context.programFolder)).Run(PdfPathForXml(context.xmlPath));
+    GeneratePdf(context, PdfPathForXml(context.xmlPath));
+}
+
+void GeneratePdf(const RenderContext& context, const std::string& pdfPath) {
+    TRendering(context, Variant::Default(context.programFolder)).Run(pdfPath);
 }
 
 void GeneratePdfFromTemplate(const RenderContext& context, const std::string& pdfPath,

@@ -1,11 +1,15 @@
 #include "PrivateTempFolder.h"
 
+#include "FileContents.h"
+#include "PrivateMemoryFile.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -29,6 +33,23 @@ TEST(PrivateTempFolderTest, IsOwnOnlyAndLeavesNothingBehind) {
         EXPECT_EQ(folder.File("qr.bmp"), folder.Path() + "/qr.bmp");
     }
     EXPECT_FALSE(fs::exists(first));
+}
+
+// A memory file takes a whole replacement and a second, shorter one in place, is read back by its
+// path, lies in no folder and is gone with its object.
+TEST(PrivateMemoryFileTest, IsWrittenInPlaceAndLiesInNoFolder) {
+    std::string path;
+    {
+        const PrivateMemoryFile file("qr.bmp");
+        const PrivateMemoryFile other("qr.bmp");
+        path = file.Path();
+        EXPECT_NE(file.Path(), other.Path());
+        ASSERT_TRUE(ReplaceFileContents(file.Path(), "BM-long-picture"));
+        ASSERT_TRUE(ReplaceFileContents(file.Path(), "BM-short"));
+        EXPECT_EQ(ReadFileContents(file.Path()), std::optional<std::string>("BM-short"));
+        EXPECT_EQ(ReadFileContents(other.Path()), std::optional<std::string>(""));
+    }
+    EXPECT_FALSE(fs::exists(path));
 }
 
 } // namespace

@@ -150,6 +150,35 @@ TEST_F(CreatorTest, StoredDocumentWithPrintCopyGoesThroughThePdfLibrary) {
     EXPECT_FALSE(fs::exists(home.File(std::string("certikey/CFD") + kClave + ".bmp")));
 }
 
+// A document that waits in pendientes/ (its folder refused it) is made again from there, with or
+// without its print copy, into the PDF it has once it is moved; nothing is written beside it.
+TEST_F(CreatorTest, DocumentWaitingInPendientesIsMadeIntoItsIssuedPdf) {
+    const std::string name = "A7-" + kUuid;
+    const std::string pending = home.File(std::string("pendientes/") + kClave + "/" + name + ".xml");
+    fs::create_directories(fs::path(pending).parent_path());
+    fs::rename(xml, pending);
+    const std::string pdf = home.File(std::string("pdfexped/") + kClave + "/" + name + ".pdf");
+    const std::string printCopy = home.File(std::string("xmlImpresion/") + kClave + "/" + name + ".xml");
+    for (const bool withPrintCopy : {false, true}) {
+        SCOPED_TRACE(withPrintCopy ? "print copy" : "no print copy");
+        fs::remove(pdf);
+        if (withPrintCopy) {
+            fs::create_directories(fs::path(printCopy).parent_path());
+            fs::copy_file(pending, printCopy);
+        }
+        TForm37& w = Open();
+        Choose(w, "A->7");
+        w.Action2Execute(nullptr);
+        ExpectLastMessage(kSuccess, MsgIcon::Information);
+        EXPECT_TRUE(SoundPdf(pdf));
+        std::vector<std::string> waiting;
+        for (const auto& e : fs::directory_iterator(fs::path(pending).parent_path()))
+            waiting.push_back(e.path().filename().string());
+        EXPECT_EQ(waiting, std::vector<std::string>{name + ".xml"});
+        FreeAndNil(Form37);
+    }
+}
+
 TEST_F(CreatorTest, StoredWaybillIsMadeAgainAsItWasIssuedTitledCartaPorte) {
     // A waybill is a "traslado" document; when it was issued the PDF generation library printed it.
     fs::remove(xml);

@@ -219,6 +219,16 @@ TEST_F(ExplorerTest, CopyToCopiesBothFilesAndReportsWhatItDidNotCopy) {
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_NE(dialogs.Messages()[0].text.find("ya existe"), std::string::npos);
 
+    // A document that waits in pendientes/: its XML is copied from there, its PDF from pdfexped.
+    fs::remove(xml);
+    const std::string pending = Touch(std::string("pendientes/") + kClave + "/A7-" + kUuid + ".xml");
+    const std::string waiting = home.MakeFolder("copias-pendientes");
+    dialogs.AnswerFile(waiting + "/saved.sav");
+    w.verXML1Click(nullptr);
+    EXPECT_EQ(ReadTextFile(waiting + "/A7-" + kUuid + ".xml"), ReadTextFile(pending));
+    EXPECT_EQ(ReadTextFile(waiting + "/A7-" + kUuid + ".pdf"), ReadTextFile(pdf));
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+
     // A document without its PDF: the XML goes, the missing PDF is named.
     dialogs.ClearCalls();
     Touch(std::string("xmlexped/CFD") + kClave + "B1.xml");
@@ -304,6 +314,41 @@ TEST_F(StoredDocumentFiles, PathsByWhatIsFiledAndTheRewritesBelowTheProgramFolde
               program + "/xmlImpresion/RFC/A1.xml");
     EXPECT_EQ(StoredDocumentPath::PdfOfPrintCopy(program + "/XMLIMPRESION/RFC/A1.XML"),
               program + "/pdfexped/RFC/A1.pdf");
+}
+
+// A stamped document that xmlexped refused waits in pendientes/<RFC>/ under its serie-folio-UUID
+// name: it is found there until its issued copy exists, and its PDF and print copy keep the places
+// they have once it is moved.
+TEST_F(StoredDocumentFiles, PendingDocumentIsFoundWhereItWaitsAndKeepsItsIssuedPlaces) {
+    const std::string program = home.Path();
+    for (const char* id : {"U1", "U2"}) {
+        Issue({.idfact = id, .serie = "A", .folio = id[1] - '0'});
+        Exec("update " + QuoteIdent(Table("CFD_Reports")) + " set uuid = '" + id + "' where idfact = '" + id +
+             "'");
+    }
+    const auto touch = [&program](const std::string& relative) {
+        fs::create_directories(fs::path(program + "/" + relative).parent_path());
+        WriteTextFile(program + "/" + relative, relative);
+    };
+    touch("pendientes/RFC/A1-U1.xml");
+    touch("pendientes/RFC/A2-U2.xml");
+    touch("xmlexped/RFC/A2-U2.xml"); // moved, its pending copy not yet removed
+    const StoredDocumentPath::TDocumentKey waiting{kClave, "RFC", "A", "1"};
+    const std::string xml = StoredDocumentPath::Xml(session, waiting);
+    EXPECT_EQ(xml, program + "/pendientes/RFC/A1-U1.xml");
+    EXPECT_EQ(StoredDocumentPath::IssuedPlace(xml), program + "/xmlexped/RFC/A1-U1.xml");
+    EXPECT_EQ(StoredDocumentPath::PdfBesideXml(xml), program + "/pdfexped/RFC/A1-U1.pdf");
+    EXPECT_EQ(StoredDocumentPath::PrintCopyOfXml(xml), program + "/xmlImpresion/RFC/A1-U1.xml");
+    EXPECT_EQ(StoredDocumentPath::Xml(session, {kClave, "RFC", "A", "2"}),
+              program + "/xmlexped/RFC/A2-U2.xml");
+    // Only the pending folder of the program folder is read so.
+    EXPECT_EQ(StoredDocumentPath::IssuedPlace(program + "/otra/pendientes/RFC/A1-U1.xml"),
+              program + "/otra/pendientes/RFC/A1-U1.xml");
+    EXPECT_EQ(StoredDocumentPath::PendingFolder(program + "/", "RFC"), program + "/pendientes/RFC");
+
+    // Once moved, the issued copy is the one found.
+    fs::rename(program + "/pendientes/RFC/A1-U1.xml", program + "/xmlexped/RFC/A1-U1.xml");
+    EXPECT_EQ(StoredDocumentPath::Xml(session, waiting), program + "/xmlexped/RFC/A1-U1.xml");
 }
 
 } // namespace
