@@ -63,7 +63,9 @@ std::string PaymentLegend(const THeadSlots& s, bool showPagare) {
            s[21] + " cobra el 20% de indemnizacion por concepto de Cheques Devueltos.";
 }
 
-namespace Unit8 {
+namespace CfdiFragments {
+
+using CfdiText::EscapeCfdiText;
 
 std::string BuildHeadFragment(THeadSlots& slots, bool showPagare) {
     if (!slots[5].empty())
@@ -200,4 +202,4 @@ std::string BuildAddenda(const THeadSlots& s, const TAddendaExtras& extras) {
     return out + close(":InfoAddons>") + "</cfdi:Addenda></cfdi:Comprobante>";
 }
 
-} // namespace Unit8
+} // namespace CfdiFragments

@@ -52,7 +52,7 @@ std::string PaymentLegend(const THeadSlots& slots, bool showPagare);
 // Every occurrence of `from`, ASCII letter case ignored.
 std::string ReplaceEveryIgnoringCase(const std::string& text, const std::string& from, const std::string& to);
 
-namespace Unit8 {
+namespace CfdiFragments {
 
 // Each builder returns its piece of the document.
 std::string BuildHeadFragment(THeadSlots& slots, bool showPagare);
@@ -67,4 +67,4 @@ std::string BuildImpuestosFragment(const THeadSlots& slots,
 std::string BuildComplementoFragment(THeadSlots& slots, bool donataria, const std::string& donatariasNode);
 std::string BuildAddenda(const THeadSlots& slots, const TAddendaExtras& extras);
 
-} // namespace Unit8
+} // namespace CfdiFragments

@@ -2,7 +2,7 @@
 
 #include "Format.h"
 
-namespace Unit8 {
+namespace CfdiText {
 
 std::string EscapeCfdiText(const std::string& text) {
     // The ampersand goes first, so the entities added after it keep their own.
@@ -13,4 +13,4 @@ std::string EscapeCfdiText(const std::string& text) {
     return StringReplaceAll(out, "<", "&lt;");
 }
 
-} // namespace Unit8
+} // namespace CfdiText

@@ -7,10 +7,10 @@
 
 #include <string>
 
-namespace Unit8 {
+namespace CfdiText {
 
 // "&" -> "&amp;" first, then the double quote -> "&quot;", "'" -> "&apos;", ">" -> "&gt;",
 // "<" -> "&lt;", every occurrence.
 std::string EscapeCfdiText(const std::string& text);
 
-} // namespace Unit8
+} // namespace CfdiText

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace Unit8 {
+namespace ExceptionLog {
 
 // The longest file name the file systems take, in bytes.
 constexpr size_t kMaxLogNameBytes = 255;
@@ -24,4 +24,4 @@ std::string ExceptionLogName(const std::string& fileName);
 // excepciones/<ExceptionLogName(fileName)> under the program folder.
 std::string ExceptionLogPath(const std::string& fileName);
 
-} // namespace Unit8
+} // namespace ExceptionLog

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace Unit8 {
+namespace ExceptionLog {
 
 namespace {
 
@@ -56,4 +56,4 @@ void AppendExceptionLog(const std::string& text, const std::string& fileName) {
         throw Exception("No se pudo escribir " + path, std::strerror(errno));
 }
 
-} // namespace Unit8
+} // namespace ExceptionLog

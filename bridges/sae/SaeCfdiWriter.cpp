@@ -65,7 +65,7 @@ std::string EscapeCfdiText(const std::string& text) {
                                          {"\xC3\x93", "O"},
                                          {"\xC3\x9A", "U"}})
         folded = StringReplaceAll(folded, capital, plain);
-    return Unit8::EscapeCfdiText(folded);
+    return CfdiText::EscapeCfdiText(folded);
 }
 
 std::string BuildPaymentLegend(const std::string& condiciones, const std::string& payee,

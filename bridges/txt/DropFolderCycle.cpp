@@ -69,7 +69,7 @@ std::string IdVenta(const std::string& bytes) {
 }
 
 void LogException(const std::string& text, const std::string& fileName) {
-    Unit8::AppendExceptionLog(text, fileName);
+    ExceptionLog::AppendExceptionLog(text, fileName);
 }
 
 std::string MensajeDetenida(const std::string& fileName) {

@@ -131,7 +131,7 @@ void EscribeFilas(const TXMLQNT_SAVEINVOICE& draft, const TConceptTable& t, int 
         const TXMLCONCEPT c = details.Add();
         c.Set_unidad(t.At(colUnidad, fila));
         c.Set_cantidad(StrToFloat(t.At(colCantidad, fila)));
-        c.Set_descrip(Unit8::EscapeCfdiText(t.At(colDescripcion, fila)));
+        c.Set_descrip(CfdiText::EscapeCfdiText(t.At(colDescripcion, fila)));
         c.Set_precio(StrToFloat(t.At(colPrecio, fila)));
         c.Set_impuestos(t.At(colMarcas, fila));
     }

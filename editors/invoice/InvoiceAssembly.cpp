@@ -25,26 +25,26 @@ TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TI
 
     // 2. Head fragment.
     TAssembledCfdi out;
-    std::string doc = Unit8::BuildHeadFragment(s, snap.showPagare);
+    std::string doc = CfdiFragments::BuildHeadFragment(s, snap.showPagare);
 
     // 3. Emisor.
     FillEmisorSlots(company, run.branch, s);
-    doc += Unit8::BuildEmisorFragment(s);
+    doc += CfdiFragments::BuildEmisorFragment(s);
 
     // 4. Receptor.
     FillReceptorSlots(snap.receptorRfc, snap.receptorName, snap.receptor, s);
-    doc += Unit8::BuildReceptorFragment(s);
+    doc += CfdiFragments::BuildReceptorFragment(s);
 
     // 5. Conceptos.
-    doc += Unit8::BuildConceptosFragment(snap.concepts, out.customs);
+    doc += CfdiFragments::BuildConceptosFragment(snap.concepts, out.customs);
 
     // 6. Impuestos.
     FillImpuestosSlots(snap, s);
-    doc += Unit8::BuildImpuestosFragment(s, snap.iepsByRate);
+    doc += CfdiFragments::BuildImpuestosFragment(s, snap.iepsByRate);
 
     // 7. Complemento.
     FillComplementoSlots(snap, run, s);
-    doc += Unit8::BuildComplementoFragment(s, run.options.donataria, donatariasNode);
+    doc += CfdiFragments::BuildComplementoFragment(s, run.options.donataria, donatariasNode);
     doc += "</cfdi:Comprobante>";
 
     // 8. Schema locations of the complements used.
@@ -83,6 +83,6 @@ TAssembledCfdi AssembleCfdi(const TIssueSnapshot& snap, TIssueRun& run, const TI
     extras.additionalInfo = snap.additionalInfo;
     extras.descriptionActive = snap.descriptionActive;
     extras.descriptionText = snap.descriptionText;
-    out.addenda = Unit8::BuildAddenda(s, extras);
+    out.addenda = CfdiFragments::BuildAddenda(s, extras);
     return out;
 }

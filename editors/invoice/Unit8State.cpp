@@ -68,11 +68,11 @@ void RemoveConceptRow(int row) {
 }
 
 std::string ExceptionLogPath() {
-    return ExceptionLogPath(CurrentFileName);
+    return ExceptionLog::ExceptionLogPath(CurrentFileName);
 }
 
 void LogException(const std::string& text) {
-    AppendExceptionLog(text, CurrentFileName);
+    ExceptionLog::AppendExceptionLog(text, CurrentFileName);
 }
 
 bool Unattended() {

@@ -30,15 +30,15 @@ namespace Unit13 {
 
 // The head, Emisor and Receptor are the invoice's pieces.
 std::string BuildHeadFragment(THeadSlots slots, bool showPagare) {
-    return Unit8::BuildHeadFragment(slots, showPagare);
+    return CfdiFragments::BuildHeadFragment(slots, showPagare);
 }
 
 std::string BuildEmisorFragment(const THeadSlots& slots) {
-    return Unit8::BuildEmisorFragment(slots);
+    return CfdiFragments::BuildEmisorFragment(slots);
 }
 
 std::string BuildReceptorFragment(const THeadSlots& slots) {
-    return Unit8::BuildReceptorFragment(slots);
+    return CfdiFragments::BuildReceptorFragment(slots);
 }
 
 std::string BuildConceptosFragment(const THeadSlots& slots) {

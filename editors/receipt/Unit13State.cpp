@@ -34,7 +34,7 @@ std::string StripNA(const std::string& text) {
 }
 
 std::string EscapeCfdiText(const std::string& text) {
-    return Unit8::EscapeCfdiText(text);
+    return CfdiText::EscapeCfdiText(text);
 }
 
 } // namespace Unit13

@@ -18,15 +18,15 @@ double Number(const std::string& text) {
 } // namespace
 
 std::string BuildHeadFragment(THeadSlots& slots, bool showPagare) {
-    return Unit8::BuildHeadFragment(slots, showPagare);
+    return CfdiFragments::BuildHeadFragment(slots, showPagare);
 }
 
 std::string BuildEmisorFragment(const THeadSlots& slots) {
-    return Unit8::BuildEmisorFragment(slots);
+    return CfdiFragments::BuildEmisorFragment(slots);
 }
 
 std::string BuildReceptorFragment(const THeadSlots& slots) {
-    return Unit8::BuildReceptorFragment(slots);
+    return CfdiFragments::BuildReceptorFragment(slots);
 }
 
 std::string BuildConceptosFragment(const TConceptTable& t, int count, std::array<TStringList, 3>& customs) {
@@ -46,7 +46,7 @@ std::string BuildConceptosFragment(const TConceptTable& t, int count, std::array
     }
     // The waybill records no customs row: its lists stay empty.
     TCustomsLists scratch;
-    std::string out = Unit8::BuildConceptosFragment(concepts, scratch);
+    std::string out = CfdiFragments::BuildConceptosFragment(concepts, scratch);
     for (TStringList& list : customs) {
         list.Clear();
         list.Delimiter = ',';
@@ -58,11 +58,11 @@ std::string BuildImpuestosFragment(const THeadSlots& slots, const TStringList& i
     std::vector<std::pair<std::string, std::string>> ieps;
     for (int i = 0; i < iepsByRate.Count(); ++i)
         ieps.emplace_back(iepsByRate.Names(i), iepsByRate.ValueFromIndex(i));
-    return Unit8::BuildImpuestosFragment(slots, ieps);
+    return CfdiFragments::BuildImpuestosFragment(slots, ieps);
 }
 
 std::string BuildComplementoFragment(THeadSlots& slots) {
-    return Unit8::BuildComplementoFragment(slots, false, std::string());
+    return CfdiFragments::BuildComplementoFragment(slots, false, std::string());
 }
 
 std::string BuildAddenda(const THeadSlots& s, const TAddendaCartaPorte& extras) {

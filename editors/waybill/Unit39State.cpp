@@ -40,11 +40,11 @@ std::string StripNA(const std::string& text) {
 }
 
 std::string EscapeCfdiText(const std::string& text) {
-    return Unit8::EscapeCfdiText(text);
+    return CfdiText::EscapeCfdiText(text);
 }
 
 void LogException(const std::string& text) {
-    Unit8::AppendExceptionLog(text, CurrentFileName);
+    ExceptionLog::AppendExceptionLog(text, CurrentFileName);
 }
 
 void AssignTotals(const TResultadoTotales& r) {

@@ -117,7 +117,7 @@ protected:
         return names;
     }
     std::string Log(const std::string& name) {
-        const std::string path = home.File("excepciones/" + Unit8::ExceptionLogName(name));
+        const std::string path = home.File("excepciones/" + ExceptionLog::ExceptionLogName(name));
         return FileExists(path) ? ReadTextFile(path) : std::string();
     }
     static long Lineas(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }

@@ -74,7 +74,8 @@ protected:
     }
     int Facturadas() { return Cuenta("select count(*) from Facturaa"); }
     std::string Log(const std::string& name) {
-        return ReadFileContents(home.File("excepciones/" + Unit8::ExceptionLogName(name))).value_or("");
+        return ReadFileContents(home.File("excepciones/" + ExceptionLog::ExceptionLogName(name)))
+            .value_or("");
     }
 };
 

@@ -37,10 +37,10 @@ TEST(EscapeCfdiText, FiveEntitiesOnUtf8Text) {
              // Accents, Ñ, ó and characters outside Windows-1252 stay as they are.
              Caso{"AÑO cañón é €ŁŌ", "AÑO cañón é €ŁŌ"},
          })
-        EXPECT_EQ(Unit8::EscapeCfdiText(c.texto), c.escapado) << c.texto;
+        EXPECT_EQ(CfdiText::EscapeCfdiText(c.texto), c.escapado) << c.texto;
 }
 
-class ExceptionLog : public ::testing::Test {
+class ExceptionLogTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("QUENTHORA_HOME", home.Path().c_str(), 1); }
     void TearDown() override {
@@ -50,7 +50,7 @@ protected:
     TempFolder home;
 };
 
-TEST_F(ExceptionLog, OneLogPerFileLinesAppended) {
+TEST_F(ExceptionLogTest, OneLogPerFileLinesAppended) {
     Unit8::CurrentFileName = "GENERAR01.txt";
     Unit8::LogException("¡Error en lectura de archivo!,¡Formato RFC invalido!");
     Unit8::LogException("Error en la linea: 4");
@@ -66,7 +66,7 @@ TEST_F(ExceptionLog, OneLogPerFileLinesAppended) {
               "¡Error en lectura de archivo!,¡Formato RFC invalido!\nError en la linea: 4\n");
 }
 
-TEST_F(ExceptionLog, FailuresAreRaised) {
+TEST_F(ExceptionLogTest, FailuresAreRaised) {
     Unit8::CurrentFileName = "GENERAR03.txt";
     // A file where the folder should be: the folder cannot be made.
     std::ofstream(home.File("excepciones")) << "x";
@@ -80,7 +80,7 @@ TEST_F(ExceptionLog, FailuresAreRaised) {
 // A log's name names its file and stays within the 255 bytes a file name may have: a name kept
 // whole up to 254 bytes, a longer one cut between characters and told apart by a digest of the
 // whole name, at exactly 255 bytes.
-TEST_F(ExceptionLog, LongFileNamesGetNamesOfAtMost255BytesThatStayApart) {
+TEST_F(ExceptionLogTest, LongFileNamesGetNamesOfAtMost255BytesThatStayApart) {
     const std::string x244 = "GENERAR" + std::string(233, 'x') + ".txt";
     const std::string x245 = x244 + "t";
     const std::string a250 = "GENERAR" + std::string(239, 'a') + ".txt";
@@ -98,7 +98,7 @@ TEST_F(ExceptionLog, LongFileNamesGetNamesOfAtMost255BytesThatStayApart) {
     for (const Caso& c : {Caso{"GENERAR01.txt", true}, Caso{x244, true}, Caso{x245, false}, Caso{a250, false},
                           Caso{b250, false}, Caso{enne250, false}}) {
         SCOPED_TRACE(c.nombre);
-        const std::string log = Unit8::ExceptionLogName(c.nombre);
+        const std::string log = ExceptionLog::ExceptionLogName(c.nombre);
         EXPECT_EQ(log.rfind("excepcion-", 0), 0u);
         if (c.entero) {
             EXPECT_EQ(log, "excepcion-" + c.nombre);
