@@ -456,6 +456,13 @@ TRecovery Recover(const TIssueCompany& company) {
                    owners);
     ClearGoneFiles(PendingFolder(company.programFolder, company.issuerRfc), false, owners);
     ClearGoneFiles(work, true, owners);
+    // What a killed program was writing beside the outputs (a PDF, a print copy, a TXT export, the
+    // company's QR bitmap) under a passing name.
+    const fs::path program(company.programFolder);
+    for (const fs::path& folder :
+         {program / "pdfexped" / company.issuerRfc, program / "xmlImpresion" / company.issuerRfc,
+          program / "txtexped", program / "certikey"})
+        RemovePassingFilesOfGoneWriters(folder.string());
     return out;
 }
 

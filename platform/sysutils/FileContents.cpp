@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +20,26 @@ namespace {
 constexpr const char* kOwnDescriptors = "/proc/self/fd/";
 
 // A name no other writer uses: the process and a counter of this process's writes.
+constexpr const char* kPassingMark = ".~";
+
 std::string TemporaryName(const std::string& path) {
     static std::atomic<unsigned> counter{0};
-    return path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    return path + kPassingMark + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+// The writer's process number of a passing file's name ("<name>.~<pid>-<n>"); 0 for another name.
+pid_t WriterOfPassingName(const std::string& name) {
+    const size_t mark = name.rfind(kPassingMark);
+    if (mark == std::string::npos)
+        return 0;
+    const size_t digits = mark + 2;
+    const size_t dash = name.find('-', digits);
+    if (dash == std::string::npos || dash == digits || dash + 1 == name.size())
+        return 0;
+    for (size_t i = digits; i < name.size(); ++i)
+        if (i != dash && !std::isdigit(static_cast<unsigned char>(name[i])))
+            return 0;
+    return static_cast<pid_t>(std::strtol(name.c_str() + digits, nullptr, 10));
 }
 
 // The bytes of an open regular file of at most `limit` bytes; nothing (errno set) else.
@@ -178,4 +198,19 @@ bool WriteNewFileDurably(const std::string& path, const std::string& passing, st
     if (!ok)
         errno = err;
     return ok;
+}
+
+int RemovePassingFilesOfGoneWriters(const std::string& folder) {
+    std::error_code ec;
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t writer = WriterOfPassingName(it->path().filename().string());
+        // A process that runs, or that another user's runs, keeps its file (EPERM is alive).
+        if (writer <= 0 || writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code gone;
+        if (std::filesystem::remove(it->path(), gone))
+            ++removed;
+    }
+    return removed;
 }

@@ -25,6 +25,10 @@ std::optional<std::string> ReadFileContents(const std::string& path, std::size_t
 bool ReplaceFileContents(const std::string& path, std::string_view bytes,
                          std::optional<mode_t> mode = std::nullopt, bool sync = false);
 
+// Removes the passing files ReplaceFileContents left in `folder` when their writer was killed (no
+// process of that number runs on this machine any more); the number of files removed.
+int RemovePassingFilesOfGoneWriters(const std::string& folder);
+
 // Writes all of `bytes` to the open file, going on after interruptions; false (errno set) when a
 // write fails.
 bool WriteAll(int fd, std::string_view bytes);

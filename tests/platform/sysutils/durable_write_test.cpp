@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -55,4 +58,33 @@ TEST(DurableWriteFolder, AMissingFolderIsSaid) {
     TempFolder folder;
     EXPECT_FALSE(WriteNewFileDurably(folder.File("no/A1.xml"), folder.File("no/.p1-ab.A1.xml.tmp"), "x"));
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A killed writer's passing files go; a running writer's, names of other forms and the files
+// themselves stay.
+TEST(PassingFiles, OnlyThoseOfGoneWritersAreRemoved) {
+    TempFolder folder;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child);
+    const std::string running = std::to_string(::getppid());
+    const std::set<std::string> names = {"A1.pdf",
+                                         "A1.pdf.~" + gone + "-7",
+                                         "A1.pdf.~" + running + "-3",
+                                         "A1.pdf.~" + std::to_string(::getpid()) + "-1",
+                                         "A1.pdf.~x-1",
+                                         "A1.pdf.~" + gone + "-"};
+    for (const std::string& name : names)
+        WriteTextFile(folder.File(name), "PDF");
+    EXPECT_EQ(RemovePassingFilesOfGoneWriters(folder.Path()), 1);
+    std::set<std::string> left;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder.Path()))
+        left.insert(e.path().filename().string());
+    std::set<std::string> expected = names;
+    expected.erase("A1.pdf.~" + gone + "-7");
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(RemovePassingFilesOfGoneWriters(folder.File("no hay")), 0);
 }
