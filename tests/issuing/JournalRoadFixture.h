@@ -37,8 +37,11 @@ public:
         s.silent = false;
         try {
             return Run(roadtest::CashSnapshot(), s);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            thrown = e.what();
             return IssueOutcome::Failed;
         }
     }
+
+    std::string thrown; // what the last run raised
 };

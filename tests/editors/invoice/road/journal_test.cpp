@@ -2,7 +2,7 @@
 // a service that fails or whose reply is lost, a journal that cannot be written. In every case the
 // stamped text ends up filed once, the message says where it is, and no folio is used twice.
 
-#include "RoadFixture.h"
+#include "JournalRoadFixture.h"
 
 #include "IssueFiling.h"
 #include "IssueJournal.h"
@@ -45,11 +45,8 @@ void SetFileSizeLimit(rlim_t limit) {
 
 } // namespace
 
-class JournalTest : public RoadFixture, public ::testing::WithParamInterface<JournalCase> {
+class JournalTest : public JournalRoadFixture, public ::testing::WithParamInterface<JournalCase> {
 public:
-    std::string Issued() const { return home.File("xmlexped/AAA010101AAA"); }
-    std::string Pending() const { return home.File("pendientes/AAA010101AAA"); }
-
     // A folder that takes no file: a plain file in its place.
     static void Block(const std::string& folder) {
         fs::remove_all(folder);
@@ -65,40 +62,14 @@ public:
     long Stamps() { return roadtest::StampsGiven(home.File("Lib")); }
     // The stamped files, in both folders.
     std::vector<std::string> Filed() const {
-        std::vector<std::string> out;
-        for (const std::string& folder : {Issued(), Pending()}) {
-            std::error_code ec;
-            if (!fs::is_directory(folder, ec))
-                continue;
-            for (const auto& e : fs::directory_iterator(folder))
-                if (e.path().extension() == ".xml")
-                    out.push_back(e.path().filename().string());
-        }
+        std::vector<std::string> out = Files(Issued(), "", ".xml");
+        for (const std::string& name : Files(Pending(), "", ".xml"))
+            out.push_back(name);
         return out;
     }
-    std::string Said() const {
-        std::string all;
-        for (const std::string& t : Textos())
-            all += t + "\n";
-        return all;
-    }
-
-    IssueOutcome Issue() {
-        TIssueSettings s = Quiet();
-        s.silent = false;
-        try {
-            return Run(roadtest::CashSnapshot(), s);
-        } catch (const std::exception& e) {
-            thrown = e.what();
-            return IssueOutcome::Failed;
-        }
-    }
-
     roadtest::StampingClient& Client() { return *client; }
     TSession& Session() { return session; }
     void Exec(const std::string& sql) { ExecSql(sql); }
-
-    std::string thrown;
 };
 
 TEST_P(JournalTest, TheStampIsFiledOnceAndTheMessageSaysWhere) {
