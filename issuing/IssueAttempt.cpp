@@ -96,20 +96,26 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
 
 // Closes the owner's open entry; false when it is no longer open under that owner (another
 // recovery finished it).
-bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
-               const std::string& owner) {
+int OnOwnedEntry(TSession& session, const std::string& action, const std::string& serie, int folio,
+                 const std::string& owner, const std::string& state,
+                 const std::function<void(TQuery&)>& bind) {
     TQuery q(session);
-    q.SQL.Add(
-        "update " + EntryTable(key) +
-        " set estado = :registrado where serie = :serie and folio = :folio and dueno = :dueno and estado = "
-        ":estado");
-    q.ParamByName("registrado").SetAsString(kRecorded);
+    q.SQL.Add(action + " where serie = :serie and folio = :folio and dueno = :dueno and estado = :estado");
     q.ParamByName("serie").SetAsString(serie);
     q.ParamByName("folio").SetAsInteger(folio);
     q.ParamByName("dueno").SetAsString(owner);
-    q.ParamByName("estado").SetAsString(kStamping);
+    q.ParamByName("estado").SetAsString(state);
+    if (bind)
+        bind(q);
     q.ExecSQL();
-    return q.RowsAffected() == 1;
+    return q.RowsAffected();
+}
+
+bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
+               const std::string& owner) {
+    return OnOwnedEntry(session, "update " + EntryTable(key) + " set estado = :registrado", serie, folio,
+                        owner, kStamping,
+                        [](TQuery& q) { q.ParamByName("registrado").SetAsString(kRecorded); }) == 1;
 }
 
 bool TransientRefusal(const std::string& error) {
@@ -377,28 +383,12 @@ void MarkRecorded(TSession& session, const std::string& key, const std::string& 
 }
 
 void ReleaseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
-    TQuery q(session);
-    q.SQL.Add(
-        "update " + EntryTable(key) +
-        " set dueno = :liberado where serie = :serie and folio = :folio and dueno = :dueno and estado = "
-        ":estado");
-    q.ParamByName("liberado").SetAsString(kReleased);
-    q.ParamByName("serie").SetAsString(serie);
-    q.ParamByName("folio").SetAsInteger(folio);
-    q.ParamByName("dueno").SetAsString(Token());
-    q.ParamByName("estado").SetAsString(kRecorded);
-    q.ExecSQL();
+    OnOwnedEntry(session, "update " + EntryTable(key) + " set dueno = :liberado", serie, folio, Token(),
+                 kRecorded, [](TQuery& q) { q.ParamByName("liberado").SetAsString(kReleased); });
 }
 
 void CloseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
-    TQuery q(session);
-    q.SQL.Add("delete from " + EntryTable(key) +
-              " where serie = :serie and folio = :folio and dueno = :dueno and estado = :estado");
-    q.ParamByName("serie").SetAsString(serie);
-    q.ParamByName("folio").SetAsInteger(folio);
-    q.ParamByName("dueno").SetAsString(Token());
-    q.ParamByName("estado").SetAsString(kRecorded);
-    q.ExecSQL();
+    OnOwnedEntry(session, "delete from " + EntryTable(key), serie, folio, Token(), kRecorded);
 }
 
 } // namespace IssueJournal

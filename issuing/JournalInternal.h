@@ -4,6 +4,9 @@
 
 #include "IssueJournal.h"
 
+class TQuery;
+
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,6 +53,11 @@ std::string Quoted(const std::string& companyKey, const char* base);
 // Hands the folio back when the entry is still the owner's; false when it is not.
 bool HandBack(TSession& session, const std::string& key, const std::string& serie, int folio,
               const std::string& owner);
+// Runs `action` ("delete from <table>" or "update <table> set ...", its own parameters bound by
+// `bind`) on the entry of `serie` and `folio` while `owner` holds it in `state`; the rows touched.
+int OnOwnedEntry(TSession& session, const std::string& action, const std::string& serie, int folio,
+                 const std::string& owner, const std::string& state,
+                 const std::function<void(TQuery&)>& bind = {});
 // Marks the owner's stamping entry recorded; false when it is no longer open under that owner
 // (another recovery finished it).
 bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,

@@ -109,16 +109,9 @@ private:
 bool ChangeOwner(TSession& session, const std::string& key, const TEntry& entry, const std::string& from,
                  const std::string& to) {
     TransactionGuard transaction(session);
-    TQuery q(session);
-    q.SQL.Add("update " + EntryTable(key) +
-              " set dueno = :a where serie = :serie and folio = :folio and dueno = :de and estado = :estado");
-    q.ParamByName("a").SetAsString(to);
-    q.ParamByName("serie").SetAsString(entry.serie);
-    q.ParamByName("folio").SetAsInteger(entry.folio);
-    q.ParamByName("de").SetAsString(from);
-    q.ParamByName("estado").SetAsString(entry.estado);
-    q.ExecSQL();
-    const bool changed = q.RowsAffected() == 1;
+    const bool changed =
+        OnOwnedEntry(session, "update " + EntryTable(key) + " set dueno = :a", entry.serie, entry.folio, from,
+                     entry.estado, [&to](TQuery& q) { q.ParamByName("a").SetAsString(to); }) == 1;
     transaction.Commit();
     return changed;
 }
