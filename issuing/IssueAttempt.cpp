@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -116,6 +117,12 @@ bool TakeEntry(TSession& session, const std::string& key, const std::string& ser
     return OnOwnedEntry(session, "update " + EntryTable(key) + " set estado = :registrado", serie, folio,
                         owner, kStamping,
                         [](TQuery& q) { q.ParamByName("registrado").SetAsString(kRecorded); }) == 1;
+}
+
+std::vector<std::chrono::milliseconds>& StampPatience() {
+    static std::vector<std::chrono::milliseconds> pauses = {std::chrono::seconds(1), std::chrono::seconds(3),
+                                                            std::chrono::seconds(6)};
+    return pauses;
 }
 
 bool TransientRefusal(const std::string& error) {
@@ -319,22 +326,45 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
         return out;
     out.sent = true;
     IssueStamping::TStampOutcome stamp;
-    try {
-        stamp = IssueStamping::StampDocument(m_company, stampingSerie, m_sealedPath, addenda);
-    } catch (const std::exception& e) {
-        // Nobody knows whether the service stamped it: the entry stays open.
-        out.raised = true;
-        out.error = e.what();
+    // A second request of the same sealed text cannot make a second stamp: the service gives back
+    // the one it gave, or stamps the text once. So an unknown answer is asked again before the user
+    // is told anything.
+    for (size_t retry = 0;; ++retry) {
+        out.raised = false;
+        try {
+            stamp = IssueStamping::StampDocument(m_company, stampingSerie, m_sealedPath, addenda);
+        } catch (const std::exception& e) {
+            out.raised = true;
+            stamp = {e.what(), {}};
+        }
+        const bool unknown = out.raised || (!stamp.error.empty() && TransientRefusal(stamp.error));
+        if (!unknown || retry >= StampPatience().size())
+            break;
+        std::this_thread::sleep_for(StampPatience()[retry]);
+    }
+    if (stamp.error.empty()) {
+        Stamped();
+        out.stamped = stamp.stamped;
         return out;
     }
-    if (!stamp.error.empty()) {
+    out.error = stamp.error;
+    if (!out.raised)
         Refused(stamp.error);
-        out.error = stamp.error;
-        return out;
-    }
-    Stamped();
-    out.stamped = stamp.stamped;
+    // Nobody knows whether the service stamped it: the entry stays open.
+    out.unsettled = out.raised || !m_refused;
     return out;
+}
+
+std::string UnsettledMessage(const std::string& name, const TSent& sent) {
+    const std::string cause = sent.raised ? "el cliente de timbrado falló: " + sent.error
+                                          : IssueStamping::RefusalMessage(sent.error);
+    return "No se sabe si el documento " + name +
+           " quedó timbrado: el servicio de timbrado no dio una respuesta definitiva, tampoco al "
+           "preguntarle de nuevo (" +
+           cause +
+           ").\nPuede estar timbrado: no lo emita de nuevo. La próxima vez que se abra el programa se "
+           "terminará de guardar, o se devolverá su folio si el servicio no lo timbró, y solo entonces "
+           "podrá emitirse de nuevo.";
 }
 
 TStored StoreStamped(const std::string& programFolder, const std::string& issuerRfc, const std::string& serie,

@@ -15,6 +15,10 @@
 //   else; the folio control, the rows and the postings then commit in one transaction that also
 //   marks the row recorded (MarkRecorded); the row is closed once the document's outputs are made
 //   (CloseEntry).
+// - An answer that leaves the stamp unknown (no reply, an error of the service, a client that
+//   raised) is settled while the user waits by asking the service again for the same sealed text
+//   (StampPatience); one still unknown leaves the row open, and the road says that the document may
+//   be stamped (UnsettledMessage) instead of inviting the same sale again.
 // - Recover() finishes, when a company is opened, every row left open by a program that is gone:
 //   a stamped text found on disk is recorded; a stamp that never reached the disk is asked of the
 //   stamping service again, which gives back the stamp of a sealed text it already stamped; a
@@ -25,6 +29,7 @@
 
 #include "IssueRun.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -72,10 +77,21 @@ void GetRun(const TRecordPlan& plan, TIssueRun& run);
 // What sending an attempt's sealed file to stamping gave.
 struct TSent {
     bool sent = false;   // false: the entry could not be recorded and nothing went (`error` says why)
-    bool raised = false; // the stamping client raised `error`: the document may have been stamped
+    bool raised = false; // the stamping client raised `error` at the last request
+    // Asked again within the patience, the service still gave no answer that settles the stamp: the
+    // document may have been stamped, its entry stays open and the next opening of the program
+    // finishes it or hands its folio back.
+    bool unsettled = false;
     std::string error;   // the service's refusal or failure; empty when stamped
     std::string stamped; // the stamped document followed by the addenda
 };
+
+// The pauses before each new request of a sealed document whose stamp an answer left unknown: the
+// service answers it with the stamp it gave that text, or stamps it once. Tests shorten them.
+std::vector<std::chrono::milliseconds>& StampPatience();
+
+// What a road tells when the stamp of the document `name` ("A12") stayed unknown (TSent::unsettled).
+std::string UnsettledMessage(const std::string& name, const TSent& sent);
 
 // One document on its way from its folio to its filing. The constructor reserves the folio; the
 // destructor hands it back unless the document was sent to stamping and not refused.
@@ -108,8 +124,8 @@ public:
 
     // The road's stamping step: records the entry (Open, with `withEntry`) and sends the sealed file
     // under `stampingSerie` (the serie the service counts the stamp to). A refusal hands the folio
-    // back, a stamp keeps it, and a client that raises or answers nothing leaves the entry open for
-    // the recovery to ask again.
+    // back and a stamp keeps it; an answer that leaves the stamp unknown is asked again within
+    // StampPatience, and one still unknown leaves the entry open for the recovery.
     TSent Send(const std::string& stampingSerie, const std::string& addenda, TRecordPlan plan,
                const std::function<void()>& withEntry = {});
 
@@ -166,6 +182,8 @@ struct TRecovered {
     int folio = 0;
     std::string uuid;
     std::string path;
+    // Its stamp came from asking the service during this recovery, not from a file on disk.
+    bool asked = false;
 };
 // A stamped document that waited in the pending folder and is now in the issued documents' one.
 struct TMovedDocument {
@@ -186,6 +204,7 @@ struct TRecovery {
     std::vector<TMovedDocument> moved;   // documents of closed entries moved out of the pending folder
     std::vector<TOutputsMade> outputs;   // recorded documents given their outputs
     std::vector<std::string> handedBack; // folios handed back: "A12"
+    std::vector<std::string> refused;    // of those, documents the service refused now: "A12: why"
     std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
 };
 // A step of its own that the recovery runs after the entries (a bridge's claims on documents now

@@ -6,7 +6,8 @@
 // Every document kind stamps through StampDocument: it passes its company (TIssueCompany), serie,
 // sealed-file path and its own addenda (which ends with the document's closing tag), shows
 // RefusalMessage(error) under its own caption when `error` is set, and otherwise files `stamped`
-// (IssueFiling::FileStampedDocument). An empty or malformed reply is a refusal, never a stamp.
+// (IssueFiling::FileStampedDocument). An empty or malformed reply is never a stamp; an empty one or
+// an error of the service leaves the stamp unknown (IssueJournal::TAttempt::Send asks again).
 
 #include <functional>
 #include <string>

@@ -154,11 +154,13 @@ void Note(TSession& session, const std::string& key, const TEntry& entry, const 
     }
 }
 
-void HandBackGone(TSession& session, const std::string& key, const TEntry& entry, TRecovery& out) {
+bool HandBackGone(TSession& session, const std::string& key, const TEntry& entry, TRecovery& out) {
     TransactionGuard transaction(session);
-    if (HandBack(session, key, entry.serie, entry.folio, entry.dueno))
+    const bool handed = HandBack(session, key, entry.serie, entry.folio, entry.dueno);
+    if (handed)
         out.handedBack.push_back(entry.Name());
     transaction.Commit();
+    return handed;
 }
 
 bool FolioConsumed(TSession& session, const std::string& key, const std::string& serie, int folio) {
@@ -188,6 +190,7 @@ struct TStampedFile {
     enum class State : uint8_t { Found, Waits, HandedBack } state = State::Waits;
     std::string text;
     std::string path;
+    bool asked = false; // the stamp came from asking the service now
 };
 TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TRecovery& out) {
     TSession& session = *company.session;
@@ -209,7 +212,8 @@ TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TR
     const TAsked asked = AskAgain(company, asking.empty() ? entry.serie : asking, entry.solicitud);
     if (!asked.stamped && !asked.transient) {
         // Refused: nothing was stamped, so the folio goes back.
-        HandBackGone(session, company.companyKey, entry, out);
+        if (HandBackGone(session, company.companyKey, entry, out))
+            out.refused.push_back(entry.Name() + ": " + IssueStamping::RefusalMessage(asked.error));
         return {TStampedFile::State::HandedBack, {}, {}};
     }
     if (!asked.stamped) {
@@ -225,7 +229,7 @@ TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TR
              "no se pudo guardar el documento timbrado (" + stored.error + "); se intentará de nuevo", out);
         return {};
     }
-    return {TStampedFile::State::Found, stamped, stored.path};
+    return {TStampedFile::State::Found, stamped, stored.path, true};
 }
 
 RecordFn KindOf(const std::string& kind) {
@@ -270,7 +274,7 @@ bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStamp
         Note(session, key, entry, e.what(), out);
         return false;
     }
-    out.filed.push_back({entry.serie, entry.folio, run.uuid, file.path});
+    out.filed.push_back({entry.serie, entry.folio, run.uuid, file.path, file.asked});
     return true;
 }
 
@@ -460,14 +464,33 @@ TRecovery Recover(const TIssueCompany& company) {
 }
 
 std::string RecoveryMessage(const TRecovery& r) {
-    if (r.filed.empty() && r.moved.empty() && r.outputs.empty() && r.problems.empty())
+    if (r.filed.empty() && r.refused.empty() && r.moved.empty() && r.outputs.empty() && r.problems.empty())
         return {};
     std::string text;
-    if (!r.filed.empty()) {
-        text = "Se registraron documentos timbrados que una sesión anterior no terminó de guardar:";
+    // A stamp asked of the service now may be one it gave that session or one it gave now: the
+    // message says only what the recovery knows.
+    for (const bool asked : {false, true}) {
+        std::string list;
         for (const TRecovered& d : r.filed)
-            text += "\n- " + d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " +
-                    d.path + ")";
+            if (d.asked == asked)
+                list += "\n- " + d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " +
+                        d.path + ")";
+        if (list.empty())
+            continue;
+        if (!text.empty())
+            text += "\n";
+        text += asked ? "Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión "
+                        "anterior envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:"
+                      : "Se registraron documentos timbrados que una sesión anterior no terminó de guardar:";
+        text += list;
+    }
+    if (!r.refused.empty()) {
+        if (!text.empty())
+            text += "\n";
+        text += "Se devolvieron los folios de documentos que una sesión anterior envió a timbrar y que el "
+                "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:";
+        for (const std::string& d : r.refused)
+            text += "\n- " + d;
     }
     if (!r.moved.empty()) {
         if (!text.empty())

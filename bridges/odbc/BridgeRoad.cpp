@@ -444,9 +444,16 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         Warn(Titled(" Firmado"), "No se envió el documento a timbrar: " + sent.error);
         return BridgeOutcome::Failed;
     }
+    if (sent.unsettled) {
+        // It may be stamped: the sale leaves the window, so that it is not issued again as if
+        // nothing had been sent.
+        Warn(Titled(" Firmado"),
+             IssueJournal::UnsettledMessage(m_issued.serie + std::to_string(m_issued.folio), sent));
+        m_host.ClearSale();
+        return BridgeOutcome::Failed;
+    }
     if (!sent.error.empty()) {
-        Warn(Titled(" Firmado"), sent.raised ? "El cliente de timbrado falló: " + sent.error
-                                             : IssueStamping::RefusalMessage(sent.error));
+        Warn(Titled(" Firmado"), IssueStamping::RefusalMessage(sent.error));
         return BridgeOutcome::Failed;
     }
     FileStamped(in, sent.stamped, addenda, facts, figures, attempt);

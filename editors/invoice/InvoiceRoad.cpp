@@ -100,6 +100,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
     }
 
     bool issued = false;
+    bool unsettled = false;
     {
         const BusyScope<TIssueHost> busy(m_host);
         try {
@@ -144,11 +145,18 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                                          if (m_settings.beforeStamp)
                                              m_settings.beforeStamp(run.serie, run.folio);
                                      });
-                    if (sent.raised)
-                        throw Exception(sent.error);
                     if (!sent.sent) {
                         Say(" Firmado", "No se envió el documento a timbrar: " + sent.error, MsgIcon::Warning,
                             Kind::Logged);
+                    } else if (sent.unsettled) {
+                        const std::string text =
+                            IssueJournal::UnsettledMessage(run.serie + std::to_string(run.folio), sent);
+                        // Unattended, a failure keeps the TXT bridge's claim on the sale while the
+                        // document's entry is open.
+                        if (m_settings.silent)
+                            throw Exception(text);
+                        Say(" Firmado", text, MsgIcon::Warning, Kind::Box);
+                        unsettled = true;
                     } else if (!sent.error.empty()) {
                         Dialogs().MessageBox(TituloEditor(" Firmado"),
                                              IssueStamping::RefusalMessage(sent.error), MsgIcon::Warning,
@@ -166,8 +174,9 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                 m_host.ClearDocument();
             throw;
         }
-        // ResetEditor
-        if (issued || m_settings.silent)
+        // ResetEditor; also after a stamp left unknown, so that the same sale is not issued again
+        // as if nothing had been sent.
+        if (issued || unsettled || m_settings.silent)
             m_host.ClearDocument();
     }
     return issued ? IssueOutcome::Issued : IssueOutcome::Failed;

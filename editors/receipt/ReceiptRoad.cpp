@@ -109,10 +109,16 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
         // 11. StampDocument, once what is sent is in the journal
         const IssueJournal::TSent sent =
             attempt.Send(run.serie, run.addenda, IssueJournal::ReceiptPlan(snap, run, OutputChoice()));
-        if (sent.raised)
-            throw Exception(sent.error);
         if (!sent.sent) {
             Say(" Firmado", "No se envió el documento a timbrar: " + sent.error, MsgIcon::Warning);
+            return Outcome::Failed;
+        }
+        // It may be stamped: the window is cleared, so that the same receipt is not issued again
+        // as if nothing had been sent.
+        if (sent.unsettled) {
+            Say(" Firmado", IssueJournal::UnsettledMessage(run.serie + std::to_string(run.folio), sent),
+                MsgIcon::Warning);
+            m_host.ClearDocument();
             return Outcome::Failed;
         }
         if (!sent.error.empty()) {

@@ -115,12 +115,19 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         // SealDocument
         if (!SealDocument())
             return Outcome::Failed;
-        // StampDocument, once what is sent is in the journal: a client that raises or answers
-        // nothing has not stamped as far as the road knows, and the recovery asks again.
+        // StampDocument, once what is sent is in the journal: a stamp left unknown may be given,
+        // and the window is cleared so that the same waybill is not issued again as if nothing had
+        // been sent; the recovery finishes it.
         const IssueJournal::TSent sent =
             attempt.Send(run.serie, run.addenda, IssueJournal::WaybillPlan(snap, run, OutputChoice(snap)));
         if (!sent.sent) {
             Say(" Firmado", "No se envió el documento a timbrar: " + sent.error, MsgIcon::Warning);
+            return Outcome::Failed;
+        }
+        if (sent.unsettled) {
+            Say(" Firmado", IssueJournal::UnsettledMessage(run.serie + std::to_string(run.folio), sent),
+                MsgIcon::Warning);
+            m_host.ClearDocument();
             return Outcome::Failed;
         }
         if (!sent.error.empty()) {

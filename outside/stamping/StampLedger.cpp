@@ -1,6 +1,5 @@
 #include "StampLedger.h"
 
-#include "BusyTimeout.h"
 #include "Exceptions.h"
 #include "StampSettings.h"
 #include "WriteAheadLog.h"
@@ -63,13 +62,13 @@ StampLedger::StampLedger(const std::string& folder) {
         m_db = nullptr;
         throw Exception("No se puede abrir el libro de timbres: " + why);
     }
-    sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
+    sqlite3_busy_timeout(m_db, kLedgerBusyTimeoutMs);
     try {
         // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept.
         // Closing it leaves the log as it is: the log is copied into the ledger as it grows, not
         // whenever a thread lets its ledger go.
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        if (UseWriteAheadLog(m_db) != SQLITE_OK)
+        if (UseWriteAheadLog(m_db, kLedgerBusyTimeoutMs) != SQLITE_OK)
             Fail(m_db);
         Exec("PRAGMA synchronous=FULL");
         // Made holding the write lock from the start: callers that meet on a new ledger wait for

@@ -19,6 +19,10 @@ typedef struct sqlite3 sqlite3;
 namespace stamping {
 
 inline constexpr const char* kLedgerFileName = "TimbradoZLQ.sqlite";
+// How long a stamp waits for the ledger that another program (or another user's) holds: as long as
+// a user waits for a stamp. A ledger busy for a few seconds is no reason to answer with an error of
+// the service, which leaves the caller not knowing whether the document was stamped.
+inline constexpr int kLedgerBusyTimeoutMs = 30000;
 
 class StampLedger {
 public:

@@ -2,7 +2,7 @@
 // Puts a SQLite database in write-ahead-log mode. Programs that open a new database at the same
 // moment meet here: the switch needs the database to itself, and SQLite answers "busy" at once,
 // without waiting, where waiting could deadlock. So the switch is tried again until the busy
-// timeout is spent.
+// timeout (the connection's own, when it waits longer than the program's) is spent.
 
 #include "BusyTimeout.h"
 
@@ -12,8 +12,8 @@
 #include <thread>
 
 // SQLITE_OK, or the result code of the last try (the connection's message says why).
-inline int UseWriteAheadLog(sqlite3* db) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSqliteBusyTimeoutMs);
+inline int UseWriteAheadLog(sqlite3* db, int busyTimeoutMs = kSqliteBusyTimeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
     for (;;) {
         const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         const int primary = rc & 0xff;

@@ -1,5 +1,6 @@
 #include "RoadSupport.h"
 
+#include "IssueJournal.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "SelloSucursal.h"
@@ -20,6 +21,13 @@ namespace fs = std::filesystem;
 namespace roadtest {
 
 namespace {
+
+// The roads' tests ask a stamp left unknown again as the program does, without its seconds of
+// patience; a case that times the patience sets its own.
+[[maybe_unused]] const bool kShortPatience = [] {
+    IssueJournal::StampPatience() = {std::chrono::milliseconds(5), std::chrono::milliseconds(5)};
+    return true;
+}();
 
 std::time_t LocalTime(int y, int m, int d, int hour = 0) {
     std::tm tm{};

@@ -299,8 +299,6 @@ TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
         {"utf-8", [&] { reply = u16("303   el documento no está codificado en UTF-8"); },
          "No fue posible timbrar, el CFDI no está codificado en UTF-8", 1},
         {"other", [&] { reply = u16("304   sello inválido"); }, "304   sello inválido", 1},
-        {"empty reply", [&] { reply.clear(); }, "El servicio de timbrado no respondió.", 1},
-        {"raising client", [&] { raise = true; }, "El cliente de timbrado falló: biblioteca caída", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +316,36 @@ TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
         EXPECT_EQ(Count(Table("CFD_Reports")), 0);
         EXPECT_EQ(host.busyOn, host.busyOff);
     }
+
+    // No reply, or a client that raises, at every request the road makes: the sale may be stamped,
+    // the message says so and the sale leaves the window, so that it is not issued again.
+    const std::vector<Case> unknowns = {
+        {"empty reply", [&] { reply.clear(); }, "(El servicio de timbrado no respondió.)",
+         int(IssueJournal::StampPatience().size()) + 1},
+        {"raising client", [&] { raise = true; }, "(el cliente de timbrado falló: biblioteca caída)",
+         int(IssueJournal::StampPatience().size()) + 1},
+    };
+    int cleared = 0;
+    for (const Case& c : unknowns) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        raise = false;
+        c.prepare();
+        dialogs.ClearCalls();
+        EXPECT_EQ(Issue("F-1", "A->1", "ingreso", false), BridgeOutcome::Failed);
+        EXPECT_EQ(calls, c.sent);
+        ASSERT_FALSE(Textos().empty());
+        const std::string shown = Textos().back();
+        EXPECT_EQ(shown.rfind("No se sabe si el documento A" + std::to_string(cleared + 1) + " quedó timbrado", 0),
+                  0u)
+            << shown;
+        EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+        EXPECT_EQ(dialogs.Messages().back().caption, "Quenthora Firmado");
+        EXPECT_EQ(host.cleared, ++cleared);
+        EXPECT_EQ(Count(Table("ctr_folios")), 0);
+        EXPECT_EQ(host.busyOn, host.busyOff);
+    }
+    host.cleared = 0;
 
     // A key that does not open: the sealer says so, nothing is sent and the sale goes.
     calls = 0;

@@ -226,9 +226,12 @@ TEST_F(SaeRoadTest, StampingRefusalsKeepTheSaleAndUseNoFolio) {
         {u"301 El CFDI no está codificado en UTF-8", false,
          "No fue posible timbrar, el CFDI no está codificado en UTF-8"},
         {u"305 Otro error", false, "305 Otro error"},
-        {u"", false, "El servicio de timbrado no respondió."},
-        {u"", true, "sin conexión"},
+        // No reply, or a client that raises, even when asked again: the sale may be stamped, the
+        // message says so, and the sale leaves the window.
+        {u"", false, "(El servicio de timbrado no respondió.)"},
+        {u"", true, "(el cliente de timbrado falló: sin conexión)"},
     };
+    int unknown = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         IssueStamping::Call = [&c](bool, const std::string&, const std::string&, const std::string&,
@@ -239,9 +242,18 @@ TEST_F(SaeRoadTest, StampingRefusalsKeepTheSaleAndUseNoFolio) {
         };
         dialogs.ClearCalls();
         EXPECT_EQ(Issue(Sale()), SaeOutcome::Failed);
-        EXPECT_EQ(Textos().back(), c.message);
+        const std::string shown = Textos().back();
+        if (c.reply.empty()) {
+            EXPECT_EQ(shown.rfind("No se sabe si el documento A" + std::to_string(++unknown) + " quedó timbrado",
+                                  0),
+                      0u)
+                << shown;
+            EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(shown, c.message);
+        }
+        EXPECT_EQ(saeHost.resets, unknown);
     }
-    EXPECT_EQ(saeHost.resets, 0);
     EXPECT_EQ(confirmed, 0);
     EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
     EXPECT_EQ(Row("count(*)", Table("sae_ctr")), "0");

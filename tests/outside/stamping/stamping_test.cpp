@@ -2,6 +2,7 @@
 
 #include "InvalidCfdiCases.h"
 
+#include "HeldDatabase.h"
 #include "HostileDocuments.h"
 #include "HugeFile.h"
 #include "X509Certificate.h"
@@ -425,6 +426,25 @@ TEST_F(StampingTest, ALedgerReplacedBetweenCallsIsTheOneWritten) {
     EXPECT_EQ(CountOf(Balance("A")), 99);
     EXPECT_EQ(RunCommand("sqlite3 '" + LibFolder() + "/TimbradoZLQ.sqlite' \"SELECT count(*) FROM timbre\""),
               "1\n");
+}
+
+// Another program (another user's, or one stopped inside it) holding the ledger for seconds is
+// waited for: an error of the service would leave the caller not knowing whether it stamped.
+TEST_F(StampingTest, ALedgerHeldByAnotherProgramForSecondsIsWaitedForAndStampsOnce) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    ASSERT_EQ(Stamp(Another(1)).substr(0, 3), kOk); // the ledger exists
+    const std::u16string request = Another(2);
+    std::string reply;
+    {
+        const HeldDatabase held(LibFolder() + "/" + "TimbradoZLQ.sqlite", Folder().MakeFolder("otro"),
+                                std::chrono::seconds(3));
+        ASSERT_TRUE(held.Held());
+        reply = Stamp(request);
+        EXPECT_GE(held.Elapsed(), std::chrono::seconds(2)) << "stamped while the ledger was held";
+    }
+    ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
+    EXPECT_EQ(Stamp(request), reply);
+    EXPECT_EQ(CountOf(Balance("A")), 98);
 }
 
 TEST_F(StampingTest, MissingStylesheetIsAnErrorAndCostsNoStamp) {

@@ -349,9 +349,6 @@ TEST_F(EditorRoadTest, EachFailureKeepsTheDocumentOnScreen) {
         {"other refusal",
          [](EditorRoadTest& t, TForm8*) { t.Refuse("Error 501: no quedan timbres para la serie"); },
          {"Error 501: no quedan timbres para la serie"}},
-        {"empty reply",
-         [](EditorRoadTest& t, TForm8*) { t.Refuse(""); },
-         {"El servicio de timbrado no respondió."}},
         {"success without a document", [](EditorRoadTest& t, TForm8*) { t.Refuse("101 - "); }, {"101 - "}},
     };
     for (const Case& c : cases) {
@@ -403,14 +400,73 @@ TEST_F(RoadTest, ExemptVatWithRetainedVatGivesBothMessagesAndKeepsTheDocument) {
     EXPECT_EQ(host.busyOff, 1);
 }
 
-TEST_F(EditorRoadTest, ALibraryThatRaisesLeavesTheDocumentAndTheButtons) {
-    TForm8* f = Captured();
-    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
-                             const std::string&,
-                             const std::u16string&) -> std::u16string { throw Exception("sin conexión"); };
-    dialogs.AnswerMessage(ModalResult::Yes);
-    EXPECT_THROW(f->BitBtn2Click(f->BitBtn2), Exception);
-    ExpectOnScreen(f);
+// A stamp that stays unknown after the road asked again may be given: the window says so and is
+// cleared, so that pressing "Generar Factura" again issues nothing; the next opening of the program
+// stamps the document once.
+TEST_F(EditorRoadTest, AStampLeftUnknownClearsTheWindowAndAPressAgainIssuesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(EditorRoadTest&)> arrange;
+        std::string cause; // as the message names it
+    };
+    const Case cases[] = {
+        {"the service's ledger is busy",
+         [](EditorRoadTest& t) {
+             t.Refuse("Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de timbres: la "
+                      "base de datos está ocupada por otro proceso");
+         },
+         "(Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de timbres: la base de "
+         "datos está ocupada por otro proceso)"},
+        {"empty reply", [](EditorRoadTest& t) { t.Refuse(""); }, "(El servicio de timbrado no respondió.)"},
+        {"the library raises",
+         [](EditorRoadTest&) {
+             IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                                      const std::string&, const std::u16string&) -> std::u16string {
+                 throw Exception("sin conexión");
+             };
+         },
+         "(el cliente de timbrado falló: sin conexión)"},
+    };
+    int folio = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "A" + std::to_string(++folio);
+        TForm8* f = Captured();
+        c.arrange(*this);
+        dialogs.ClearCalls();
+        EXPECT_NO_THROW(Generate(f));
+        const std::vector<std::string> shown = Textos();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], Question());
+        EXPECT_EQ(shown[1].rfind("No se sabe si el documento " + name + " quedó timbrado", 0), 0u) << shown[1];
+        EXPECT_NE(shown[1].find(c.cause), std::string::npos) << shown[1];
+        EXPECT_NE(shown[1].find("no lo emita de nuevo"), std::string::npos) << shown[1];
+        EXPECT_FALSE(Unit8::GenerationResult);
+        EXPECT_EQ(Unit8::RowCount, 0);
+        EXPECT_EQ(f->Edit2->Text(), "");
+        EXPECT_TRUE(f->BitBtn2->Enabled());
+
+        // Pressed again, the cleared window has nothing to issue.
+        IssueStamping::Call = client->AsCall();
+        dialogs.ClearCalls();
+        Generate(f);
+        EXPECT_EQ(Textos(), (std::vector<std::string>{Question(), "¡Llene los campos correctamente!"}));
+        EXPECT_TRUE(dialogs.AllAnswered());
+        f->Close();
+        Procesa();
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 0);
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+
+    // The next opening of the program stamps and records each document once.
+    IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+    const std::string message = IssueJournal::RecoveryMessage(recovery);
+    ASSERT_EQ(recovery.filed.size(), 3u) << message;
+    EXPECT_EQ(message.rfind("Se pidió de nuevo al servicio de timbrado el timbre de documentos", 0), 0u) << message;
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 3);
+    EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1,A2,A3");
 }
 
 TEST_F(EditorRoadTest, AnIssuedInvoiceClearsTheEditorAndTheNextTakesTheNextFolio) {

@@ -182,7 +182,6 @@ TEST_F(ReceiptFailureTest, StampingRefusalsAndErrorsKeepTheReceipt) {
          "No fue posible timbrar, el CFDI no está codificado en UTF-8"},
         {"305 La fecha de emisión no está dentro de la vigencia",
          "305 La fecha de emisión no está dentro de la vigencia"},
-        {"", "El servicio de timbrado no respondió."},
         {"101   <cfdi:Comprobante/>", "101   <cfdi:Comprobante/>"}, // no stamp in it
     };
     int runs = 0;
@@ -198,17 +197,36 @@ TEST_F(ReceiptFailureTest, StampingRefusalsAndErrorsKeepTheReceipt) {
         EXPECT_EQ(host.cleared, 0);
         EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
     }
-    // A stamping client that raises: shown, and the receipt stays.
-    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
-                             const std::string&, const std::u16string&) -> std::u16string {
-        throw std::runtime_error("sin conexión");
+    // No reply, or a stamping client that raises, even when asked again: the receipt may be
+    // stamped, the message says so and the window is cleared so that it is not issued again.
+    const std::pair<std::function<void()>, std::string> unknowns[] = {
+        {[this] { Reply(""); }, "(El servicio de timbrado no respondió.)"},
+        {[] {
+             IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                                      const std::string&, const std::u16string&) -> std::u16string {
+                 throw std::runtime_error("sin conexión");
+             };
+         },
+         "(el cliente de timbrado falló: sin conexión)"},
     };
-    dialogs.ClearCalls();
-    EXPECT_EQ(Run(Computed(Fee())), Outcome::Failed);
-    EXPECT_EQ(Textos().back(), "sin conexión");
-    EXPECT_EQ(host.busyOff, runs + 1);
-    EXPECT_EQ(host.paymentReset, runs + 1);
-    EXPECT_EQ(host.cleared, 0);
+    int cleared = 0;
+    for (const auto& [arrange, cause] : unknowns) {
+        SCOPED_TRACE(cause);
+        arrange();
+        dialogs.ClearCalls();
+        EXPECT_EQ(Run(Computed(Fee())), Outcome::Failed);
+        ++runs;
+        const std::string& shown = Textos().back();
+        EXPECT_EQ(shown.rfind("No se sabe si el documento A" + std::to_string(cleared + 1) + " quedó timbrado", 0),
+                  0u)
+            << shown;
+        EXPECT_NE(shown.find(cause), std::string::npos) << shown;
+        EXPECT_EQ(dialogs.Messages().back().caption, "Quenthora Firmado");
+        EXPECT_EQ(host.busyOff, runs);
+        EXPECT_EQ(host.paymentReset, runs);
+        EXPECT_EQ(host.cleared, ++cleared);
+        EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+    }
 }
 
 TEST_F(ReceiptFailureTest, TestServiceGetsTheRequestCopiedToTestXml) {

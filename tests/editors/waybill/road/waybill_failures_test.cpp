@@ -194,7 +194,6 @@ TEST_F(WaybillFailures, StampingRefusalsAreShownAndKeepTheWaybill) {
          "No fue posible timbrar, el CFDI no está codificado en UTF-8"},
         {"501 Sin timbres", "501 Sin timbres"},
         {"101 sin documento", "101 sin documento"},
-        {"", "El servicio de timbrado no respondió."},
     };
     for (const auto& [reply, shown] : table) {
         SCOPED_TRACE(reply);
@@ -205,17 +204,36 @@ TEST_F(WaybillFailures, StampingRefusalsAreShownAndKeepTheWaybill) {
         EXPECT_EQ(dialogs.Messages()[1].caption, std::string(ProductName) + " Firmado");
         ExpectNothingIssued();
     }
-    // A client that raises is a stamping error too.
-    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
-                             const std::string&, const std::u16string&) -> std::u16string {
-        throw std::runtime_error("sin conexión con el servicio");
+    // No reply, or a client that raises, even when asked again: the waybill may be stamped, the
+    // message says so and the window is cleared so that it is not issued again.
+    const std::pair<std::function<void()>, std::string> unknowns[] = {
+        {[this] { Reply(""); }, "(El servicio de timbrado no respondió.)"},
+        {[] {
+             IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                                      const std::string&, const std::u16string&) -> std::u16string {
+                 throw std::runtime_error("sin conexión con el servicio");
+             };
+         },
+         "(el cliente de timbrado falló: sin conexión con el servicio)"},
     };
-    dialogs.ClearCalls();
-    EXPECT_EQ(Run(Cash()), Outcome::Failed);
-    EXPECT_EQ(Textos(), (std::vector<std::string>{kQuestion, "sin conexión con el servicio"}));
-    EXPECT_EQ(dialogs.Messages()[1].caption, std::string(ProductName) + " Firmado");
-    EXPECT_EQ(host.busyOn, host.busyOff);
-    ExpectNothingIssued();
+    int cleared = 0;
+    for (const auto& [arrange, cause] : unknowns) {
+        SCOPED_TRACE(cause);
+        arrange();
+        dialogs.ClearCalls();
+        EXPECT_EQ(Run(Cash()), Outcome::Failed);
+        const std::vector<std::string> shown = Textos();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].rfind("No se sabe si el documento CP" + std::to_string(cleared + 1) + " quedó timbrado",
+                                 0),
+                  0u)
+            << shown[1];
+        EXPECT_NE(shown[1].find(cause), std::string::npos) << shown[1];
+        EXPECT_EQ(dialogs.Messages()[1].caption, std::string(ProductName) + " Firmado");
+        EXPECT_EQ(host.busyOn, host.busyOff);
+        EXPECT_EQ(host.cleared, ++cleared);
+        EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+    }
 }
 
 TEST_F(WaybillFailures, ASecondClickWhileTheRoadRunsStartsNothing) {

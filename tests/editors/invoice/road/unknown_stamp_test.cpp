@@ -1,0 +1,193 @@
+// A stamping whose answer leaves the stamp unknown: an error of the service (its ledger held by
+// another program longer than it waits), a client that raises. The road asks the service again for
+// the same sealed document while the user waits; what it cannot settle the next opening of the
+// program does. One press, the user's retry and the recovery end in one stamped document or in none
+// with its folio handed back, never two, and every message says what happened.
+
+#include "JournalRoadFixture.h"
+
+#include "HeldDatabase.h"
+#include "IssueJournal.h"
+#include "JournalChecks.h"
+#include "bstr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The service's answer while its ledger is held by another program longer than it waits.
+const std::string kBusy = "Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de "
+                          "timbres: la base de datos está ocupada por otro proceso";
+const std::string kNoStamps = "Error 501: no quedan timbres para la serie";
+
+} // namespace
+
+class UnknownStampTest : public JournalRoadFixture {
+public:
+    // The service's answers: each request takes the next of `answers` ("": the service's own; "raise":
+    // the service stamps and the client raises, the reply lost), and the last one stays.
+    void Answer(std::vector<std::string> answers) {
+        requests = 0;
+        IssueStamping::Call = [this, answers](bool test, const std::string& id, const std::string& word,
+                                              const std::string& rfc, const std::string& serie,
+                                              const std::u16string& request) -> std::u16string {
+            const std::string& a = answers[std::min(size_t(requests++), answers.size() - 1)];
+            if (a.empty())
+                return client->Call(test, id, word, rfc, serie, request);
+            if (a == "raise") {
+                client->Call(test, id, word, rfc, serie, request);
+                throw Exception("se perdió la conexión");
+            }
+            return bstr::FromUtf8(a);
+        };
+    }
+    long Stamps() { return roadtest::StampsGiven(home.File("Lib")); }
+    std::string OpenEntries() {
+        return Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'");
+    }
+    std::string Folios() {
+        return Sql("select coalesce(group_concat(folio), '') from (select folio from " + Table("ctr_folios") +
+                   " where folio > 0 order by folio)");
+    }
+
+    int requests = 0;
+};
+
+namespace {
+
+const std::string kUnknown = "No se sabe si el documento A1 quedó timbrado: el servicio de timbrado no dio una "
+                             "respuesta definitiva, tampoco al preguntarle de nuevo";
+
+struct UnknownCase {
+    const char* what;
+    std::vector<std::string> road;     // the answers while the user waits
+    std::vector<std::string> recovery; // the answers at the next opening
+    IssueOutcome outcome;
+    // The road's message after the issue question ("": none): its beginning and a cause it names.
+    std::string says, cause;
+    // Stamps given for the first press by the end, and the recovery's message ("": none).
+    long stamps;
+    std::string recovered;
+};
+
+} // namespace
+
+class UnknownStampCaseTest : public UnknownStampTest, public ::testing::WithParamInterface<UnknownCase> {};
+
+TEST_P(UnknownStampCaseTest, OnePressAndItsRetryEndInOneStampOrNone) {
+    const UnknownCase& c = GetParam();
+    Answer(c.road);
+    ASSERT_EQ(Issue(), c.outcome) << Said() << thrown;
+    EXPECT_EQ(thrown, "");
+    const std::vector<std::string> said = Textos();
+    ASSERT_FALSE(said.empty());
+    if (c.says.empty()) {
+        ASSERT_GE(said.size(), 2u) << Said();
+        EXPECT_EQ(said[1], "Timbrado exitoso.");
+        EXPECT_EQ(Folios(), "1");
+    } else {
+        ASSERT_EQ(said.size(), 2u) << Said();
+        EXPECT_EQ(said[1].rfind(c.says, 0), 0u) << said[1];
+        EXPECT_NE(said[1].find(c.cause), std::string::npos) << said[1];
+        EXPECT_EQ(Folios(), "");
+    }
+    const bool unsettled = c.says == kUnknown;
+    if (unsettled) {
+        EXPECT_NE(said[1].find("no lo emita de nuevo"), std::string::npos) << said[1];
+        // The same sale is not left on screen to be issued again.
+        EXPECT_EQ(host.cleared, 1);
+        EXPECT_EQ(OpenEntries(), "1");
+    } else {
+        EXPECT_EQ(host.cleared, c.outcome == IssueOutcome::Issued ? 1 : 0);
+        EXPECT_EQ(OpenEntries(), "0");
+        // The user presses again: a new document, since the first was settled.
+        Answer({""});
+        ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+    }
+
+    // The program ends and is opened again.
+    Answer(c.recovery);
+    IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+    const std::string message = IssueJournal::RecoveryMessage(recovery);
+    if (c.recovered.empty()) {
+        EXPECT_EQ(message, "");
+    } else {
+        EXPECT_EQ(message.rfind(c.recovered, 0), 0u) << message;
+        EXPECT_EQ(message.find("no terminó de guardar"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(recovery.problems.empty()) << message;
+    EXPECT_EQ(OpenEntries(), "0");
+
+    const long documents = c.stamps + (unsettled ? 0 : 1);
+    EXPECT_EQ(Stamps(), documents);
+    EXPECT_EQ(long(Files(Issued(), "", ".xml").size()), documents);
+    EXPECT_EQ(Sql("select count(distinct uuid) from " + Table("CFD_Reports")), std::to_string(documents));
+    // A folio handed back is the next document's.
+    Answer({""});
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+    EXPECT_EQ(Folios(), documents == 2 ? "1,2,3" : documents == 1 ? "1,2" : "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UnknownStampCaseTest,
+    ::testing::Values(
+        UnknownCase{"ledger held for less than the road's patience", {kBusy, kBusy, ""}, {""},
+                    IssueOutcome::Issued, "", "", 1, ""},
+        UnknownCase{"reply lost, then asked again", {"raise", ""}, {""}, IssueOutcome::Issued, "", "", 1, ""},
+        UnknownCase{"ledger held, then a refusal", {kBusy, kNoStamps}, {""}, IssueOutcome::Failed, kNoStamps,
+                    "", 0, ""},
+        UnknownCase{"ledger held longer than the road's patience, stamped at the next opening",
+                    {kBusy},
+                    {""},
+                    IssueOutcome::Failed,
+                    kUnknown,
+                    "ocupada por otro proceso",
+                    1,
+                    "Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión anterior "
+                    "envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:\n- A1 con UUID "},
+        UnknownCase{"the client raises at every request, the stamp found at the next opening",
+                    {"raise"},
+                    {""},
+                    IssueOutcome::Failed,
+                    kUnknown,
+                    "el cliente de timbrado falló: se perdió la conexión",
+                    1,
+                    "Se pidió de nuevo al servicio de timbrado"},
+        UnknownCase{"ledger held longer than the road's patience, refused at the next opening",
+                    {kBusy},
+                    {kNoStamps},
+                    IssueOutcome::Failed,
+                    kUnknown,
+                    "ocupada por otro proceso",
+                    0,
+                    "Se devolvieron los folios de documentos que una sesión anterior envió a timbrar y que el "
+                    "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:\n- A1: " +
+                        kNoStamps}),
+    [](const ::testing::TestParamInfo<UnknownCase>& info) { return "Case" + std::to_string(info.index); });
+
+// Another program holds the service's ledger for seconds while a document is issued: the service
+// waits for it, and the document is stamped and filed once, with nothing left for a recovery.
+TEST_F(UnknownStampTest, ALedgerHeldByAnotherProgramForSecondsIsStampedAndFiledOnce) {
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown; // the ledger exists
+    const std::string ledger = home.File("Lib/TimbradoZLQ.sqlite");
+    ASSERT_TRUE(fs::exists(ledger));
+    {
+        const HeldDatabase held(ledger, home.MakeFolder("otro"), std::chrono::seconds(3));
+        ASSERT_TRUE(held.Held());
+        ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+        EXPECT_GE(held.Elapsed(), std::chrono::seconds(2)) << "stamped while the ledger was held";
+    }
+    EXPECT_EQ(Textos().at(Textos().size() - 1), "Timbrado exitoso.") << Said();
+    EXPECT_EQ(Stamps(), 2);
+    EXPECT_EQ(Files(Issued(), "A2-", ".xml").size(), 1u);
+    EXPECT_EQ(Sql("select count(distinct uuid) from " + Table("CFD_Reports")), "2");
+    EXPECT_EQ(OpenEntries(), "0");
+    journaltest::RecoverOnce(Company(), 0, "A2");
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Another program that holds a write transaction on a SQLite database for a while: the stock
+// sqlite3 shell, started as a process of its own, begins an immediate transaction, says so by a
+// file, and commits after the given time.
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+class HeldDatabase {
+public:
+    // Returns once the transaction is open, or after ten seconds without it (Held() false).
+    // `scratch` is a folder of the test's own for the shell's script and its mark.
+    HeldDatabase(const std::string& database, const std::string& scratch, std::chrono::milliseconds hold)
+        : m_mark(scratch + "/retenida") {
+        namespace fs = std::filesystem;
+        const std::string script = scratch + "/retener.sql";
+        {
+            std::ofstream out(script);
+            out << ".timeout 10000\n"
+                << "BEGIN IMMEDIATE;\n"
+                << ".shell touch '" << m_mark << "'\n"
+                << ".shell sleep " << double(hold.count()) / 1000 << "\n"
+                << "COMMIT;\n";
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, script.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::string program = "sqlite3";
+        std::string bail = "-bail";
+        std::string file = database;
+        char* argv[] = {program.data(), bail.data(), file.data(), nullptr};
+        if (posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_pid > 0 && !fs::exists(m_mark) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_held = m_pid > 0 && fs::exists(m_mark);
+        m_since = std::chrono::steady_clock::now();
+    }
+    ~HeldDatabase() { Wait(); }
+    HeldDatabase(const HeldDatabase&) = delete;
+    HeldDatabase& operator=(const HeldDatabase&) = delete;
+
+    bool Held() const { return m_held; }
+    // How long ago the transaction began.
+    std::chrono::steady_clock::duration Elapsed() const { return std::chrono::steady_clock::now() - m_since; }
+    // Waits for the shell to commit and end; true when it ended well.
+    bool Wait() {
+        if (m_pid > 0) {
+            int status = 0;
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            m_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            m_pid = -1;
+            std::error_code ec;
+            std::filesystem::remove(m_mark, ec);
+        }
+        return m_ok;
+    }
+
+private:
+    std::string m_mark;
+    pid_t m_pid = -1;
+    bool m_held = false;
+    bool m_ok = false;
+    std::chrono::steady_clock::time_point m_since;
+};
