@@ -196,6 +196,40 @@ TEST_F(UnattendedBridgeTest, AStampingFailureIsIgnoredAndTheCorrectedFileIsIssue
     EXPECT_EQ(Facturadas(), 1);
 }
 
+// An answer of the service that leaves the stamp unknown even when asked again: the sale stays
+// claimed by its document and its file waits, the log says the document may be stamped, and the next
+// program's recovery files it once; the same sale dropped again is not invoiced twice.
+TEST_F(UnattendedBridgeTest, AStampLeftUnknownKeepsTheSaleUntilItsDocumentIsFiled) {
+    Suelta("GENERAR1.txt", "V1");
+    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                             const std::string&, const std::u16string&) {
+        return bstr::FromUtf8("Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de "
+                              "timbres: la base de datos está ocupada por otro proceso");
+    };
+    Ciclo();
+    const std::string log = Log("GENERAR1.txt");
+    EXPECT_NE(log.find("No se sabe si el documento A1 quedó timbrado"), std::string::npos) << log;
+    EXPECT_NE(log.find("ocupada por otro proceso"), std::string::npos) << log;
+    EXPECT_EQ(En("ignorados"), Names{});
+    EXPECT_EQ(En("procesados"), Names{});
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_FALSE(activa);
+
+    // The program ends; the next one, with the service answering, files the document first and
+    // puts the sale's file away.
+    IssueStamping::Call = client->AsCall();
+    IssueJournal::EndProgramForTesting();
+    activa = true;
+    Ciclo();
+    EXPECT_EQ(En("procesados"), Names{"GENERAR1.txt"}) << Log("GENERAR1.txt");
+    EXPECT_EQ(Facturadas(), 1);
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    Suelta("GENERAR1-otra-vez.txt", "V1");
+    Ciclo();
+    EXPECT_EQ(En("repetidos"), Names{"GENERAR1-otra-vez.txt"});
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+}
+
 TEST_F(UnattendedBridgeTest, ARejectedImportStopsWithTheEditorsReasonInTheLog) {
     std::ofstream(drop + "/GENERAR1.txt", std::ios::binary) << "V1;solo una linea\r\n";
     Suelta("GENERAR2.txt", "V2");
