@@ -383,12 +383,12 @@ bool TSaeRoad::StampDocument(const TSaeSnapshot& snap, IssueJournal::TAttempt& a
     const IssueJournal::TSent sent = attempt.Send(issue.serie, issue.addendaText,
                                                   IssueJournal::SaeSalePlan(snap, issue, OutputChoice(snap)));
     if (!sent.sent || !sent.error.empty()) {
-        Dialogs().MessageBox(Title(" Firmado"),
-                             !sent.sent        ? "No se envió el documento a timbrar: " + sent.error
-                             : sent.unsettled ? IssueJournal::UnsettledMessage(
-                                                    issue.serie + std::to_string(issue.folio), sent)
-                                               : IssueStamping::RefusalMessage(sent.error),
-                             MsgIcon::Warning, MsgButtons::Ok);
+        Dialogs().MessageBox(
+            Title(" Firmado"),
+            !sent.sent       ? "No se envió el documento a timbrar: " + sent.error
+            : sent.unsettled ? IssueJournal::UnsettledMessage(issue.serie + std::to_string(issue.folio), sent)
+                             : IssueStamping::RefusalMessage(sent.error),
+            MsgIcon::Warning, MsgButtons::Ok);
         // It may be stamped: the sale leaves the window, so that it is not issued again as if
         // nothing had been sent.
         if (sent.unsettled)

@@ -148,7 +148,8 @@ TEST_F(JournalOwnersTest, RecoveriesSideBySideFileAStampOnce) {
         for (const std::string& s : said) {
             if (s.empty())
                 continue;
-            EXPECT_NE(s.find("Se pidió de nuevo al servicio de timbrado el timbre de documentos"), std::string::npos)
+            EXPECT_NE(s.find("Se pidió de nuevo al servicio de timbrado el timbre de documentos"),
+                      std::string::npos)
                 << s;
             EXPECT_NE(s.find("\n- " + name + " con UUID "), std::string::npos) << s;
             EXPECT_EQ(s.find("Quedan pendientes"), std::string::npos) << s;

@@ -244,8 +244,8 @@ TEST_F(SaeRoadTest, StampingRefusalsKeepTheSaleAndUseNoFolio) {
         EXPECT_EQ(Issue(Sale()), SaeOutcome::Failed);
         const std::string shown = Textos().back();
         if (c.reply.empty()) {
-            EXPECT_EQ(shown.rfind("No se sabe si el documento A" + std::to_string(++unknown) + " quedó timbrado",
-                                  0),
+            EXPECT_EQ(shown.rfind(
+                          "No se sabe si el documento A" + std::to_string(++unknown) + " quedó timbrado", 0),
                       0u)
                 << shown;
             EXPECT_NE(shown.find(c.message), std::string::npos) << shown;

@@ -428,8 +428,9 @@ TEST_F(StampingTest, ALedgerReplacedBetweenCallsIsTheOneWritten) {
               "1\n");
 }
 
-// Another program (another user's, or one stopped inside it) holding the ledger for seconds is
-// waited for: an error of the service would leave the caller not knowing whether it stamped.
+// Another program (another user's, or one stopped inside it) holding the ledger for 6 s, longer
+// than the program waits for its own tables, is waited for: an error of the service would leave the
+// caller not knowing whether it stamped.
 TEST_F(StampingTest, ALedgerHeldByAnotherProgramForSecondsIsWaitedForAndStampsOnce) {
     SKIP_WITHOUT_REFERENCE_DATA();
     ASSERT_EQ(Stamp(Another(1)).substr(0, 3), kOk); // the ledger exists
@@ -437,10 +438,10 @@ TEST_F(StampingTest, ALedgerHeldByAnotherProgramForSecondsIsWaitedForAndStampsOn
     std::string reply;
     {
         const HeldDatabase held(LibFolder() + "/" + "TimbradoZLQ.sqlite", Folder().MakeFolder("otro"),
-                                std::chrono::seconds(3));
+                                std::chrono::seconds(6));
         ASSERT_TRUE(held.Held());
         reply = Stamp(request);
-        EXPECT_GE(held.Elapsed(), std::chrono::seconds(2)) << "stamped while the ledger was held";
+        EXPECT_GE(held.Elapsed(), std::chrono::seconds(5)) << "stamped while the ledger was held";
     }
     ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
     EXPECT_EQ(Stamp(request), reply);

@@ -438,7 +438,8 @@ TEST_F(EditorRoadTest, AStampLeftUnknownClearsTheWindowAndAPressAgainIssuesNothi
         const std::vector<std::string> shown = Textos();
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(shown[0], Question());
-        EXPECT_EQ(shown[1].rfind("No se sabe si el documento " + name + " quedó timbrado", 0), 0u) << shown[1];
+        EXPECT_EQ(shown[1].rfind("No se sabe si el documento " + name + " quedó timbrado", 0), 0u)
+            << shown[1];
         EXPECT_NE(shown[1].find(c.cause), std::string::npos) << shown[1];
         EXPECT_NE(shown[1].find("no lo emita de nuevo"), std::string::npos) << shown[1];
         EXPECT_FALSE(Unit8::GenerationResult);
@@ -464,7 +465,8 @@ TEST_F(EditorRoadTest, AStampLeftUnknownClearsTheWindowAndAPressAgainIssuesNothi
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
     const std::string message = IssueJournal::RecoveryMessage(recovery);
     ASSERT_EQ(recovery.filed.size(), 3u) << message;
-    EXPECT_EQ(message.rfind("Se pidió de nuevo al servicio de timbrado el timbre de documentos", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Se pidió de nuevo al servicio de timbrado el timbre de documentos", 0), 0u)
+        << message;
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 3);
     EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1,A2,A3");
 }

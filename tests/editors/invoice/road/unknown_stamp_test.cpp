@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -48,7 +49,8 @@ public:
     }
     long Stamps() { return roadtest::StampsGiven(home.File("Lib")); }
     std::string OpenEntries() {
-        return Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'");
+        return Sql("select count(*) from " + IssueJournal::EntryTable(kClave) +
+                   " where estado <> 'devuelto'");
     }
     std::string Folios() {
         return Sql("select coalesce(group_concat(folio), '') from (select folio from " + Table("ctr_folios") +
@@ -60,8 +62,9 @@ public:
 
 namespace {
 
-const std::string kUnknown = "No se sabe si el documento A1 quedó timbrado: el servicio de timbrado no dio una "
-                             "respuesta definitiva, tampoco al preguntarle de nuevo";
+const std::string kUnknown =
+    "No se sabe si el documento A1 quedó timbrado: el servicio de timbrado no dio una "
+    "respuesta definitiva, tampoco al preguntarle de nuevo";
 
 struct UnknownCase {
     const char* what;
@@ -138,20 +141,33 @@ TEST_P(UnknownStampCaseTest, OnePressAndItsRetryEndInOneStampOrNone) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, UnknownStampCaseTest,
     ::testing::Values(
-        UnknownCase{"ledger held for less than the road's patience", {kBusy, kBusy, ""}, {""},
-                    IssueOutcome::Issued, "", "", 1, ""},
+        UnknownCase{"ledger held for less than the road's patience",
+                    {kBusy, kBusy, ""},
+                    {""},
+                    IssueOutcome::Issued,
+                    "",
+                    "",
+                    1,
+                    ""},
         UnknownCase{"reply lost, then asked again", {"raise", ""}, {""}, IssueOutcome::Issued, "", "", 1, ""},
-        UnknownCase{"ledger held, then a refusal", {kBusy, kNoStamps}, {""}, IssueOutcome::Failed, kNoStamps,
-                    "", 0, ""},
-        UnknownCase{"ledger held longer than the road's patience, stamped at the next opening",
-                    {kBusy},
+        UnknownCase{"ledger held, then a refusal",
+                    {kBusy, kNoStamps},
                     {""},
                     IssueOutcome::Failed,
-                    kUnknown,
-                    "ocupada por otro proceso",
-                    1,
-                    "Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión anterior "
-                    "envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:\n- A1 con UUID "},
+                    kNoStamps,
+                    "",
+                    0,
+                    ""},
+        UnknownCase{
+            "ledger held longer than the road's patience, stamped at the next opening",
+            {kBusy},
+            {""},
+            IssueOutcome::Failed,
+            kUnknown,
+            "ocupada por otro proceso",
+            1,
+            "Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión anterior "
+            "envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:\n- A1 con UUID "},
         UnknownCase{"the client raises at every request, the stamp found at the next opening",
                     {"raise"},
                     {""},
@@ -160,16 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "el cliente de timbrado falló: se perdió la conexión",
                     1,
                     "Se pidió de nuevo al servicio de timbrado"},
-        UnknownCase{"ledger held longer than the road's patience, refused at the next opening",
-                    {kBusy},
-                    {kNoStamps},
-                    IssueOutcome::Failed,
-                    kUnknown,
-                    "ocupada por otro proceso",
-                    0,
-                    "Se devolvieron los folios de documentos que una sesión anterior envió a timbrar y que el "
-                    "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:\n- A1: " +
-                        kNoStamps}),
+        UnknownCase{
+            "ledger held longer than the road's patience, refused at the next opening",
+            {kBusy},
+            {kNoStamps},
+            IssueOutcome::Failed,
+            kUnknown,
+            "ocupada por otro proceso",
+            0,
+            "Se devolvieron los folios de documentos que una sesión anterior envió a timbrar y que el "
+            "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:\n- A1: " +
+                kNoStamps}),
     [](const ::testing::TestParamInfo<UnknownCase>& info) { return "Case" + std::to_string(info.index); });
 
 // Another program holds the service's ledger for seconds while a document is issued: the service
@@ -179,12 +196,14 @@ TEST_F(UnknownStampTest, ALedgerHeldByAnotherProgramForSecondsIsStampedAndFiledO
     const std::string ledger = home.File("Lib/TimbradoZLQ.sqlite");
     ASSERT_TRUE(fs::exists(ledger));
     {
-        const HeldDatabase held(ledger, home.MakeFolder("otro"), std::chrono::seconds(3));
+        const HeldDatabase held(ledger, home.MakeFolder("otro"), std::chrono::seconds(6));
         ASSERT_TRUE(held.Held());
         ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
-        EXPECT_GE(held.Elapsed(), std::chrono::seconds(2)) << "stamped while the ledger was held";
+        EXPECT_GE(held.Elapsed(), std::chrono::seconds(5)) << "stamped while the ledger was held";
     }
-    EXPECT_EQ(Textos().at(Textos().size() - 1), "Timbrado exitoso.") << Said();
+    const std::vector<std::string> said = Textos();
+    EXPECT_EQ(std::count(said.begin(), said.end(), "Timbrado exitoso."), 2) << Said();
+    EXPECT_EQ(Said().find("Error 900"), std::string::npos) << Said();
     EXPECT_EQ(Stamps(), 2);
     EXPECT_EQ(Files(Issued(), "A2-", ".xml").size(), 1u);
     EXPECT_EQ(Sql("select count(distinct uuid) from " + Table("CFD_Reports")), "2");

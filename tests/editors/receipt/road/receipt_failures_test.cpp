@@ -217,8 +217,9 @@ TEST_F(ReceiptFailureTest, StampingRefusalsAndErrorsKeepTheReceipt) {
         EXPECT_EQ(Run(Computed(Fee())), Outcome::Failed);
         ++runs;
         const std::string& shown = Textos().back();
-        EXPECT_EQ(shown.rfind("No se sabe si el documento A" + std::to_string(cleared + 1) + " quedó timbrado", 0),
-                  0u)
+        EXPECT_EQ(
+            shown.rfind("No se sabe si el documento A" + std::to_string(cleared + 1) + " quedó timbrado", 0),
+            0u)
             << shown;
         EXPECT_NE(shown.find(cause), std::string::npos) << shown;
         EXPECT_EQ(dialogs.Messages().back().caption, "Quenthora Firmado");

@@ -224,8 +224,8 @@ TEST_F(WaybillFailures, StampingRefusalsAreShownAndKeepTheWaybill) {
         EXPECT_EQ(Run(Cash()), Outcome::Failed);
         const std::vector<std::string> shown = Textos();
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1].rfind("No se sabe si el documento CP" + std::to_string(cleared + 1) + " quedó timbrado",
-                                 0),
+        EXPECT_EQ(shown[1].rfind(
+                      "No se sabe si el documento CP" + std::to_string(cleared + 1) + " quedó timbrado", 0),
                   0u)
             << shown[1];
         EXPECT_NE(shown[1].find(cause), std::string::npos) << shown[1];
