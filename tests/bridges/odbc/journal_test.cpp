@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                             };
                         },
                         [](OdbcJournalTest& t) { IssueStamping::Call = t.Client().AsCall(); },
-                        "El cliente de timbrado falló: se perdió la conexión", true},
+                        "el cliente de timbrado falló: se perdió la conexión", true},
         OdbcJournalCase{"the issued documents' folder refuses the file",
                         [](OdbcJournalTest& t) { t.Block(t.Issued()); },
                         [](OdbcJournalTest& t) { t.Unblock(t.Issued()); }, "pendientes/AAA010101AAA/B1-"},

@@ -216,7 +216,7 @@ TEST_F(ReceiptFailureTest, StampingRefusalsAndErrorsKeepTheReceipt) {
         dialogs.ClearCalls();
         EXPECT_EQ(Run(Computed(Fee())), Outcome::Failed);
         ++runs;
-        const std::string& shown = Textos().back();
+        const std::string shown = Textos().back();
         EXPECT_EQ(
             shown.rfind("No se sabe si el documento A" + std::to_string(cleared + 1) + " quedó timbrado", 0),
             0u)
