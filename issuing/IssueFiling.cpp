@@ -16,6 +16,7 @@
 #include "TableCatalogue.h"
 #include "TableCreation.h"
 #include "TransactionGuard.h"
+#include "StoredDocumentPath.h"
 
 #include <cerrno>
 #include <cmath>
@@ -105,14 +106,14 @@ std::string UuidOf(const std::string& stampedText) {
 }
 
 std::string SealedPath(const TIssueCompany& company, const std::string& serie, int folio) {
-    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
+    return (fs::path(StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc)) /
             ("CFD" + company.issuerRfc + serie + std::to_string(folio) + ".xml"))
         .string();
 }
 
 std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio,
                      const std::string& uuid) {
-    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
+    return (fs::path(StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc)) /
             (serie + std::to_string(folio) + "-" + uuid + ".xml"))
         .string();
 }
