@@ -11,12 +11,12 @@
 #include "Pelvora.h"
 #include "Postings.h"
 #include "QuoteIdent.h"
+#include "StoredDocumentPath.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TableCatalogue.h"
 #include "TableCreation.h"
 #include "TransactionGuard.h"
-#include "StoredDocumentPath.h"
 
 #include <cerrno>
 #include <cmath>

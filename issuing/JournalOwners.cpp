@@ -145,8 +145,8 @@ std::string TokenOfFile(const std::string& name) {
 
 int ProcessOfToken(const std::string& token) {
     const size_t dash = token.find('-');
-    if (token.empty() || token[0] != 'p' || dash == std::string::npos || !IsDigits(token.substr(1, dash - 1)) ||
-        dash > 10)
+    if (token.empty() || token[0] != 'p' || dash == std::string::npos ||
+        !IsDigits(token.substr(1, dash - 1)) || dash > 10)
         return 0;
     return std::atoi(token.c_str() + 1);
 }

@@ -10,11 +10,11 @@
 #include "JournalOutputs.h"
 #include "OpenGuard.h"
 #include "Program.h"
+#include "StoredDocumentPath.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TransactionGuard.h"
 #include "Unit9.h"
-#include "StoredDocumentPath.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -491,9 +491,11 @@ TRecovery Recover(const TIssueCompany& company) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
     const std::string work = WorkFolder(company.programFolder);
-    PrepareTables(session, key);
-    // What the recovery writes is this program's, as an attempt's is: alive while it runs.
+    // What the recovery writes is this program's, as an attempt's is: alive while it runs. Taken
+    // first, so that a program that goes on after a failed recovery (the TXT bridge) writes nothing
+    // without it.
     HoldOwnerLock(company.programFolder);
+    PrepareTables(session, key);
 
     TOwners owners(work);
     const std::vector<TEntry> entries = OpenEntries(session, key);

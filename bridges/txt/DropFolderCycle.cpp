@@ -15,7 +15,6 @@
 #include "TrabajoTXT.h"
 #include "UnattendedEditor.h"
 #include "VigiaTXT.h"
-#include "StoredDocumentPath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -82,7 +81,7 @@ EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
                             const std::string& serie, int folio) {
     const std::string prefijo = serie + std::to_string(folio) + "-";
     std::error_code ec;
-    for (fs::directory_iterator it(StoredDocumentPath::IssuedFolder(programFolder, issuerRfc), ec), end;
+    for (fs::directory_iterator it(fs::path(programFolder) / "xmlexped" / issuerRfc, ec), end;
          !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.compare(0, prefijo.size(), prefijo) == 0 && it->path().extension() == ".xml")

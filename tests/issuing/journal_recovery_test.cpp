@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false, EEXIST},
         PendingCase{"the issued documents' folder still refuses it",
-                    [](JournalRecoveryTest& t, const std::string&, const std::string&) { t.Block(); },
-                    false, ENOTDIR}),
+                    [](JournalRecoveryTest& t, const std::string&, const std::string&) { t.Block(); }, false,
+                    ENOTDIR}),
     [](const ::testing::TestParamInfo<PendingCase>& info) { return "Case" + std::to_string(info.index); });
 
 // A stamped document whose month row the tables refuse: the recovery says why once, not at every
@@ -268,8 +268,8 @@ TEST_F(JournalRecoveryTest, TheCloseOfAnEntryIsNotSynced) {
     g_syncs = 0;
     IssueJournal::CloseEntry(session, kClave, "A", attempt.Folio());
     EXPECT_EQ(g_syncs, 0);
-    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave) + " where folio = " +
-                  std::to_string(attempt.Folio())),
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave) +
+                  " where folio = " + std::to_string(attempt.Folio())),
               "0");
     ExecSql("create table despues (a)");
     EXPECT_GT(g_syncs, 0);
