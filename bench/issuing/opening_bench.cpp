@@ -69,3 +69,4 @@ void BM_OpeningRecovery(benchmark::State& state) {
 BENCHMARK(BM_OpeningRecovery)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
+BENCHMARK_MAIN();
