@@ -1,5 +1,6 @@
-// The attempt: a document's journal entry from its folio's reservation through its stamp to the
-// transaction that records it and closes the entry.
+// The attempt: a document's journal entry from its folio's reservation through its stamp; the
+// entry's small steps after it: marked recorded in the transaction that records the document,
+// released to the recovery or closed once the outputs are made.
 
 #include "JournalInternal.h"
 
@@ -95,8 +96,8 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
     return q.RowsAffected() == 1;
 }
 
-// Closes the owner's open entry; false when it is no longer open under that owner (another
-// recovery finished it).
+// The entry's row is touched only while `owner` holds it in `state`: another recovery that took it
+// over or finished it meanwhile keeps it (no row touched).
 int OnOwnedEntry(TSession& session, const std::string& action, const std::string& serie, int folio,
                  const std::string& owner, const std::string& state,
                  const std::function<void(TQuery&)>& bind) {
@@ -374,7 +375,7 @@ TStored StoreStamped(const std::string& programFolder, const std::string& issuer
     const std::string name = (IssueFiling::ValidSerie(serie) ? serie : std::string()) +
                              std::to_string(folio) + "-" +
                              (IssueFiling::ValidUuid(uuid) ? uuid : std::string("SINUUID")) + ".xml";
-    const std::string issued = (fs::path(programFolder) / "xmlexped" / issuerRfc).string();
+    const std::string issued = StoredDocumentPath::IssuedFolder(programFolder, issuerRfc);
     std::string error;
     if (WriteDurably(issued, name, text, error)) {
         stored.written = true;
@@ -417,7 +418,11 @@ void ReleaseEntry(TSession& session, const std::string& key, const std::string& 
                  kRecorded, [](TQuery& q) { q.ParamByName("liberado").SetAsString(kReleased); });
 }
 
+// The close needs no sync of its own (the next synchronous commit puts it on disk): only a crash of
+// the machine loses it, and the entry left recorded then has its outputs made again by the
+// recovery, whole files written anew and the installment record once.
 void CloseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    const RelaxedSync relaxed(session);
     OnOwnedEntry(session, "delete from " + EntryTable(key), serie, folio, Token(), kRecorded);
 }
 

@@ -11,6 +11,7 @@
 #include "Pelvora.h"
 #include "Postings.h"
 #include "QuoteIdent.h"
+#include "StoredDocumentPath.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TableCatalogue.h"
@@ -105,14 +106,14 @@ std::string UuidOf(const std::string& stampedText) {
 }
 
 std::string SealedPath(const TIssueCompany& company, const std::string& serie, int folio) {
-    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
+    return (fs::path(StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc)) /
             ("CFD" + company.issuerRfc + serie + std::to_string(folio) + ".xml"))
         .string();
 }
 
 std::string UuidPath(const TIssueCompany& company, const std::string& serie, int folio,
                      const std::string& uuid) {
-    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc /
+    return (fs::path(StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc)) /
             (serie + std::to_string(folio) + "-" + uuid + ".xml"))
         .string();
 }

@@ -120,7 +120,6 @@ public:
     // The service answered `error`: a refusal hands the folio back; a failure to answer leaves
     // the entry open for the recovery to ask again.
     void Refused(const std::string& error);
-    bool IsStamped() const { return m_stamped; }
 
     // The road's stamping step: records the entry (Open, with `withEntry`) and sends the sealed file
     // under `stampingSerie` (the serie the service counts the stamp to). A refusal hands the folio
@@ -211,24 +210,31 @@ struct TRecovery {
 // filed): it adds what it filed and what it could not do. A problem is said once per program.
 using RecoveryStep = std::function<void(const TIssueCompany& company, TRecovery& recovery)>;
 void RegisterRecoveryStep(const std::string& name, RecoveryStep step);
+// A folder of the program folder (`folder` below it) where a document kind or a bridge writes
+// through passing files (ReplaceFileContents): the recovery clears those of killed programs.
+void RegisterPassingFolder(const std::string& folder);
 
 // Finishes the entries left by programs that are gone (see above), as their owner while it runs:
 // an entry passes to this program in one transaction before anything of it is written, so another
 // recovery at the same time leaves it alone. Then moves the documents of the pending folder into
 // the issued documents' one (MovePendingDocuments), runs the registered steps and clears the files
-// of the programs that are gone. A reason that keeps an entry open is said once, not at every
-// recovery; a stamped entry whose records wait still has its folio consumed.
+// of the programs that are gone: the folders of the outputs are listed only once a gone program's
+// lock, files or entry shows. A reason that keeps an entry open is said once, not at every
+// recovery; a stamped entry whose records wait still has its folio consumed, and a document that
+// still waits in the pending folder is named at every recovery.
 TRecovery Recover(const TIssueCompany& company);
 
 // Moves the stamped document `pendingPath` of the issuer's pending folder into xmlexped/<RFC>/
 // under its name: written there and synced (never over another file; the same text there already
 // counts), and only then removed from the pending folder. False while the issued documents' folder
-// refuses it or another text holds the name, or when another program moved it meanwhile (only the
-// program that removes the pending copy says it moved it).
-bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath, TMovedDocument& moved);
+// refuses it or another text holds the name, with `why` (when given) saying where it waits and
+// why, or when another program moved it meanwhile (only the program that removes the pending copy
+// says it moved it; `why` stays empty).
+bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath, TMovedDocument& moved,
+                         std::string* why = nullptr);
 // Moves every document of the issuer's pending folder but those whose names begin with one of
 // `busy` (the documents of open entries, which their entries' finishing moves), adding them to
-// `recovery.moved`.
+// `recovery.moved`, and those that still wait, with the reason, to `recovery.problems`.
 void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::string>& busy,
                           TRecovery& recovery);
 // The one message of a recovery that found something; empty when there is nothing to say.

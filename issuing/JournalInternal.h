@@ -37,6 +37,8 @@ void HoldOwnerLock(const std::string& programFolder);
 bool OwnerAlive(const std::string& work, const std::string& token);
 // The owner token a file of the work folder or a passing file begins with.
 std::string TokenOfFile(const std::string& name);
+// The process number an owner token bears; 0 for another text.
+int ProcessOfToken(const std::string& token);
 
 // The text under `name` in `folder` (made when missing), durably and never over another file, through
 // a passing file of this program; the same text already under the name counts as written. False

@@ -7,6 +7,7 @@
 #include "bstr.h"
 
 #include "StoreRecords.h"
+#include "StoredDocumentPath.h"
 
 #include <filesystem>
 #include <map>
@@ -110,17 +111,17 @@ void RegisterOutputs(const std::string& kind, OutputsFn outputs) {
 
 bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& entry, TRecovery& out,
                          std::string& why) {
-    const std::string issued = (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
+    const std::string issued = StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc);
     const std::string seal = SealOf(entry.sealedText);
     // A document that waited in the pending folder gets its outputs once the issued documents'
     // folder takes it (or holds the same text already, a move cut short).
     const auto waiting =
         FindStamped(PendingFolder(company.programFolder, company.issuerRfc), entry.serie, entry.folio, seal);
     TMovedDocument moved;
-    if (waiting && MovePendingDocument(company, waiting->first, moved))
+    if (waiting && MovePendingDocument(company, waiting->first, moved, &why))
         out.moved.push_back(moved);
-    else if (waiting)
-        return false; // the road named the pending folder and the document already: it waits silently
+    else if (waiting && !why.empty())
+        return false; // it waits: said at every opening until the issued documents' folder takes it
     const auto found = FindStamped(issued, entry.serie, entry.folio, seal);
     if (!found) {
         why = "no se encontró su documento timbrado en " + issued;

@@ -53,14 +53,14 @@ std::string LockPath(const std::string& work, const std::string& token) {
     return (fs::path(work) / (token + ".lock")).string();
 }
 
-// A program that ends normally takes its locks away; one that is killed leaves them, unlocked, to
-// the recovery.
 // The process that took the locks: a child forked from it that ends leaves them.
 pid_t& LockHolder() {
     static pid_t holder = 0;
     return holder;
 }
 
+// A program that ends normally takes its locks away; one that is killed leaves them, unlocked, to
+// the recovery.
 void RemoveHeldLocks() {
     std::lock_guard<std::mutex> lock(Guard());
     if (::getpid() != LockHolder())
@@ -141,6 +141,14 @@ std::string TokenOfFile(const std::string& name) {
     if (!IsDigits(bare.substr(1, dash - 1)) || !IsHex(bare.substr(dash + 1, dot - dash - 1)))
         return {};
     return bare.substr(0, dot);
+}
+
+int ProcessOfToken(const std::string& token) {
+    const size_t dash = token.find('-');
+    if (token.empty() || token[0] != 'p' || dash == std::string::npos ||
+        !IsDigits(token.substr(1, dash - 1)) || dash > 10)
+        return 0;
+    return std::atoi(token.c_str() + 1);
 }
 
 void EndProgramForTesting() {

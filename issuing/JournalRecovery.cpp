@@ -10,6 +10,7 @@
 #include "JournalOutputs.h"
 #include "OpenGuard.h"
 #include "Program.h"
+#include "StoredDocumentPath.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TransactionGuard.h"
@@ -195,7 +196,7 @@ struct TStampedFile {
 TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TRecovery& out) {
     TSession& session = *company.session;
     const std::string seal = SealOf(entry.solicitud);
-    const std::string issued = (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
+    const std::string issued = StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc);
     if (auto found = FindStamped(issued, entry.serie, entry.folio, seal)) {
         RemovePendingCopy(company, found->first, found->second);
         return {TStampedFile::State::Found, found->second, found->first};
@@ -329,28 +330,93 @@ void FinishStamping(const TIssueCompany& company, const TEntry& gone, TRecovery&
         GiveBack(session, company.companyKey, gone);
 }
 
-// Files of programs that are gone: their sealed files, passing files and locks.
-void ClearGoneFiles(const std::string& folder, bool locks, TOwners& owners) {
+// The folders of the program folder, besides the work folder and the issued and pending documents'
+// ones, that the program writes through passing files (ReplaceFileContents) and that grow with the
+// documents issued: named by the bridges (RegisterPassingFolder) and below.
+std::vector<std::string>& RegisteredPassingFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+std::vector<fs::path> OutputFolders(const TIssueCompany& company) {
+    const fs::path program(company.programFolder);
+    std::vector<fs::path> folders = {program / "pdfexped" / company.issuerRfc,
+                                     program / "xmlImpresion" / company.issuerRfc, program / "txtexped"};
+    std::lock_guard<std::mutex> lock(Guard());
+    for (const std::string& name : RegisteredPassingFolders())
+        folders.push_back(program / name);
+    return folders;
+}
+
+// What programs that are gone left in the work folder: their sealed files and the passing names of
+// their locks (a program killed before it renamed its lock), and their locks.
+struct TGoneWork {
+    std::vector<fs::path> files;
+    std::vector<std::pair<fs::path, std::string>> locks; // with their owners
+    bool Empty() const { return files.empty() && locks.empty(); }
+};
+
+TGoneWork GoneInWorkFolder(const std::string& work, TOwners& owners) {
+    TGoneWork gone;
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
-        return;
-    std::vector<fs::path> gone;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(work, ec)) {
         const std::string file = e.path().filename().string();
         const std::string token = TokenOfFile(file);
-        if (token.empty() || owners.Alive(token))
+        if (token.empty())
             continue;
-        const bool lock = e.path().extension() == ".lock";
-        // A lock under its passing name belongs to a program that is starting.
-        if ((lock && !locks) || e.path().extension() == ".new")
-            continue;
-        gone.push_back(e.path());
+        // Not locked yet, so known gone by its process alone: one that runs may be renaming it.
+        if (e.path().extension() == ".new") {
+            if (ProcessGone(ProcessOfToken(token)))
+                gone.files.push_back(e.path());
+        } else if (!owners.Alive(token)) {
+            if (e.path().extension() == ".lock")
+                gone.locks.emplace_back(e.path(), token);
+            else
+                gone.files.push_back(e.path());
+        }
     }
-    // Locks go last: a lock names its program as gone only while it exists unlocked.
-    std::stable_partition(gone.begin(), gone.end(),
-                          [](const fs::path& p) { return p.extension() != ".lock"; });
+    return gone;
+}
+
+// The journal's own passing files (WriteDurably) of owners that are gone.
+void ClearGoneOwnersFiles(const std::string& folder, TOwners& owners) {
+    std::error_code ec;
+    std::vector<fs::path> gone;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string token = TokenOfFile(e.path().filename().string());
+        if (!token.empty() && !owners.Alive(token))
+            gone.push_back(e.path());
+    }
     for (const fs::path& p : gone)
         fs::remove(p, ec);
+}
+
+// Clears what programs that are gone left: their sealed files, their passing files and then their
+// locks. The few fixed folders that any program writes, its lock held or not (the settings, the
+// keys and certificates, the stamping library's files), are looked at every time. The others grow
+// with the documents issued and only a program that holds its lock writes there, so they are listed
+// only once a gone program shows: by its lock or its files in the work folder (a program that ends
+// removes its lock; a killed one leaves it), or by an entry of the journal. Its lock goes last, so
+// that a recovery cut short finds it again; it stays while a process of its number runs, which
+// keeps passing files of that number.
+void ClearGoneFiles(const TIssueCompany& company, TOwners& owners, bool goneEntry) {
+    const fs::path program(company.programFolder);
+    for (const fs::path& folder : {program, program / "certikey", program / "Lib"})
+        RemovePassingFilesOfGoneWriters(folder.string());
+    const TGoneWork gone = GoneInWorkFolder(WorkFolder(company.programFolder), owners);
+    if (gone.Empty() && !goneEntry)
+        return;
+    ClearGoneOwnersFiles(StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc), owners);
+    ClearGoneOwnersFiles(PendingFolder(company.programFolder, company.issuerRfc), owners);
+    std::set<pid_t> kept;
+    for (const fs::path& folder : OutputFolders(company))
+        RemovePassingFilesOfGoneWriters(folder.string(), &kept);
+    std::error_code ec;
+    for (const fs::path& file : gone.files)
+        fs::remove(file, ec);
+    for (const auto& [lock, token] : gone.locks)
+        if (!kept.count(ProcessOfToken(token)))
+            fs::remove(lock, ec);
 }
 
 // The registered steps, each problem said once in this process.
@@ -407,6 +473,13 @@ void RegisterKind(const std::string& kind, RecordFn record) {
     Kinds()[kind] = std::move(record);
 }
 
+void RegisterPassingFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(Guard());
+    auto& folders = RegisteredPassingFolders();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+}
+
 void RegisterRecoveryStep(const std::string& name, RecoveryStep step) {
     std::lock_guard<std::mutex> lock(Guard());
     for (auto& [known, registered] : Steps())
@@ -422,19 +495,23 @@ TRecovery Recover(const TIssueCompany& company) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
     const std::string work = WorkFolder(company.programFolder);
-    PrepareTables(session, key);
-    // What the recovery writes is this program's, as an attempt's is: alive while it runs.
+    // What the recovery writes is this program's, as an attempt's is: alive while it runs. Taken
+    // first, so that a program that goes on after a failed recovery (the TXT bridge) writes nothing
+    // without it.
     HoldOwnerLock(company.programFolder);
+    PrepareTables(session, key);
 
     TOwners owners(work);
     const std::vector<TEntry> entries = OpenEntries(session, key);
     // The pending documents of open entries are their entries' own: the attempt or the
     // recovery that finishes an entry moves its file.
     std::vector<std::string> entryFiles;
+    bool goneEntry = false;
     for (const TEntry& entry : entries) {
         entryFiles.push_back(entry.Name() + "-");
         if (owners.Alive(entry.dueno))
             continue;
+        goneEntry = true;
         try {
             if (entry.estado == kRecorded)
                 FinishOutputs(company, entry, out);
@@ -449,17 +526,7 @@ TRecovery Recover(const TIssueCompany& company) {
     MovePendingDocuments(company, entryFiles, out);
     RunSteps(company, out);
 
-    ClearGoneFiles((fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string(), false,
-                   owners);
-    ClearGoneFiles(PendingFolder(company.programFolder, company.issuerRfc), false, owners);
-    ClearGoneFiles(work, true, owners);
-    // What a killed program was writing beside the outputs (a PDF, a print copy, a TXT export, the
-    // company's QR bitmap) under a passing name.
-    const fs::path program(company.programFolder);
-    for (const fs::path& folder :
-         {program / "pdfexped" / company.issuerRfc, program / "xmlImpresion" / company.issuerRfc,
-          program / "txtexped", program / "certikey"})
-        RemovePassingFilesOfGoneWriters(folder.string());
+    ClearGoneFiles(company, owners, goneEntry);
     return out;
 }
 

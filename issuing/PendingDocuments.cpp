@@ -5,6 +5,7 @@
 
 #include "ErrorCause.h"
 #include "FileContents.h"
+#include "StoredDocumentPath.h"
 
 #include <unistd.h>
 
@@ -19,7 +20,17 @@ namespace IssueJournal {
 namespace {
 
 std::string IssuedFolder(const TIssueCompany& company) {
-    return (fs::path(company.programFolder) / "xmlexped" / company.issuerRfc).string();
+    return StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc);
+}
+
+// The serie and folio of a stamped document's file name: "A12" of "A12-<UUID>.xml".
+std::string DocumentName(const std::string& fileName) {
+    return fileName.substr(0, fileName.find('-'));
+}
+
+// Where a document still waits and why, as the recovery's message says it after its name.
+std::string StillWaiting(const std::string& pendingPath, const std::string& why) {
+    return "sigue en " + pendingPath + " porque " + why + "; se intentará de nuevo al abrir la empresa";
 }
 
 bool BeginsWithAny(const std::string& name, const std::vector<std::string>& prefixes) {
@@ -40,21 +51,28 @@ void RemovePendingCopy(const TIssueCompany& company, const std::string& issuedPa
         WriteCause("IssueJournal: pending folder", std::strerror(errno));
 }
 
-bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath,
-                         TMovedDocument& moved) {
+bool MovePendingDocument(const TIssueCompany& company, const std::string& pendingPath, TMovedDocument& moved,
+                         std::string* why) {
     const std::optional<std::string> text = ReadFileContents(pendingPath);
-    if (!text)
+    if (!text) {
+        // Gone meanwhile: another program moved it.
+        if (why && errno != ENOENT)
+            *why = StillWaiting(pendingPath, std::string("no se pudo leer (") + std::strerror(errno) + ")");
         return false;
+    }
     const std::string name = fs::path(pendingPath).filename().string();
     std::string error;
     // The pending copy stays until the issued one is on disk.
-    if (!WriteDurably(IssuedFolder(company), name, *text, error))
+    if (!WriteDurably(IssuedFolder(company), name, *text, error)) {
+        if (why)
+            *why = StillWaiting(pendingPath, "no se pudo guardar en " + error);
         return false;
+    }
     if (::unlink(pendingPath.c_str()) != 0)
         return false; // another program moved it: that one says so
     if (!SyncFolder(fs::path(pendingPath).parent_path().string()))
         WriteCause("IssueJournal: pending folder", std::strerror(errno));
-    moved.name = name.substr(0, name.find('-'));
+    moved.name = DocumentName(name);
     moved.from = pendingPath;
     moved.to = (fs::path(IssuedFolder(company)) / name).string();
     return true;
@@ -78,8 +96,11 @@ void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::s
     }
     for (const std::string& path : waiting) {
         TMovedDocument moved;
-        if (MovePendingDocument(company, path, moved))
+        std::string why;
+        if (MovePendingDocument(company, path, moved, &why))
             recovery.moved.push_back(moved);
+        else if (!why.empty())
+            recovery.problems.push_back(DocumentName(fs::path(path).filename().string()) + ": " + why);
     }
 }
 

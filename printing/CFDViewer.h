@@ -53,7 +53,6 @@ public:
     bool GlobalSale = false;
 
     void SetLogoFile(const std::string& path) { LogoFile = path; }
-    void SetQrFile(const std::string& path) { QrFile = path; }
     // The QR code of XmlFile itself, drawn into a private bitmap that lives as long as the viewer
     // (QrFile names it), never a bitmap of the program folder that another process may be
     // rewriting. Throws as BuildQrBitmap.

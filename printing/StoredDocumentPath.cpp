@@ -86,6 +86,10 @@ std::string Uuid(TSession& session, const TDocumentKey& key) {
     return q.Eof() ? std::string() : q.Fields[0].AsString();
 }
 
+std::string IssuedFolder(const std::string& programFolder, const std::string& issuerRfc) {
+    return (fs::path(programFolder) / "xmlexped" / issuerRfc).string();
+}
+
 std::string PendingFolder(const std::string& programFolder, const std::string& issuerRfc) {
     return (PendingRoot(programFolder) / issuerRfc).string();
 }
@@ -94,7 +98,7 @@ std::string Xml(TSession& session, const TDocumentKey& key) {
     const std::string uuid = Uuid(session, key);
     if (uuid.empty())
         return WithoutUuid("xmlexped", ".xml", key);
-    const std::string folder = Folder("xmlexped", key.issuerRfc);
+    const std::string folder = (fs::path(IssuedFolder(ProgramFolder(), key.issuerRfc)) / "").string();
     const std::string uuidFirst = folder + uuid + "-" + key.serie + key.folio + ".xml";
     if (Exists(uuidFirst))
         return uuidFirst;
@@ -110,7 +114,7 @@ std::string IssuedPlace(const std::string& xmlPath) {
     const fs::path rfcFolder = xml.parent_path();
     if (rfcFolder.parent_path() != PendingRoot(ProgramFolder()))
         return xmlPath;
-    return (fs::path(ProgramFolder()) / "xmlexped" / rfcFolder.filename() / xml.filename()).string();
+    return (fs::path(IssuedFolder(ProgramFolder(), rfcFolder.filename().string())) / xml.filename()).string();
 }
 
 std::optional<std::string> Pdf(TSession& session, const TDocumentKey& key) {

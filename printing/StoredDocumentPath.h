@@ -31,6 +31,8 @@ struct TDocumentKey {
 // The UUID the report table holds for the serie and folio; empty when it holds none.
 std::string Uuid(TSession& session, const TDocumentKey& key);
 
+// Where the issuer's stamped documents are filed: xmlexped/<issuer RFC>.
+std::string IssuedFolder(const std::string& programFolder, const std::string& issuerRfc);
 // Where a stamped document waits while the issued documents' folder does not take it.
 std::string PendingFolder(const std::string& programFolder, const std::string& issuerRfc);
 

@@ -200,14 +200,23 @@ bool WriteNewFileDurably(const std::string& path, const std::string& passing, st
     return ok;
 }
 
-int RemovePassingFilesOfGoneWriters(const std::string& folder) {
+bool ProcessGone(pid_t pid) {
+    // EPERM: another user's process runs under that number.
+    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+int RemovePassingFilesOfGoneWriters(const std::string& folder, std::set<pid_t>* kept) {
     std::error_code ec;
     int removed = 0;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const pid_t writer = WriterOfPassingName(it->path().filename().string());
-        // A process that runs, or that another user's runs, keeps its file (EPERM is alive).
-        if (writer <= 0 || writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH)
+        if (writer <= 0)
             continue;
+        if (!ProcessGone(writer)) {
+            if (kept)
+                kept->insert(writer);
+            continue;
+        }
         std::error_code gone;
         if (std::filesystem::remove(it->path(), gone))
             ++removed;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes,
                          std::optional<mode_t> mode = std::nullopt, bool sync = false);
 
 // Removes the passing files ReplaceFileContents left in `folder` when their writer was killed (no
-// process of that number runs on this machine any more); the number of files removed.
-int RemovePassingFilesOfGoneWriters(const std::string& folder);
+// process of that number runs on this machine any more); the number of files removed. `kept`, when
+// given, gets the process numbers of the passing files left because a process of that number runs.
+int RemovePassingFilesOfGoneWriters(const std::string& folder, std::set<pid_t>* kept = nullptr);
+
+// Whether no process of that number runs on this machine; one of another user counts as running.
+bool ProcessGone(pid_t pid);
 
 // Writes all of `bytes` to the open file, going on after interruptions; false (errno set) when a
 // write fails.

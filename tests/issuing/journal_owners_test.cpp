@@ -1,6 +1,7 @@
-// The stamp journal's owners across processes: recoveries of several programs at once, and programs
-// of two users on one program folder. The other programs are this test executable run again
-// (JournalChild.Recovers), each with a session of its own.
+// The stamp journal's owners across processes: recoveries of several programs at once, programs
+// of two users on one program folder, and what killed programs leave in the program folder. The
+// other programs are this test executable run again (JournalChild.Recovers), each with a session of
+// its own.
 
 #include "JournalRoadFixture.h"
 
@@ -13,14 +14,19 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -208,4 +214,158 @@ TEST_F(JournalOwnersTest, AnotherUsersRecoveryTakesNothingOfARunningProgram) {
     EXPECT_EQ(Files(Issued(), "A1-").size(), 1u);
     EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "1");
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+}
+
+namespace {
+
+// A program that runs beside the test: a child that holds its owner lock on the work folder until
+// it is killed.
+class LivingProgram {
+public:
+    explicit LivingProgram(const std::string& work) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Nothing that allocates: the test's other threads may hold the allocator's lock.
+            ::close(ready[0]);
+            char lock[4096];
+            std::snprintf(lock, sizeof lock, "%s/p%d-0badcafe.lock", work.c_str(), int(::getpid()));
+            const int fd = ::open(lock, O_RDWR | O_CREAT, 0644);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            (void)!::write(ready[1], "y", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        (void)!::read(ready[0], &c, 1);
+        ::close(ready[0]);
+    }
+    ~LivingProgram() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    LivingProgram(const LivingProgram&) = delete;
+    LivingProgram& operator=(const LivingProgram&) = delete;
+    pid_t Pid() const { return m_pid; }
+    std::string Token() const { return "p" + std::to_string(m_pid) + "-0badcafe"; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The number of a process that ran and is gone.
+pid_t GoneProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A file a program leaves in the program folder, named for its writer's number and owner token.
+struct LeftFile {
+    const char* what;
+    const char* folder; // below the program folder
+    std::function<std::string(pid_t writer, const std::string& token)> name;
+};
+
+const std::vector<LeftFile>& LeftFiles() {
+    const auto passing = [](const char* name) {
+        return [name](pid_t writer, const std::string&) {
+            return std::string(name) + ".~" + std::to_string(writer) + "-3";
+        };
+    };
+    const auto owned = [](const char* name) {
+        return [name](pid_t, const std::string& token) { return token + name; };
+    };
+    static const std::vector<LeftFile> files = {
+        {"the TXT bridge's copy of a file it ignores", "ignorados", passing("GENERARV1.txt")},
+        {"a file the TXT bridge moves to another file system", "procesados", passing("GENERARV2.txt")},
+        {"an ODBC sale's print copy under its first name", "xmlImpresion", passing("CFDAAA010101AAAA1.xml")},
+        {"a print copy", "xmlImpresion/AAA010101AAA", passing("A1-UUID.xml")},
+        {"a PDF", "pdfexped/AAA010101AAA", passing("A1-UUID.pdf")},
+        {"a TXT export", "txtexped", passing("AAA010101AAAA1.txt")},
+        {"the company's QR bitmap", "certikey", passing("CFDAAA010101AAA.bmp")},
+        {"a settings file", "", passing("Quenthora.ini")},
+        {"a stamped document on its way", "xmlexped/AAA010101AAA",
+         [](pid_t, const std::string& token) { return "." + token + ".A1-UUID.xml.tmp"; }},
+        {"a pending document on its way", "pendientes/AAA010101AAA",
+         [](pid_t, const std::string& token) { return "." + token + ".A1-UUID.xml.tmp"; }},
+        {"an attempt's sealed file", "trabajo", owned(".A1-1.xml")},
+        {"an owner lock not renamed yet", "trabajo", owned(".lock.new")},
+    };
+    return files;
+}
+
+} // namespace
+
+// What a killed program left wherever the program writes (passing files, sealed files, an owner
+// lock under its passing name) goes at the next opening, its lock last; what a running program
+// writes stays, as do the files of a gone program whose number now runs again (its lock stays for a
+// later opening).
+TEST_F(JournalOwnersTest, TheRecoveryClearsWhatKilledProgramsLeftEverywhere) {
+    const std::string work = IssueJournal::WorkFolder(home.Path());
+    fs::create_directories(work);
+    const LivingProgram living(work);
+    ASSERT_GT(living.Pid(), 0);
+    const pid_t gone = GoneProcess();
+    const std::string goneToken = "p" + std::to_string(gone) + "-00c0ffee";
+    // The killed program's lock, which nobody holds; another gone program's, whose number now runs.
+    WriteTextFile(work + "/" + goneToken + ".lock", "");
+    const std::string reusedLock = work + "/p" + std::to_string(living.Pid()) + "-0dead0ff.lock";
+    WriteTextFile(reusedLock, "");
+
+    struct Written {
+        std::string what;
+        std::string path;
+        bool goes;
+    };
+    std::vector<Written> written;
+    for (const LeftFile& f : LeftFiles()) {
+        const fs::path folder = fs::path(home.Path()) / f.folder;
+        fs::create_directories(folder);
+        for (const bool byGone : {true, false}) {
+            const std::string path =
+                (folder / f.name(byGone ? gone : living.Pid(), byGone ? goneToken : living.Token())).string();
+            WriteTextFile(path, "a medias");
+            written.push_back({std::string(f.what) + (byGone ? " of a killed program" : " of a running one"),
+                               path, byGone});
+        }
+    }
+
+    EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");
+    for (const Written& w : written) {
+        SCOPED_TRACE(w.what + ": " + w.path);
+        EXPECT_NE(fs::exists(w.path), w.goes);
+    }
+    EXPECT_FALSE(fs::exists(work + "/" + goneToken + ".lock"));
+    EXPECT_TRUE(fs::exists(reusedLock));
+    EXPECT_TRUE(fs::exists(work + "/" + living.Token() + ".lock"));
+}
+
+// An opening that finds no program gone lists none of the folders that grow with the documents
+// issued: a passing file there waits for the next killed program's lock, while the fixed folders
+// are looked at every time.
+TEST_F(JournalOwnersTest, AnOpeningWithNothingToRecoverListsNoOutputsFolder) {
+    const pid_t gone = GoneProcess();
+    const std::string pdf = home.File("pdfexped/AAA010101AAA/A1-UUID.pdf.~" + std::to_string(gone) + "-1");
+    const std::string bitmap = home.File("certikey/CFDAAA010101AAA.bmp.~" + std::to_string(gone) + "-2");
+    fs::create_directories(fs::path(pdf).parent_path());
+    fs::create_directories(fs::path(bitmap).parent_path());
+    WriteTextFile(pdf, "a medias");
+    WriteTextFile(bitmap, "a medias");
+
+    EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_FALSE(fs::exists(bitmap));
+
+    IssueJournal::EndProgramForTesting();
+    EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");
+    EXPECT_FALSE(fs::exists(pdf));
 }

@@ -8,8 +8,15 @@
 #include "FileContents.h"
 #include "IssueJournal.h"
 
+#include "TransactionGuard.h"
+
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -34,12 +41,32 @@ public:
 
 namespace {
 
+// The syncs of this process: every fsync and fdatasync, the databases' included, pass through here.
+std::atomic<int> g_syncs{0};
+
+} // namespace
+
+extern "C" int fdatasync(int fd) {
+    static const auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    ++g_syncs;
+    return next(fd);
+}
+
+extern "C" int fsync(int fd) {
+    static const auto next = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    ++g_syncs;
+    return next(fd);
+}
+
+namespace {
+
 struct PendingCase {
     const char* what;
     // What the issued documents' folder is like when the company is opened again; `name` is the
     // pending document's.
     std::function<void(JournalRecoveryTest& t, const std::string& issued, const std::string& name)> arrange;
     bool moved;
+    int refusal; // when it stays: the error the issued documents' folder gives
 };
 
 } // namespace
@@ -74,7 +101,13 @@ TEST_P(PendingDocumentTest, MovesWhenTheIssuedFolderTakesIt) {
         EXPECT_TRUE(Documents(Pending()).empty());
     } else {
         EXPECT_TRUE(recovery.moved.empty()) << message;
-        EXPECT_EQ(message, "");
+        // Named with where it waits, the folder that refuses it and why, at every opening.
+        const std::string waits = "Quedan pendientes:\n- A1: sigue en " + Pending() + "/" + name +
+                                  " porque no se pudo guardar en " + Issued() + "/" + name + ": " +
+                                  std::strerror(GetParam().refusal) +
+                                  "; se intentará de nuevo al abrir la empresa";
+        EXPECT_EQ(message, waits);
+        EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), waits);
         EXPECT_EQ(ReadFileContents(Pending() + "/" + name), text);
         EXPECT_EQ(ReadFileContents(Issued() + "/" + name), before);
     }
@@ -94,22 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
     Folders, PendingDocumentTest,
     ::testing::Values(
         PendingCase{"the issued documents' folder takes it again",
-                    [](JournalRecoveryTest&, const std::string&, const std::string&) {}, true},
+                    [](JournalRecoveryTest&, const std::string&, const std::string&) {}, true, 0},
         PendingCase{"the same text is there already (a move cut short)",
                     [](JournalRecoveryTest&, const std::string& issued, const std::string& name) {
                         fs::copy_file(fs::path(issued).parent_path().parent_path() / "pendientes" /
                                           "AAA010101AAA" / name,
                                       fs::path(issued) / name);
                     },
-                    true},
+                    true, 0},
         PendingCase{"another text holds the name",
                     [](JournalRecoveryTest&, const std::string& issued, const std::string& name) {
                         WriteTextFile(issued + "/" + name, "otro texto");
                     },
-                    false},
+                    false, EEXIST},
         PendingCase{"the issued documents' folder still refuses it",
-                    [](JournalRecoveryTest& t, const std::string&, const std::string&) { t.Block(); },
-                    false}),
+                    [](JournalRecoveryTest& t, const std::string&, const std::string&) { t.Block(); }, false,
+                    ENOTDIR}),
     [](const ::testing::TestParamInfo<PendingCase>& info) { return "Case" + std::to_string(info.index); });
 
 // A stamped document whose month row the tables refuse: the recovery says why once, not at every
@@ -214,4 +247,30 @@ TEST_F(JournalRecoveryTest, APendingCopyOfAnIssuedDocumentGoes) {
     EXPECT_TRUE(recovery.moved.empty());
     EXPECT_TRUE(Documents(Pending()).empty());
     EXPECT_EQ(Documents(Issued()), issued);
+}
+
+// The entry's close after the outputs is no commit of its own on disk: the next synchronous commit
+// takes it there, and only a crash of the machine before it loses it (the recovery then makes the
+// outputs again). The commits that follow are synchronous again.
+TEST_F(JournalRecoveryTest, TheCloseOfAnEntryIsNotSynced) {
+    const TIssueCompany company = Company();
+    IssueJournal::TAttempt attempt(company, "MATRIZ", "A", "factura");
+    WriteTextFile(attempt.SealedPath(), "<cfdi:Comprobante sello=\"S\"/>");
+    std::string why;
+    ASSERT_TRUE(attempt.Open("", IssueJournal::TRecordPlan(), why)) << why;
+    attempt.Stamped();
+    {
+        TransactionGuard transaction(session);
+        IssueJournal::MarkRecorded(session, kClave, "A", attempt.Folio());
+        transaction.Commit();
+    }
+
+    g_syncs = 0;
+    IssueJournal::CloseEntry(session, kClave, "A", attempt.Folio());
+    EXPECT_EQ(g_syncs, 0);
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave) +
+                  " where folio = " + std::to_string(attempt.Folio())),
+              "0");
+    ExecSql("create table despues (a)");
+    EXPECT_GT(g_syncs, 0);
 }
