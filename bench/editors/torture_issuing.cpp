@@ -29,7 +29,9 @@
 // random moment, and G new bridges start together over what they left. Every dropped sale must end
 // invoiced once (its file in procesados) or refused with its log (in excepciones); a sale taken
 // without an invoice and not refused is lost, one in repetidos too (every dropped sale id is new):
-// `sales=`, `invoiced=`, `refused=`, `repeated=` and `without_invoice=` of the line.
+// `sales=`, `invoiced=`, `refused=`, `repeated=` and `without_invoice=` of the line; `killed_claims=`
+// and `killed_files=` count the claims left open and the files left in work folders by the killed
+// groups, right after each kill.
 // bench/torture-txt-groups runs this road over many seeds and adds the figures up.
 
 #include "BridgeConnection.h"
@@ -699,6 +701,10 @@ void CompareOutputs(const Options& o, Counts& c) {
 // as an outside system that finishes its file before it shows it.
 long g_dropped = 0;
 
+// What the killed groups of bridges left: claims open and files in work folders, right after each
+// kill.
+long g_killedClaims = 0, g_killedFiles = 0;
+
 // The sale id of the i-th dropped file (from 1).
 std::string Dropped(long i) {
     return "T" + std::to_string(i);
@@ -834,6 +840,17 @@ int Parent(const Options& o) {
             killpg(group.front(), SIGKILL);
             for (pid_t child : group)
                 Wait(child);
+            // What the killed group left on the move: open claims, and files in work folders.
+            {
+                TSession session;
+                session.Open(o.folder + "/db/ZLQ.sqlite");
+                g_killedClaims += long(Rows(session, "select idventa from FacturaaTomas").size());
+                std::error_code ec;
+                for (auto it = fs::recursive_directory_iterator(o.folder + "/trabajotxt", ec);
+                     it != fs::recursive_directory_iterator(); it.increment(ec))
+                    if (it->is_regular_file() && it->path().extension() == ".txt")
+                        ++g_killedFiles;
+            }
             std::vector<pid_t> fresh;
             for (int p = 0; p < o.group; ++p)
                 fresh.push_back(Spawn(o, "issue", 0));
@@ -872,8 +889,10 @@ int Parent(const Options& o) {
         std::printf(" without_print_copy=%ld", c.withoutPrintCopy);
     std::printf(" passing=%ld", c.passing);
     if (txt)
-        std::printf(" sales=%ld invoiced=%ld refused=%ld repeated=%ld without_invoice=%ld", c.sales,
-                    c.invoiced, c.refused, c.repeated, c.withoutInvoice);
+        std::printf(" sales=%ld invoiced=%ld refused=%ld repeated=%ld without_invoice=%ld killed_claims=%ld "
+                    "killed_files=%ld",
+                    c.sales, c.invoiced, c.refused, c.repeated, c.withoutInvoice, g_killedClaims,
+                    g_killedFiles);
     std::printf("\n");
     const bool outputsWhole =
         !o.outputs || (c.pdfs == c.filed && c.wrongQr == 0 && c.stray == 0 && c.withoutPrintCopy == 0);
