@@ -202,6 +202,26 @@ TEST_F(CicloTXTTest, ThreeValidFilesAreIssuedInListingOrderThenTheEditorClosesAn
     EXPECT_TRUE(dialogs.Messages().empty());
 }
 
+// Names as long as the file system takes: each file is issued, copied into ignorados and put away
+// in procesados, and automatic invoicing goes on.
+TEST_F(CicloTXTTest, TheLongestFileNamesAreIssuedCopiedAndPutAway) {
+    const Set nombres = {"GENERAR" + std::string(235, 'x') + ".txt",
+                         "GENERAR" + std::string(244, 'y') + ".txt"};
+    int n = 0;
+    for (const std::string& name : nombres)
+        Suelta(name, "V" + std::to_string(++n));
+    ASSERT_EQ((*nombres.begin()).size(), 246u);
+    ASSERT_EQ((*nombres.rbegin()).size(), 255u);
+    Ciclo();
+    EXPECT_EQ(editor.generados.size(), 2u);
+    EXPECT_EQ(En("procesados"), nombres);
+    EXPECT_EQ(En("ignorados"), nombres);
+    EXPECT_EQ(En("entrada"), Set{});
+    EXPECT_TRUE(activa);
+    EXPECT_TRUE(poll);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
 TEST_F(CicloTXTTest, ARepeatedSaleIdGoesToRepetidos) {
     Suelta("GENERAR1.txt", "V1");
     Suelta("GENERAR2.txt", "V1");
