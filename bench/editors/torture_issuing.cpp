@@ -11,9 +11,11 @@
 // it does not belong (a copy in the pending folder, the PDF writer's or the viewer's temporary
 // files, a PDF or print copy without its document): `pdfs=`, `wrong_qr=` and `stray=` of the line.
 // --no-outputs issues without them, as before. --rounds 0 only sets the program folder up.
+// Whatever the road, a passing file that a killed writer left anywhere in the program folder
+// (`<name>.~<pid>-<n>`, an owner lock `p<pid>-<hex>.lock.new`) is counted in `passing=`.
 //
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
-//                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--no-outputs]
+//                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--no-outputs]
 //
 // Each of the P children of a round issues D documents (without --docs: 1 to 3, drawn).
 //
@@ -21,6 +23,16 @@
 // the SAE bridge's issue the SAE sample sale; the TXT bridge's run the drop folder's cycle with the
 // program's invoice editor over files that the parent drops before each round. DIR is left for
 // anyone to look at.
+//
+// The TXT road's rounds also kill bridges by groups: G bridges (8 without --group; 0: none) started
+// in one process group over files dropped for them are killed together, whole group at once, at a
+// random moment, and G new bridges start together over what they left. Every dropped sale must end
+// invoiced once (its file in procesados) or refused with its log (in excepciones); a sale taken
+// without an invoice and not refused is lost, one in repetidos too (every dropped sale id is new):
+// `sales=`, `invoiced=`, `refused=`, `repeated=` and `without_invoice=` of the line; `killed_claims=`
+// and `killed_files=` count the claims left open and the files left in work folders by the killed
+// groups, right after each kill.
+// bench/torture-txt-groups runs this road over many seeds and adds the figures up.
 
 #include "BridgeConnection.h"
 #include "BridgeJournalKinds.h"
@@ -112,18 +124,20 @@ struct Options {
     // Child modes.
     std::string child; // "issue", "recover"
     int docs = 0;
+    int group = 8; // the TXT road's bridges killed as one process group each round
 };
 
 [[noreturn]] void Usage() {
     std::cerr << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
-                 "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--no-outputs]\n";
+                 "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--no-outputs]\n";
     std::exit(2);
 }
 
 Options Parse(int argc, char** argv) {
     Options o;
     std::map<std::string, std::string> a = unattended::Arguments(
-        argc, argv, {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs"}, Usage,
+        argc, argv,
+        {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs", "--group"}, Usage,
         {"--no-outputs"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
@@ -137,9 +151,10 @@ Options Parse(int argc, char** argv) {
         o.road = a["--road"];
     o.child = a["--child"];
     o.docs = number("--docs", o.docs);
+    o.group = number("--group", o.group);
     o.outputs = !a.count("--no-outputs");
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
-    if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || !roads.count(o.road))
+    if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road))
         Usage();
     o.folder = fs::absolute(o.folder).lexically_normal().string();
     return o;
@@ -316,13 +331,21 @@ std::vector<fs::path> FilesBelow(const fs::path& folder) {
     return files;
 }
 
-pid_t Spawn(const Options& o, const std::string& mode, int docs) {
+// A child of `mode`; with `group` 0 it leads a process group of its own, with a leader's pid it
+// joins that leader's group (both sides set it, so the group is whole before anyone kills it).
+pid_t Spawn(const Options& o, const std::string& mode, int docs, pid_t group = -1) {
     const pid_t pid = fork();
     if (pid < 0) {
         std::perror("fork");
         std::exit(3);
     }
+    if (pid > 0 && group >= 0)
+        setpgid(pid, group == 0 ? pid : group);
     if (pid == 0) {
+        if (group >= 0 && setpgid(0, group) != 0) {
+            std::perror("setpgid");
+            _exit(127);
+        }
         const std::string rounds = std::to_string(o.rounds), processes = std::to_string(o.processes),
                           count = std::to_string(docs);
         std::vector<const char*> args = {"torture_issuing", "--folder",     o.folder.c_str(),
@@ -423,6 +446,11 @@ struct Counts {
     // The outputs: filed documents with their PDF, PDFs whose QR is not their document's, files
     // left where they do not belong, ODBC documents without their print copy.
     long pdfs = 0, wrongQr = 0, stray = 0, withoutPrintCopy = 0;
+    // Passing files left anywhere in the program folder.
+    long passing = 0;
+    // The TXT road's dropped sales: invoiced (in procesados), refused with their log (in
+    // excepciones), in repetidos, and neither invoiced nor refused.
+    long sales = 0, invoiced = 0, refused = 0, repeated = 0, withoutInvoice = 0;
     // Each filed document's UUID and its XML.
     std::map<std::string, fs::path> filedXml;
 };
@@ -673,31 +701,99 @@ void CompareOutputs(const Options& o, Counts& c) {
 // as an outside system that finishes its file before it shows it.
 long g_dropped = 0;
 
+// What the killed groups of bridges left: claims open and files in work folders, right after each
+// kill.
+long g_killedClaims = 0, g_killedFiles = 0;
+
+// The sale id of the i-th dropped file (from 1).
+std::string Dropped(long i) {
+    return "T" + std::to_string(i);
+}
+
 void Drop(const Options& o, int files) {
     for (int i = 0; i < files; ++i) {
-        const std::string id = "T" + std::to_string(++g_dropped);
+        const std::string id = Dropped(++g_dropped);
         const std::string passing = o.folder + "/entrada/." + id + ".part";
         std::ofstream(passing, std::ios::binary) << txttest::Venta(id);
         fs::rename(passing, o.folder + "/entrada/GENERAR" + id + ".txt");
     }
 }
 
-// The TXT bridge's own books: every dropped sale taken once in Facturaa, no claim left open, and
-// nothing left in the drop folder or a bridge's work folder.
+// The TXT bridge's own books: every dropped sale invoiced once (its file in procesados) or refused
+// with its log (in excepciones); a sale neither invoiced nor refused, or filed in repetidos (every
+// dropped sale id is new), is lost; every sale that is not refused taken once in Facturaa, no claim
+// left open, and nothing left in the drop folder or a bridge's work folder.
 void CompareTxt(const Options& o, Counts& c) {
+    const fs::path folder(o.folder);
+    std::error_code ec;
+    c.sales = g_dropped;
+    for (long i = 1; i <= g_dropped; ++i) {
+        const std::string name = "GENERAR" + Dropped(i) + ".txt";
+        const bool invoiced = fs::exists(folder / "procesados" / name, ec);
+        const bool refused = !invoiced && fs::exists(folder / "excepciones" / name, ec) &&
+                             fs::exists(folder / "excepciones" / ("excepcion-" + name), ec);
+        const bool repeated = fs::exists(folder / "repetidos" / name, ec);
+        c.invoiced += invoiced ? 1 : 0;
+        c.refused += refused ? 1 : 0;
+        c.repeated += repeated ? 1 : 0;
+        if (!invoiced && !refused) {
+            ++c.withoutInvoice;
+            std::cerr << "without invoice: sale " << Dropped(i) << (repeated ? " (in repetidos)" : "")
+                      << "\n";
+        }
+    }
     TSession session;
     session.Open(o.folder + "/db/ZLQ.sqlite");
     const long taken = long(Rows(session, "select idventa from Facturaa").size());
-    c.lost += std::max(0L, g_dropped - taken) + std::max(0L, g_dropped - c.stamps) +
+    const long expected = g_dropped - c.refused;
+    c.lost += c.withoutInvoice + std::max(0L, expected - taken) + std::max(0L, expected - c.stamps) +
               long(Rows(session, "select * from FacturaaTomas").size());
-    c.orphans += std::max(0L, taken - g_dropped) + std::max(0L, c.stamps - g_dropped);
-    for (const char* folder : {"entrada", "trabajotxt"}) {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(o.folder + "/" + folder, ec);
+    c.orphans += std::max(0L, taken - expected) + std::max(0L, c.stamps - expected);
+    for (const char* kind : {"entrada", "trabajotxt"}) {
+        for (auto it = fs::recursive_directory_iterator(folder / kind, ec);
              it != fs::recursive_directory_iterator(); it.increment(ec))
             if (it->is_regular_file() && it->path().extension() == ".txt")
                 ++c.temp;
     }
+}
+
+// Whether a file name is a passing name: a replaced file's (`<name>.~<pid>-<n>`) or an owner lock
+// not yet under its name (`p<pid>-<hex>.lock.new`).
+bool IsPassingName(const std::string& name) {
+    const auto digits = [](const std::string& text, size_t from, size_t to, bool hex) {
+        if (from >= to)
+            return false;
+        for (size_t i = from; i < to; ++i)
+            if (!(hex ? std::isxdigit(static_cast<unsigned char>(text[i]))
+                      : std::isdigit(static_cast<unsigned char>(text[i]))))
+                return false;
+        return true;
+    };
+    const size_t mark = name.rfind(".~");
+    if (mark != std::string::npos) {
+        const size_t dash = name.find('-', mark + 2);
+        if (dash != std::string::npos && digits(name, mark + 2, dash, false) &&
+            digits(name, dash + 1, name.size(), false))
+            return true;
+    }
+    const std::string lock = ".lock.new";
+    if (name.size() > lock.size() && name.compare(name.size() - lock.size(), lock.size(), lock) == 0 &&
+        name[0] == 'p') {
+        const size_t dash = name.find('-');
+        const size_t end = name.size() - lock.size();
+        return dash != std::string::npos && dash < end && digits(name, 1, dash, false) &&
+               digits(name, dash + 1, end, true);
+    }
+    return false;
+}
+
+// The passing files of every folder of the program folder, each named on the error output.
+void CountPassing(const Options& o, Counts& c) {
+    for (const fs::path& file : FilesBelow(o.folder))
+        if (IsPassingName(file.filename().string())) {
+            std::cerr << "passing: " << file.string() << "\n";
+            ++c.passing;
+        }
 }
 
 int Parent(const Options& o) {
@@ -732,6 +828,38 @@ int Parent(const Options& o) {
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
                 std::cerr << "round " << round << ": a child did not issue all its documents\n";
         }
+        if (txt && o.group > 0) {
+            // Bridges killed together, their whole process group at once, then as many new ones
+            // started together over what they left.
+            Drop(o, 3 * o.group);
+            std::vector<pid_t> group;
+            for (int p = 0; p < o.group; ++p)
+                group.push_back(Spawn(o, "issue", 0, group.empty() ? 0 : group.front()));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1500)(random)));
+            killpg(group.front(), SIGKILL);
+            for (pid_t child : group)
+                Wait(child);
+            // What the killed group left on the move: open claims, and files in work folders.
+            {
+                TSession session;
+                session.Open(o.folder + "/db/ZLQ.sqlite");
+                g_killedClaims += long(Rows(session, "select idventa from FacturaaTomas").size());
+                std::error_code ec;
+                for (auto it = fs::recursive_directory_iterator(o.folder + "/trabajotxt", ec);
+                     it != fs::recursive_directory_iterator(); it.increment(ec))
+                    if (it->is_regular_file() && it->path().extension() == ".txt")
+                        ++g_killedFiles;
+            }
+            std::vector<pid_t> fresh;
+            for (int p = 0; p < o.group; ++p)
+                fresh.push_back(Spawn(o, "issue", 0));
+            for (pid_t child : fresh) {
+                const int status = Wait(child);
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    std::cerr << "round " << round << ": a bridge after the group kill stopped\n";
+            }
+        }
     }
     // A last bridge finishes what the killed ones left in their work folders.
     if (txt)
@@ -742,6 +870,7 @@ int Parent(const Options& o) {
         CompareTxt(o, c);
     if (o.outputs)
         CompareOutputs(o, c);
+    CountPassing(o, c);
     long filedAgain = 0, handedBack = 0;
     {
         std::ifstream log(o.folder + "/recoveries.log");
@@ -758,11 +887,17 @@ int Parent(const Options& o) {
         std::printf(" pdfs=%ld wrong_qr=%ld stray=%ld", c.pdfs, c.wrongQr, c.stray);
     if (o.outputs && o.road == "odbc")
         std::printf(" without_print_copy=%ld", c.withoutPrintCopy);
+    std::printf(" passing=%ld", c.passing);
+    if (txt)
+        std::printf(" sales=%ld invoiced=%ld refused=%ld repeated=%ld without_invoice=%ld killed_claims=%ld "
+                    "killed_files=%ld",
+                    c.sales, c.invoiced, c.refused, c.repeated, c.withoutInvoice, g_killedClaims,
+                    g_killedFiles);
     std::printf("\n");
     const bool outputsWhole =
         !o.outputs || (c.pdfs == c.filed && c.wrongQr == 0 && c.stray == 0 && c.withoutPrintCopy == 0);
     return c.stamps == c.filed && c.filed == c.rows && c.reused == 0 && c.lost == 0 && c.orphans == 0 &&
-                   c.temp == 0 && outputsWhole
+                   c.temp == 0 && c.passing == 0 && outputsWhole
                ? 0
                : 1;
 }

@@ -213,6 +213,15 @@ BridgeTXT::TTrabajoTXT* TBridgeTXTForma::Trabajo() {
     const std::string raiz = BridgeTXT::TTrabajoTXT::Raiz(carpeta, ProgramFolder());
     if (m_trabajo && raiz == m_raizTrabajo)
         return m_trabajo.get();
+    // The program runs on, so the bridge's claims would pass for a running bridge's: they go to
+    // whichever bridge takes their files over.
+    if (m_trabajo && Data) {
+        try {
+            BridgeTXT::TFacturaa(*Data->QNTDB).Libera(m_trabajo->Duenio());
+        } catch (const std::exception& e) {
+            WriteCause("TXT bridge", e.what());
+        }
+    }
     m_trabajo.reset();
     try {
         // The bridge starts: an older Facturaa gets its unique key and the table of open claims.
@@ -297,10 +306,15 @@ void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery
             raices.push_back(TTrabajoTXT::Raiz(origen, company.programFolder));
     }
     TSession& session = *company.session;
-    CierraTomasArchivadas(session, company.companyKey, raices, [&](const std::string& serie, int folio) {
-        return DocumentoDe(session, company.programFolder, company.companyKey, company.issuerRfc, serie,
-                           folio);
-    });
+    CierraTomasArchivadas(
+        session, company.companyKey, raices,
+        [&](const std::string& serie, int folio) {
+            return DocumentoDe(session, company.programFolder, company.companyKey, company.issuerRfc, serie,
+                               folio);
+        },
+        [&](const std::string& propietario) {
+            return TTrabajoTXT::DuenioVivo(company.programFolder, propietario);
+        });
 }
 
 } // namespace BridgeTXT

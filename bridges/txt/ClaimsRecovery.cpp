@@ -29,19 +29,26 @@ bool EnTrabajo(const std::vector<std::string>& raices, const std::string& archiv
 
 TTomasCerradas
 CierraTomasArchivadas(TSession& session, const std::string& empresa, const std::vector<std::string>& raices,
-                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento) {
+                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento,
+                      const std::function<bool(const std::string& propietario)>& vivo) {
     TTomasCerradas hecho;
     if (!session.TableExists("FacturaaTomas"))
         return hecho;
     TFacturaa facturaa(session);
     for (const auto& [idVenta, toma] : facturaa.Ligadas(empresa)) {
-        if (documento(toma.serie, toma.folio) != EstadoDocumento::Archivado)
+        if (vivo(toma.propietario))
             continue;
+        if (!toma.emitida &&
+            (toma.serie.empty() || documento(toma.serie, toma.folio) != EstadoDocumento::Archivado))
+            continue;
+        // A gone owner's file leaves its work folder only once a bridge took its claim over, so a
+        // file not found is put away, unless the claim changed hands meanwhile.
         if (!toma.archivo.empty() && EnTrabajo(raices, toma.archivo)) {
-            facturaa.Emitida(idVenta);
-            ++hecho.marcadas;
-        } else {
-            facturaa.Cierra(idVenta);
+            if (!toma.emitida) {
+                facturaa.Emitida(idVenta);
+                ++hecho.marcadas;
+            }
+        } else if (facturaa.CierraDe(idVenta, toma.propietario)) {
             ++hecho.cerradas;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
-// Claims on sales whose invoice is filed, left open by bridges that were stopped between the filing
-// and the putting away of their file (or whose invoice a recovery filed): closed when the file lies
-// in no work folder; marked issued when it does, so that the bridge that takes the folder over puts
-// the file away and closes the claim, as it does for a claim marked issued.
+// Claims on sales whose invoice was issued, left open by bridges that were stopped between the
+// filing and the putting away of their file (or whose invoice a recovery filed): closed when the file
+// lies in no work folder; marked issued when it does, so that the bridge that takes the file over
+// puts it away and closes the claim, as it does for a claim marked issued. A claim whose bridge runs
+// is that bridge's to finish.
 
 #include "DropFolderCycle.h"
 
@@ -19,11 +20,13 @@ struct TTomasCerradas {
     int marcadas = 0; // marked issued: a work folder holds their file still
 };
 
-// The claims of the company `empresa` tied to a document that `documento` says is filed. `raices`
-// are the work folders' roots (TTrabajoTXT::Raiz) where a claim's file may lie. Throws
-// EDatabaseError.
+// The claims of the company `empresa` marked issued or tied to a document that `documento` says is
+// filed, whose owner `vivo` says is gone. `raices` are the work folders' roots (TTrabajoTXT::Raiz)
+// where a claim's file may lie. A claim whose owner changes meanwhile (a bridge took its file
+// over) stays. Throws EDatabaseError.
 TTomasCerradas
 CierraTomasArchivadas(TSession& session, const std::string& empresa, const std::vector<std::string>& raices,
-                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento);
+                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento,
+                      const std::function<bool(const std::string& propietario)>& vivo);
 
 } // namespace BridgeTXT

@@ -1,5 +1,6 @@
 #include "DropFolderCycle.h"
 
+#include "ClaimsRecovery.h"
 #include "DialogService.h"
 #include "ExceptionLog.h"
 #include "Facturaa.h"
@@ -133,7 +134,10 @@ void TCicloTXT::iniciaCiclo() {
     RecuperaTimbres();
     // What stopped bridges left comes first: their sales are taken already.
     if (Activa()) {
-        for (const std::string& archivo : m_trabajo.Pendientes()) {
+        const TTrabajoTXT::Adopcion adopta = [this](const std::string& ruta, const std::string& nombre) {
+            return Adopta(ruta, nombre);
+        };
+        for (const std::string& archivo : m_trabajo.Pendientes(adopta)) {
             if (ProcesaTomado(archivo) == Paso::Fallido) {
                 fallido = true;
                 Dialogs().MessageBox(" Importar Facturas", MensajeDetenida(archivo), MsgIcon::Warning,
@@ -212,7 +216,7 @@ TCicloTXT::Paso TCicloTXT::ProcesaTomado(const std::string& fileName) {
             // The claim of this very file by a bridge that stopped (or by this one, before it
             // stopped): finished here. A claim of a bridge that runs is that bridge's.
             if (toma && toma->archivo == fileName &&
-                (toma->duenio == m_trabajo.Numero() || !m_trabajo.Vivo(toma->duenio)))
+                (toma->propietario == m_trabajo.Duenio() || !m_trabajo.Vivo(toma->propietario)))
                 return Reanuda(fileName, *toma);
             conocida = facturaa.Conoce(m_idVenta);
         }
@@ -226,8 +230,8 @@ TCicloTXT::Paso TCicloTXT::ProcesaTomado(const std::string& fileName) {
     return ImportTxtInvoice(fileName) == 0 ? Paso::Siguiente : Paso::Fallido;
 }
 
-EstadoDocumento TCicloTXT::EstadoDe(const TTomaVenta& toma) {
-    return Documento ? Documento(toma.serie, toma.folio) : EstadoDocumento::EnCurso;
+EstadoDocumento TCicloTXT::EstadoDe(const std::string& serie, int folio) {
+    return Documento ? Documento(serie, folio) : EstadoDocumento::EnCurso;
 }
 
 void TCicloTXT::Espera(const std::string& text, const std::string& fileName) {
@@ -244,12 +248,13 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
                    fileName);
             return Paso::Omitido;
         }
-        if (toma.duenio != m_trabajo.Numero() && !facturaa.Adopta(m_idVenta, toma.duenio, m_trabajo.Numero()))
+        if (toma.propietario != m_trabajo.Duenio() &&
+            !facturaa.Adopta(m_idVenta, toma.propietario, m_trabajo.Duenio(), m_trabajo.Numero()))
             return Paso::Omitido;
         if (toma.emitida)
             return Termina(fileName);
         if (!toma.serie.empty()) {
-            switch (EstadoDe(toma)) {
+            switch (EstadoDe(toma.serie, toma.folio)) {
             case EstadoDocumento::Archivado:
                 Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" +
                           m_idVenta + "\" se emitió antes de detenerse el puente; se archiva el archivo.",
@@ -277,14 +282,38 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
     return ImportTxtInvoice(fileName) == 0 ? Paso::Siguiente : Paso::Fallido;
 }
 
-void TCicloTXT::CierraEmitidas() {
-    // A bridge stopped between putting an issued sale's file away and closing its claim: the file
-    // is gone from the work folders (those of stopped bridges were just finished), the claim stays.
+bool TCicloTXT::Adopta(const std::string& ruta, const std::string& fileName) {
+    // A file that cannot be read or names no sale has no claim; its checks come once it is taken.
+    const std::optional<std::string> bytes = EsRegular(ruta) ? ReadFileContents(ruta) : std::nullopt;
+    const std::string idVenta = bytes ? IdVenta(*bytes) : std::string();
+    if (idVenta.empty())
+        return true;
     try {
         TFacturaa facturaa(m_session);
-        for (const auto& [idVenta, duenio] : facturaa.Emitidas(empresa))
-            if (duenio != m_trabajo.Numero() && !m_trabajo.Vivo(duenio))
-                facturaa.Cierra(idVenta);
+        const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
+        if (!toma || toma->archivo != fileName || toma->propietario == m_trabajo.Duenio())
+            return true;
+        if (!m_trabajo.Vivo(toma->propietario))
+            return facturaa.Adopta(idVenta, toma->propietario, m_trabajo.Duenio(), m_trabajo.Numero());
+    } catch (const std::exception& e) {
+        Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
+        return false;
+    }
+    Espera("La venta \"" + idVenta + "\" del archivo " + ruta +
+               " está tomada por otro puente en marcha; el archivo espera a que la termine.",
+           fileName);
+    return false;
+}
+
+void TCicloTXT::CierraEmitidas() {
+    // A bridge stopped between putting an issued sale's file away and closing its claim: its file
+    // is in no work folder, the claim stays. One whose file a work folder holds is finished by
+    // the bridge that takes it.
+    try {
+        CierraTomasArchivadas(
+            m_session, empresa, {m_trabajo.RaizActual()},
+            [this](const std::string& serie, int folio) { return EstadoDe(serie, folio); },
+            [this](const std::string& propietario) { return m_trabajo.Vivo(propietario); });
     } catch (const std::exception& e) {
         std::cerr << "No se pudieron cerrar las ventas emitidas en Facturaa: " << e.what() << '\n';
     }
@@ -323,6 +352,7 @@ int TCicloTXT::ImportTxtInvoice(const std::string& fileName) {
         TTomaVenta toma;
         toma.empresa = empresa;
         toma.duenio = m_trabajo.Numero();
+        toma.propietario = m_trabajo.Duenio();
         toma.archivo = fileName;
         // Another bridge took the same sale a moment ago.
         if (!facturaa.Toma(m_idVenta, toma))
@@ -367,7 +397,7 @@ int TCicloTXT::Entrega(const std::string& fileName) {
             // A failure after the claim was tied may have come after the stamp.
             const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
             if (!fallo.empty() && toma && !toma->serie.empty()) {
-                const EstadoDocumento estado = EstadoDe(*toma);
+                const EstadoDocumento estado = EstadoDe(toma->serie, toma->folio);
                 if (estado == EstadoDocumento::EnCurso) {
                     Anota(fallo, fileName);
                     return -1;

@@ -93,6 +93,12 @@ public:
     // The bytes of the file being processed.
     const std::string& Buffer() const { return m_buffer; }
 
+    // Before a stopped bridge's file at `ruta` moves into this bridge's work folder: the claim on
+    // its sale passes to this bridge first, so that no bridge ever finds the file under a claim it
+    // takes for another running bridge's. False when the file stays: its claim is a running
+    // bridge's (logged once), or Facturaa cannot be asked.
+    bool Adopta(const std::string& ruta, const std::string& fileName);
+
 private:
     enum class Paso : uint8_t { Siguiente, Omitido, Fallido };
     // The journal's recovery, said in its own exception log: nobody is there to read a box.
@@ -115,7 +121,7 @@ private:
     bool Aparta(const std::string& folder, const std::string& fileName);
     // The file to excepciones and the reason in the log; always -1.
     int Rechaza(const std::string& fileName, const std::string& reason);
-    EstadoDocumento EstadoDe(const TTomaVenta& toma);
+    EstadoDocumento EstadoDe(const std::string& serie, int folio);
     // Logs a line of a file that waits, once per bridge.
     void Espera(const std::string& text, const std::string& fileName);
 

@@ -28,7 +28,11 @@ int EjecutaVenta(TSession& session, const std::string& sql, const std::string& i
     return q.RowsAffected();
 }
 
-// The claim of the row's columns empresa, duenio, archivo, serie, folio and emitida, from `first` on.
+// The columns TomaDe reads, in its order.
+constexpr const char* kColumnasToma =
+    "empresa, duenio, archivo, serie, folio, emitida, coalesce(propietario, '')";
+
+// The claim of the row's columns kColumnasToma, from `first` on.
 TTomaVenta TomaDe(TQuery& q, int first) {
     TTomaVenta t;
     t.empresa = q.Fields[first].AsString();
@@ -37,6 +41,7 @@ TTomaVenta TomaDe(TQuery& q, int first) {
     t.serie = q.Fields[first + 3].AsString();
     t.folio = q.Fields[first + 4].AsInteger();
     t.emitida = q.Fields[first + 5].AsBoolean();
+    t.propietario = q.Fields[first + 6].AsString();
     return t;
 }
 
@@ -59,7 +64,25 @@ void TFacturaa::CreaSiFalta() {
         tabla.FieldDefs.Add("serie", ftString, 25);
         tabla.FieldDefs.Add("folio", ftInteger);
         tabla.FieldDefs.Add("emitida", ftBoolean);
+        tabla.FieldDefs.Add("propietario", ftString, 60);
         tabla.CreateTable();
+    }
+    // Claims of earlier versions named only the work folder, whose number passes on to the next
+    // bridge: their table gets the owner's name, and their claims, named by nobody, are taken over
+    // by the next bridge that finds their file.
+    const auto tienePropietario = [this] {
+        TQuery q(m_session);
+        q.SQL.Add("select 1 from pragma_table_info('FacturaaTomas') where name = 'propietario'");
+        OpenGuard abierta(q);
+        return !q.Eof();
+    };
+    if (!tienePropietario()) {
+        try {
+            Ejecuta(m_session, "alter table FacturaaTomas add column propietario text");
+        } catch (const EDatabaseError&) {
+            if (!tienePropietario()) // else another bridge added it meanwhile
+                throw;
+        }
     }
     TransactionGuard transaccion(m_session);
     // A table of an earlier version may hold a sale twice; one row of it is the sale.
@@ -87,12 +110,14 @@ bool TFacturaa::Toma(const std::string& idVenta, const TTomaVenta& toma) {
     if (EjecutaVenta(m_session, "insert or ignore into Facturaa (idventa) values (:idventa)", idVenta) == 0)
         return false;
     TQuery q(m_session);
-    q.SQL.Add("insert into FacturaaTomas (idventa, empresa, duenio, archivo, serie, folio, emitida) "
-              "values (:idventa, :empresa, :duenio, :archivo, '', 0, 0)");
+    q.SQL.Add(
+        "insert into FacturaaTomas (idventa, empresa, duenio, archivo, serie, folio, emitida, propietario) "
+        "values (:idventa, :empresa, :duenio, :archivo, '', 0, 0, :propietario)");
     q.ParamByName("idventa").SetAsString(idVenta);
     q.ParamByName("empresa").SetAsString(toma.empresa);
     q.ParamByName("duenio").SetAsInteger(toma.duenio);
     q.ParamByName("archivo").SetAsString(toma.archivo);
+    q.ParamByName("propietario").SetAsString(toma.propietario);
     q.ExecSQL();
     transaccion.Commit();
     return true;
@@ -100,8 +125,7 @@ bool TFacturaa::Toma(const std::string& idVenta, const TTomaVenta& toma) {
 
 std::optional<TTomaVenta> TFacturaa::Abierta(const std::string& idVenta) {
     TQuery q(m_session);
-    q.SQL.Add("select empresa, duenio, archivo, serie, folio, emitida from FacturaaTomas where idventa = "
-              ":idventa");
+    q.SQL.Add(std::string("select ") + kColumnasToma + " from FacturaaTomas where idventa = :idventa");
     q.ParamByName("idventa").SetAsString(idVenta);
     OpenGuard abierta(q);
     if (q.Eof())
@@ -109,12 +133,16 @@ std::optional<TTomaVenta> TFacturaa::Abierta(const std::string& idVenta) {
     return TomaDe(q, 0);
 }
 
-bool TFacturaa::Adopta(const std::string& idVenta, int antes, int duenio) {
+bool TFacturaa::Adopta(const std::string& idVenta, const std::string& antes, const std::string& propietario,
+                       int duenio) {
     TQuery q(m_session);
-    q.SQL.Add("update FacturaaTomas set duenio = :duenio where idventa = :idventa and duenio = :antes");
+    q.SQL.Add(
+        "update FacturaaTomas set propietario = :propietario, duenio = :duenio where idventa = :idventa "
+        "and coalesce(propietario, '') = :antes");
+    q.ParamByName("propietario").SetAsString(propietario);
     q.ParamByName("duenio").SetAsInteger(duenio);
     q.ParamByName("idventa").SetAsString(idVenta);
-    q.ParamByName("antes").SetAsInteger(antes);
+    q.ParamByName("antes").SetAsString(antes);
     q.ExecSQL();
     return q.RowsAffected() == 1;
 }
@@ -134,22 +162,10 @@ void TFacturaa::Emitida(const std::string& idVenta) {
     EjecutaVenta(m_session, "update FacturaaTomas set emitida = 1 where idventa = :idventa", idVenta);
 }
 
-std::vector<std::pair<std::string, int>> TFacturaa::Emitidas(const std::string& empresa) {
-    TQuery q(m_session);
-    q.SQL.Add("select idventa, duenio from FacturaaTomas where emitida = 1 and empresa = :empresa");
-    q.ParamByName("empresa").SetAsString(empresa);
-    std::vector<std::pair<std::string, int>> ventas;
-    OpenGuard abierta(q);
-    for (; !q.Eof(); q.Next())
-        ventas.emplace_back(q.Fields[0].AsString(), q.Fields[1].AsInteger());
-    return ventas;
-}
-
 std::vector<std::pair<std::string, TTomaVenta>> TFacturaa::Ligadas(const std::string& empresa) {
     TQuery q(m_session);
-    q.SQL.Add(
-        "select idventa, empresa, duenio, archivo, serie, folio, emitida from FacturaaTomas where empresa = "
-        ":empresa and serie <> '' and (emitida is null or emitida = 0)");
+    q.SQL.Add(std::string("select idventa, ") + kColumnasToma +
+              " from FacturaaTomas where empresa = :empresa and (serie <> '' or emitida = 1)");
     q.ParamByName("empresa").SetAsString(empresa);
     std::vector<std::pair<std::string, TTomaVenta>> ventas;
     OpenGuard abierta(q);
@@ -160,6 +176,23 @@ std::vector<std::pair<std::string, TTomaVenta>> TFacturaa::Ligadas(const std::st
 
 void TFacturaa::Cierra(const std::string& idVenta) {
     EjecutaVenta(m_session, "delete from FacturaaTomas where idventa = :idventa", idVenta);
+}
+
+bool TFacturaa::CierraDe(const std::string& idVenta, const std::string& propietario) {
+    TQuery q(m_session);
+    q.SQL.Add(
+        "delete from FacturaaTomas where idventa = :idventa and coalesce(propietario, '') = :propietario");
+    q.ParamByName("idventa").SetAsString(idVenta);
+    q.ParamByName("propietario").SetAsString(propietario);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
+}
+
+void TFacturaa::Libera(const std::string& propietario) {
+    TQuery q(m_session);
+    q.SQL.Add("update FacturaaTomas set propietario = '' where propietario = :propietario");
+    q.ParamByName("propietario").SetAsString(propietario);
+    q.ExecSQL();
 }
 
 void TFacturaa::Suelta(const std::string& idVenta) {

@@ -26,11 +26,12 @@ inline constexpr int kLargoIdVenta = 50;
 // An open claim on a sale.
 struct TTomaVenta {
     std::string empresa; // the company whose invoice it is
-    int duenio = 0;      // the work folder of the bridge that took it
+    int duenio = 0;      // the work folder of the bridge that holds it (its number passes on: no owner)
     std::string archivo; // the name of the dropped file
     std::string serie;   // with folio: the document about to be stamped; empty until then
     int folio = 0;
-    bool emitida = false; // the invoice was issued; only its file is left to put away
+    bool emitida = false;    // the invoice was issued; only its file is left to put away
+    std::string propietario; // the owner name of the bridge that holds it (TTrabajoTXT::Duenio)
 };
 
 class TFacturaa {
@@ -51,19 +52,23 @@ public:
     bool Toma(const std::string& idVenta, const TTomaVenta& toma);
     // The open claim on the sale, if any.
     std::optional<TTomaVenta> Abierta(const std::string& idVenta);
-    // The claim passes to the work folder `duenio` (a bridge finishing what a stopped one left);
-    // false when its owner changed meanwhile.
-    bool Adopta(const std::string& idVenta, int antes, int duenio);
+    // The claim passes from the owner `antes` to the bridge `propietario` of work folder `duenio` (a
+    // bridge finishing what a stopped one left); false when its owner changed meanwhile.
+    bool Adopta(const std::string& idVenta, const std::string& antes, const std::string& propietario,
+                int duenio);
     // Ties the open claim to the document about to be stamped; written before the call.
     void Liga(const std::string& idVenta, const std::string& serie, int folio);
     // The invoice of the claimed sale was issued.
     void Emitida(const std::string& idVenta);
-    // The sales of the company whose claims say issued, with the bridge that holds each.
-    std::vector<std::pair<std::string, int>> Emitidas(const std::string& empresa);
-    // The sales of the company whose open claims are tied to a document and not marked issued.
+    // The sales of the company whose open claims say issued or are tied to a document.
     std::vector<std::pair<std::string, TTomaVenta>> Ligadas(const std::string& empresa);
     // The file of the issued sale is put away: the claim closes, the sale's row stays.
     void Cierra(const std::string& idVenta);
+    // The same, while the owner `propietario` still holds the claim; false when it does not.
+    bool CierraDe(const std::string& idVenta, const std::string& propietario);
+    // The bridge `propietario` closes while its program runs on: its claims are left to the bridge
+    // that takes their files over.
+    void Libera(const std::string& propietario);
     // The run ended without a stamp: the sale's row and its claim go.
     void Suelta(const std::string& idVenta);
 

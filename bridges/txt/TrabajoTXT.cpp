@@ -2,11 +2,13 @@
 
 #include "Exceptions.h"
 #include "FileContents.h"
+#include "JournalInternal.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,6 +22,26 @@ namespace BridgeTXT {
 namespace {
 
 constexpr int kMaximo = 999;
+
+// The owner names of the bridges open in this program: a program holds its owner lock until it
+// ends, while a bridge of it may close before (another drop folder chosen, or two bridges of a
+// test).
+std::mutex& GuardaVivos() {
+    static std::mutex m;
+    return m;
+}
+std::set<std::string>& Vivos() {
+    static std::set<std::string> vivos;
+    return vivos;
+}
+
+std::string NuevoDuenio() {
+    static unsigned cuenta = 0;
+    std::lock_guard<std::mutex> lock(GuardaVivos());
+    const std::string duenio = IssueJournal::Token() + "." + std::to_string(++cuenta);
+    Vivos().insert(duenio);
+    return duenio;
+}
 
 // The lock file of a work folder, opened; -1 when it cannot be.
 int AbreCandado(const std::string& path) {
@@ -68,7 +90,9 @@ std::string TTrabajoTXT::Raiz(const std::string& carpetaOrigen, const std::strin
 }
 
 TTrabajoTXT::TTrabajoTXT(const std::string& carpetaOrigen, const std::string& carpetaPrograma)
-    : m_raiz(Raiz(carpetaOrigen, carpetaPrograma)) {
+    : m_programa(carpetaPrograma), m_raiz(Raiz(carpetaOrigen, carpetaPrograma)) {
+    // The program is known alive by its owner lock before any claim names it.
+    IssueJournal::HoldOwnerLock(carpetaPrograma);
     std::error_code ec;
     fs::create_directories(m_raiz, ec);
     if (ec)
@@ -90,14 +114,35 @@ TTrabajoTXT::TTrabajoTXT(const std::string& carpetaOrigen, const std::string& ca
         m_candado = fd;
         m_numero = n;
         m_carpeta = carpeta;
+        m_duenio = NuevoDuenio();
         return;
     }
     throw Exception("Todas las carpetas de trabajo de " + m_raiz + " están ocupadas");
 }
 
 TTrabajoTXT::~TTrabajoTXT() {
+    {
+        std::lock_guard<std::mutex> lock(GuardaVivos());
+        Vivos().erase(m_duenio);
+    }
     if (m_candado >= 0)
         ::close(m_candado);
+}
+
+bool TTrabajoTXT::DuenioVivo(const std::string& carpetaPrograma, const std::string& duenio) {
+    {
+        std::lock_guard<std::mutex> lock(GuardaVivos());
+        if (Vivos().count(duenio))
+            return true;
+    }
+    const size_t punto = duenio.rfind('.');
+    if (punto == std::string::npos)
+        return false;
+    const std::string token = duenio.substr(0, punto);
+    // A bridge of this program that closed, or a name no program bears.
+    if (token == IssueJournal::Token() || IssueJournal::TokenOfFile(token + ".") != token)
+        return false;
+    return IssueJournal::OwnerAlive(IssueJournal::WorkFolder(carpetaPrograma), token);
 }
 
 std::string TTrabajoTXT::Candado(int n) const {
@@ -145,7 +190,7 @@ bool TTrabajoTXT::HayPendientes() const {
     return false;
 }
 
-std::vector<std::string> TTrabajoTXT::Pendientes() {
+std::vector<std::string> TTrabajoTXT::Pendientes(const Adopcion& adopta) {
     std::error_code ec;
     for (fs::directory_iterator it(m_raiz, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -157,9 +202,12 @@ std::vector<std::string> TTrabajoTXT::Pendientes() {
         if (fd < 0)
             continue;
         if (Bloquea(fd))
-            for (const std::string& archivo : Archivos(it->path().string()))
+            for (const std::string& archivo : Archivos(it->path().string())) {
+                const std::string ruta = (it->path() / archivo).string();
                 // A name this folder holds already waits for the next look.
-                MoveWithoutReplacing((it->path() / archivo).string(), Ruta(archivo));
+                if (!adopta || adopta(ruta, archivo))
+                    MoveWithoutReplacing(ruta, Ruta(archivo));
+            }
         ::close(fd);
     }
     return Archivos(m_carpeta);

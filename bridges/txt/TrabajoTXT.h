@@ -5,10 +5,16 @@
 // <root>/<n> for as long as it lives, by a lock on <root>/<n>.lock; a folder whose lock nobody holds
 // belongs to a bridge that stopped, and the next bridge that looks takes its files over.
 //
+// A folder's number passes to the next bridge that starts, so a claim on a sale never names it: it
+// names the bridge by an owner name that no other bridge ever bears (the program's owner token of
+// the stamp journal and the bridge's count within the program), alive while that program holds its
+// owner lock and the bridge is open.
+//
 // The root is the folder trabajotxt of the program folder, or .trabajotxt inside the drop folder
 // when the two lie on different file systems, since a rename cannot cross them.
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +34,10 @@ public:
     static std::string Raiz(const std::string& carpetaOrigen, const std::string& carpetaPrograma);
 
     int Numero() const { return m_numero; }
+    // The root of this bridge's work folder.
+    const std::string& RaizActual() const { return m_raiz; }
+    // The owner name of this bridge in its claims.
+    const std::string& Duenio() const { return m_duenio; }
     const std::string& Carpeta() const { return m_carpeta; }
     std::string Ruta(const std::string& nombre) const;
 
@@ -39,15 +49,22 @@ public:
     };
     Resultado Toma(const std::string& carpetaOrigen, const std::string& nombre, std::string& error);
 
+    // Asked before a file of a gone bridge's folder moves in (its path, its name): true when it may
+    // move, the claim on its sale being this bridge's by then; false leaves it where it lies.
+    using Adopcion = std::function<bool(const std::string& ruta, const std::string& nombre)>;
+
     // The files this work folder holds, after moving in those of every folder whose bridge is
-    // gone: what bridges that stopped left unfinished. Names in listing order.
-    std::vector<std::string> Pendientes();
+    // gone that `adopta` lets move: what bridges that stopped left unfinished. Names in listing
+    // order.
+    std::vector<std::string> Pendientes(const Adopcion& adopta = {});
 
     // True when this work folder, or that of a bridge that is gone, holds a file.
     bool HayPendientes() const;
 
-    // True while the bridge of folder n runs (this one included).
-    bool Vivo(int n) const;
+    // True while the bridge that owns a claim under `duenio` runs (this one included). A name of
+    // no bridge (empty, or of an earlier version) is gone.
+    bool Vivo(const std::string& duenio) const { return DuenioVivo(m_programa, duenio); }
+    static bool DuenioVivo(const std::string& carpetaPrograma, const std::string& duenio);
 
     // True the first time this bridge gives `aviso`: a file that waits is logged once, not at
     // every poll.
@@ -55,7 +72,11 @@ public:
 
 private:
     std::string Candado(int n) const;
+    // True while the bridge of folder n runs (this one included).
+    bool Vivo(int n) const;
 
+    std::string m_programa;
+    std::string m_duenio;
     std::string m_raiz;
     std::string m_carpeta;
     int m_numero = 0;

@@ -22,9 +22,23 @@ constexpr const char* kOwnDescriptors = "/proc/self/fd/";
 // A name no other writer uses: the process and a counter of this process's writes.
 constexpr const char* kPassingMark = ".~";
 
+// The longest file name the file systems take.
+constexpr size_t kNameMax = 255;
+
+// The target's name shortened so that the passing name fits: the mark, process and counter make
+// it unique already, so the stem only tells whose file it is. Cut between whole UTF-8 characters.
 std::string TemporaryName(const std::string& path) {
     static std::atomic<unsigned> counter{0};
-    return path + kPassingMark + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const std::string suffix = kPassingMark + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t end = path.size();
+    if (end - start + suffix.size() > kNameMax) {
+        end = start + (kNameMax - suffix.size());
+        while (end > start && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    return path.substr(0, end) + suffix;
 }
 
 // The writer's process number of a passing file's name ("<name>.~<pid>-<n>"); 0 for another name.

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,26 @@ TEST_F(CicloTXTTest, ThreeValidFilesAreIssuedInListingOrderThenTheEditorClosesAn
               "V1;RECEPTOR S\xC9 SA;AAA010101AAA\r\n1;2\r\n");
     EXPECT_FALSE(editor.abierto);
     EXPECT_FALSE(editor.desatendido);
+    EXPECT_TRUE(poll);
+    EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// Names as long as the file system takes: each file is issued, copied into ignorados and put away
+// in procesados, and automatic invoicing goes on.
+TEST_F(CicloTXTTest, TheLongestFileNamesAreIssuedCopiedAndPutAway) {
+    const Set nombres = {"GENERAR" + std::string(235, 'x') + ".txt",
+                         "GENERAR" + std::string(244, 'y') + ".txt"};
+    int n = 0;
+    for (const std::string& name : nombres)
+        Suelta(name, "V" + std::to_string(++n));
+    ASSERT_EQ((*nombres.begin()).size(), 246u);
+    ASSERT_EQ((*nombres.rbegin()).size(), 255u);
+    Ciclo();
+    EXPECT_EQ(editor.generados.size(), 2u);
+    EXPECT_EQ(En("procesados"), nombres);
+    EXPECT_EQ(En("ignorados"), nombres);
+    EXPECT_EQ(En("entrada"), Set{});
+    EXPECT_TRUE(activa);
     EXPECT_TRUE(poll);
     EXPECT_TRUE(dialogs.Messages().empty());
 }
@@ -493,6 +514,7 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
         if (c.otraCarpeta)
             detenido = std::make_unique<TTrabajoTXT>(drop, home.Path());
         const int duenio = detenido ? detenido->Numero() : trabajo.Numero();
+        const std::string propietario = detenido ? detenido->Duenio() : trabajo.Duenio();
         const std::string carpeta = detenido ? detenido->Carpeta() : trabajo.Carpeta();
         if (c.yaApartado)
             fs::create_directories(home.File("procesados"));
@@ -503,6 +525,7 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
             TTomaVenta toma;
             toma.empresa = "AAA010101AAA";
             toma.duenio = duenio;
+            toma.propietario = propietario;
             toma.archivo = name;
             ASSERT_TRUE(facturaa.Toma(id, toma));
         }
@@ -538,6 +561,123 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
         }
         EXPECT_TRUE(activa);
     }
+}
+
+// A bridge stopped with a claimed sale; its file reached this bridge's work folder without its
+// claim, and a new bridge took the stopped one's work-folder number meanwhile. The claim is still
+// the stopped bridge's, whatever bridge holds that number now: the sale is issued once, never
+// filed as a repeat.
+TEST_F(CicloTXTTest, AClaimWhoseFolderNumberANewBridgeTookIsIssuedNotRepeated) {
+    const std::string name = "GENERAR-V1.txt";
+    auto detenido = std::make_unique<TTrabajoTXT>(drop, home.Path());
+    const int numero = detenido->Numero();
+    TTomaVenta toma;
+    toma.empresa = "AAA010101AAA";
+    toma.duenio = numero;
+    toma.propietario = detenido->Duenio();
+    toma.archivo = name;
+    ASSERT_TRUE(TFacturaa(session).Toma("V1", toma));
+    detenido.reset();
+    WriteTextFile(trabajo.Ruta(name), "V1;RECEPTOR;AAA010101AAA\r\n1;2\r\n");
+    TTrabajoTXT nuevo(drop, home.Path());
+    ASSERT_EQ(nuevo.Numero(), numero);
+    ASSERT_NE(nuevo.Duenio(), toma.propietario);
+
+    ciclo.iniciaCiclo();
+    EXPECT_EQ(editor.generados, std::vector<std::string>{name});
+    EXPECT_EQ(En("procesados"), Set{name});
+    EXPECT_EQ(En("repetidos"), Set{});
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0) << Tomas();
+    EXPECT_NE(Log(name).find("quedó sin factura al detenerse el puente"), std::string::npos);
+}
+
+// The files of a stopped bridge's work folder move into the next bridge's with their claims, in
+// that order: a claim of a stopped bridge passes to the bridge that moves its file, one of a
+// running bridge keeps its file where it lies (logged once), and a file without a claim moves.
+TEST_F(CicloTXTTest, AStoppedBridgesFilesMoveWithTheirClaims) {
+    auto detenido = std::make_unique<TTrabajoTXT>(drop, home.Path());
+    const std::string carpeta = detenido->Carpeta();
+    TTrabajoTXT enMarcha(drop, home.Path());
+    struct Caso {
+        const char* id;
+        std::string propietario; // empty: no claim
+        bool sigue;              // the claim's bridge runs: the file stays
+    };
+    const Caso casos[] = {
+        {"V1", detenido->Duenio(), false},
+        {"V2", enMarcha.Duenio(), true},
+        {"V3", "", false},
+    };
+    for (const Caso& c : casos) {
+        const std::string name = std::string("GENERAR-") + c.id + ".txt";
+        WriteTextFile(carpeta + "/" + name, std::string(c.id) + ";RECEPTOR;AAA010101AAA\r\n1;2\r\n");
+        if (c.propietario.empty())
+            continue;
+        TTomaVenta toma;
+        toma.empresa = "AAA010101AAA";
+        toma.propietario = c.propietario;
+        toma.archivo = name;
+        ASSERT_TRUE(TFacturaa(session).Toma(c.id, toma));
+    }
+    detenido.reset();
+    std::map<std::string, std::string> propietarios; // the claim's owner as each file moved
+    const std::vector<std::string> tomados =
+        trabajo.Pendientes([&](const std::string& ruta, const std::string& nombre) {
+            // What the cycle asks before a move, seen at that moment.
+            const bool mueve = ciclo.Adopta(ruta, nombre);
+            const std::optional<TTomaVenta> toma = TFacturaa(session).Abierta(IdVenta(ReadTextFile(ruta)));
+            propietarios[nombre] = toma ? toma->propietario : "";
+            return mueve;
+        });
+    EXPECT_EQ(Set(tomados.begin(), tomados.end()), (Set{"GENERAR-V1.txt", "GENERAR-V3.txt"}));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        const std::string name = std::string("GENERAR-") + c.id + ".txt";
+        EXPECT_EQ(fs::exists(carpeta + "/" + name), c.sigue);
+        EXPECT_EQ(fs::exists(trabajo.Ruta(name)), !c.sigue);
+        EXPECT_EQ(propietarios[name], c.propietario.empty() ? ""
+                                      : c.sigue             ? c.propietario
+                                                            : trabajo.Duenio());
+    }
+    EXPECT_NE(Log("GENERAR-V2.txt").find("está tomada por otro puente en marcha"), std::string::npos);
+    trabajo.Pendientes(
+        [this](const std::string& ruta, const std::string& nombre) { return ciclo.Adopta(ruta, nombre); });
+    EXPECT_EQ(Lineas(Log("GENERAR-V2.txt")), 1);
+}
+
+// Whether the bridge that owns a claim runs: a bridge of this program while it is open, a bridge of
+// another program while that program holds its owner lock; a name of no bridge never.
+TEST_F(CicloTXTTest, AClaimsOwnerRunsWhileItsBridgeIsOpenAndItsProgramHoldsItsLock) {
+    auto cerrado = std::make_unique<TTrabajoTXT>(drop, home.Path());
+    const std::string deCerrado = cerrado->Duenio();
+    cerrado.reset();
+    // Another program's owner lock, held or left by a program that was killed.
+    const std::string trabajoDiario = home.File("trabajo");
+    fs::create_directories(trabajoDiario);
+    const int candado = ::open((trabajoDiario + "/p999999-0123abcd.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(candado, 0);
+    ASSERT_EQ(::flock(candado, LOCK_EX), 0);
+    WriteTextFile(trabajoDiario + "/p999998-4567cdef.lock", "");
+    struct Caso {
+        std::string duenio;
+        bool vivo;
+    };
+    const Caso casos[] = {
+        {trabajo.Duenio(), true},
+        {deCerrado, false},
+        {"p999999-0123abcd.1", true},
+        {"p999998-4567cdef.1", false}, // its lock file, free
+        {"p999997-89abcdef.1", false}, // no lock file
+        {"", false},                   // let go by its bridge
+        {"2", false},                  // a work-folder number of an earlier version
+        {"../p999999-0123abcd.1", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.duenio);
+        EXPECT_EQ(trabajo.Vivo(c.duenio), c.vivo);
+    }
+    ::close(candado);
+    EXPECT_FALSE(trabajo.Vivo("p999999-0123abcd.1"));
 }
 
 // Where the document a claim was tied to stands: its stamped file or its report row make it filed;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,36 @@ TEST_F(ReplaceFile, AFailureLeavesTheOldFileAndNoTemporary) {
     // A missing folder gives an error, not a file elsewhere.
     EXPECT_FALSE(ReplaceFileContents((dir / "missing" / "a.txt").string(), "x"));
     EXPECT_NE(errno, 0);
+}
+
+// The passing file lies beside the target under a longer name: a name the file system takes must
+// be written, whatever its length up to the limit, and replaced again, with nothing left beside it.
+TEST_F(ReplaceFile, NamesUpToTheLongestAreWrittenAndReplaced) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    // "ñ" takes two bytes: a name whose cut would fall inside a character.
+    std::string accented;
+    while (accented.size() + 2 <= 250)
+        accented += "\xC3\xB1";
+    const Case cases[] = {
+        {"246 bytes, as a dropped sale's file", std::string(242, 'G') + ".txt"},
+        {"255 bytes", std::string(251, 'G') + ".txt"},
+        {"two-byte characters", accented + ".txt"},
+        {"short", "a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.name.size(), 255u);
+        const fs::path file = dir / c.name;
+        errno = 0;
+        ASSERT_TRUE(ReplaceFileContents(file.string(), "uno")) << std::strerror(errno);
+        ASSERT_TRUE(ReplaceFileContents(file.string(), "dos", std::nullopt, true)) << std::strerror(errno);
+        EXPECT_EQ(Read(file), "dos");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+        fs::remove(file);
+    }
 }
 
 TEST_F(ReplaceFile, OnlyRegularFilesWithinTheLimitAreReadWhole) {
