@@ -103,6 +103,7 @@ private:
 struct TSum {
     TWrittenAmount value;
     int count = 0;
+    bool unread = false; // an amount that is no number (already told) is missing from the sum
     void Add(const TWrittenAmount& amount) {
         value += amount;
         ++count;
@@ -144,8 +145,10 @@ void CheckConcepts(TXMLNode root, const std::vector<TFuelAmount>& fuels, TFaults
         const Amount cantidad = item.Value("cantidad");
         const Amount valorUnitario = item.Value("valorUnitario");
         const std::optional<TWrittenAmount> written = item.Read("importe");
-        if (!written)
+        if (!written) {
+            importes.unread = importes.unread || node.HasAttribute("importe");
             return;
+        }
         importes.Add(*written);
         const Amount importe = written->Value();
         const int decimals = written->Decimals();
@@ -272,7 +275,9 @@ TDocumentCheck CheckFigures(const std::string& document, const TFigureRules& rul
         CheckSum(owner, "totalImpuestosTrasladados", transferred.value, "la suma de los traslados");
         const TSum withheld = TaxSum(taxes.FindNode("Retenciones"), "Retencion", "importe", "tasa", faults);
         CheckSum(owner, "totalImpuestosRetenidos", withheld.value, "la suma de las retenciones");
-        CheckIvaRates(transfers, importes.value, importes.count, descuento, faults);
+        // Concepts whose importe is no number leave no base to measure the IVA against.
+        if (!importes.unread)
+            CheckIvaRates(transfers, importes.value, importes.count, descuento, faults);
         total += transferred.value - withheld.value;
     }
     const TXMLNode complement = root.FindNode("Complemento");

@@ -169,7 +169,9 @@ std::vector<FigureCase> Cases() {
         {"transferred total a cent off its element",
          Document("subTotal=\"100.00\" total=\"116.01\"", Concept("1", "100.00", "100.00"),
                   Iva("16.01", "16.00")),
-         {"El total de impuestos trasladados (16.01) no es la suma de los traslados (16.00)."}},
+         {"El total de impuestos trasladados (16.01) no es la suma de los traslados (16.00).",
+          "El total (116.01) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+          "retenidos (116.00)."}},
         {"discount of six decimals counted with them",
          Document("subTotal=\"19284.88\" descuento=\"169.753073\" motivoDescuento=\"PRONTO PAGO\" "
                   "total=\"22173.55\"",
