@@ -217,8 +217,8 @@ void CheckIvaRates(const std::vector<TTaxElement>& transfers, const TWrittenAmou
         TFigures tax(t.node, t.position, faults);
         if (t.importe.Value() > most + allowed) {
             tax.Exceeds("importe",
-                        "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" + baseText +
-                            ")",
+                        "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" +
+                            baseText + ")",
                         Written(most, std::max(t.importe.Decimals(), 2)));
             return;
         }

@@ -129,7 +129,8 @@ std::optional<Micro> ReadMicro(const std::string& text) {
         return std::nullopt;
     Micro v;
     v.decimals = int(fraction.size());
-    v.units = std::stoll(m[2].str()) * 1000000 + (fraction.empty() ? 0 : std::stoll((fraction + "000000").substr(0, 6)));
+    v.units = std::stoll(m[2].str()) * 1000000 +
+              (fraction.empty() ? 0 : std::stoll((fraction + "000000").substr(0, 6)));
     if (m[1].length())
         v.units = -v.units;
     return v;
@@ -192,7 +193,8 @@ std::vector<std::string> AddsUp(const std::string& xml) {
         const Micro valor = f.Number(c, "valorUnitario", true);
         const Micro importe = f.Number(c, "importe", true);
         const long double product = (long double)cantidad.units * (long double)valor.units / 1e12L;
-        if (std::fabs((long double)importe.units / 1e6L - product) > 0.5L * std::pow(10.0L, -std::max(importe.decimals, 2)) + 1e-9L)
+        if (std::fabs((long double)importe.units / 1e6L - product) >
+            0.5L * std::pow(10.0L, -std::max(importe.decimals, 2)) + 1e-9L)
             f.faults.push_back("importe " + MicroText(importe.units) + " no es cantidad x precio");
         lines += importe.units;
     }
@@ -237,8 +239,8 @@ std::vector<std::string> AddsUp(const std::string& xml) {
         const long double rate = (long double)f.Number(t, "tasa", true).units / 1e6L / 100;
         const long double iva = (long double)f.Number(t, "importe", true).units / 1e6L;
         if (iva > rate * std::max(base, 0.0L) + 0.005L * std::max<size_t>(concepts.size(), 1) + 1e-9L)
-            f.faults.push_back("IVA " + MicroText(f.Number(t, "importe", true).units) + " > " +
-                               t.at("tasa") + " % de " + MicroText((long long)(base * 1e6L)));
+            f.faults.push_back("IVA " + MicroText(f.Number(t, "importe", true).units) + " > " + t.at("tasa") +
+                               " % de " + MicroText((long long)(base * 1e6L)));
     }
     return f.faults;
 }
@@ -578,7 +580,8 @@ void Retax(TSaeSnapshot& s, const std::string& iva, const std::string& discount 
         if (!TryStrToFloat(Trim(Factura_BQNT::RowValue(line, "CANTIDAD")), q) ||
             !TryStrToFloat(Trim(Factura_BQNT::RowValue(line, "PRECIO")), p))
             q = p = 0;
-        s.taxRows.push_back({{"PRECIO", Fixed(q * p, 10)}, {"DESCUENTO", discount}, {"IEPS", ieps}, {"IVA", iva}});
+        s.taxRows.push_back(
+            {{"PRECIO", Fixed(q * p, 10)}, {"DESCUENTO", discount}, {"IEPS", ieps}, {"IVA", iva}});
     }
     s.taxes = SaeSaleRules::TaxesByRate(s.taxRows);
 }
@@ -634,15 +637,24 @@ TSaeSnapshot MakeSaeSale(int n, std::mt19937& rng, std::string& kind) {
     s.iva = std::round(s.subtotal * 16) / 100;
     s.total = s.subtotal + s.iva;
     s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", Fixed(s.iva)}};
-    static const char* const kinds[] = {"well formed",       "header totals not the lines",
-                                        "missing article",   "negative price",
-                                        "six decimals",      "seven decimals",
-                                        "no number",         "blanks around",
-                                        "total not the sum", "huge total",
-                                        "discount",          "generic public",
-                                        "header IVA not the lines", "rate not offered",
-                                        "huge header taxes", "taxes of six decimals",
-                                        "negative discount", "line discount over 100",
+    static const char* const kinds[] = {"well formed",
+                                        "header totals not the lines",
+                                        "missing article",
+                                        "negative price",
+                                        "six decimals",
+                                        "seven decimals",
+                                        "no number",
+                                        "blanks around",
+                                        "total not the sum",
+                                        "huge total",
+                                        "discount",
+                                        "generic public",
+                                        "header IVA not the lines",
+                                        "rate not offered",
+                                        "huge header taxes",
+                                        "taxes of six decimals",
+                                        "negative discount",
+                                        "line discount over 100",
                                         "IEPS"};
     kind = kinds[pick(19)];
     Factura_BQNT::TSaeRow& first = s.lines[0];

@@ -377,8 +377,9 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         Warn(IncompleteCaption(), kIncompleteSale);
         return BridgeOutcome::NotStarted;
     }
-    if (const auto refusal = sale.LineDescriptions.empty() ? std::optional(NoLinesRefusal(sale, ExpectedVoucherType))
-                                                           : CheckSale(sale, ExpectedVoucherType)) {
+    if (const auto refusal = sale.LineDescriptions.empty()
+                                 ? std::optional(NoLinesRefusal(sale, ExpectedVoucherType))
+                                 : CheckSale(sale, ExpectedVoucherType)) {
         Warn(refusal->kind == SaleRefusal::Incomplete     ? IncompleteCaption()
              : refusal->kind == SaleRefusal::TypeMismatch ? std::string()
                                                           : Titled(IssueValidation::kCheckTitle),

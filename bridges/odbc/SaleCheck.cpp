@@ -64,7 +64,8 @@ BridgeSale::TSaleTotals TotalsOf(const TSaleLoader& sale, TTaxRows& rows) {
     if (TImpuestos* taxes = c.GetImpuestos()) {
         auto* transfers = taxes->GetTraslados();
         for (int i = 0; i < transfers->Count(); ++i)
-            rows.transferred += Number(transfers->Objects(i)->GetImporte(), "importe del " + Ordinal("traslado", i));
+            rows.transferred +=
+                Number(transfers->Objects(i)->GetImporte(), "importe del " + Ordinal("traslado", i));
         auto* retentions = taxes->GetRetenciones();
         for (int i = 0; i < retentions->Count(); ++i)
             rows.withheld +=
@@ -106,7 +107,8 @@ void CheckTaxRows(const TSaleLoader& sale, const TTaxRows& rows, std::vector<std
             double rate = 0;
             if (t.GetImpuesto() == "IVA" &&
                 !(TryStrToFloat(Trim(t.GetTasa()), rate) && BridgeSale::OfferedIvaRate(rate)))
-                faults.push_back(BridgeSale::UnofferedIvaRate(key, t.GetTasa(), " del " + Ordinal("traslado", i)));
+                faults.push_back(
+                    BridgeSale::UnofferedIvaRate(key, t.GetTasa(), " del " + Ordinal("traslado", i)));
         }
     }
 }
@@ -132,10 +134,9 @@ std::optional<std::string> Incomplete(const TSaleLoader& sale) {
         return Named(sale, "id_Rfc", "\"" + sale.CustomerKey + "\"; no se leyó su cliente (Query_Cliente).");
     }
     if (sale.Receptor->GetRfc().empty())
-        return sale.CustomerKey.empty()
-                   ? Named(sale, "id_Rfc", "vacía; la venta no nombra a su cliente.")
-                   : Named(sale, "Id_Rfc del cliente \"" + sale.CustomerKey + "\"",
-                           "vacía; el cliente no se encontró o no tiene RFC.");
+        return sale.CustomerKey.empty() ? Named(sale, "id_Rfc", "vacía; la venta no nombra a su cliente.")
+                                        : Named(sale, "Id_Rfc del cliente \"" + sale.CustomerKey + "\"",
+                                                "vacía; el cliente no se encontró o no tiene RFC.");
     if (!done.address || !sale.CustomerAddress)
         return Unread(sale, "la dirección del cliente \"" + sale.CustomerKey + "\" (Query_DFiscal)");
     if (!done.taxes)
@@ -171,7 +172,8 @@ std::string IncompleteCaption() {
     return std::string(ProductName) + " Error de extracción de datos ODBC";
 }
 
-std::string TypeMismatchMessage(const std::string& sale, const std::string& read, const std::string& expected) {
+std::string TypeMismatchMessage(const std::string& sale, const std::string& read,
+                                const std::string& expected) {
     return std::string(kTypeMismatch) + "\nVenta " + sale + ", columna tipoDeComprobante: \"" + read +
            "\"; la serie pide \"" + expected + "\".";
 }
@@ -199,12 +201,13 @@ std::optional<TSaleRefusal> CheckSale(const TSaleLoader& sale, const std::string
         if (!sale.Comprobante->GetTipoCambio().empty())
             rate = Number(sale.Comprobante->GetTipoCambio(), "tipoCambio");
     } catch (const ENotANumber& e) {
-        return TSaleRefusal{SaleRefusal::Incomplete, Named(sale, e.column, "\"" + e.value + "\" no es un número.")};
+        return TSaleRefusal{SaleRefusal::Incomplete,
+                            Named(sale, e.column, "\"" + e.value + "\" no es un número.")};
     }
     if (sale.Comprobante->GetTipoDeComprobante() != expectedType)
-        return TSaleRefusal{SaleRefusal::TypeMismatch,
-                            TypeMismatchMessage(sale.SaleKey, sale.Comprobante->GetTipoDeComprobante(),
-                                                expectedType)};
+        return TSaleRefusal{
+            SaleRefusal::TypeMismatch,
+            TypeMismatchMessage(sale.SaleKey, sale.Comprobante->GetTipoDeComprobante(), expectedType)};
     std::vector<std::string> faults = BridgeSale::CheckTotals(sale.SaleKey, totals);
     CheckTaxRows(sale, rows, faults);
     // The records multiply the total by the rate: a rate of 0 or below would post a sale as nothing

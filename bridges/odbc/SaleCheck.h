@@ -21,7 +21,8 @@ inline constexpr const char* kTypeMismatch =
     "Error en consulta - El tipo de comprobante no coincide con el tipo de la serie seleccionada.";
 std::string IncompleteCaption();
 // The type mismatch naming the sale, the value read and the series' one.
-std::string TypeMismatchMessage(const std::string& sale, const std::string& read, const std::string& expected);
+std::string TypeMismatchMessage(const std::string& sale, const std::string& read,
+                                const std::string& expected);
 
 // Why the loaded sale cannot be issued, with the message that says so; nothing when it can.
 enum class SaleRefusal { Incomplete, TypeMismatch, Figures };

@@ -36,7 +36,8 @@ void CheckTaxes(const TSaeSnapshot& snap, std::vector<std::string>& faults) {
         }
     }
     // Each line's tax was rounded on its own in the header.
-    const size_t lines = std::max<size_t>({snap.lines.size(), snap.taxRows.size(), size_t(std::max(snap.lineRows, 0))});
+    const size_t lines =
+        std::max<size_t>({snap.lines.size(), snap.taxRows.size(), size_t(std::max(snap.lineRows, 0))});
     BridgeSale::CompareTax(faults, sale, "el IVA", snap.iva, iva, lines, "el de sus partidas");
     BridgeSale::CompareTax(faults, sale, "el IEPS", snap.ieps, ieps, lines, "el de sus partidas");
 }
@@ -49,7 +50,8 @@ void CheckLineDiscounts(const TSaeSnapshot& snap, std::vector<std::string>& faul
         if (text.empty() || (TryStrToFloat(text, discount) && ReglasFactura::DescuentoPermitido(discount)))
             continue;
         faults.push_back("Venta " + snap.docKey + ": la partida " + std::to_string(i + 1) +
-                         " tiene un descuento de " + text + " %: el descuento debe ser de 0 a menos de 100 %.");
+                         " tiene un descuento de " + text +
+                         " %: el descuento debe ser de 0 a menos de 100 %.");
     }
 }
 

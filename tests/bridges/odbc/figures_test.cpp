@@ -64,7 +64,8 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
         {"no number in a line", [](SaleHeader&, SaleLine& l, SaleTax&) { l.cantidad = "dos"; }, kExtraction,
          kIncomplete + "\nVenta V-6, columna cantidad de la partida 1: \"dos\" no es un número."},
         {"no number in a tax", [](SaleHeader&, SaleLine&, SaleTax& t) { t.importe = "16 pesos"; },
-         kExtraction, kIncomplete + "\nVenta V-7, columna importe del traslado 1: \"16 pesos\" no es un número."},
+         kExtraction,
+         kIncomplete + "\nVenta V-7, columna importe del traslado 1: \"16 pesos\" no es un número."},
         {"negative exchange rate",
          [](SaleHeader& h, SaleLine&, SaleTax&) {
              h.moneda = "USD";
@@ -75,7 +76,8 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          kIncomplete + "\nVenta V-9, columna tipoCambio: \"N/A\" no es un número."},
         {"tax row not the header's total", [](SaleHeader&, SaleLine&, SaleTax& t) { t.importe = "19.00"; },
          kFigures,
-         "Venta V-10: el total de impuestos trasladados del encabezado 16.00 no es la suma de sus renglones de "
+         "Venta V-10: el total de impuestos trasladados del encabezado 16.00 no es la suma de sus renglones "
+         "de "
          "impuestos 19.00 (diferencia -3.00)."},
         {"header's IVA twice its row's",
          [](SaleHeader& h, SaleLine&, SaleTax&) {
@@ -83,17 +85,20 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
              h.total = "132.00";
          },
          kFigures,
-         "Venta V-11: el total de impuestos trasladados del encabezado 32.00 no es la suma de sus renglones de "
+         "Venta V-11: el total de impuestos trasladados del encabezado 32.00 no es la suma de sus renglones "
+         "de "
          "impuestos 16.00 (diferencia 16.00)."},
         {"rate the program does not offer", [](SaleHeader&, SaleLine&, SaleTax& t) { t.tasa = "16.5"; },
-         kFigures, "Venta V-12: la tasa de IVA 16.5 % del traslado 1 no la ofrece el programa (0, 11 o 16 %)."},
+         kFigures,
+         "Venta V-12: la tasa de IVA 16.5 % del traslado 1 no la ofrece el programa (0, 11 o 16 %)."},
         {"retention without the header's total",
          [](SaleHeader&, SaleLine&, SaleTax& t) {
              t.tipo = "0";
              t.importe = "10.67";
          },
          kFigures,
-         "Venta V-13: el total de impuestos trasladados del encabezado 16.00 no es la suma de sus renglones de "
+         "Venta V-13: el total de impuestos trasladados del encabezado 16.00 no es la suma de sus renglones "
+         "de "
          "impuestos 0.00 (diferencia 16.00).\n"
          "Venta V-13: el total de impuestos retenidos del encabezado 0.00 no es la suma de sus renglones de "
          "impuestos 10.67 (diferencia -10.67)."},
@@ -104,8 +109,8 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          },
          kFigures, "Venta V-14: el descuento es negativo (-0.01)."},
         {"customer not found", [](SaleHeader& h, SaleLine&, SaleTax&) { h.cliente = "C-9"; }, kExtraction,
-         kIncomplete +
-             "\nVenta V-15, columna Id_Rfc del cliente \"C-9\": vacía; el cliente no se encontró o no tiene RFC."},
+         kIncomplete + "\nVenta V-15, columna Id_Rfc del cliente \"C-9\": vacía; el cliente no se encontró o "
+                       "no tiene RFC."},
         {"customer left empty", [](SaleHeader& h, SaleLine&, SaleTax&) { h.cliente = ""; }, kExtraction,
          kIncomplete + "\nVenta V-16, columna id_Rfc: vacía; la venta no nombra a su cliente."},
         {"total left empty", [](SaleHeader& h, SaleLine&, SaleTax&) { h.total = ""; }, kExtraction,
@@ -180,8 +185,9 @@ TEST_F(BridgeFiguresTest, ASaleWithoutLinesIsRefusedNamingIt) {
     BridgeODBC::TBridgeRoad r(Company(), host);
     dialogs.ClearCalls();
     EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
-    ASSERT_EQ(Textos(), std::vector<std::string>{"Venta L-1: la venta no tiene partidas; su consulta de detalle "
-                                                 "(Query_GlobalDetalle) no dio ningún concepto."});
+    ASSERT_EQ(Textos(),
+              std::vector<std::string>{"Venta L-1: la venta no tiene partidas; su consulta de detalle "
+                                       "(Query_GlobalDetalle) no dio ningún concepto."});
     EXPECT_EQ(dialogs.Messages()[0].caption, kFigures);
     EXPECT_EQ(Count(Table("ctr_folios")), 0);
 
@@ -193,8 +199,9 @@ TEST_F(BridgeFiguresTest, ASaleWithoutLinesIsRefusedNamingIt) {
     sales->AddTax("L-2", {});
     dialogs.ClearCalls();
     sale.LoadSale("L-2", Company(), "MATRIZ");
-    const std::string mismatch = std::string(BridgeODBC::kTypeMismatch) +
-                                 "\nVenta L-2, columna tipoDeComprobante: \"egreso\"; la serie pide \"ingreso\".";
+    const std::string mismatch =
+        std::string(BridgeODBC::kTypeMismatch) +
+        "\nVenta L-2, columna tipoDeComprobante: \"egreso\"; la serie pide \"ingreso\".";
     EXPECT_EQ(Textos(), std::vector<std::string>{mismatch});
     dialogs.ClearCalls();
     EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);

@@ -359,8 +359,8 @@ TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
         {"total not a number", [&] { sale.Comprobante->SetTotal("116,00"); },
          incomplete + "\nVenta R-1, columna total: \"116,00\" no es un número."},
         {"empty receptor RFC", [&] { sale.Receptor->SetRfc(""); },
-         incomplete +
-             "\nVenta R-1, columna Id_Rfc del cliente \"C-1\": vacía; el cliente no se encontró o no tiene RFC."},
+         incomplete + "\nVenta R-1, columna Id_Rfc del cliente \"C-1\": vacía; el cliente no se encontró o "
+                      "no tiene RFC."},
         {"taxes not read", [&] { sale.Done.taxes = false; },
          incomplete + "\nVenta R-1: no se leyó la consulta de impuestos (Query_GlobalImpuestos)."},
         {"address not read", [&] { sale.Done.address = false; },

@@ -81,7 +81,8 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
              s.iva = 99999999;
              s.total = 100000099;
          },
-         "Venta F1: el IVA del encabezado 99999999.00 no es el de sus partidas 16.00 (diferencia 99999983.00)."},
+         "Venta F1: el IVA del encabezado 99999999.00 no es el de sus partidas 16.00 (diferencia "
+         "99999983.00)."},
         {"header IEPS the lines do not have",
          [](TSaeSnapshot& s) {
              s.ieps = 8;
@@ -89,7 +90,9 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
          },
          "Venta F1: el IEPS del encabezado 8.00 no es el de sus partidas 0.00 (diferencia 8.00)."},
         {"rate the program does not offer",
-         [](TSaeSnapshot& s) { s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16.5", "16"}}; },
+         [](TSaeSnapshot& s) {
+             s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16.5", "16"}};
+         },
          "Venta F1: la tasa de IVA 16.5 % de sus partidas no la ofrece el programa (0, 11 o 16 %)."},
         {"negative header discount",
          [](TSaeSnapshot& s) {
@@ -149,8 +152,9 @@ TEST_F(SaeFiguresTest, TheDocumentWritesWhatTheLinesGiveAndAddsUpFromItsOwnFigur
         std::string recordedTotal;
     };
     const auto line = [](const std::string& id, const std::string& importe) {
-        return Factura_BQNT::TSaeRow{{"ID", id},       {"CANTIDAD", "1"}, {"PRECIO", importe}, {"DESCRIP", "TE"},
-                                     {"IMPORTE", importe}, {"IVA", "T"},      {"UNIDAD", "PZA"}};
+        return Factura_BQNT::TSaeRow{{"ID", id},        {"CANTIDAD", "1"},    {"PRECIO", importe},
+                                     {"DESCRIP", "TE"}, {"IMPORTE", importe}, {"IVA", "T"},
+                                     {"UNIDAD", "PZA"}};
     };
     const std::vector<Case> cases = {
         {"three lines of four decimals, the header's figures a cent off",
@@ -197,8 +201,9 @@ TEST_F(SaeFiguresTest, TheDocumentWritesWhatTheLinesGiveAndAddsUpFromItsOwnFigur
         const std::string filed = ReadText(sae->LastIssue().xmlPath);
         for (const std::string& part : c.written)
             EXPECT_NE(filed.find(part), std::string::npos) << part << "\n" << filed;
-        EXPECT_EQ(Row("printf('%.2f', total)", Table("CFD_Reports"), "uuid = '" + sae->LastIssue().uuid + "'"),
-                  c.recordedTotal);
+        EXPECT_EQ(
+            Row("printf('%.2f', total)", Table("CFD_Reports"), "uuid = '" + sae->LastIssue().uuid + "'"),
+            c.recordedTotal);
         Verify(sae->LastIssue());
     }
 }

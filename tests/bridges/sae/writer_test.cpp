@@ -252,7 +252,8 @@ TEST_F(SaeWriterTest, TaxesSummedByRateInOrderOfFirstAppearance) {
 
 TEST_F(SaeWriterTest, TrasladoLinesCarryWhatTheLinesGiveAtEachRate) {
     using SaeSaleRules::TSaeTax;
-    const SaeSaleRules::TTraslados one = SaeSaleRules::TrasladoLines({{"IEPS", "0", "0"}, {"IVA", "16", "22.4"}});
+    const SaeSaleRules::TTraslados one =
+        SaeSaleRules::TrasladoLines({{"IEPS", "0", "0"}, {"IVA", "16", "22.4"}});
     EXPECT_EQ(one.lines, "<cfdi:Traslado importe=\"22.40\" tasa=\"16\" impuesto=\"IVA\"/>\r\n");
     EXPECT_EQ(one.tipoIva, "16");
     EXPECT_EQ(one.transferred.Text(), "22.40");
