@@ -171,6 +171,21 @@ struct Figures {
             faults.push_back(std::string(name) + " negativo: " + it->second);
         return *v;
     }
+    // A quantity or unit price, of any decimals (the schema limits amounts, not these).
+    long double Factor(const std::map<std::string, std::string>& e, const char* name) {
+        const auto it = e.find(name);
+        if (it == e.end()) {
+            faults.push_back(std::string("falta ") + name);
+            return 0;
+        }
+        char* end = nullptr;
+        const long double v = std::strtold(it->second.c_str(), &end);
+        if (it->second.empty() || *end != '\0')
+            faults.push_back(std::string(name) + " no es número: " + it->second);
+        if (v < 0)
+            faults.push_back(std::string(name) + " negativo: " + it->second);
+        return v;
+    }
     // The written figure is the exact sum of its written parts at its own decimals (at least two).
     void Exact(const char* what, const Micro& written, long long sum) {
         if (RoundMicro(sum, std::max(written.decimals, 2)) != written.units)
@@ -189,10 +204,8 @@ std::vector<std::string> AddsUp(const std::string& xml) {
     long long lines = 0;
     const auto concepts = Elements(xml, "cfdi:Concepto");
     for (const auto& c : concepts) {
-        const Micro cantidad = f.Number(c, "cantidad", true);
-        const Micro valor = f.Number(c, "valorUnitario", true);
+        const long double product = f.Factor(c, "cantidad") * f.Factor(c, "valorUnitario");
         const Micro importe = f.Number(c, "importe", true);
-        const long double product = (long double)cantidad.units * (long double)valor.units / 1e12L;
         if (std::fabs((long double)importe.units / 1e6L - product) >
             0.5L * std::pow(10.0L, -std::max(importe.decimals, 2)) + 1e-9L)
             f.faults.push_back("importe " + MicroText(importe.units) + " no es cantidad x precio");
