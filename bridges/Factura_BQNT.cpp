@@ -397,6 +397,7 @@ void TFacturacionQNT::ReloadWindow() {
     }
     SaleIva = SaleIeps = SaleTotal = SaleSubtotal = 0;
     SaleLineRows = -1;
+    SaleTaxRows.clear();
     for (const TSaeRow& tax : BufferRows(*Data->ODBC_IMP)) {
         const std::string impuesto = UpperCase(RowValue(tax, "impuesto"));
         double monto = 0;
@@ -562,6 +563,7 @@ void TFacturacionQNT::BitBtn1Click(TObject*) {
     }
     m_placeholders = {{"$IDVENTA$", saleKey}, {"$IDMES$", month}, {"$IDANO$", year}, {"$IDDOC$", DocType}};
     SaleLineRows = -1;
+    SaleTaxRows.clear();
     try {
         LoadSaeDetail(Query("QuerySales_Detalle"));
         LoadSaeSale(Query("QuerySales_Venta"));
@@ -638,6 +640,7 @@ void TFacturacionQNT::LoadSaeTaxes(const std::string& query) {
     RunSaeQuery(q, query);
     const std::vector<TSaeRow> rows = QueryRows(q);
     SaleLineRows = int(rows.size());
+    SaleTaxRows = rows;
     TMemoryData& taxes = *Data->ODBC_IMP;
     taxes.Open();
     taxes.EmptyTable();
@@ -799,6 +802,7 @@ TSaeSnapshot TFacturacionQNT::Snapshot() const {
     s.ieps = SaleIeps;
     s.lines = BufferRows(*Data->ODBC_DETALLE);
     s.lineRows = SaleLineRows;
+    s.taxRows = SaleTaxRows;
     for (const TSaeRow& row : BufferRows(*Data->ODBC_IMP))
         s.taxes.push_back({RowValue(row, "impuesto"), RowValue(row, "tasa"), RowValue(row, "monto")});
     s.serieChosen = ComboBox3->ItemIndex() >= 0;

@@ -92,6 +92,8 @@ public:
     double SaleSubtotal = 0, SaleTotal = 0, SaleIeps = 0, SaleIva = 0;
     // The sale's lines as its tax query reads them, with or without their article; -1 before a search.
     int SaleLineRows = -1;
+    // Those rows themselves (PRECIO, DESCUENTO, IEPS, IVA), whose sums by rate are ODBC_IMP.
+    std::vector<Factura_BQNT::TSaeRow> SaleTaxRows;
     int SearchMonth = 0, SearchYear = 0;
     std::string DocType, DocKey;
     std::string SaeFolder;

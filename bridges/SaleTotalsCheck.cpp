@@ -15,6 +15,25 @@ bool Agree(double a, double b, size_t amounts) {
 
 } // namespace
 
+void CompareTax(std::vector<std::string>& faults, const std::string& sale, const std::string& tax,
+                double header, double lines, size_t amounts, const std::string& linesWords) {
+    if (!Agree(header, lines, amounts))
+        faults.push_back("Venta " + sale + ": " + tax + " del encabezado " + Money(header) + " no es " +
+                         linesWords + " " + Money(lines) + " (diferencia " + Money(header - lines) + ").");
+}
+
+bool OfferedIvaRate(double rate) {
+    for (const double offered : {0.0, 11.0, 16.0})
+        if (std::fabs(rate - offered) < 1e-9)
+            return true;
+    return false;
+}
+
+std::string UnofferedIvaRate(const std::string& sale, const std::string& rate, const std::string& where) {
+    return "Venta " + sale + ": la tasa de IVA " + rate + " %" + where +
+           " no la ofrece el programa (0, 11 o 16 %).";
+}
+
 std::string Money(double amount) {
     return FormatFloat("########0.00", amount);
 }

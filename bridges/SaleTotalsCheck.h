@@ -28,6 +28,17 @@ struct TSaleTotals {
 // within one cent per amount summed.
 std::vector<std::string> CheckTotals(const std::string& sale, const TSaleTotals& totals);
 
+// A tax of the sale's header (`tax`: "el IVA") against what its lines give (`lines`: the sum over
+// `amounts` lines or tax rows, named by `linesWords`): they agree within one cent per amount, the
+// rounding of each line; else the fault names the sale, the tax and both figures.
+void CompareTax(std::vector<std::string>& faults, const std::string& sale, const std::string& tax,
+                double header, double lines, size_t amounts, const std::string& linesWords);
+
+// The IVA rates the program offers: those of the editors' "IVA" menu (16 and 11) and "IVA Tasa 0%".
+bool OfferedIvaRate(double rate);
+// The fault of an IVA rate the program does not offer, naming the sale and where the rate is.
+std::string UnofferedIvaRate(const std::string& sale, const std::string& rate, const std::string& where);
+
 // An amount as the messages and the document write it: "########0.00".
 std::string Money(double amount);
 

@@ -1,11 +1,13 @@
 #include "FigureCheck.h"
 
 #include "Format.h"
+#include "WrittenAmount.h"
 #include "XMLDocument.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace IssueValidation {
 
@@ -14,25 +16,8 @@ namespace {
 using Amount = long double;
 
 // A decimal as the schema writes one: an optional sign, digits, an optional point and digits.
-bool ParseDecimal(const std::string& text, Amount& value, int& decimals) {
-    size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    size_t digits = 0;
-    decimals = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] == '.' && !point) {
-            point = true;
-        } else if (text[i] >= '0' && text[i] <= '9') {
-            ++digits;
-            decimals += point ? 1 : 0;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0)
-        return false;
-    value = std::strtold(text.c_str(), nullptr);
-    return true;
+std::optional<TWrittenAmount> ParseDecimal(const std::string& text) {
+    return TWrittenAmount::Parse(text);
 }
 
 std::string Written(Amount value, int decimals) {
@@ -67,36 +52,37 @@ public:
     TFigures(TXMLNode node, int position, TFaults& faults)
         : m_node(node), m_element(node.LocalName()), m_position(position), m_faults(faults) {}
 
-    // The attribute's value; false when it is absent. A value that is no number or is negative is a
-    // fault (the schema check names an absent required one).
-    bool Read(const std::string& attribute, Amount& value, int* decimals = nullptr) {
-        value = 0;
+    // The attribute's value as written; nothing when it is absent. A value that is no number is a
+    // fault and reads as nothing; a negative one is a fault (the schema check names an absent
+    // required one).
+    std::optional<TWrittenAmount> Read(const std::string& attribute) {
         if (!m_node.HasAttribute(attribute))
-            return false;
+            return std::nullopt;
         const std::string text = m_node.Attribute(attribute);
-        int places = 0;
-        if (!ParseDecimal(text, value, places)) {
-            value = 0;
+        const std::optional<TWrittenAmount> value = ParseDecimal(text);
+        if (!value) {
             m_faults.Add(Capitalised(Name(attribute)) + " no es un número: \"" + text + "\".",
                          Field(attribute));
-            return false;
+            return std::nullopt;
         }
-        if (value < 0)
+        if (value->Negative())
             m_faults.Add(Capitalised(Name(attribute)) + " no puede ser negativo: \"" + text + "\".",
                          Field(attribute));
-        if (decimals)
-            *decimals = places;
-        return true;
-    }
-    Amount Value(const std::string& attribute) {
-        Amount value = 0;
-        Read(attribute, value);
         return value;
     }
+    // The attribute's value, 0 when it is absent or no number.
+    TWrittenAmount Exact(const std::string& attribute) { return Read(attribute).value_or(TWrittenAmount()); }
+    Amount Value(const std::string& attribute) { return Exact(attribute).Value(); }
     // A written figure that is not the one computed from others.
     void Differs(const std::string& attribute, const std::string& why, const std::string& computed) {
         m_faults.Add(Capitalised(Name(attribute)) + " (" + m_node.Attribute(attribute) + ") no es " + why +
                          " (" + computed + ").",
+                     Field(attribute));
+    }
+    // A written figure above the most it can be.
+    void Exceeds(const std::string& attribute, const std::string& why, const std::string& most) {
+        m_faults.Add(Capitalised(Name(attribute)) + " (" + m_node.Attribute(attribute) + ") es más que " +
+                         why + " (" + most + ").",
                      Field(attribute));
     }
     TXMLNode Node() const { return m_node; }
@@ -113,19 +99,25 @@ private:
     TFaults& m_faults;
 };
 
-// A sum of amounts and how many went into it.
+// A sum of written amounts, exact, and how many went into it.
 struct TSum {
-    Amount value = 0;
+    TWrittenAmount value;
     int count = 0;
-    void Add(Amount amount) {
+    bool unread = false; // an amount that is no number (already told) is missing from the sum
+    void Add(const TWrittenAmount& amount) {
         value += amount;
         ++count;
     }
 };
 
-// One cent per amount summed, and a little for the binary arithmetic.
-bool WithinCents(Amount written, Amount computed, int amounts) {
-    return std::fabs(written - computed) <= 0.01L * std::max(amounts, 1) + 1e-9L;
+// A written figure against the exact sum of the figures it is made of, at the precision it is
+// written with (never finer than the cent): the rounding of each part was the road's, before it
+// wrote the part, so the parts as written are what the figure must add up to.
+void CheckSum(TFigures& owner, const std::string& attribute, const TWrittenAmount& sum,
+              const std::string& sumWords) {
+    const std::optional<TWrittenAmount> written = owner.Read(attribute);
+    if (written && !sum.AgreesWith(*written))
+        owner.Differs(attribute, sumWords, sum.Rounded(std::max(written->Decimals(), 2)).Text());
 }
 
 // The elements of that local name under `parent`, in order.
@@ -152,11 +144,14 @@ void CheckConcepts(TXMLNode root, const std::vector<TFuelAmount>& fuels, TFaults
         TFigures item(node, position, faults);
         const Amount cantidad = item.Value("cantidad");
         const Amount valorUnitario = item.Value("valorUnitario");
-        Amount importe = 0;
-        int decimals = 0;
-        if (!item.Read("importe", importe, &decimals))
+        const std::optional<TWrittenAmount> written = item.Read("importe");
+        if (!written) {
+            importes.unread = importes.unread || node.HasAttribute("importe");
             return;
-        importes.Add(importe);
+        }
+        importes.Add(*written);
+        const Amount importe = written->Value();
+        const int decimals = written->Decimals();
         // The importe is rounded to the decimals it is written with (two, or six with the precision
         // option); anything beyond half its last digit is a wrong figure.
         const Amount half = 0.5L * std::pow(10.0L, -std::max(decimals, 2)) + 1e-9L;
@@ -170,27 +165,73 @@ void CheckConcepts(TXMLNode root, const std::vector<TFuelAmount>& fuels, TFaults
     });
 }
 
-// The elements' sum, and their total attribute checked against it when written.
+// One tax element as written: its amount, its rate and its tax.
+struct TTaxElement {
+    TXMLNode node;
+    int position = 0;
+    TWrittenAmount importe;
+    Amount tasa = 0;
+    std::string impuesto;
+};
+
 // The tax elements `item` under `parent`: their rates and amounts read (a negative one told), the
-// amounts summed.
+// amounts summed exactly.
 TSum TaxSum(TXMLNode parent, const std::string& item, const std::string& amount, const std::string& rate,
-            TFaults& faults) {
+            TFaults& faults, std::vector<TTaxElement>* elements = nullptr) {
     TSum sum;
     EachChild(parent, item, [&](TXMLNode node, int position) {
         TFigures tax(node, position, faults);
-        tax.Value(rate);
-        Amount value = 0;
-        if (tax.Read(amount, value))
-            sum.Add(value);
+        const Amount tasa = tax.Value(rate);
+        if (const std::optional<TWrittenAmount> value = tax.Read(amount)) {
+            sum.Add(*value);
+            if (elements)
+                elements->push_back({node, position, *value, tasa, node.Attribute("impuesto")});
+        }
     });
     return sum;
 }
 
-// A tax total attribute of `owner`, when written, against the sum of its elements.
-void CheckTaxTotal(TFigures& owner, const std::string& total, const TSum& sum, const std::string& sumWords) {
-    Amount written = 0;
-    if (owner.Read(total, written) && !WithinCents(written, sum.value, sum.count))
-        owner.Differs(total, sumWords, Written(sum.value, 2));
+// No IVA is more than its rate of what it can fall on: the concepts' importes less the discount,
+// plus the IEPS (the editors charge the IVA on the price with its IEPS). Each concept's importe was
+// rounded on its own, so the IVA may pass its rate by half a unit of its last written decimal per
+// concept (never less than half a cent). Several IVA elements fall on parts of the same concepts:
+// their bases together are no more than the concepts'.
+void CheckIvaRates(const std::vector<TTaxElement>& transfers, const TWrittenAmount& importes, int concepts,
+                   const TWrittenAmount& descuento, TFaults& faults) {
+    TWrittenAmount ieps;
+    for (const TTaxElement& t : transfers)
+        if (t.impuesto == "IEPS")
+            ieps += t.importe;
+    const TWrittenAmount base = importes - descuento + ieps;
+    const std::string baseText = base.Text();
+    Amount baseUsed = 0;
+    Amount baseSlack = 0;
+    int ivas = 0;
+    for (const TTaxElement& t : transfers) {
+        if (t.impuesto != "IVA")
+            continue;
+        ++ivas;
+        const Amount unit = std::pow(10.0L, -std::min(t.importe.Decimals(), 2));
+        const Amount allowed = 0.5L * unit * std::max(concepts, 1) + 1e-9L;
+        const Amount most = t.tasa / 100 * std::max(base.Value(), 0.0L);
+        TFigures tax(t.node, t.position, faults);
+        if (t.importe.Value() > most + allowed) {
+            tax.Exceeds("importe",
+                        "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" +
+                            baseText + ")",
+                        Written(most, std::max(t.importe.Decimals(), 2)));
+            return;
+        }
+        if (t.tasa > 0) {
+            baseUsed += t.importe.Value() / (t.tasa / 100);
+            baseSlack += allowed / (t.tasa / 100);
+        }
+    }
+    // The bases of the IVA elements, each its amount over its rate, within the concepts'.
+    if (ivas > 1 && baseUsed > std::max(base.Value(), 0.0L) + baseSlack)
+        faults.Add("Los traslados de IVA caen sobre más (" + Written(baseUsed, 2) +
+                       ") que los conceptos en que pueden caer (" + baseText + ").",
+                   "Traslado@importe");
 }
 
 } // namespace
@@ -210,10 +251,8 @@ TDocumentCheck CheckFigures(const std::string& document, const TFigureRules& rul
         return faults.Done();
     }
     for (const TLocalRate& local : rules.localRates) {
-        Amount rate = 0;
-        int decimals = 0;
-        const std::string text = Trim(local.rate);
-        if (ParseDecimal(text, rate, decimals) && rate < 0)
+        const std::optional<TWrittenAmount> rate = ParseDecimal(Trim(local.rate));
+        if (rate && rate->Negative())
             faults.Add("La tasa del impuesto local " + local.name + " no puede ser negativa: \"" +
                            local.rate + "\".",
                        "ImpuestosLocales@" + local.name);
@@ -222,43 +261,39 @@ TDocumentCheck CheckFigures(const std::string& document, const TFigureRules& rul
     CheckConcepts(root, rules.fuels, faults, importes);
 
     TFigures head(root, 1, faults);
-    Amount subTotal = 0;
-    if (head.Read("subTotal", subTotal) && !WithinCents(subTotal, importes.value, importes.count))
-        head.Differs("subTotal", "la suma de los importes de los conceptos", Written(importes.value, 2));
-    Amount descuento = 0;
-    const bool discounted = head.Read("descuento", descuento);
+    const TWrittenAmount subTotal = head.Exact("subTotal");
+    CheckSum(head, "subTotal", importes.value, "la suma de los importes de los conceptos");
+    const TWrittenAmount descuento = head.Exact("descuento");
 
-    // The computed total: the subtotal as written and each tax element, one cent each.
-    TSum total;
-    total.Add(subTotal - descuento);
-    total.count += discounted ? 1 : 0;
+    // The total is made of the parts as written: the subtotal, the discount and each tax element.
+    TWrittenAmount total = subTotal - descuento;
     if (const TXMLNode taxes = root.FindNode("Impuestos")) {
         TFigures owner(taxes, 1, faults);
-        const TSum transferred = TaxSum(taxes.FindNode("Traslados"), "Traslado", "importe", "tasa", faults);
-        CheckTaxTotal(owner, "totalImpuestosTrasladados", transferred, "la suma de los traslados");
+        std::vector<TTaxElement> transfers;
+        const TSum transferred =
+            TaxSum(taxes.FindNode("Traslados"), "Traslado", "importe", "tasa", faults, &transfers);
+        CheckSum(owner, "totalImpuestosTrasladados", transferred.value, "la suma de los traslados");
         const TSum withheld = TaxSum(taxes.FindNode("Retenciones"), "Retencion", "importe", "tasa", faults);
-        CheckTaxTotal(owner, "totalImpuestosRetenidos", withheld, "la suma de las retenciones");
-        total.value += transferred.value - withheld.value;
-        total.count += transferred.count + withheld.count;
+        CheckSum(owner, "totalImpuestosRetenidos", withheld.value, "la suma de las retenciones");
+        // Concepts whose importe is no number leave no base to measure the IVA against.
+        if (!importes.unread)
+            CheckIvaRates(transfers, importes.value, importes.count, descuento, faults);
+        total += transferred.value - withheld.value;
     }
     const TXMLNode complement = root.FindNode("Complemento");
     if (const TXMLNode local = complement ? complement.FindNode("ImpuestosLocales") : TXMLNode()) {
         // The local taxes are elements of the complement's own, not lists of items.
         TFigures owner(local, 1, faults);
         const TSum transferred = TaxSum(local, "TrasladosLocales", "Importe", "TasadeTraslado", faults);
-        CheckTaxTotal(owner, "TotaldeTraslados", transferred, "la suma de los traslados locales");
+        CheckSum(owner, "TotaldeTraslados", transferred.value, "la suma de los traslados locales");
         const TSum withheld = TaxSum(local, "RetencionesLocales", "Importe", "TasadeRetencion", faults);
-        CheckTaxTotal(owner, "TotaldeRetenciones", withheld, "la suma de las retenciones locales");
-        total.value += transferred.value - withheld.value;
-        total.count += transferred.count + withheld.count;
+        CheckSum(owner, "TotaldeRetenciones", withheld.value, "la suma de las retenciones locales");
+        total += transferred.value - withheld.value;
     }
     if (rules.services != 0)
-        total.Add(static_cast<Amount>(rules.services));
-    Amount written = 0;
-    if (head.Read("total", written) && !WithinCents(written, total.value, total.count))
-        head.Differs("total",
-                     "el subtotal menos el descuento más los impuestos trasladados menos los retenidos",
-                     Written(total.value, 2));
+        total += TWrittenAmount::Of(rules.services, 2);
+    CheckSum(head, "total", total,
+             "el subtotal menos el descuento más los impuestos trasladados menos los retenidos");
     return faults.Done();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The check every issuing road makes of its assembled CFDI beside the schema check, before the
-// folio is consumed: the document's figures add up. Each concept's importe is its cantidad times
-// its valorUnitario as written, at the decimals the importe is written with; the subtotal is the
-// sum of the importes; the total is the subtotal less the discount, plus the transferred taxes, less
-// the withheld ones, plus the local transferred taxes, less the local withheld ones; each tax total
-// is the sum of its elements; no amount, quantity or rate is negative. A sum may differ by one cent
-// per amount summed (each amount was rounded on its own). One line per fault, in the user's words,
-// as the schema check gives them.
+// folio is consumed: the document's figures add up as written. Each concept's importe is its
+// cantidad times its valorUnitario as written, at the decimals the importe is written with; the
+// subtotal is the sum of the importes; the total is the subtotal less the discount, plus the
+// transferred taxes, less the withheld ones, plus the local transferred taxes, less the local
+// withheld ones; each tax total is the sum of its elements. A sum is exact: its parts count with
+// every decimal they are written with, and it must round to the written figure at the figure's own
+// decimals (never finer than the cent), so a reader who adds up the document finds its figures.
+// No IVA is more than its rate of the concepts it can fall on (their importes less the discount,
+// plus the IEPS), give or take half a unit of its last decimal per concept; no amount, quantity or
+// rate is negative. One line per fault, in the user's words, as the schema check gives them.
 
 #include "SchemaCheck.h"
 

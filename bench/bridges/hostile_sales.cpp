@@ -6,7 +6,9 @@
 // each issued through the road with Yes to its question, and every document it filed checked on
 // its own: each concept's importe is cantidad x valorUnitario, subTotal their sum, the tax totals
 // the sums of their elements, total = subTotal - descuento + transferred - withheld (+ local
-// transferred - local withheld), within one cent per amount summed, and no amount negative.
+// transferred - local withheld), each sum exact from the parts as written and compared at the
+// written figure's decimals (never finer than the cent), no IVA above its rate of the concepts it
+// falls on (importes less descuento plus IEPS, half a cent per concept), and no amount negative.
 //
 //   bench_bridge_hostile --folder DIR [--odbc 520] [--sae 320] [--seed 48]
 //
@@ -19,6 +21,7 @@
 #include "BridgeRoad.h"
 #include "BridgeSettings.h"
 #include "DialogService.h"
+#include "Format.h"
 #include "IssueStamping.h"
 #include "OdbcFolder.h"
 #include "OpenGuard.h"
@@ -44,6 +47,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -108,29 +112,84 @@ std::vector<std::map<std::string, std::string>> Elements(const std::string& xml,
     return out;
 }
 
+// A written amount in millionths, exactly as written (the schema allows six decimals), with the
+// decimals it was written with.
+struct Micro {
+    long long units = 0;
+    int decimals = 0;
+};
+
+std::optional<Micro> ReadMicro(const std::string& text) {
+    static const std::regex number(R"(^(-?)([0-9]+)(?:\.([0-9]*))?$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, number) || m[2].length() > 12)
+        return std::nullopt;
+    const std::string fraction = m[3].matched ? m[3].str() : "";
+    if (fraction.size() > 6)
+        return std::nullopt;
+    Micro v;
+    v.decimals = int(fraction.size());
+    v.units = std::stoll(m[2].str()) * 1000000 +
+              (fraction.empty() ? 0 : std::stoll((fraction + "000000").substr(0, 6)));
+    if (m[1].length())
+        v.units = -v.units;
+    return v;
+}
+
+// `units` rounded half away from zero to `decimals` places, still in millionths.
+long long RoundMicro(long long units, int decimals) {
+    long long step = 1;
+    for (int k = decimals; k < 6; ++k)
+        step *= 10;
+    const long long magnitude = (units < 0 ? -units : units) + step / 2;
+    const long long rounded = magnitude / step * step;
+    return units < 0 ? -rounded : rounded;
+}
+
+std::string MicroText(long long units) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s%lld.%06lld", units < 0 ? "-" : "", std::llabs(units) / 1000000,
+                  std::llabs(units) % 1000000);
+    return buffer;
+}
+
 struct Figures {
     std::vector<std::string> faults;
-    void Number(const std::map<std::string, std::string>& e, const char* name, double& out, bool required) {
+    Micro Number(const std::map<std::string, std::string>& e, const char* name, bool required) {
         const auto it = e.find(name);
         if (it == e.end()) {
             if (required)
                 faults.push_back(std::string("falta ") + name);
-            return;
+            return {};
+        }
+        const std::optional<Micro> v = ReadMicro(it->second);
+        if (!v) {
+            faults.push_back(std::string(name) + " no es número de hasta 6 decimales: " + it->second);
+            return {};
+        }
+        if (v->units < 0)
+            faults.push_back(std::string(name) + " negativo: " + it->second);
+        return *v;
+    }
+    // A quantity or unit price, of any decimals (the schema limits amounts, not these).
+    long double Factor(const std::map<std::string, std::string>& e, const char* name) {
+        const auto it = e.find(name);
+        if (it == e.end()) {
+            faults.push_back(std::string("falta ") + name);
+            return 0;
         }
         char* end = nullptr;
-        out = std::strtod(it->second.c_str(), &end);
+        const long double v = std::strtold(it->second.c_str(), &end);
         if (it->second.empty() || *end != '\0')
             faults.push_back(std::string(name) + " no es número: " + it->second);
-        if (out < 0)
+        if (v < 0)
             faults.push_back(std::string(name) + " negativo: " + it->second);
+        return v;
     }
-    void Agree(const char* what, double a, double b, size_t amounts) {
-        if (std::fabs(a - b) > 0.01 * double(amounts ? amounts : 1) + 1e-9) {
-            std::ostringstream s;
-            s.precision(12);
-            s << what << ": " << a << " != " << b;
-            faults.push_back(s.str());
-        }
+    // The written figure is the exact sum of its written parts at its own decimals (at least two).
+    void Exact(const char* what, const Micro& written, long long sum) {
+        if (RoundMicro(sum, std::max(written.decimals, 2)) != written.units)
+            faults.push_back(std::string(what) + ": " + MicroText(written.units) + " != " + MicroText(sum));
     }
 };
 
@@ -139,49 +198,63 @@ std::vector<std::string> AddsUp(const std::string& xml) {
     const auto roots = Elements(xml, "cfdi:Comprobante");
     if (roots.empty())
         return {"sin cfdi:Comprobante"};
-    double subTotal = 0, descuento = 0, total = 0;
-    f.Number(roots[0], "subTotal", subTotal, true);
-    f.Number(roots[0], "descuento", descuento, false);
-    f.Number(roots[0], "total", total, true);
-    double lines = 0;
+    const Micro subTotal = f.Number(roots[0], "subTotal", true);
+    const Micro descuento = f.Number(roots[0], "descuento", false);
+    const Micro total = f.Number(roots[0], "total", true);
+    long long lines = 0;
     const auto concepts = Elements(xml, "cfdi:Concepto");
     for (const auto& c : concepts) {
-        double cantidad = 0, valor = 0, importe = 0;
-        f.Number(c, "cantidad", cantidad, true);
-        f.Number(c, "valorUnitario", valor, true);
-        f.Number(c, "importe", importe, true);
-        f.Agree("importe", importe, cantidad * valor, 1);
-        lines += importe;
+        const long double product = f.Factor(c, "cantidad") * f.Factor(c, "valorUnitario");
+        const Micro importe = f.Number(c, "importe", true);
+        if (std::fabs((long double)importe.units / 1e6L - product) >
+            0.5L * std::pow(10.0L, -std::max(importe.decimals, 2)) + 1e-9L)
+            f.faults.push_back("importe " + MicroText(importe.units) + " no es cantidad x precio");
+        lines += importe.units;
     }
-    f.Agree("subTotal", subTotal, lines, concepts.size());
-    double transferred = 0, withheld = 0;
-    size_t amounts = 2;
-    for (const auto& taxes : Elements(xml, "cfdi:Impuestos")) {
-        f.Number(taxes, "totalImpuestosTrasladados", transferred, false);
-        f.Number(taxes, "totalImpuestosRetenidos", withheld, false);
-    }
-    // Each tax total against the sum of its elements' importe.
-    const auto elements = [&](const char* total, double written, const char* element) {
-        const auto items = Elements(xml, element);
-        double sum = 0;
-        for (const auto& item : items) {
-            double v = 0;
-            f.Number(item, "importe", v, true);
-            sum += v;
-        }
-        f.Agree(total, written, sum, items.size());
+    f.Exact("subTotal", subTotal, lines);
+    long long parts = subTotal.units - descuento.units;
+    // Each tax total against the exact sum of its elements' importe; the elements count in the total.
+    const auto taxes = Elements(xml, "cfdi:Impuestos");
+    const auto elements = [&](const char* totalName, const char* element, int sign) {
+        long long sum = 0;
+        for (const auto& item : Elements(xml, element))
+            sum += f.Number(item, "importe", true).units;
+        for (const auto& t : taxes)
+            if (t.count(totalName))
+                f.Exact(totalName, f.Number(t, totalName, false), sum);
+        parts += sign * sum;
     };
-    elements("totalImpuestosTrasladados", transferred, "cfdi:Traslado");
-    elements("totalImpuestosRetenidos", withheld, "cfdi:Retencion");
-    amounts += 2;
-    double localTransferred = 0, localWithheld = 0;
+    elements("totalImpuestosTrasladados", "cfdi:Traslado", 1);
+    elements("totalImpuestosRetenidos", "cfdi:Retencion", -1);
     for (const auto& l : Elements(xml, "implocal:ImpuestosLocales")) {
-        f.Number(l, "TotaldeTraslados", localTransferred, false);
-        f.Number(l, "TotaldeRetenciones", localWithheld, false);
-        amounts += 2;
+        const auto local = [&](const char* totalName, const char* element, int sign) {
+            long long sum = 0;
+            for (const auto& item : Elements(xml, element))
+                sum += f.Number(item, "Importe", true).units;
+            if (l.count(totalName))
+                f.Exact(totalName, f.Number(l, totalName, false), sum);
+            parts += sign * sum;
+        };
+        local("TotaldeTraslados", "implocal:TrasladosLocales", 1);
+        local("TotaldeRetenciones", "implocal:RetencionesLocales", -1);
     }
-    f.Agree("total", total, subTotal - descuento + transferred - withheld + localTransferred - localWithheld,
-            amounts);
+    f.Exact("total", total, parts);
+    // No IVA above its rate of what it falls on: the importes less the discount plus the IEPS, half a
+    // cent per concept for the rounding of each.
+    long long ieps = 0;
+    for (const auto& t : Elements(xml, "cfdi:Traslado"))
+        if (t.count("impuesto") && t.at("impuesto") == "IEPS")
+            ieps += f.Number(t, "importe", true).units;
+    const long double base = (long double)(lines - descuento.units + ieps) / 1e6L;
+    for (const auto& t : Elements(xml, "cfdi:Traslado")) {
+        if (!t.count("impuesto") || t.at("impuesto") != "IVA")
+            continue;
+        const long double rate = (long double)f.Number(t, "tasa", true).units / 1e6L / 100;
+        const long double iva = (long double)f.Number(t, "importe", true).units / 1e6L;
+        if (iva > rate * std::max(base, 0.0L) + 0.005L * std::max<size_t>(concepts.size(), 1) + 1e-9L)
+            f.faults.push_back("IVA " + MicroText(f.Number(t, "importe", true).units) + " > " + t.at("tasa") +
+                               " % de " + MicroText((long long)(base * 1e6L)));
+    }
     return f.faults;
 }
 
@@ -340,8 +413,15 @@ OdbcSale MakeOdbcSale(const std::string& id, std::mt19937& rng) {
                                         "seven decimals",
                                         "tax not its total",
                                         "discount",
-                                        "foreign currency"};
-    s.kind = kinds[pick(18)];
+                                        "foreign currency",
+                                        "header taxes not the rows",
+                                        "IVA above its rate",
+                                        "rate not offered",
+                                        "huge header taxes",
+                                        "taxes of six decimals",
+                                        "negative discount",
+                                        "discount of six decimals"};
+    s.kind = kinds[pick(25)];
     SaleHeader& h = s.header;
     SaleLine& first = s.lines[0];
     static const char* const notNumbers[] = {"abc", "N/A",    "1e3",     "0x10", "inf",
@@ -413,6 +493,35 @@ OdbcSale MakeOdbcSale(const std::string& id, std::mt19937& rng) {
     } else if (s.kind == "foreign currency") {
         h.moneda = "USD";
         h.cambio = pick(2) ? "17.2500" : "-1";
+    } else if (s.kind == "header taxes not the rows") {
+        // The header's IVA twice its row's, the total made with the header's.
+        h.trasladados = Fixed(2 * iva);
+        h.total = Fixed(subtotal + 2 * iva);
+    } else if (s.kind == "IVA above its rate") {
+        s.taxes[0].importe = h.trasladados = Fixed(2 * iva);
+        h.total = Fixed(subtotal + 2 * iva);
+    } else if (s.kind == "rate not offered") {
+        s.taxes[0].tasa = pick(2) ? "16.5" : "15";
+    } else if (s.kind == "huge header taxes") {
+        s.taxes[0].importe = h.trasladados = "99999999.00";
+        h.total = Fixed(subtotal + 99999999.00);
+    } else if (s.kind == "taxes of six decimals") {
+        const double exact = subtotal * 0.16;
+        s.taxes[0].importe = Fixed(exact, 6);
+        h.trasladados = pick(2) ? Fixed(exact, 6) : Fixed(exact);
+        h.total = Fixed(subtotal + exact);
+    } else if (s.kind == "negative discount") {
+        h.descuento = pick(2) ? "-0.01" : "-10.00";
+        h.motivo = "PRONTO PAGO";
+        h.total = Fixed(subtotal - std::stod(h.descuento) + iva);
+    } else if (s.kind == "discount of six decimals") {
+        const double discount = subtotal * 0.0731234;
+        const double tax = std::round((subtotal - discount) * 16) / 100;
+        h.descuento = Fixed(discount, 6);
+        h.motivo = "PRONTO PAGO";
+        h.trasladados = s.taxes[0].importe = Fixed(tax);
+        // The header's total as its system rounds it, a cent either way.
+        h.total = Fixed(subtotal - discount + tax + (pick(3) - 1) * 0.01);
     }
     return s;
 }
@@ -474,6 +583,31 @@ void SetColumn(Factura_BQNT::TSaeRow& row, const std::string& column, const std:
     row.emplace_back(column, value);
 }
 
+// The tax query's rows of the sale's lines (the line's amount, its discount and its IEPS and IVA
+// rates) and the tax buffer the window makes of them.
+void Retax(TSaeSnapshot& s, const std::string& iva, const std::string& discount = "0",
+           const std::string& ieps = "0") {
+    s.taxRows.clear();
+    for (const Factura_BQNT::TSaeRow& line : s.lines) {
+        double q = 0, p = 0;
+        if (!TryStrToFloat(Trim(Factura_BQNT::RowValue(line, "CANTIDAD")), q) ||
+            !TryStrToFloat(Trim(Factura_BQNT::RowValue(line, "PRECIO")), p))
+            q = p = 0;
+        s.taxRows.push_back(
+            {{"PRECIO", Fixed(q * p, 10)}, {"DESCUENTO", discount}, {"IEPS", ieps}, {"IVA", iva}});
+    }
+    s.taxes = SaeSaleRules::TaxesByRate(s.taxRows);
+}
+
+// The sum of the tax buffer's amounts of one tax.
+double TaxOf(const TSaeSnapshot& s, const char* impuesto) {
+    double sum = 0;
+    for (const SaeSaleRules::TSaeTax& t : s.taxes)
+        if (t.impuesto == impuesto)
+            sum += std::stod(t.monto);
+    return sum;
+}
+
 // The sale of one line, quantity x price, with its header as SAE computes it.
 void OneLine(TSaeSnapshot& s, const std::string& quantity, const std::string& price) {
     const double amount = std::stod(quantity) * std::stod(price);
@@ -516,13 +650,26 @@ TSaeSnapshot MakeSaeSale(int n, std::mt19937& rng, std::string& kind) {
     s.iva = std::round(s.subtotal * 16) / 100;
     s.total = s.subtotal + s.iva;
     s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", Fixed(s.iva)}};
-    static const char* const kinds[] = {"well formed",       "header totals not the lines",
-                                        "missing article",   "negative price",
-                                        "six decimals",      "seven decimals",
-                                        "no number",         "blanks around",
-                                        "total not the sum", "huge total",
-                                        "discount",          "generic public"};
-    kind = kinds[pick(12)];
+    static const char* const kinds[] = {"well formed",
+                                        "header totals not the lines",
+                                        "missing article",
+                                        "negative price",
+                                        "six decimals",
+                                        "seven decimals",
+                                        "no number",
+                                        "blanks around",
+                                        "total not the sum",
+                                        "huge total",
+                                        "discount",
+                                        "generic public",
+                                        "header IVA not the lines",
+                                        "rate not offered",
+                                        "huge header taxes",
+                                        "taxes of six decimals",
+                                        "negative discount",
+                                        "line discount over 100",
+                                        "IEPS"};
+    kind = kinds[pick(19)];
     Factura_BQNT::TSaeRow& first = s.lines[0];
     if (kind == "header totals not the lines") {
         s.subtotal += 100;
@@ -573,6 +720,44 @@ TSaeSnapshot MakeSaeSale(int n, std::mt19937& rng, std::string& kind) {
         s.taxes = {{"IVA", "16", Fixed(s.iva)}};
     } else if (kind == "generic public") {
         s.customer = {{"RFC", "XAXX010101000"}, {"RAZON", "PUBLICO EN GENERAL"}, {"PAIS", "MEXICO"}};
+    }
+    // The tax rows of the lines as they stand now, unless the kind gives its own.
+    if (kind == "discount") {
+        Retax(s, "16", "10");
+    } else if (kind == "rate not offered") {
+        // The rows' rate is one the program does not offer, their amount that of 16 %.
+        Retax(s, "16");
+        for (auto& row : s.taxRows)
+            SetColumn(row, "IVA", "16.5");
+        for (auto& tax : s.taxes)
+            if (tax.impuesto == "IVA")
+                tax.tasa = "16.5";
+    } else if (kind == "line discount over 100") {
+        Retax(s, "16", pick(2) ? "150" : "-5");
+        SetColumn(s.saleValues, "descuento", "-0.01");
+        s.total = s.subtotal + 0.01 + s.iva;
+    } else if (kind == "IEPS") {
+        Retax(s, "16", "0", "8");
+        s.ieps = std::round(TaxOf(s, "IEPS") * 100) / 100;
+        s.iva = std::round(TaxOf(s, "IVA") * 100) / 100;
+        s.total = s.subtotal + s.ieps + s.iva;
+    } else if (kind == "huge total") {
+        Retax(s, "0");
+    } else {
+        Retax(s, "16");
+    }
+    if (kind == "header IVA not the lines") {
+        s.iva *= 2;
+        s.total = s.subtotal + s.iva;
+    } else if (kind == "huge header taxes") {
+        s.iva = 99999999.00;
+        s.total = s.subtotal + s.iva;
+    } else if (kind == "taxes of six decimals") {
+        s.iva = TaxOf(s, "IVA");
+        s.total = s.subtotal + s.iva;
+    } else if (kind == "negative discount") {
+        SetColumn(s.saleValues, "descuento", pick(2) ? "-0.01" : "-10");
+        s.total = s.subtotal - std::stod(Factura_BQNT::RowValue(s.saleValues, "descuento")) + s.iva;
     }
     return s;
 }

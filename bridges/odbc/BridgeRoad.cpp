@@ -368,7 +368,8 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     m_xmlPath.clear();
     m_printPath.clear();
     m_pdfPath.clear();
-    if (in.serieItem.empty() || sale.LineDescriptions.empty())
+    // Nothing loaded: nothing to say.
+    if (in.serieItem.empty() || !sale.Comprobante || sale.SaleKey.empty())
         return BridgeOutcome::NotStarted;
     const std::string serie = SeriesKey(in.serieItem);
     // A sale that was not read whole, or whose series no longer fits it, is never issued.
@@ -376,7 +377,9 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         Warn(IncompleteCaption(), kIncompleteSale);
         return BridgeOutcome::NotStarted;
     }
-    if (const auto refusal = CheckSale(sale, ExpectedVoucherType)) {
+    if (const auto refusal = sale.LineDescriptions.empty()
+                                 ? std::optional(NoLinesRefusal(sale, ExpectedVoucherType))
+                                 : CheckSale(sale, ExpectedVoucherType)) {
         Warn(refusal->kind == SaleRefusal::Incomplete     ? IncompleteCaption()
              : refusal->kind == SaleRefusal::TypeMismatch ? std::string()
                                                           : Titled(IssueValidation::kCheckTitle),
@@ -386,6 +389,7 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     if (Dialogs().MessageBox(Titled(" Facturación"), "Está apunto de facturar,¿Desea generar la factura?",
                              MsgIcon::Question, MsgButtons::YesNo) != ModalResult::Yes)
         return BridgeOutcome::NotStarted;
+    TotalsOfWrittenParts(sale);
 
     const BusyScope<TBridgeHost> busy(m_host);
     TComprobante& c = *sale.Comprobante;

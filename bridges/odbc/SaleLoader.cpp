@@ -7,6 +7,7 @@
 #include "OpenGuard.h"
 #include "QueryPlaceholders.h"
 #include "QuoteIdent.h"
+#include "SaleCheck.h"
 #include "TQuery.h"
 
 #include <cctype>
@@ -272,6 +273,7 @@ TSaleLoader::LoadResult TSaleLoader::LoadWholeSale(const std::string& saleKey, c
                                                    const std::string& branch) {
     ClearSale();
     SaleKey = saleKey;
+    CustomerKey.clear();
     Comprobante = std::make_unique<TComprobante>();
     // Nothing of an earlier sale may be issued with this one.
     Receptor.reset();
@@ -281,10 +283,10 @@ TSaleLoader::LoadResult TSaleLoader::LoadWholeSale(const std::string& saleKey, c
 
     const std::string customerKey = LoadSaleHeader(saleKey);
     if (customerKey == kInvalidVoucherType) {
-        WarnReader(
-            "Error en consulta - El tipo de comprobante no coincide con el tipo de la serie seleccionada.");
+        WarnReader(TypeMismatchMessage(saleKey, Comprobante->GetTipoDeComprobante(), ExpectedVoucherType));
         return LoadResult::TypeMismatch;
     }
+    CustomerKey = customerKey;
     LoadIssuer(company, branch);
     LoadCustomer(customerKey);
     LoadSaleLines(saleKey);
@@ -310,9 +312,12 @@ std::string TSaleLoader::LoadSaleHeader(const std::string& saleKey) {
     EnsureOpen();
     try {
         const TSaleValues v = RunSaleQuery("Query_Venta", {"$IDVENTA$", saleKey});
-        if (v.Value("tipoDeComprobante") != ExpectedVoucherType)
-            return kInvalidVoucherType;
         TComprobante& c = *Comprobante;
+        if (v.Value("tipoDeComprobante") != ExpectedVoucherType) {
+            // Kept for the message that names it.
+            c.SetTipoDeComprobante(v.Value("tipoDeComprobante"));
+            return kInvalidVoucherType;
+        }
         c.SetVersion("3.2");
         c.SetFormaDePago(v.Value("formaDePago"));
         c.SetCondicionesDePago(v.Value("condicionesDePago"));

@@ -125,8 +125,10 @@ public:
     // The connection of the load; tests and benchmarks look at it.
     TADOConnection& Connection() { return m_connection; }
 
-    // The key of the sale loaded last, which the refusals name.
+    // The key of the sale loaded last, and the customer key its header gave (id_Rfc), which the
+    // refusals name.
     std::string SaleKey;
+    std::string CustomerKey;
     // The sale: the model and what hangs beside it. The model's parts belong to the document.
     std::unique_ptr<TComprobante> Comprobante;
     TDomicilio* ExpedidoEn = nullptr;

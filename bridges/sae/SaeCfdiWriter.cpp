@@ -34,11 +34,15 @@ std::string ReceptorValue(const std::string& slot) {
 constexpr const char* kFactorPattern = "########0.00####";
 constexpr const char* kAmountPattern = "########0.00##";
 
-std::string Quantity(const TSaeRow& line, const char* column, const char* attribute, const char* pattern) {
+std::string Figure(const TSaeRow& line, const char* column, const char* pattern) {
     const std::string value = RowValue(line, column);
-    if (value.empty())
-        return std::string(attribute) + "=\"0.00\"";
-    return std::string(" ") + attribute + "=\"" + FormatFloat(pattern, StrToFloat(value)) + "\"";
+    return value.empty() ? std::string("0.00") : FormatFloat(pattern, StrToFloat(value));
+}
+
+std::string Quantity(const TSaeRow& line, const char* column, const char* attribute, const char* pattern) {
+    // An empty value is written without the blank before it, as it always was.
+    const std::string lead = RowValue(line, column).empty() ? "" : " ";
+    return lead + attribute + "=\"" + Figure(line, column, pattern) + "\"";
 }
 
 } // namespace
@@ -169,6 +173,10 @@ std::string WriteConceptos(const std::vector<TSaeRow>& lines) {
     }
     out += "</cfdi:Conceptos>";
     return out;
+}
+
+std::string WrittenImporte(const TSaeRow& line) {
+    return Figure(line, "IMPORTE", kAmountPattern);
 }
 
 std::string WriteImpuestos(const TSaeSlots& s) {

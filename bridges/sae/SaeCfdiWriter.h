@@ -43,6 +43,8 @@ std::string WriteGenericReceptor(const TSaeSlots& slots);
 // quantity and price with two to six decimals, the amount with two to four. A quantity, price or
 // amount that is not a number raises.
 std::string WriteConceptos(const std::vector<TSaeRow>& lines);
+// The line's amount as WriteConceptos writes it ("0.00" for an empty one).
+std::string WrittenImporte(const TSaeRow& line);
 std::string WriteImpuestos(const TSaeSlots& slots);
 
 } // namespace Factura_BQNT

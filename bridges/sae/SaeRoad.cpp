@@ -104,7 +104,9 @@ std::string ControlCharacterIn(const TSaeSnapshot& snap) {
 TSaeRoad::TSaeRoad(const TIssueCompany& company, TSaeHost& host, TSaeSettings settings)
     : m_company(company), m_host(host), m_settings(std::move(settings)) {}
 
-SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
+SaeOutcome TSaeRoad::Run(const TSaeSnapshot& given) {
+    // The sale as the document writes it, once it is checked: its records take the figures written.
+    TSaeSnapshot snap = given;
     m_issue = TSaeIssue{};
     m_problems.clear();
     TSaeIssue& issue = m_issue;
@@ -141,6 +143,11 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
                              MsgIcon::Warning, MsgButtons::Ok);
         return outcome;
     }
+    const SaeSaleRules::TSaeDocumentFigures written =
+        SaeSaleRules::DocumentFigures(snap.lines, snap.saleValues, snap.taxes);
+    snap.subtotal = StrToFloat(written.subTotal);
+    snap.total = written.totalValue;
+    snap.iva = written.ivaValue;
     if (!ConfirmIssue())
         return outcome;
     outcome = SaeOutcome::Failed;
@@ -148,7 +155,7 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& snap) {
     issue.branchName = snap.branchText;
     issue.goOn = LoadBranchAndCertificate(snap);
     if (!issue.customerHasCountry) {
-        Dialogs().MessageBox(std::string(ProductName) + "Error de extracción de datos ODBC",
+        Dialogs().MessageBox(std::string(ProductName) + " Error de extracción de datos ODBC",
                              "Datos incompletos o faltantes, revice sus consultas SQL y lea el manual",
                              MsgIcon::Warning, MsgButtons::Ok);
         return outcome;
@@ -273,13 +280,15 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     s[2] = EscapeCfdiText(snap.account);
     s[3] = EscapeCfdiText(b.pais);
     s[4] = issue.fecha;
-    s[5] = Money(snap.subtotal);
-    s[6] = Money(snap.total);
+    const SaeSaleRules::TSaeDocumentFigures figures =
+        SaeSaleRules::DocumentFigures(snap.lines, snap.saleValues, snap.taxes);
+    s[5] = figures.subTotal;
+    s[6] = figures.total;
     s[7] = issue.serie;
     s[8] = std::to_string(issue.folio);
     s[9] = EscapeCfdiText(ReglasFactura::CodigosMetodosPago(snap.paymentMethods));
     s[10] = snap.credit && !snap.dueDate.empty() ? snap.dueDate : std::string();
-    s[12] = SaeSaleRules::DiscountText(snap.saleValues);
+    s[12] = figures.descuento;
     s[13] = snap.category == 2 ? "egreso" : snap.category == 1 ? "ingreso" : "";
     s[14] = m_company.issuerName;
     switch (snap.paymentForm) {
@@ -342,11 +351,10 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     text += WriteConceptos(snap.lines);
 
     TSaeSlots t{};
-    t[1] = Money(SaeSaleRules::TransferredTotal(snap.iva, snap.ieps));
+    t[1] = figures.traslados.transferred.Text(2);
     t[2] = t[1];
-    const SaeSaleRules::TTraslados traslados = SaeSaleRules::TrasladoLines(snap.taxes, snap.iva, snap.ieps);
-    t[3] = traslados.lines;
-    issue.tipoIva = traslados.tipoIva;
+    t[3] = figures.traslados.lines;
+    issue.tipoIva = figures.traslados.tipoIva;
     text += WriteImpuestos(t);
 
     issue.cfdiText = text + "</cfdi:Comprobante>";

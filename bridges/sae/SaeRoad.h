@@ -48,6 +48,9 @@ struct TSaeSnapshot {
     // a line whose article is missing from the article table is in this count only. -1: unknown.
     int lineRows = -1;
     std::vector<SaeSaleRules::TSaeTax> taxes; // the tax buffer
+    // The tax query's rows (PRECIO, DESCUENTO, IEPS, IVA), one per line, of which the tax buffer
+    // holds the sums by rate; empty when the sale was not read through the window.
+    std::vector<Factura_BQNT::TSaeRow> taxRows;
     bool serieChosen = false;
     std::string serieItem; // "serie->folio"
     std::string branchText;

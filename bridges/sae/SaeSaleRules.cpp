@@ -33,17 +33,6 @@ private:
     std::vector<std::pair<std::string, std::string>> m_rates;
 };
 
-std::string Money(double v) {
-    return FormatFloat("########0.00", v);
-}
-
-size_t RateCount(const std::vector<TSaeTax>& taxes, const char* impuesto) {
-    size_t n = 0;
-    for (const TSaeTax& t : taxes)
-        n += t.impuesto == impuesto ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
 std::vector<TSaeTax> TaxesByRate(const std::vector<TSaeRow>& rows) {
@@ -124,27 +113,46 @@ std::string CreditNoteQuery(const std::string& query) {
     return out;
 }
 
-TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes, double saleIva, double saleIeps) {
+TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes) {
     TTraslados t;
-    const bool oneIvaRate = RateCount(taxes, "IVA") <= 1;
-    const bool oneIepsRate = RateCount(taxes, "IEPS") <= 1;
     const auto line = [&t](const std::string& importe, const std::string& tasa, const std::string& impuesto) {
         t.lines += "<cfdi:Traslado importe=\"" + importe + "\" tasa=\"" + tasa + "\" impuesto=\"" + impuesto +
                    "\"/>\r\n";
     };
     for (const TSaeTax& tax : taxes) {
         double monto = 0;
-        if (!TryStrToFloat(tax.monto, monto) || monto < 0)
+        if (!TryStrToFloat(Trim(tax.monto), monto) || monto < 0)
             continue;
-        const std::string tasa = FormatFloat("########0.##", StrToFloat(tax.tasa));
+        const TWrittenAmount amount = TWrittenAmount::Of(monto, 2);
+        const std::string tasa = FormatFloat("########0.##", StrToFloat(Trim(tax.tasa)));
         if (tax.impuesto == "IVA") {
             t.tipoIva = tax.tasa;
-            line(Money(oneIvaRate ? saleIva : monto), tasa, tax.impuesto);
-        } else if (tax.impuesto == "IEPS" && saleIeps > 0) {
-            line(Money(oneIepsRate ? saleIeps : monto), tasa, tax.impuesto);
+            t.iva += amount;
+        } else if (tax.impuesto != "IEPS" || !(TWrittenAmount() < amount)) {
+            continue;
         }
+        line(amount.Text(2), tasa, tax.impuesto);
+        t.transferred += amount;
     }
     return t;
+}
+
+TSaeDocumentFigures DocumentFigures(const std::vector<TSaeRow>& lines, const TSaeRow& saleValues,
+                                    const std::vector<TSaeTax>& taxes) {
+    TSaeDocumentFigures f;
+    TWrittenAmount importes;
+    for (const TSaeRow& line : lines)
+        importes += TWrittenAmount::Parse(Factura_BQNT::WrittenImporte(line)).value_or(TWrittenAmount());
+    const TWrittenAmount subTotal = importes.Rounded(2);
+    f.subTotal = subTotal.Text(2);
+    f.descuento = DiscountText(saleValues);
+    const TWrittenAmount descuento = TWrittenAmount::Parse(Trim(f.descuento)).value_or(TWrittenAmount());
+    f.traslados = TrasladoLines(taxes);
+    const TWrittenAmount total = (subTotal - descuento + f.traslados.transferred).Rounded(2);
+    f.total = total.Text(2);
+    f.totalValue = StrToFloat(f.total);
+    f.ivaValue = StrToFloat(f.traslados.iva.Text(2));
+    return f;
 }
 
 } // namespace SaeSaleRules

@@ -4,6 +4,7 @@
 // payment-method codes.
 
 #include "SaeCfdiWriter.h"
+#include "WrittenAmount.h"
 
 #include <string>
 #include <vector>
@@ -50,13 +51,33 @@ double TransferredTotal(double iva, double ieps);
 // A credit note's header query: every "='F'" (any letter case) becomes "='D'".
 std::string CreditNoteQuery(const std::string& query);
 
-// The cfdi:Traslado lines of the tax buffer and the rate of its last IVA row. With one rate of a
-// tax its line carries the sale's total of that tax; with several rates each line carries its own
-// rate's amount. A negative amount is skipped, an IEPS line only when the sale has IEPS.
+// The cfdi:Traslado lines of the tax buffer and the rate of its last IVA row: each line carries what
+// the sale's lines give at its rate, to the cent, whatever the header says (the sale check compares
+// the two). Every IVA rate has its line; an IEPS rate only when its amount is above 0. A negative
+// amount or one that is no number is skipped (the sale check refuses it first). The IVA and the
+// transferred total are the sums of the amounts as the lines write them.
 struct TTraslados {
     std::string lines;
     std::string tipoIva;
+    TWrittenAmount iva;
+    TWrittenAmount transferred;
 };
-TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes, double saleIva, double saleIeps);
+TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes);
+
+// The figures the document writes of a sale, each made of the written ones it adds up: the
+// subtotal is the sum of the lines' amounts as the concepts write them, the discount the header's
+// (DiscountText), the transferred taxes the Traslado lines' and the total the subtotal less the
+// discount plus the transferred taxes, each to the cent. The header's own figures only have to agree
+// with these within the rounding of its lines (the sale check), never the document.
+struct TSaeDocumentFigures {
+    std::string subTotal;
+    std::string descuento;
+    std::string total;
+    TTraslados traslados;
+    double totalValue = 0;
+    double ivaValue = 0;
+};
+TSaeDocumentFigures DocumentFigures(const std::vector<TSaeRow>& lines, const TSaeRow& saleValues,
+                                    const std::vector<TSaeTax>& taxes);
 
 } // namespace SaeSaleRules

@@ -14,6 +14,10 @@ std::string StripNA(const std::string& texto) {
     return AddressValue(texto);
 }
 
+bool DescuentoPermitido(double porcentaje) {
+    return porcentaje >= 0 && porcentaje < 100;
+}
+
 namespace {
 
 std::string Presente(const std::string& texto) {

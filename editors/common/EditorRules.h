@@ -13,6 +13,8 @@ namespace ReglasFactura {
 
 // Empty for "N/A" (letter case counts) and for an empty text; any other text as it is.
 std::string StripNA(const std::string& texto);
+// A discount percentage as the windows and their imports take one: from 0 to under 100.
+bool DescuentoPermitido(double porcentaje);
 // How the first line of an address separates the interior number and the postal code: the invoice
 // and waybill editors put one more blank in front of each of them when present, the receipt
 // editor does not.

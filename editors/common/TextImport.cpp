@@ -2,6 +2,7 @@
 
 #include "CatalogoClientes.h"
 #include "DialogService.h"
+#include "EditorRules.h"
 #include "ExceptionLog.h"
 #include "Format.h"
 #include "SmallDialogs.h"
@@ -83,7 +84,7 @@ int RefusedDiscountField(const std::string& header) {
     const std::string porcentaje = NthField(header, ";", 15);
     double descuento = 0;
     if (!Trim(porcentaje).empty() &&
-        !(TryStrToFloat(porcentaje, descuento) && descuento >= 0 && descuento < 100))
+        !(TryStrToFloat(porcentaje, descuento) && ReglasFactura::DescuentoPermitido(descuento)))
         return 15;
     if (descuento > 0 && !IsDiscountReason(NthField(header, ";", 7)))
         return 7;

@@ -7,8 +7,10 @@
 #include "ReceiptSnapshot.h"
 #include "ReceiptWaybillAddenda.h"
 #include "Unit13State.h"
+#include "WrittenAmount.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -179,6 +181,20 @@ TAssembledReceipt AssembleReceipt(const TReceiptSnapshot& snap, TIssueRun& run,
     head.interest = snap.interest;
     THeadSlots h;
     FillHeadSlots(head, company, run, h);
+    // The total is the sum of the parts as the document writes them: with six decimals the amounts
+    // keep them while the taxes go with two, so the unrounded total would not be their sum.
+    {
+        const auto written = [](const std::string& text) {
+            const std::optional<TWrittenAmount> v = TWrittenAmount::Parse(Trim(text));
+            return v && !v->Negative() ? *v : TWrittenAmount();
+        };
+        TWrittenAmount parts = written(h[6]) - written(h[7]);
+        if (!snap.Exempt())
+            parts += written(Two(t.iva));
+        parts = parts - written(Two(t.ivaRetained)) - written(Two(t.isrRetained)) +
+                written(Two(t.localTransferred)) - written(Two(t.localRetained));
+        h[11] = parts.Text(snap.sixDecimals ? 6 : 2);
+    }
     if (head.form == InstallmentForm::Installment) {
         // The receipt's installment record names no parent serie or folio.
         run.installment->seriePadre = bstr::Alloc("");

@@ -113,12 +113,13 @@ std::vector<FigureCase> Cases() {
          Document("subTotal=\"100.00\" total=\"116.03\"", Concept("1", "100.00", "100.00"), taxes16),
          {"El total (116.03) no es el subtotal menos el descuento más los impuestos trasladados menos los "
           "retenidos (116.00)."}},
-        {"one cent per amount summed",
+        {"one cent beyond the parts of two taxes",
          Document("subTotal=\"100.00\" total=\"116.02\"", Concept("1", "100.00", "100.00"),
                   "<cfdi:Impuestos totalImpuestosTrasladados=\"16.01\"><cfdi:Traslados><cfdi:Traslado "
                   "impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/><cfdi:Traslado impuesto=\"IEPS\" "
                   "tasa=\"0\" importe=\"0.01\"/></cfdi:Traslados></cfdi:Impuestos>"),
-         {}},
+         {"El total (116.02) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+          "retenidos (116.01)."}},
         {"negative price, discount and total",
          Document("subTotal=\"-100.00\" descuento=\"-10.00\" total=\"-106.40\"",
                   Concept("2", "-50.00", "-100.00"), Iva("-16.40", "-16.40")),
@@ -155,6 +156,86 @@ std::vector<FigureCase> Cases() {
          Document("subTotal=\"8620689655.16\" total=\"9999999999.99\"",
                   Concept("1", "8620689655.16", "8620689655.16"), Iva("1379310344.83", "1379310344.83")),
          {}},
+        {"amounts of four decimals rounding to the subtotal and total",
+         Document("subTotal=\"100.00\" total=\"116.00\"",
+                  Concept("1", "33.3333", "33.3333") + Concept("1", "33.3333", "33.3333") +
+                      Concept("1", "33.3334", "33.3334"),
+                  taxes16),
+         {}},
+        {"subtotal a cent off the sum of its importes",
+         Document("subTotal=\"100.01\" total=\"116.01\"",
+                  Concept("1", "50.00", "50.00") + Concept("1", "50.00", "50.00"), taxes16),
+         {"El subtotal (100.01) no es la suma de los importes de los conceptos (100.00)."}},
+        {"transferred total a cent off its element",
+         Document("subTotal=\"100.00\" total=\"116.01\"", Concept("1", "100.00", "100.00"),
+                  Iva("16.01", "16.00")),
+         {"El total de impuestos trasladados (16.01) no es la suma de los traslados (16.00).",
+          "El total (116.01) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+          "retenidos (116.00)."}},
+        {"discount of six decimals counted with them",
+         Document("subTotal=\"19284.88\" descuento=\"169.753073\" motivoDescuento=\"PRONTO PAGO\" "
+                  "total=\"22173.55\"",
+                  Concept("1", "19284.88", "19284.88"), Iva("3058.42", "3058.42")),
+         {}},
+        {"total a cent off a discount of six decimals",
+         Document("subTotal=\"19284.88\" descuento=\"169.753073\" motivoDescuento=\"PRONTO PAGO\" "
+                  "total=\"22173.56\"",
+                  Concept("1", "19284.88", "19284.88"), Iva("3058.42", "3058.42")),
+         {"El total (22173.56) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+          "retenidos (22173.55)."}},
+        {"six-decimal company: figures of six decimals",
+         Document("subTotal=\"1386.982602\" total=\"1608.899818\"",
+                  Concept("1.123456", "1234.567800", "1386.982602"), Iva("221.917216", "221.917216")),
+         {}},
+        {"IVA of the header, twice its rate",
+         Document("subTotal=\"123.46\" total=\"162.97\"", Concept("1", "123.46", "123.46"),
+                  Iva("39.51", "39.51")),
+         {"El importe del traslado (39.51) es más que su tasa (16 %) de los conceptos en que cae (123.46) "
+          "(19.75)."}},
+        {"huge IVA on small concepts",
+         Document("subTotal=\"12420.68\" total=\"100012419.68\"", Concept("1", "12420.68", "12420.68"),
+                  Iva("99999999.00", "99999999.00")),
+         {"El importe del traslado (99999999.00) es más que su tasa (16 %) de los conceptos en que cae "
+          "(12420.68) (1987.31)."}},
+        {"IVA on the price with its IEPS",
+         Document("subTotal=\"100.00\" total=\"125.28\"", Concept("1", "100.00", "100.00"),
+                  "<cfdi:Impuestos totalImpuestosTrasladados=\"25.28\"><cfdi:Traslados><cfdi:Traslado "
+                  "impuesto=\"IVA\" tasa=\"16\" importe=\"17.28\"/><cfdi:Traslado impuesto=\"IEPS\" "
+                  "tasa=\"8\" importe=\"8.00\"/></cfdi:Traslados></cfdi:Impuestos>"),
+         {}},
+        {"IVA beyond the price with its IEPS",
+         Document("subTotal=\"100.00\" total=\"125.30\"", Concept("1", "100.00", "100.00"),
+                  "<cfdi:Impuestos totalImpuestosTrasladados=\"25.30\"><cfdi:Traslados><cfdi:Traslado "
+                  "impuesto=\"IVA\" tasa=\"16\" importe=\"17.30\"/><cfdi:Traslado impuesto=\"IEPS\" "
+                  "tasa=\"8\" importe=\"8.00\"/></cfdi:Traslados></cfdi:Impuestos>"),
+         {"El importe del traslado (17.30) es más que su tasa (16 %) de los conceptos en que cae (108.00) "
+          "(17.28)."}},
+        {"half a cent per concept for their rounding",
+         Document("subTotal=\"20.00\" total=\"23.21\"",
+                  Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00"), Iva("3.21", "3.21")),
+         {}},
+        {"a cent beyond the rate of one concept",
+         Document("subTotal=\"20.00\" total=\"23.21\"", Concept("1", "20.00", "20.00"), Iva("3.21", "3.21")),
+         {"El importe del traslado (3.21) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
+          "(3.20)."}},
+        {"IVA on what the discount leaves",
+         Document("subTotal=\"100.00\" descuento=\"10.00\" motivoDescuento=\"PRONTO PAGO\" total=\"106.00\"",
+                  Concept("2", "50.00", "100.00"), Iva("16.00", "16.00")),
+         {"El importe del traslado (16.00) es más que su tasa (16 %) de los conceptos en que cae (90.00) "
+          "(14.40)."}},
+        {"IVA at 16 and at 0 on two concepts",
+         Document("subTotal=\"200.00\" total=\"216.00\"",
+                  Concept("1", "100.00", "100.00") + Concept("1", "100.00", "100.00"),
+                  "<cfdi:Impuestos totalImpuestosTrasladados=\"16.00\"><cfdi:Traslados><cfdi:Traslado "
+                  "impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/><cfdi:Traslado impuesto=\"IVA\" "
+                  "tasa=\"0\" importe=\"0.00\"/></cfdi:Traslados></cfdi:Impuestos>"),
+         {}},
+        {"IVA at 16 and at 11 on the whole of the same concepts",
+         Document("subTotal=\"100.00\" total=\"127.00\"", Concept("1", "100.00", "100.00"),
+                  "<cfdi:Impuestos totalImpuestosTrasladados=\"27.00\"><cfdi:Traslados><cfdi:Traslado "
+                  "impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/><cfdi:Traslado impuesto=\"IVA\" "
+                  "tasa=\"11\" importe=\"11.00\"/></cfdi:Traslados></cfdi:Impuestos>"),
+         {"Los traslados de IVA caen sobre más (200.00) que los conceptos en que pueden caer (100.00)."}},
         {"amount that is no number",
          Document("subTotal=\"100.00\" total=\"116.00\"", Concept("2", "50.00", "1,00.00"), taxes16),
          {"El importe del concepto 1 no es un número: \"1,00.00\".",

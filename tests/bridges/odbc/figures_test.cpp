@@ -22,7 +22,7 @@ struct RefusedCase {
 
 const std::string kIncomplete = BridgeODBC::kIncompleteSale;
 const std::string kFigures = "Quenthora Facturación";
-const std::string kExtraction = "QuenthoraError de extracción de datos ODBC";
+const std::string kExtraction = "Quenthora Error de extracción de datos ODBC";
 
 // The road fixture under a name of this file's own (the fixture class is each file's).
 class BridgeFiguresTest : public BridgeRoadTest {};
@@ -58,13 +58,14 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          "Venta V-3: el total de impuestos trasladados es negativo (-16.00).\n"
          "Venta V-3: el total es negativo (-116.00)."},
         {"thousands separator", [](SaleHeader& h, SaleLine&, SaleTax&) { h.total = "1,116.00"; }, kExtraction,
-         kIncomplete + "\nColumna total: \"1,116.00\""},
+         kIncomplete + "\nVenta V-4, columna total: \"1,116.00\" no es un número."},
         {"decimal comma", [](SaleHeader& h, SaleLine&, SaleTax&) { h.subtotal = "100,00"; }, kExtraction,
-         kIncomplete + "\nColumna subTotal: \"100,00\""},
+         kIncomplete + "\nVenta V-5, columna subTotal: \"100,00\" no es un número."},
         {"no number in a line", [](SaleHeader&, SaleLine& l, SaleTax&) { l.cantidad = "dos"; }, kExtraction,
-         kIncomplete + "\nColumna cantidad de la partida 1: \"dos\""},
+         kIncomplete + "\nVenta V-6, columna cantidad de la partida 1: \"dos\" no es un número."},
         {"no number in a tax", [](SaleHeader&, SaleLine&, SaleTax& t) { t.importe = "16 pesos"; },
-         kExtraction, kIncomplete + "\nColumna importe del traslado 1: \"16 pesos\""},
+         kExtraction,
+         kIncomplete + "\nVenta V-7, columna importe del traslado 1: \"16 pesos\" no es un número."},
         {"negative exchange rate",
          [](SaleHeader& h, SaleLine&, SaleTax&) {
              h.moneda = "USD";
@@ -72,7 +73,48 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          },
          kFigures, "Venta V-8: el tipo de cambio -1 no es mayor que cero."},
         {"no number in the rate", [](SaleHeader& h, SaleLine&, SaleTax&) { h.cambio = "N/A"; }, kExtraction,
-         kIncomplete + "\nColumna tipoCambio: \"N/A\""},
+         kIncomplete + "\nVenta V-9, columna tipoCambio: \"N/A\" no es un número."},
+        {"tax row not the header's total", [](SaleHeader&, SaleLine&, SaleTax& t) { t.importe = "19.00"; },
+         kFigures,
+         "Venta V-10: el total de impuestos trasladados del encabezado 16.00 no es la suma de sus renglones "
+         "de "
+         "impuestos 19.00 (diferencia -3.00)."},
+        {"header's IVA twice its row's",
+         [](SaleHeader& h, SaleLine&, SaleTax&) {
+             h.trasladados = "32.00";
+             h.total = "132.00";
+         },
+         kFigures,
+         "Venta V-11: el total de impuestos trasladados del encabezado 32.00 no es la suma de sus renglones "
+         "de "
+         "impuestos 16.00 (diferencia 16.00)."},
+        {"rate the program does not offer", [](SaleHeader&, SaleLine&, SaleTax& t) { t.tasa = "16.5"; },
+         kFigures,
+         "Venta V-12: la tasa de IVA 16.5 % del traslado 1 no la ofrece el programa (0, 11 o 16 %)."},
+        {"retention without the header's total",
+         [](SaleHeader&, SaleLine&, SaleTax& t) {
+             t.tipo = "0";
+             t.importe = "10.67";
+         },
+         kFigures,
+         "Venta V-13: el total de impuestos trasladados del encabezado 16.00 no es la suma de sus renglones "
+         "de "
+         "impuestos 0.00 (diferencia 16.00).\n"
+         "Venta V-13: el total de impuestos retenidos del encabezado 0.00 no es la suma de sus renglones de "
+         "impuestos 10.67 (diferencia -10.67)."},
+        {"negative discount",
+         [](SaleHeader& h, SaleLine&, SaleTax&) {
+             h.descuento = "-0.01";
+             h.total = "116.01";
+         },
+         kFigures, "Venta V-14: el descuento es negativo (-0.01)."},
+        {"customer not found", [](SaleHeader& h, SaleLine&, SaleTax&) { h.cliente = "C-9"; }, kExtraction,
+         kIncomplete + "\nVenta V-15, columna Id_Rfc del cliente \"C-9\": vacía; el cliente no se encontró o "
+                       "no tiene RFC."},
+        {"customer left empty", [](SaleHeader& h, SaleLine&, SaleTax&) { h.cliente = ""; }, kExtraction,
+         kIncomplete + "\nVenta V-16, columna id_Rfc: vacía; la venta no nombra a su cliente."},
+        {"total left empty", [](SaleHeader& h, SaleLine&, SaleTax&) { h.total = ""; }, kExtraction,
+         kIncomplete + "\nVenta V-17, columna total: vacía."},
     };
     int n = 0;
     for (const RefusedCase& c : cases) {
@@ -98,6 +140,121 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
         EXPECT_EQ(dialogs.Messages()[0].caption, c.caption);
         EXPECT_EQ(Count(Table("ctr_folios")), 0);
         EXPECT_TRUE(SealedFiles().empty());
+    }
+}
+
+TEST_F(BridgeFiguresTest, NullCustomerAndTotalAreNamedWithTheSale) {
+    struct Case {
+        const char* id;
+        const char* column;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"N-1", "cliente", "Venta N-1, columna id_Rfc: vacía; la venta no nombra a su cliente."},
+        {"N-2", "total", "Venta N-2, columna total: vacía."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        sales->AddPlainSale(c.id);
+        sales->Exec(std::string("UPDATE venta SET ") + c.column + " = NULL WHERE id = '" + c.id + "'");
+        BridgeODBC::TSaleLoader sale;
+        sale.ReadSettings(home.Path(), kClave);
+        sale.LoadSale(c.id, Company(), "MATRIZ");
+        input.serieItem = "A->1";
+        input.branchText = "MATRIZ";
+        input.branchesListed = true;
+        BridgeODBC::TBridgeRoad r(Company(), host);
+        dialogs.ClearCalls();
+        EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
+        EXPECT_EQ(Textos().back(), kIncomplete + "\n" + c.message);
+        EXPECT_EQ(dialogs.Messages().back().caption, kExtraction);
+        EXPECT_EQ(Count(Table("ctr_folios")), 0);
+    }
+}
+
+TEST_F(BridgeFiguresTest, ASaleWithoutLinesIsRefusedNamingIt) {
+    SaleHeader header{"L-1"};
+    sales->AddSale(header);
+    sales->AddTax("L-1", {});
+    BridgeODBC::TSaleLoader sale;
+    sale.ReadSettings(home.Path(), kClave);
+    sale.LoadSale("L-1", Company(), "MATRIZ");
+    input.serieItem = "A->1";
+    input.branchText = "MATRIZ";
+    input.branchesListed = true;
+    BridgeODBC::TBridgeRoad r(Company(), host);
+    dialogs.ClearCalls();
+    EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
+    ASSERT_EQ(Textos(),
+              std::vector<std::string>{"Venta L-1: la venta no tiene partidas; su consulta de detalle "
+                                       "(Query_GlobalDetalle) no dio ningún concepto."});
+    EXPECT_EQ(dialogs.Messages()[0].caption, kFigures);
+    EXPECT_EQ(Count(Table("ctr_folios")), 0);
+
+    // A sale of another voucher type stops its load before its lines: "Facturar" names the type read.
+    SaleHeader credit{"L-2"};
+    credit.tipo = "egreso";
+    sales->AddSale(credit);
+    sales->AddLine("L-2", {});
+    sales->AddTax("L-2", {});
+    dialogs.ClearCalls();
+    sale.LoadSale("L-2", Company(), "MATRIZ");
+    const std::string mismatch =
+        std::string(BridgeODBC::kTypeMismatch) +
+        "\nVenta L-2, columna tipoDeComprobante: \"egreso\"; la serie pide \"ingreso\".";
+    EXPECT_EQ(Textos(), std::vector<std::string>{mismatch});
+    dialogs.ClearCalls();
+    EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
+    EXPECT_EQ(Textos(), std::vector<std::string>{mismatch});
+}
+
+TEST_F(BridgeFiguresTest, TheDocumentWritesTheSumsOfItsOwnParts) {
+    struct Case {
+        const char* name;
+        std::function<void(SaleHeader&, std::vector<SaleLine>&, SaleTax&)> change;
+        std::vector<std::string> written;
+    };
+    const std::vector<Case> cases = {
+        {"discount of six decimals, the header's total a cent off",
+         [](SaleHeader& h, std::vector<SaleLine>&, SaleTax& t) {
+             h.descuento = "7.312340";
+             h.motivo = "PRONTO PAGO";
+             h.trasladados = t.importe = "14.83";
+             h.total = "107.53";
+         },
+         {" descuento=\"7.312340\"", " total=\"107.52\"", "totalImpuestosTrasladados=\"14.83\""}},
+        {"lines of four decimals, the header's subtotal a cent off",
+         [](SaleHeader& h, std::vector<SaleLine>& lines, SaleTax&) {
+             lines = {{"ART-1", "1", "PZA", "T-1", "TE", "33.3333", "33.3333"},
+                      {"ART-2", "1", "PZA", "T-2", "TE", "33.3333", "33.3333"},
+                      {"ART-3", "1", "PZA", "T-3", "TE", "33.3333", "33.3333"}};
+             h.subtotal = "99.99";
+             h.total = "115.99";
+         },
+         {" subTotal=\"100.00\"", " total=\"116.00\"", "totalImpuestosTrasladados=\"16.00\""}},
+        {"tax row of six decimals",
+         [](SaleHeader& h, std::vector<SaleLine>&, SaleTax& t) {
+             t.importe = "15.999999";
+             h.trasladados = "16.00";
+         },
+         {" total=\"116.00\"", "totalImpuestosTrasladados=\"16.00\"", "importe=\"15.999999\""}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "P-" + std::to_string(++n);
+        SaleHeader header{id};
+        std::vector<SaleLine> lines(1);
+        SaleTax tax;
+        c.change(header, lines, tax);
+        sales->AddSale(header);
+        for (const SaleLine& l : lines)
+            sales->AddLine(id, l);
+        sales->AddTax(id, tax);
+        ASSERT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+        const std::string filed = ReadText(road->XmlPath());
+        for (const std::string& part : c.written)
+            EXPECT_NE(filed.find(part), std::string::npos) << part << "\n" << filed;
     }
 }
 
@@ -143,8 +300,20 @@ TEST_F(BridgeFiguresTest, DocumentsThatDoNotAddUpOrFitTheirColumnsAreNeitherSeal
              h.total = "10000000000.00";
          },
          "El total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
-        {"tax total not its elements", [](SaleHeader&, SaleLine&, SaleTax& t) { t.importe = "19.00"; },
-         "El total de impuestos trasladados (16.00) no es la suma de los traslados (19.00)."},
+        {"IVA above its rate of the concepts",
+         [](SaleHeader& h, SaleLine&, SaleTax& t) {
+             h.trasladados = t.importe = "32.00";
+             h.total = "132.00";
+         },
+         "El importe del traslado (32.00) es más que su tasa (16.00 %) de los conceptos en que cae (100.00) "
+         "(16.00)."},
+        {"huge IVA of header and row alike",
+         [](SaleHeader& h, SaleLine&, SaleTax& t) {
+             h.trasladados = t.importe = "99999999.00";
+             h.total = "100000099.00";
+         },
+         "El importe del traslado (99999999.00) es más que su tasa (16.00 %) de los conceptos en que cae "
+         "(100.00) (16.00)."},
         {"amount not its product", [](SaleHeader&, SaleLine& l, SaleTax&) { l.cantidad = "3"; },
          "El importe del concepto 1 (100.00) no es la cantidad por el precio unitario (150.00)."},
     };

@@ -200,7 +200,8 @@ TEST_F(LoadingTest, TableOfLoads) {
              EXPECT_FALSE(l.Receptor);
              EXPECT_TRUE(l.LineDescriptions.empty());
          },
-         {kTypeMessage},
+         {std::string(kTypeMessage) +
+          "\nVenta E-1, columna tipoDeComprobante: \"egreso\"; la serie pide \"ingreso\"."},
          R::TypeMismatch},
         {"a failing customer query: the sale cannot be issued",
          [](SaleSource& s, WizardQueries& q) {

@@ -373,7 +373,8 @@ TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
     input.serieItem = "A->1";
     input.branchText = "MATRIZ";
     input.branchesListed = true;
-    const std::string caption = "QuenthoraError de extracción de datos ODBC";
+    const std::string caption = "Quenthora Error de extracción de datos ODBC";
+    const std::string incomplete = BridgeODBC::kIncompleteSale;
     struct Case {
         const char* name;
         std::function<void()> change;
@@ -381,12 +382,18 @@ TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
     };
     const std::vector<Case> cases = {
         {"series of another type", [&] { BridgeODBC::ExpectedVoucherType = "egreso"; },
-         BridgeODBC::kTypeMismatch},
-        {"no branch listed", [&] { input.branchesListed = false; }, BridgeODBC::kIncompleteSale},
+         std::string(BridgeODBC::kTypeMismatch) +
+             "\nVenta R-1, columna tipoDeComprobante: \"ingreso\"; la serie pide \"egreso\"."},
+        {"no branch listed", [&] { input.branchesListed = false; }, incomplete},
         {"total not a number", [&] { sale.Comprobante->SetTotal("116,00"); },
-         std::string(BridgeODBC::kIncompleteSale) + "\nColumna total: \"116,00\""},
-        {"empty receptor RFC", [&] { sale.Receptor->SetRfc(""); }, BridgeODBC::kIncompleteSale},
-        {"taxes not read", [&] { sale.Done.taxes = false; }, BridgeODBC::kIncompleteSale},
+         incomplete + "\nVenta R-1, columna total: \"116,00\" no es un número."},
+        {"empty receptor RFC", [&] { sale.Receptor->SetRfc(""); },
+         incomplete + "\nVenta R-1, columna Id_Rfc del cliente \"C-1\": vacía; el cliente no se encontró o "
+                      "no tiene RFC."},
+        {"taxes not read", [&] { sale.Done.taxes = false; },
+         incomplete + "\nVenta R-1: no se leyó la consulta de impuestos (Query_GlobalImpuestos)."},
+        {"address not read", [&] { sale.Done.address = false; },
+         incomplete + "\nVenta R-1: no se leyó la dirección del cliente \"C-1\" (Query_DFiscal)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,9 +404,10 @@ TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
         dialogs.ClearCalls();
         EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
         ASSERT_EQ(Textos(), std::vector<std::string>{c.message});
-        EXPECT_EQ(dialogs.Messages()[0].caption, c.message == BridgeODBC::kTypeMismatch ? "" : caption);
+        EXPECT_EQ(dialogs.Messages()[0].caption,
+                  c.message.rfind(BridgeODBC::kTypeMismatch, 0) == 0 ? "" : caption);
     }
-    // No series or no lines: nothing at all.
+    // No series: nothing at all.
     dialogs.ClearCalls();
     input.serieItem.clear();
     EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);

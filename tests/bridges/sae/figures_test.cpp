@@ -56,7 +56,8 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
          "Venta F1: la partida 1 tiene un importe negativo (-100.00).\n"
          "Venta F1: el subtotal es negativo (-100.00).\n"
          "Venta F1: el total de impuestos trasladados es negativo (-16.00).\n"
-         "Venta F1: el total es negativo (-116.00)."},
+         "Venta F1: el total es negativo (-116.00).\n"
+         "Venta F1: el IVA del encabezado -16.00 no es el de sus partidas 16.00 (diferencia -32.00)."},
         {"article missing from INVE",
          [](TSaeSnapshot& s) {
              s.lineRows = 2;
@@ -65,9 +66,50 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
              s.total = 174;
          },
          "Venta F1: 1 de sus 2 partidas no tiene su artículo en el catálogo de artículos (INVE).\n"
-         "Venta F1: el subtotal 150.00 no es la suma de sus partidas 100.00 (diferencia 50.00)."},
+         "Venta F1: el subtotal 150.00 no es la suma de sus partidas 100.00 (diferencia 50.00).\n"
+         "Venta F1: el IVA del encabezado 24.00 no es el de sus partidas 16.00 (diferencia 8.00)."},
         {"quantity no number", [](TSaeSnapshot& s) { SetLine(s, "CANTIDAD", "DOS"); },
          "Venta F1: la partida 1 tiene en CANTIDAD un valor que no es un número: \"DOS\"."},
+        {"header IVA twice the lines'",
+         [](TSaeSnapshot& s) {
+             s.iva = 32;
+             s.total = 132;
+         },
+         "Venta F1: el IVA del encabezado 32.00 no es el de sus partidas 16.00 (diferencia 16.00)."},
+        {"huge header IVA",
+         [](TSaeSnapshot& s) {
+             s.iva = 99999999;
+             s.total = 100000099;
+         },
+         "Venta F1: el IVA del encabezado 99999999.00 no es el de sus partidas 16.00 (diferencia "
+         "99999983.00)."},
+        {"header IEPS the lines do not have",
+         [](TSaeSnapshot& s) {
+             s.ieps = 8;
+             s.total = 124;
+         },
+         "Venta F1: el IEPS del encabezado 8.00 no es el de sus partidas 0.00 (diferencia 8.00)."},
+        {"rate the program does not offer",
+         [](TSaeSnapshot& s) {
+             s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16.5", "16"}};
+         },
+         "Venta F1: la tasa de IVA 16.5 % de sus partidas no la ofrece el programa (0, 11 o 16 %)."},
+        {"negative header discount",
+         [](TSaeSnapshot& s) {
+             s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "-0.01"}};
+             s.total = 116.01;
+         },
+         "Venta F1: el descuento es negativo (-0.01)."},
+        {"line discount of 150 %",
+         [](TSaeSnapshot& s) {
+             s.taxRows = {{{"PRECIO", "100"}, {"DESCUENTO", "150"}, {"IEPS", "0"}, {"IVA", "16"}}};
+         },
+         "Venta F1: la partida 1 tiene un descuento de 150 %: el descuento debe ser de 0 a menos de 100 %."},
+        {"negative line discount",
+         [](TSaeSnapshot& s) {
+             s.taxRows = {{{"PRECIO", "100"}, {"DESCUENTO", "-5"}, {"IEPS", "0"}, {"IVA", "16"}}};
+         },
+         "Venta F1: la partida 1 tiene un descuento de -5 %: el descuento debe ser de 0 a menos de 100 %."},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +142,70 @@ TEST_F(SaeFiguresTest, ASixDecimalQuantityIsWrittenWholeSoItsAmountIsItsProduct)
     EXPECT_NE(filed.find("subTotal=\"1386.98\""), std::string::npos);
     EXPECT_NE(filed.find("total=\"1608.90\""), std::string::npos);
     Verify(sae->LastIssue());
+}
+
+TEST_F(SaeFiguresTest, TheDocumentWritesWhatTheLinesGiveAndAddsUpFromItsOwnFigures) {
+    struct Case {
+        const char* name;
+        std::function<void(TSaeSnapshot&)> change;
+        std::vector<std::string> written; // parts of the document
+        std::string recordedTotal;
+    };
+    const auto line = [](const std::string& id, const std::string& importe) {
+        return Factura_BQNT::TSaeRow{{"ID", id},        {"CANTIDAD", "1"},    {"PRECIO", importe},
+                                     {"DESCRIP", "TE"}, {"IMPORTE", importe}, {"IVA", "T"},
+                                     {"UNIDAD", "PZA"}};
+    };
+    const std::vector<Case> cases = {
+        {"three lines of four decimals, the header's figures a cent off",
+         [&](TSaeSnapshot& s) {
+             s.lines = {line("P1", "33.3333"), line("P2", "33.3333"), line("P3", "33.3333")};
+             s.lineRows = 3;
+             s.subtotal = 99.99;
+             s.iva = 16.01;
+             s.total = 116;
+             s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", "15.999984"}};
+         },
+         {"subTotal=\"100.00\"", "total=\"116.00\"", "totalImpuestosTrasladados=\"16.00\"",
+          "<cfdi:Traslado importe=\"16.00\" tasa=\"16\" impuesto=\"IVA\"/>"},
+         "116.00"},
+        {"IEPS with the IVA on the price and its IEPS",
+         [](TSaeSnapshot& s) {
+             s.ieps = 8;
+             s.iva = 17.28;
+             s.total = 125.28;
+             s.taxes = {{"IEPS", "8", "8"}, {"IVA", "16", "17.28"}};
+         },
+         {"total=\"125.28\"", "totalImpuestosTrasladados=\"25.28\"",
+          "<cfdi:Traslado importe=\"8.00\" tasa=\"8\" impuesto=\"IEPS\"/>",
+          "<cfdi:Traslado importe=\"17.28\" tasa=\"16\" impuesto=\"IVA\"/>"},
+         "125.28"},
+        {"discount of six decimals counted as written",
+         [](TSaeSnapshot& s) {
+             s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "10.123456"}};
+             s.iva = 14.38;
+             s.total = 104.26;
+             s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", "14.38025"}};
+         },
+         {"descuento=\"10.123456\"", "subTotal=\"100.00\"", "total=\"104.26\"",
+          "totalImpuestosTrasladados=\"14.38\""},
+         "104.26"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSaeSnapshot sale = Sale();
+        sale.docKey = "W" + std::to_string(++n);
+        c.change(sale);
+        ASSERT_EQ(Issue(sale), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+        const std::string filed = ReadText(sae->LastIssue().xmlPath);
+        for (const std::string& part : c.written)
+            EXPECT_NE(filed.find(part), std::string::npos) << part << "\n" << filed;
+        EXPECT_EQ(
+            Row("printf('%.2f', total)", Table("CFD_Reports"), "uuid = '" + sae->LastIssue().uuid + "'"),
+            c.recordedTotal);
+        Verify(sae->LastIssue());
+    }
 }
 
 TEST_F(SaeFiguresTest, DocumentsWhoseRecordsDoNotFitTheirColumnsAreNeitherSealedNorStamped) {

@@ -250,24 +250,30 @@ TEST_F(SaeWriterTest, TaxesSummedByRateInOrderOfFirstAppearance) {
         EConvertError);
 }
 
-TEST_F(SaeWriterTest, TrasladoLinesCarryTheSaleTotalForOneRateAndEachRatesAmountForSeveral) {
+TEST_F(SaeWriterTest, TrasladoLinesCarryWhatTheLinesGiveAtEachRate) {
     using SaeSaleRules::TSaeTax;
     const SaeSaleRules::TTraslados one =
-        SaeSaleRules::TrasladoLines({{"IEPS", "0", "0"}, {"IVA", "16", "22.4"}}, 22.4, 0);
+        SaeSaleRules::TrasladoLines({{"IEPS", "0", "0"}, {"IVA", "16", "22.4"}});
     EXPECT_EQ(one.lines, "<cfdi:Traslado importe=\"22.40\" tasa=\"16\" impuesto=\"IVA\"/>\r\n");
     EXPECT_EQ(one.tipoIva, "16");
+    EXPECT_EQ(one.transferred.Text(), "22.40");
 
-    const SaeSaleRules::TTraslados two = SaeSaleRules::TrasladoLines(
-        {{"IVA", "16", "16.125"}, {"IVA", "0", "0"}, {"IVA", "11", "-1"}}, 16.13, 0);
+    // Each rate's own amount, rounded on its own; a negative one is left out.
+    const SaeSaleRules::TTraslados two =
+        SaeSaleRules::TrasladoLines({{"IVA", "16", "16.125"}, {"IVA", "0", "0"}, {"IVA", "11", "-1"}});
     EXPECT_EQ(two.lines, "<cfdi:Traslado importe=\"16.13\" tasa=\"16\" impuesto=\"IVA\"/>\r\n"
                          "<cfdi:Traslado importe=\"0.00\" tasa=\"0\" impuesto=\"IVA\"/>\r\n");
     EXPECT_EQ(two.tipoIva, "0");
+    EXPECT_EQ(two.iva.Text(), "16.13");
 
+    // Amounts of more decimals than the cent: the lines carry them rounded and the totals are the
+    // sums of what the lines carry.
     const SaeSaleRules::TTraslados ieps =
-        SaeSaleRules::TrasladoLines({{"IEPS", "8", "8"}, {"IVA", "16", "17.28"}}, 17.28, 8);
+        SaeSaleRules::TrasladoLines({{"IEPS", "8", "8.004"}, {"IEPS", "0", "0"}, {"IVA", "16", "17.28064"}});
     EXPECT_EQ(ieps.lines, "<cfdi:Traslado importe=\"8.00\" tasa=\"8\" impuesto=\"IEPS\"/>\r\n"
                           "<cfdi:Traslado importe=\"17.28\" tasa=\"16\" impuesto=\"IVA\"/>\r\n");
-    EXPECT_EQ(SaeSaleRules::TrasladoLines({}, 0, 0).tipoIva, "");
+    EXPECT_EQ(ieps.transferred.Text(), "25.28");
+    EXPECT_EQ(SaeSaleRules::TrasladoLines({}).tipoIva, "");
 }
 
 TEST_F(SaeWriterTest, PaymentMethodCodesFollowTheBoxItems) {

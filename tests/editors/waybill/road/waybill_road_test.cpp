@@ -142,7 +142,7 @@ TEST_F(WaybillRoadTest, RowsAndPostingsOfForeignNationalCreditAndCreditNoteWaybi
     std::ofstream(home.File("divisas.ini"))
         << "[DivisasVenta]\nUSD=13\nEUR=15.2\n[DivisasCompra]\nUSD=12.5\n";
 
-    // A USD credit waybill of 100.00 with VAT 16.00 at 13.00, issued in December while the company
+    // A USD credit waybill of 84.00 with VAT 13.44 at 13.00, issued in December while the company
     // was opened in January: rows in pesos, the month table of December made, the movement in
     // January's.
     TWaybillSnapshot usd = Cash();
@@ -152,7 +152,8 @@ TEST_F(WaybillRoadTest, RowsAndPostingsOfForeignNationalCreditAndCreditNoteWaybi
     usd.concepts.At(colPrecio, 2) = "12.00";
     usd.concepts.At(colImporte, 2) = "24.00";
     usd.totals.subtotal = 84;
-    usd.totals.total = 100;
+    usd.totals.iva = 13.44;
+    usd.totals.total = 97.44;
     ASSERT_EQ(Run(usd), TWaybillRoad::Outcome::Issued) << ::testing::PrintToString(Textos());
     const std::string idfact = road->LastRun().idfact;
     const std::string uuid = road->LastRun().uuid;
@@ -165,23 +166,23 @@ TEST_F(WaybillRoadTest, RowsAndPostingsOfForeignNationalCreditAndCreditNoteWaybi
             "printf('%.2f %.2f', total, imp) || ' ' || state || nc || ' ' || printf('%.4f', tcambio) || "
             "' ' || moneda || ' ' || mes || '/' || ano || ' ' || tipo || ' ' || cxc || pagada || ivaex",
             Table("CFD_Reports")),
-        "MATRIZ 13 CP1 13/12/2026 12:00:00 BBB010101BB1 1300.00 208.00 10 13.0000 USD 12/2026 3 101");
+        "MATRIZ 13 CP1 13/12/2026 12:00:00 BBB010101BB1 1266.72 174.72 10 13.0000 USD 12/2026 3 101");
     EXPECT_EQ(
         Row("idfact || ' ' || total || ' ' || imp || ' ' || tipo || ' ' || "
             "printf('%g %g %g %g', ivaret, isrret, locret, loctra) || ' [' || lretna || ltrana || '] ' || "
             "ivaex || pagada || credito",
             Table("cfd", 12, 2026)),
-        idfact + " 1300.00 208.00 3 -1 -1 -1 -1 [] 101");
+        idfact + " 1266.72 174.72 3 -1 -1 -1 -1 [] 101");
     EXPECT_EQ(Row("serie || folio || ' ' || printf('%.4f', tcambio) || ' ' || monedab || monedao",
                   Table("dbdivisas")),
               "CP1 13.0000 21");
     EXPECT_EQ(Row("tipo || ' ' || concep || ' ' || printf('%.2f', monto) || ' ' || cancel",
                   Table("movtos", 1, 2026)),
-              "VC Documento CP1 Expedido a BBB010101BB1 1300.00 0");
+              "VC Documento CP1 Expedido a BBB010101BB1 1266.72 0");
     EXPECT_EQ(
         Row("idfact || ' ' || serie || folio || ' ' || printf('%.2f', deuda) || ' ' || flpago", Table("cxc")),
-        idfact + " CP1 1300.00 2027-01-12");
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"2000000002 0.00 1300.00", "4000000001 1300.00 0.00"}));
+        idfact + " CP1 1266.72 2027-01-12");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"2000000002 0.00 1266.72", "4000000001 1266.72 0.00"}));
     EXPECT_EQ(Sql("select count(*) from " + Table("Aduanas")), "0");
 
     // A national cash waybill with a dollar purchase rate of 12.50 and a local retained tax.
@@ -219,7 +220,7 @@ TEST_F(WaybillRoadTest, RowsAndPostingsOfForeignNationalCreditAndCreditNoteWaybi
     ASSERT_EQ(journal.size(), 6u);
     EXPECT_EQ(journal[4], "2000000002 116.00 0.00");
     EXPECT_EQ(journal[5], "4000000001 0.00 116.00");
-    EXPECT_EQ(Ledger("2000000002"), "116.00/1300.00/-1184.00");
+    EXPECT_EQ(Ledger("2000000002"), "116.00/1266.72/-1150.72");
 
     // Each folio once: the control rows and the series advanced by three.
     EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "CP1,CP2,CP3");

@@ -1,0 +1,128 @@
+#include "WrittenAmount.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using Units = __int128;
+
+Units Power(int n) {
+    Units p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// `units` to a multiple of 10^`drop`, half away from zero.
+Units RoundAway(Units units, int drop) {
+    if (drop <= 0)
+        return units;
+    const Units step = Power(drop);
+    const Units half = step / 2;
+    const Units magnitude = units < 0 ? -units : units;
+    const Units rounded = (magnitude + half) / step * step;
+    return units < 0 ? -rounded : rounded;
+}
+
+} // namespace
+
+std::optional<TWrittenAmount> TWrittenAmount::Parse(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    Units whole = 0;
+    Units fraction = 0;
+    int decimals = 0;
+    int digits = 0;
+    bool point = false;
+    int lastKept = 0; // the first digit past kMaxDecimals, for the rounding
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        ++digits;
+        if (!point) {
+            // Beyond 10^20 no amount of a document lies; the check names it as too large elsewhere.
+            if (whole > Power(20))
+                return std::nullopt;
+            whole = whole * 10 + (c - '0');
+        } else if (decimals < kMaxDecimals) {
+            fraction = fraction * 10 + (c - '0');
+            ++decimals;
+        } else {
+            if (decimals == kMaxDecimals && lastKept == 0)
+                lastKept = c - '0' + 1;
+            ++decimals;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const int kept = std::min(decimals, kMaxDecimals);
+    Units units = whole * Power(kMaxDecimals) + fraction * Power(kMaxDecimals - kept);
+    if (lastKept - 1 >= 5)
+        ++units;
+    return TWrittenAmount(negative ? -units : units, std::min(decimals, kMaxDecimals));
+}
+
+TWrittenAmount TWrittenAmount::Of(double value, int decimals) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, kMaxDecimals) + 3, value);
+    const std::optional<TWrittenAmount> parsed = Parse(buffer);
+    return parsed ? parsed->Rounded(decimals) : TWrittenAmount();
+}
+
+TWrittenAmount TWrittenAmount::Rounded(int decimals) const {
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    return TWrittenAmount(RoundAway(m_units, kMaxDecimals - decimals), decimals);
+}
+
+std::string TWrittenAmount::Text(int decimals) const {
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    const Units units = RoundAway(m_units, kMaxDecimals - decimals);
+    Units magnitude = units < 0 ? -units : units;
+    const Units scale = Power(kMaxDecimals);
+    Units whole = magnitude / scale;
+    Units fraction = magnitude % scale / Power(kMaxDecimals - decimals);
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(whole % 10)));
+        whole /= 10;
+    } while (whole > 0);
+    std::string out = (units < 0 ? "-" : "") + digits;
+    if (decimals > 0) {
+        std::string tail(size_t(decimals), '0');
+        for (int k = decimals - 1; k >= 0; --k) {
+            tail[size_t(k)] = char('0' + int(fraction % 10));
+            fraction /= 10;
+        }
+        out += "." + tail;
+    }
+    return out;
+}
+
+std::string TWrittenAmount::Text() const {
+    return Text(std::max(m_decimals, 2));
+}
+
+long double TWrittenAmount::Value() const {
+    return static_cast<long double>(m_units) / static_cast<long double>(Power(kMaxDecimals));
+}
+
+TWrittenAmount TWrittenAmount::operator+(const TWrittenAmount& other) const {
+    return TWrittenAmount(m_units + other.m_units, std::max(m_decimals, other.m_decimals));
+}
+
+TWrittenAmount TWrittenAmount::operator-(const TWrittenAmount& other) const {
+    return TWrittenAmount(m_units - other.m_units, std::max(m_decimals, other.m_decimals));
+}
+
+bool TWrittenAmount::AgreesWith(const TWrittenAmount& written) const {
+    return Rounded(std::max(written.Decimals(), 2)) == written;
+}
