@@ -57,7 +57,8 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
     SetFormStyle(TFormStyle::fsStayOnTop);
     SetPosition(TPosition::poDesktopCenter);
     SetClientWidth(419);
-    SetClientHeight(98);
+    // The logo group whole above the scroll box's horizontal bar.
+    SetClientHeight(114);
     ScrollBox1 = new TScrollBox(this);
     ScrollBox1->SetAlign(TAlign::alClient);
 
@@ -66,17 +67,18 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
     GroupBox1->SetBounds(4, 2, 300, 92);
     Label1 = new TLabel(GroupBox1);
     Label1->SetCaption("Seleccionar Archivo");
-    Label1->SetBounds(8, 2, 150, 16);
+    // Below the group's caption, which Qt draws inside the box.
+    Label1->SetBounds(8, 18, 150, 16);
     Edit1 = new TEdit(GroupBox1);
     Edit1->SetReadOnly(true);
     Edit1->SetEnabled(false);
-    Edit1->SetBounds(8, 18, 250, 22);
+    Edit1->SetBounds(8, 34, 250, 22);
     Button1 = new TButton(GroupBox1);
     Button1->SetCaption("?");
-    Button1->SetBounds(262, 18, 28, 22);
+    Button1->SetBounds(262, 34, 28, 22);
     Label2 = new TLabel(GroupBox1);
     Label2->SetCaption("Imagen en formato bmp de maximo\n200 x 90 pixels");
-    Label2->SetBounds(8, 42, 280, 30);
+    Label2->SetBounds(8, 58, 280, 30);
 
     GroupBox2 = new TGroupBox(ScrollBox1);
     GroupBox2->SetBounds(308, 2, 106, 92);
@@ -144,10 +146,10 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
     Label5->SetBounds(8, 18, 120, 16);
     ComboBox1 = new TComboBox(GroupBox4);
     ComboBox1->SetStyle(TComboBoxStyle::csDropDownList);
-    ComboBox1->SetBounds(130, 16, 140, 22);
+    ComboBox1->SetBounds(130, 18, 140, 22);
     Button2 = new TButton(GroupBox4);
     Button2->SetCaption("Agregar Personalización");
-    Button2->SetBounds(276, 16, 126, 22);
+    Button2->SetBounds(276, 18, 126, 22);
     PageControl1 = new TPageControl(GroupBox4);
     PageControl1->SetBounds(8, 42, 394, 122);
     ListBox1 = IdList(PageControl1, "Campos Adicionales");

@@ -82,6 +82,29 @@ void EnsureQtApplication() {
     InstallQtTranslations();
 }
 
+namespace {
+// Qt 6 asks for the file kinds of its file dialogs' "Tipo" column ("Folder", "%1 File", "Drive")
+// under the icon provider's context, while the Spanish catalogues of the distribution's Qt carry
+// them only under the file dialog's, where Qt 5 asked for them: the column said "Folder" in an
+// otherwise Spanish dialog. The icon provider's words are looked up there. Installed before the
+// catalogue, so that a catalogue that does carry the icon provider's words answers first.
+class FileKindsFromFileDialog : public QTranslator {
+public:
+    FileKindsFromFileDialog(const QTranslator& catalogue, QObject* parent)
+        : QTranslator(parent), catalogue_(catalogue) {}
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        return catalogue_.translate("QFileDialog", source, disambiguation, n);
+    }
+    bool isEmpty() const override { return catalogue_.isEmpty(); }
+
+private:
+    const QTranslator& catalogue_;
+};
+} // namespace
+
 void InstallQtTranslations() {
     // Qt's own words (file dialogs, the line edit's menu) in the program's Mexican Spanish: Qt looks
     // for qtbase_es_MX, then qtbase_es. Without the translation files Qt keeps its English.
@@ -94,10 +117,12 @@ void InstallQtTranslations() {
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QLocale(QLocale::Spanish, QLocale::Mexico), "qtbase", "_",
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(new FileKindsFromFileDialog(*translator, translator));
         QCoreApplication::installTranslator(translator);
-    else
+    } else {
         delete translator;
+    }
 }
 
 void Dispatch(const std::function<void()>& handler) {

@@ -23,9 +23,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 TEST_F(VclTest, ExceptionFromAUserEventIsShownInTheErrorBoxAndTheLoopGoesOn) {
     app->SetTitle("Quenthora");
@@ -275,6 +277,55 @@ TEST_F(VclTest, FileDialogIsQtsOwnInSpanishWithTheFilterTextsWhole) {
     EXPECT_EQ(date, "5 de enero");
 }
 
+namespace {
+
+// Qt's file dialog opened on a folder, as it lists the entries named: their columns' texts by name
+// (the folder is listed in the background), and the columns' headings.
+struct FileDialogListing {
+    std::vector<std::string> headings;
+    std::map<std::string, std::vector<std::string>> rows;
+};
+
+FileDialogListing ListInFileDialog(const std::string& folder, const std::vector<std::string>& names) {
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    FileDialogListing listing;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* view = dialog->findChild<QTreeView*>("treeView");
+        ASSERT_NE(view, nullptr);
+        QAbstractItemModel* model = view->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            listing.headings.push_back(model->headerData(column, Qt::Horizontal).toString().toStdString());
+        QElapsedTimer waited;
+        waited.start();
+        while (listing.rows.size() < names.size() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                const std::string name = model->index(row, 0, root).data().toString().toStdString();
+                if (std::find(names.begin(), names.end(), name) == names.end())
+                    continue;
+                std::vector<std::string>& texts = listing.rows[name];
+                texts.clear();
+                for (int column = 0; column < model->columnCount(root); ++column)
+                    texts.push_back(model->index(row, column, root).data().toString().toStdString());
+            }
+        }
+        dialog->reject();
+    });
+    FileDialogOptions options;
+    options.title = "Abrir";
+    options.initialDir = folder;
+    std::string path;
+    EXPECT_FALSE(qt.OpenFile(options, path));
+    SetDialogService(previous);
+    return listing;
+}
+
+} // namespace
+
 TEST_F(VclTest, FileDialogWritesModificationDatesAndTheirHeadingInSpanish) {
     TempFolder folder;
     const std::string file = folder.File("factura.xml");
@@ -285,39 +336,28 @@ TEST_F(VclTest, FileDialogWritesModificationDatesAndTheirHeadingInSpanish) {
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
     }
-    QtDialogs qt;
-    DialogService* previous = SetDialogService(&qt);
-    std::string heading, date;
-    QTimer::singleShot(50, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto* view = dialog->findChild<QTreeView*>("treeView");
-        ASSERT_NE(view, nullptr);
-        QAbstractItemModel* model = view->model();
-        heading = model->headerData(3, Qt::Horizontal).toString().toStdString();
-        // The folder is listed in the background.
-        QElapsedTimer waited;
-        waited.start();
-        while (date.empty() && waited.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            const QModelIndex root = view->rootIndex();
-            for (int row = 0; row < model->rowCount(root); ++row)
-                if (model->index(row, 0, root).data().toString() == "factura.xml")
-                    date = model->index(row, 3, root).data().toString().toStdString();
-        }
-        dialog->reject();
-    });
-    FileDialogOptions options;
-    options.title = "Abrir";
-    options.initialDir = folder.Path();
-    std::string path;
-    EXPECT_FALSE(qt.OpenFile(options, path));
-    SetDialogService(previous);
+    constexpr int kModified = 3;
+    const FileDialogListing listing = ListInFileDialog(folder.Path(), {"factura.xml"});
+    ASSERT_EQ(listing.rows.count("factura.xml"), 1u);
+    ASSERT_GT(listing.headings.size(), size_t(kModified));
     EXPECT_EQ(
-        date,
+        listing.rows.at("factura.xml")[kModified],
         QLocale(QLocale::Spanish, QLocale::Mexico).toString(modified, QLocale::ShortFormat).toStdString());
-    EXPECT_EQ(heading, QCoreApplication::translate("QFileSystemModel", "Date Modified").toStdString());
-    EXPECT_NE(heading, "Date Modified");
+    EXPECT_EQ(listing.headings[kModified],
+              QCoreApplication::translate("QFileSystemModel", "Date Modified").toStdString());
+    EXPECT_NE(listing.headings[kModified], "Date Modified");
+}
+
+TEST_F(VclTest, FileDialogNamesAFoldersKindInSpanish) {
+    // Qt names a folder's kind through its own translations (a file's comes from the MIME database).
+    TempFolder folder;
+    folder.MakeFolder("facturas");
+    constexpr int kKind = 2;
+    const FileDialogListing listing = ListInFileDialog(folder.Path(), {"facturas"});
+    ASSERT_GT(listing.headings.size(), size_t(kKind));
+    EXPECT_EQ(listing.headings[kKind], "Tipo");
+    ASSERT_EQ(listing.rows.count("facturas"), 1u);
+    EXPECT_EQ(listing.rows.at("facturas")[kKind], "Carpeta");
 }
 
 TEST_F(VclTest, ShellOpenSaysWhetherTheDesktopHasAnOpenerForTheFile) {

@@ -10,6 +10,11 @@
 #include "WindowsToCome.h"
 #include "XMLDocument.h"
 
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QWidget>
+
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -88,6 +93,35 @@ TEST_F(PersonalizeTest, LogoUpTo200By90IsSavedPixelForPixelAndALargerOneRefused)
     WriteTextFile(home.File("foto.bmp"), "no soy un bmp");
     w.Edit1->SetText(home.File("foto.bmp"));
     EXPECT_THROW(w.BitBtn1Click(nullptr), Exception);
+}
+
+TEST_F(PersonalizeTest, NoControlIsDrawnOverItsGroupsCaption) {
+    // Qt draws a group box's caption inside the box: a control placed at its top covers the caption
+    // ("Seleccionar Archivo" over "Agregar Logo").
+    TForm12& w = *Form12;
+    w.Show();
+    for (TGroupBox* group : {w.GroupBox1, w.GroupBox3, w.GroupBox4}) {
+        auto* box = static_cast<QGroupBox*>(group->Widget());
+        SCOPED_TRACE(group->Caption());
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect caption =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        ASSERT_FALSE(caption.isEmpty());
+        for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isHidden())
+                continue;
+            SCOPED_TRACE(child->metaObject()->className());
+            EXPECT_FALSE(child->geometry().intersects(caption));
+        }
+    }
+    const QRect label = w.Label1->Widget()->geometry();
+    EXPECT_FALSE(label.intersects(w.Edit1->Widget()->geometry()));
+    EXPECT_FALSE(w.Edit1->Widget()->geometry().intersects(w.Label2->Widget()->geometry()));
 }
 
 TEST_F(PersonalizeTest, LimpiarDeletesTheLogoAndSaysSoOnlyWhenThereIsOne) {
