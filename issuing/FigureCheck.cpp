@@ -82,7 +82,8 @@ public:
             return false;
         }
         if (value < 0)
-            m_faults.Add(Capitalised(Name(attribute)) + " no puede ser negativo: \"" + text + "\".",
+            m_faults.Add(Capitalised(Name(attribute)) + " no puede ser " +
+                             Agreeing(Name(attribute), "negativ") + ": \"" + text + "\".",
                          Field(attribute));
         if (decimals)
             *decimals = places;

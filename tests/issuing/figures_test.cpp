@@ -103,7 +103,7 @@ std::vector<FigureCase> Cases() {
                   "<implocal:RetencionesLocales ImpLocRetenido=\"RSF\" TasadeRetencion=\"-1.00\" "
                   "Importe=\"-1.00\"/>"
                   "</implocal:ImpuestosLocales>"),
-         {"La tasa de la retención local no puede ser negativo: \"-1.00\".",
+         {"La tasa de la retención local no puede ser negativa: \"-1.00\".",
           "El importe de la retención local no puede ser negativo: \"-1.00\".",
           "El total de retenciones de los impuestos locales no puede ser negativo: \"-1.00\"."}},
         {"subtotal not the concepts'",
