@@ -177,8 +177,7 @@ std::string FaultLine(const TSchemaFault& f) {
         if (!f.present || Blank(f.value))
             return "Falta " + field + ".";
         return Capitalised(field) + (field.rfind("las ", 0) == 0 ? " no son " : " no es ") +
-               Agreeing(field, "válid") +
-               ": \"" + f.value + "\".";
+               Agreeing(field, "válid") + ": \"" + f.value + "\".";
     }
     if (!f.missingChild.empty()) {
         if (f.missingChild == "RegimenFiscal")

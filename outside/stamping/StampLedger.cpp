@@ -51,8 +51,8 @@ std::string Cause(sqlite3* db) {
 
 [[noreturn]] void Fail(sqlite3* db) {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    throw Exception(std::string("Libro de timbres") + (file && *file ? std::string(" ") + file : std::string()) +
-                    ": " + Cause(db));
+    throw Exception(std::string("Libro de timbres") +
+                    (file && *file ? std::string(" ") + file : std::string()) + ": " + Cause(db));
 }
 
 } // namespace

@@ -98,8 +98,10 @@ void TSession::Open(const std::string& databasePath) {
     Close();
     // A database this user may only read would open and fail at its first write with the engine's
     // words, naming no file.
-    const bool file = !databasePath.empty() && databasePath != ":memory:" && databasePath.rfind("file:", 0) != 0;
-    if (const std::string problem = file ? ReadWriteProblem(databasePath, true) : std::string(); !problem.empty())
+    const bool file =
+        !databasePath.empty() && databasePath != ":memory:" && databasePath.rfind("file:", 0) != 0;
+    if (const std::string problem = file ? ReadWriteProblem(databasePath, true) : std::string();
+        !problem.empty())
         throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " + problem);
     sqlite3* db = nullptr;
     // A session and its components are used by one thread, like the engine's sessions: the
@@ -392,7 +394,8 @@ void TSession::CreateLookupIndex(const std::string& tableName, const std::string
     CheckActive();
     if (!TableExists(tableName))
         throw EDatabaseError("La tabla " + tableName + " no existe", tableName);
-    Execute("CREATE INDEX IF NOT EXISTS " + QuoteIdent(LookupIndexName(tableName, fieldName)) + " ON " + QuoteIdent(tableName) + " (" + QuoteIdent(fieldName) + " COLLATE " +
+    Execute("CREATE INDEX IF NOT EXISTS " + QuoteIdent(LookupIndexName(tableName, fieldName)) + " ON " +
+            QuoteIdent(tableName) + " (" + QuoteIdent(fieldName) + " COLLATE " +
             QuoteIdent(SpanishCollation::Name) + ")");
 }
 

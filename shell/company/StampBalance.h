@@ -10,8 +10,8 @@
 using ConsultaSaldo = std::function<std::string(const std::string& rfc, const std::string& serie)>;
 
 struct ReporteTimbres {
-    std::string texto;      // "Usted dispone de:" and one line per series that answered
-    bool reportado = false; // some series answered with a balance
+    std::string texto;               // "Usted dispone de:" and one line per series that answered
+    bool reportado = false;          // some series answered with a balance
     std::vector<std::string> fallos; // the error texts replied, each once, in order
 };
 

@@ -225,7 +225,8 @@ void TForm18::checaTR() {
         // Without the stamping service the company cannot be worked: only "Salir" is left. The
         // account's settings or key that cannot be read are no connection's fault: their message
         // names the file.
-        const bool archivo = dynamic_cast<const EIniFileException*>(&e) || dynamic_cast<const ECryptoError*>(&e);
+        const bool archivo =
+            dynamic_cast<const EIniFileException*>(&e) || dynamic_cast<const ECryptoError*>(&e);
         Label1->SetCaption(archivo ? std::string(e.what()) : "Error en la conexión intentelo mas tarde.");
         return;
     }

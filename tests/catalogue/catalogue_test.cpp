@@ -391,7 +391,9 @@ TEST_F(CatalogueTest, NoIndexNeedsTheProgramsCollationAndAnOlderOneGoesAtOpening
         {"as the earlier version made it", [&] { m_session.CreateLookupIndex("dbconcept", "conceptos"); }},
         // Its name in other letter case, the collation unquoted.
         {"in other letter case",
-         [&] { m_session.Execute("create index \"DBCONCEPT~Conceptos\" on dbconcept (conceptos collate es_ci)"); }},
+         [&] {
+             m_session.Execute("create index \"DBCONCEPT~Conceptos\" on dbconcept (conceptos collate es_ci)");
+         }},
     };
     // A user's own indexes; the two on misclientes hold the collation's name in their SQL.
     m_session.Execute("create table misclientes (c_ciudad text, clientes_ciudad text)");

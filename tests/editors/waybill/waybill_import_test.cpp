@@ -197,12 +197,12 @@ TEST_F(Importa, TheReceiversRfcFollowsTheInvoiceImportsRule) {
         const char* rfc;
         const char* caja; // the RFC box after the import
     } casos[] = {
-        {"BBB010101BB1", "BBB010101BB1"}, // a company's, 12
+        {"BBB010101BB1", "BBB010101BB1"},   // a company's, 12
         {"FGOL800101AB1", "FGOL800101AB1"}, // a person's, 13
         {"bbb010101bb1", "BBB010101BB1"},
-        {"BBB01010BB1", ""},   // 11
-        {"BB1010101BB1", ""},  // a digit among the letters
-        {"BBB0101X1BB1", ""},  // a letter among the digits
+        {"BBB01010BB1", ""},    // 11
+        {"BB1010101BB1", ""},   // a digit among the letters
+        {"BBB0101X1BB1", ""},   // a letter among the digits
         {"FGOL800101AB12", ""}, // 14
     };
     TForm39* f = AbreCarta();

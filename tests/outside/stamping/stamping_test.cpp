@@ -320,9 +320,10 @@ TEST_F(StampingTest, ALedgerThatCannotBeReadOrWrittenIsNamedInTheReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
         ASSERT_EQ(::chmod(ledger.c_str(), c.mode), 0);
-        EXPECT_EQ(Balance("A"), "Error 900: el servicio de timbrado no pudo atender la solicitud: No se puede "
-                                "abrir el libro de timbres " +
-                                    ledger + ": " + c.says);
+        EXPECT_EQ(Balance("A"),
+                  "Error 900: el servicio de timbrado no pudo atender la solicitud: No se puede "
+                  "abrir el libro de timbres " +
+                      ledger + ": " + c.says);
     }
     ASSERT_EQ(::chmod(ledger.c_str(), 0644), 0);
     EXPECT_EQ(CountOf(Balance("A")), 100);

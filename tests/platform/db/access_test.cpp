@@ -26,8 +26,10 @@ TEST_F(AccessTest, ADatabaseThisUserCannotReadOrWriteIsNamedWhenOpened) {
         bool otherUser; // the program run as another user: the files stay root's
         std::string says;
     } cases[] = {
-        {"a read-only file", 0444, 0755, false, "no se puede escribir en el archivo (no tiene permiso de escritura)"},
-        {"an unreadable file", 0000, 0755, false, "no se puede leer el archivo (no tiene permiso de lectura)"},
+        {"a read-only file", 0444, 0755, false,
+         "no se puede escribir en el archivo (no tiene permiso de escritura)"},
+        {"an unreadable file", 0000, 0755, false,
+         "no se puede leer el archivo (no tiene permiso de lectura)"},
         {"a folder that takes no log beside the file", 0644, 0555, false,
          "no se puede escribir en su carpeta " + folder + " (no tiene permiso de escritura)"},
         {"root's file of 0644, run as nobody", 0644, 0755, true,

@@ -202,7 +202,9 @@ TEST_F(CompanyTest, TheStampingAccountsFilesThatAnotherUserCannotReadAreNamed) {
         GTEST_SKIP() << "only a test run as root runs as another user";
     const std::string ini = Home("Lib/TimbradoZLQ.ini");
     const std::string key = Home("Lib/TimbradoZLQ.key");
-    TIniFile(ini).WriteString("Cuenta", "Palabra", SecretStore(key).Seal("patovelum", "TimbradoZLQ/Cuenta/Palabra"));
+    fs::create_directories(Home("Lib"));
+    TIniFile(ini).WriteString("Cuenta", "Palabra",
+                              SecretStore(key).Seal("patovelum", "TimbradoZLQ/Cuenta/Palabra"));
     // The test's own folder is private; a program folder is not.
     ASSERT_EQ(::chmod(m_home->Path().c_str(), 0755), 0);
     const struct {
@@ -394,7 +396,8 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
     const std::string unreadable =
         UnreadableSettingsFile("/programa/Lib/TimbradoZLQ.ini", EACCES, kFileContentsLimit).what();
     const std::vector<Case> cases = {
-        {"client raises", [](const std::string&) -> std::string { throw Exception("sin red"); }, "sin red", ""},
+        {"client raises", [](const std::string&) -> std::string { throw Exception("sin red"); }, "sin red",
+         ""},
         {"count is no number", [](const std::string&) { return "101abc25x timbres"; },
          "'25x' no es un valor entero válido", ""},
         {"no blank after the count", [](const std::string&) { return "101abc250"; },

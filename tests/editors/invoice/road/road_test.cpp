@@ -730,7 +730,8 @@ TEST_F(RoadTest, NoQuestionOrMailForAPdfThatWasNotMade) {
                 EXPECT_NE(std::find(texts.begin(), texts.end(), c.message), texts.end());
             }
             const std::vector<std::string>& problems = road->FilingProblems();
-            EXPECT_EQ(!problems.empty() && problems.front().rfind("no se pudo imprimir o generar el PDF", 0) == 0,
+            EXPECT_EQ(!problems.empty() &&
+                          problems.front().rfind("no se pudo imprimir o generar el PDF", 0) == 0,
                       c.filingProblem)
                 << ::testing::PrintToString(problems);
             EXPECT_TRUE(dialogs.AllAnswered());
