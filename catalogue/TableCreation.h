@@ -4,8 +4,8 @@
 // of the older 7-field layout is replaced by the current one (its users are lost). A ledger table
 // is created together with its seed rows, in one transaction, so that no month's ledger can be
 // left without them. The database stays one that stock SQLite checks, repairs and writes: the
-// openings drop every index made under the program's own collation (the concept catalogue had one
-// in earlier versions), and no table gets one.
+// openings drop the index that earlier versions made under the program's own collation (on the
+// concept catalogue's description), and no table gets one; a user's own index stays.
 
 #include "TableCatalogue.h"
 

@@ -66,7 +66,8 @@ public:
             return std::nullopt;
         }
         if (value->Negative())
-            m_faults.Add(Capitalised(Name(attribute)) + " no puede ser negativo: \"" + text + "\".",
+            m_faults.Add(Capitalised(Name(attribute)) + " no puede ser " +
+                             Agreeing(Name(attribute), "negativ") + ": \"" + text + "\".",
                          Field(attribute));
         return value;
     }

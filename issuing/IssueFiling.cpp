@@ -213,11 +213,12 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     // The entry stays open until every output is made: what a stop or a failure leaves undone the
     // recovery makes at the next opening.
     bool made = recorded && step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
+    bool previousMade = true;
     for (const TFilingOutput& output : steps.outputs) {
-        if (((out.written && !out.pending) || !output.needsFile) && (recorded || !output.needsRecords))
-            made = (step(output.failure, output.make) || output.byPerson) && made;
-        else
-            made = made && output.byPerson;
+        const bool runs = ((out.written && !out.pending) || !output.needsFile) &&
+                          (recorded || !output.needsRecords) && (previousMade || !output.needsPrevious);
+        previousMade = runs && step(output.failure, output.make);
+        made = (previousMade || output.byPerson) && made;
     }
     if (journal && recorded) {
         if (!made)

@@ -34,6 +34,7 @@ struct TFilingOutput {
     bool needsFile = true;      // skipped when the stamped text could not be written
     bool needsRecords = false;  // skipped when the records did not commit (the recovery writes them)
     bool byPerson = false;      // a question or window for the user: the recovery has nothing to redo
+    bool needsPrevious = false; // skipped when the output before it was not made (the PDF it offers)
 };
 
 // The filing order after the stamp, as data.

@@ -143,22 +143,21 @@ std::string FieldWords(const std::string& element, const std::string& attribute)
     return it != common.end() ? it->second : "el dato " + attribute;
 }
 
-// "válido" agreeing with the field's article.
-std::string Valid(const std::string& field) {
-    if (field.rfind("las ", 0) == 0)
-        return "válidas";
-    if (field.rfind("los ", 0) == 0)
-        return "válidos";
-    if (field.rfind("la ", 0) == 0)
-        return "válida";
-    return "válido";
-}
-
 bool Blank(const std::string& value) {
     return value.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 } // namespace
+
+std::string Agreeing(const std::string& field, const std::string& stem) {
+    if (field.rfind("las ", 0) == 0)
+        return stem + "as";
+    if (field.rfind("los ", 0) == 0)
+        return stem + "os";
+    if (field.rfind("la ", 0) == 0)
+        return stem + "a";
+    return stem + "o";
+}
 
 std::string Capitalised(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
@@ -177,8 +176,8 @@ std::string FaultLine(const TSchemaFault& f) {
         const std::string field = FieldName(f.element, f.attribute, f.position);
         if (!f.present || Blank(f.value))
             return "Falta " + field + ".";
-        return Capitalised(field) + (field.rfind("las ", 0) == 0 ? " no son " : " no es ") + Valid(field) +
-               ": \"" + f.value + "\".";
+        return Capitalised(field) + (field.rfind("las ", 0) == 0 ? " no son " : " no es ") +
+               Agreeing(field, "válid") + ": \"" + f.value + "\".";
     }
     if (!f.missingChild.empty()) {
         if (f.missingChild == "RegimenFiscal")

@@ -31,6 +31,10 @@ std::string FaultLine(const TSchemaFault& fault);
 // 2"); `position` counts the elements of that name from 1.
 std::string FieldName(const std::string& element, const std::string& attribute, int position);
 
+// An adjective's stem ("válid", "negativ") ending in the gender and number of the field's article
+// ("la tasa" gives "válida").
+std::string Agreeing(const std::string& field, const std::string& stem);
+
 // The text with its first letter in upper case ("El importe...").
 std::string Capitalised(std::string text);
 

@@ -634,11 +634,13 @@ void TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
         });
         pdfMade = !issue.pdfPath.empty() && fs::exists(issue.pdfPath);
     }
+    // The mail window and the question both hand over the PDF: without it neither comes.
+    if (!pdfMade)
+        return;
     if (snap.sendByMail) {
         m_host.Minimize();
         m_host.ShowMail(snap.customerMail, snap.customerName, issue.xmlPath);
-    } else if (pdfMade &&
-               Dialogs().MessageBox(Title(" Imprimiendo"),
+    } else if (Dialogs().MessageBox(Title(" Imprimiendo"),
                                     "La factura fue generada, la puede consultar en reporte mensual, ¿Desea "
                                     "imprimirla ahora?",
                                     MsgIcon::Question, MsgButtons::YesNo) == ModalResult::Yes) {

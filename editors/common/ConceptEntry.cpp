@@ -40,6 +40,11 @@ std::string MensajeDescripcionLarga() {
            " caracteres!";
 }
 
+std::string MensajeDescripcionRechazada() {
+    return "¡Texto demasiado largo, pasa de " + std::to_string(kLargoDescripcion) +
+           " caracteres: el archivo no se importó!";
+}
+
 void DescripcionCambiada(TEdit* descripcion, TEdit* precio,
                          const std::function<void(const std::string&)>& avisa) {
     if (descripcion->Text().empty())

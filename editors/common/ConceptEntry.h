@@ -26,6 +26,8 @@ void EligeDeLista(TListBox* lista, TEdit* descripcion, TEdit* precio, TSession* 
 constexpr size_t kLargoDescripcion = 800;
 // The warning of a description cut to that length.
 std::string MensajeDescripcionLarga();
+// What the log of an unattended import says of a file refused for a description past that length.
+std::string MensajeDescripcionRechazada();
 // A changed description resets the price; one longer than kLargoDescripcion characters is cut, and
 // the warning given to `avisa` (none: a box).
 void DescripcionCambiada(TEdit* descripcion, TEdit* precio,

@@ -72,7 +72,7 @@ std::string CorteDesatendido(const std::vector<std::string>& lineas) {
         bool cortado = false;
         ReglasFactura::PrimerosCaracteres(Campo(lineas[r], 2), EntradaConcepto::kLargoDescripcion, cortado);
         if (cortado)
-            return EntradaConcepto::MensajeDescripcionLarga() + renglon;
+            return EntradaConcepto::MensajeDescripcionRechazada() + renglon;
     }
     return {};
 }

@@ -55,7 +55,7 @@ IssueJournal::TOutputChoice InvoiceOutputChoice(const TIssueSnapshot& snap, cons
     return choice;
 }
 
-void PrintOrRender(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
+bool PrintOrRender(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
                    const TIssueSettings& settings, TIssueHost& host) {
     if (!settings.silent)
         Dialogs().MessageBox(TituloEditor(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning,
@@ -63,13 +63,16 @@ void PrintOrRender(const TIssueSnapshot& snap, const TIssueRun& run, const TIssu
     if (settings.printer && settings.printer->always) {
         if (settings.output)
             PrintInvoiceTicket(snap, run, *settings.printer);
-        return;
+        return true;
     }
+    bool made = true;
     if (settings.output)
-        MakeInvoicePdf(snap.globalSale, run, company, host.Window(), [] {
+        MakeInvoicePdf(snap.globalSale, run, company, host.Window(), [&made] {
+            made = false;
             Dialogs().MessageBox(TituloEditor(" Facturas"), kPdfFormatMessage, MsgIcon::Warning,
                                  MsgButtons::Ok);
         });
+    return made;
 }
 
 void MailOrOffer(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueSettings& settings,

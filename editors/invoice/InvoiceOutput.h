@@ -8,10 +8,12 @@
 
 #include <functional>
 
-// The success box, then the ticket or the PDF.
-void PrintOrRender(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
+// The success box, then the ticket or the PDF. False when the company's own layout failed: its
+// message is shown and no PDF was made.
+bool PrintOrRender(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                    const TIssueSettings& settings, TIssueHost& host);
-// Unless it went as a ticket: the mail window, or the question whether to see and print it.
+// Unless it went as a ticket: the mail window, or the question whether to see and print it. Both
+// hand over the PDF: the road calls it only when PrintOrRender left no PDF missing.
 void MailOrOffer(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueSettings& settings,
                  TIssueHost& host);
 

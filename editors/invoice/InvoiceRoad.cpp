@@ -247,13 +247,19 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
         IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
     steps.attempt = &attempt;
     steps.records = [&] { InvoiceFiling::RecordIssuedDocument(snap, run, m_company, assembled.customs); };
+    // The company's own layout that fails is told by its own message and makes no PDF to offer.
+    bool pdfMade = false;
     steps.outputs.insert(steps.outputs.end(),
                          {{"no se pudo exportar el archivo TXT",
                            [&] { InvoiceFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
                           {"no se pudo imprimir o generar el PDF",
-                           [&] { PrintOrRender(snap, run, m_company, m_settings, m_host); }},
+                           [&] { pdfMade = PrintOrRender(snap, run, m_company, m_settings, m_host); }},
                           {"no se pudo mostrar el documento",
-                           [&] { MailOrOffer(snap, run, m_settings, m_host); }, true, false, true}});
+                           [&] {
+                               if (pdfMade)
+                                   MailOrOffer(snap, run, m_settings, m_host);
+                           },
+                           true, false, true, true}});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (m_problems.empty())

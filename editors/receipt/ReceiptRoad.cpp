@@ -208,7 +208,7 @@ void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& 
     if (m_settings.output)
         steps.outputs.insert(steps.outputs.end(),
                              {{"no se pudo generar el PDF", [&] { MakePdf(click); }},
-                              {"no se pudo mostrar el PDF", [&] { OfferPdf(); }, true, false, true}});
+                              {"no se pudo mostrar el PDF", [&] { OfferPdf(); }, true, false, true, true}});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (!m_problems.empty())

@@ -86,7 +86,7 @@ void TForm39::ImportaConceptos(const std::vector<std::string>& lineas) {
 void TForm39::ImportaReceptor(const std::vector<std::string>& lineas) {
     const std::string& linea = lineas[0];
     const auto campo = [&](int n) { return Campo(linea, n); };
-    if (!Unit39::IsRfcFormat(campo(3))) {
+    if (!Unit8::IsRfcFormat(campo(3))) {
         Aviso(kErrorLectura + "\r\n¡Formato RFC invalido!");
         return;
     }

@@ -153,23 +153,6 @@ bool AddConcept(TDatosCartaPorte& d, TEntradaConcepto& e, TSession* catalogo, co
     return true;
 }
 
-bool IsRfcFormat(const std::string& text) {
-    static const std::u32string kSignos = U"!\"#$%&/()=?'¿¡|°¬<>´+*]}[{;:.";
-    const std::u32string rfc = utf8::CodePoints(AnsiUpperCase(text));
-    if (rfc.size() != 13)
-        return false;
-    const auto digito = [](char32_t c) { return c >= U'0' && c <= U'9'; };
-    for (size_t i = 0; i < 13; ++i) {
-        if (i < 4 && digito(rfc[i]))
-            return false;
-        if (i >= 4 && i < 10 && !digito(rfc[i]))
-            return false;
-        if (i >= 10 && kSignos.find(rfc[i]) != std::u32string::npos)
-            return false;
-    }
-    return true;
-}
-
 std::string PaymentFormText(const std::string& texto, bool& aviso) {
     static const std::string kUnaSola = "PAGO EN UNA SOLA EXHIBICION";
     aviso = false;

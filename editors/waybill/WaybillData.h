@@ -99,10 +99,6 @@ bool AddConcept(TDatosCartaPorte& datos, TEntradaConcepto& entrada, TSession* ca
 // Writes the totals, IepsByRate and the retained-VAT percentage.
 TResultadoTotales Totals(TDatosCartaPorte& datos, TOpcionesTotales cajas, int n);
 
-// The waybill's own RFC rule: 13 characters once upper-cased, the first four no digits, the next
-// six digits, the last three none of ! " # $ % & / ( ) = ? ' ¿ ¡ | ° ¬ < > ´ + * ] } [ { ; : .
-bool IsRfcFormat(const std::string& text);
-
 // The payment form as it is left: 7 characters or fewer, or a "PAGO x DE y" whose x or y begins
 // with a letter (`aviso` set), is the single payment; a "PAGO x DE y" is written with single
 // blanks; any other text stays.

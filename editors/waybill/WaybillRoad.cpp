@@ -203,9 +203,10 @@ void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& 
         IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
     steps.attempt = &attempt;
     steps.records = [&] { WaybillFiling::RecordIssuedDocument(snap, run, m_company); };
-    steps.outputs.insert(steps.outputs.end(),
-                         {{"no se pudo imprimir o generar el PDF", [&] { PrintOrRender(snap, click); }},
-                          {"no se pudo mostrar el documento", [&] { OfferPdf(snap); }, true, false, true}});
+    steps.outputs.insert(
+        steps.outputs.end(),
+        {{"no se pudo imprimir o generar el PDF", [&] { PrintOrRender(snap, click); }},
+         {"no se pudo mostrar el documento", [&] { OfferPdf(snap); }, true, false, true, true}});
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
     if (!m_problems.empty())

@@ -1,6 +1,7 @@
 #include "StampLedger.h"
 
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "StampSettings.h"
 #include "WriteAheadLog.h"
 
@@ -48,19 +49,24 @@ std::string Cause(sqlite3* db) {
 }
 
 [[noreturn]] void Fail(sqlite3* db) {
-    throw Exception("Libro de timbres: " + Cause(db));
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    throw Exception(std::string("Libro de timbres") +
+                    (file && *file ? std::string(" ") + file : std::string()) + ": " + Cause(db));
 }
 
 } // namespace
 
 StampLedger::StampLedger(const std::string& folder) {
     const std::string path = folder + "/" + kLedgerFileName;
+    // The engine would open a ledger this user may only read and refuse only the stamp's write.
+    if (const std::string problem = ReadWriteProblem(path, true); !problem.empty())
+        throw Exception("No se puede abrir el libro de timbres " + path + ": " + problem);
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         const std::string why = Cause(m_db);
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw Exception("No se puede abrir el libro de timbres: " + why);
+        throw Exception("No se puede abrir el libro de timbres " + path + ": " + why);
     }
     sqlite3_busy_timeout(m_db, kLedgerBusyTimeoutMs);
     try {

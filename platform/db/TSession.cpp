@@ -6,6 +6,7 @@
 
 #include "BusyTimeout.h"
 #include "EDatabaseError.h"
+#include "FileAccess.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "StatementCache.h"
@@ -95,6 +96,13 @@ void TSession::Open() {
 
 void TSession::Open(const std::string& databasePath) {
     Close();
+    // A database this user may only read would open and fail at its first write with the engine's
+    // words, naming no file.
+    const bool file =
+        !databasePath.empty() && databasePath != ":memory:" && databasePath.rfind("file:", 0) != 0;
+    if (const std::string problem = file ? ReadWriteProblem(databasePath, true) : std::string();
+        !problem.empty())
+        throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " + problem);
     sqlite3* db = nullptr;
     // A session and its components are used by one thread, like the engine's sessions: the
     // connection needs no mutex of its own.
@@ -104,6 +112,11 @@ void TSession::Open(const std::string& databasePath) {
         const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
         throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " + msg);
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        throw EDatabaseError("No se puede abrir la base de datos " + databasePath +
+                             ": no se puede escribir en el archivo");
     }
     m_db = db;
     m_path = databasePath;
@@ -370,20 +383,27 @@ void ForgetDefinitions(TSession& session, const std::string& tableName) {
         throw EDatabaseError(sqlite3_errmsg(session.Handle()), tableName);
 }
 
+// CreateLookupIndex's name of the index; "~" keeps it apart from every table name of the catalogue.
+std::string LookupIndexName(const std::string& tableName, const std::string& fieldName) {
+    return LowerAscii(tableName) + "~" + LowerAscii(fieldName);
+}
+
 } // namespace
 
 void TSession::CreateLookupIndex(const std::string& tableName, const std::string& fieldName) {
     CheckActive();
     if (!TableExists(tableName))
         throw EDatabaseError("La tabla " + tableName + " no existe", tableName);
-    // Named after the table and field; "~" keeps it apart from every table name of the catalogue.
-    Execute("CREATE INDEX IF NOT EXISTS " + QuoteIdent(LowerAscii(tableName) + "~" + LowerAscii(fieldName)) +
-            " ON " + QuoteIdent(tableName) + " (" + QuoteIdent(fieldName) + " COLLATE " +
+    Execute("CREATE INDEX IF NOT EXISTS " + QuoteIdent(LookupIndexName(tableName, fieldName)) + " ON " +
+            QuoteIdent(tableName) + " (" + QuoteIdent(fieldName) + " COLLATE " +
             QuoteIdent(SpanishCollation::Name) + ")");
 }
 
 int TSession::DropCollationIndexes() {
     CheckActive();
+    // The concept catalogue's description is the one field earlier versions indexed; an index of
+    // the user's own stays, whatever its SQL holds.
+    static const std::string kEarlier[] = {LookupIndexName("dbconcept", "conceptos")};
     std::vector<std::string> names;
     {
         auto st = Statements().Acquire(
@@ -391,10 +411,10 @@ int TSession::DropCollationIndexes() {
         for (int rc = sqlite3_step(st.get()); rc != SQLITE_DONE; rc = sqlite3_step(st.get())) {
             if (rc != SQLITE_ROW)
                 throw EDatabaseError(sqlite3_errmsg(Handle()));
-            const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
-            // However the collation was written: quoted or not, in any letter case.
-            if (sql && LowerAscii(sql).find(LowerAscii(SpanishCollation::Name)) != std::string::npos)
-                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+            for (const std::string& earlier : kEarlier)
+                if (LowerAscii(name) == earlier)
+                    names.push_back(name);
         }
     }
     if (!names.empty())

@@ -69,8 +69,9 @@ public:
     // Such an index needs the program's collation: stock SQLite cannot check, vacuum or write its
     // table. The program's databases keep none (DropCollationIndexes).
     void CreateLookupIndex(const std::string& tableName, const std::string& fieldName);
-    // Drops every index of the database made under the case-insensitive collation, so that stock
-    // SQLite tools can check, repair, vacuum and write every table. Returns how many went.
+    // Drops the indexes that earlier versions of the program made under the case-insensitive
+    // collation, found by their names, so that stock SQLite tools can check, repair, vacuum and
+    // write every table; any other index stays. Returns how many went.
     int DropCollationIndexes();
     void SchemaChanged();
     StatementCache& Statements();

@@ -9,6 +9,7 @@
 #include "TimbradoZLQ.h"
 #include "bstr.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -24,8 +25,12 @@ ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std
     reporte.texto = "Usted dispone de:";
     for (const std::string& serie : series) {
         const std::string respuesta = consulta(rfc, serie);
-        if (respuesta.compare(0, 3, "101") != 0)
+        if (respuesta.compare(0, 3, "101") != 0) {
+            if (!respuesta.empty() &&
+                std::find(reporte.fallos.begin(), reporte.fallos.end(), respuesta) == reporte.fallos.end())
+                reporte.fallos.push_back(respuesta);
             continue;
+        }
         const std::string resto = respuesta.size() > 6 ? respuesta.substr(6) : std::string();
         const size_t blanco = resto.find(' ');
         if (blanco == std::string::npos)
@@ -42,6 +47,13 @@ ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std
         reporte.reportado = true;
     }
     return reporte;
+}
+
+std::string SinTimbres(const ReporteTimbres& reporte) {
+    std::string texto = "Usted no dispone de timbrados para facturar.";
+    for (const std::string& fallo : reporte.fallos)
+        texto += "\n" + fallo;
+    return texto;
 }
 
 CuentaTimbrado LeeCuentaTimbrado() {

@@ -10,16 +10,23 @@
 using ConsultaSaldo = std::function<std::string(const std::string& rfc, const std::string& serie)>;
 
 struct ReporteTimbres {
-    std::string texto;      // "Usted dispone de:" and one line per series that answered
-    bool reportado = false; // some series answered with a balance
+    std::string texto;               // "Usted dispone de:" and one line per series that answered
+    bool reportado = false;          // some series answered with a balance
+    std::vector<std::string> fallos; // the error texts replied, each once, in order
 };
 
 // Asks for the balance of each series in order. A reply beginning "101" gives the count, read from
-// its seventh character up to the first blank; any other reply adds nothing. Throws (Exception,
+// its seventh character up to the first blank; any other reply adds no count, and its text (when
+// there is one) is kept among the failures. Throws (Exception,
 // EConvertError or whatever the client raises) on a failing call, a count that is not a whole
 // number, or a reply with no blank after the count.
 ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std::string& rfc,
                                const ConsultaSaldo& consulta);
+
+// The warning of a query where no series answered with a balance: "Usted no dispone de timbrados
+// para facturar." and, a line each, the error texts the service gave instead (a file of the
+// service that cannot be read or written, say).
+std::string SinTimbres(const ReporteTimbres& reporte);
 
 // The stamping account of the program: id and word, read from the stamping client's settings in
 // the folder Lib ("KRT741122HX5" and "patovelum" when they are not set).

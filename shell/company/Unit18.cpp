@@ -1,9 +1,11 @@
 #include "Unit18.h"
 
 #include "AdvancedSettings.h"
+#include "CryptoError.h"
 #include "DialogService.h"
 #include "ErrorCause.h"
 #include "Format.h"
+#include "IniFiles.h"
 #include "IssueJournal.h"
 #include "OpenGuard.h"
 #include "Program.h"
@@ -217,12 +219,15 @@ void TForm18::checaTR() {
         if (reporte.reportado)
             Dialogs().MessageBox("Timbrado", reporte.texto, MsgIcon::Information, MsgButtons::Ok);
         else
-            Dialogs().MessageBox("Timbrado", "Usted no dispone de timbrados para facturar.", MsgIcon::Warning,
-                                 MsgButtons::Ok);
-    } catch (const std::exception&) {
+            Dialogs().MessageBox("Timbrado", SinTimbres(reporte), MsgIcon::Warning, MsgButtons::Ok);
+    } catch (const std::exception& e) {
         WriteCause("Form18.checaTR");
-        // Without the stamping service the company cannot be worked: only "Salir" is left.
-        Label1->SetCaption("Error en la conexión intentelo mas tarde.");
+        // Without the stamping service the company cannot be worked: only "Salir" is left. The
+        // account's settings or key that cannot be read are no connection's fault: their message
+        // names the file.
+        const bool archivo =
+            dynamic_cast<const EIniFileException*>(&e) || dynamic_cast<const ECryptoError*>(&e);
+        Label1->SetCaption(archivo ? std::string(e.what()) : "Error en la conexión intentelo mas tarde.");
         return;
     }
     AbrirMain();

@@ -8,6 +8,7 @@
 #include "TTable.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -355,12 +356,13 @@ TEST_F(CatalogueTest, OldUsersTableIsReplacedOthersAreKept) {
 
 // The company database stays one that stock SQLite checks and writes: no table gets an index under
 // the program's own collation, and the one that earlier versions gave the concept catalogue goes at
-// the next opening, of a company or of the company list, with the rows kept.
+// the next opening, of a company or of the company list, with the rows kept. A user's own indexes
+// stay, also one on a column whose name holds the collation's letters.
 TEST_F(CatalogueTest, NoIndexNeedsTheProgramsCollationAndAnOlderOneGoesAtOpening) {
     auto indexes = [&] {
         TQuery q(m_session);
         q.SQL.SetText("select tbl_name, sql from sqlite_schema where type = 'index' and sql is not null "
-                      "order by tbl_name");
+                      "order by tbl_name, name");
         q.Open();
         std::vector<std::string> out;
         for (; !q.Eof(); q.Next())
@@ -382,17 +384,42 @@ TEST_F(CatalogueTest, NoIndexNeedsTheProgramsCollationAndAnOlderOneGoesAtOpening
         {"a company", [&] { CreateCompanyTables(m_session, kSecondKey, 3, 2012); }},
         {"the company list", [&] { CreateCompanyList(m_session); }},
     };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } earlier[] = {
+        {"as the earlier version made it", [&] { m_session.CreateLookupIndex("dbconcept", "conceptos"); }},
+        // Its name in other letter case, the collation unquoted.
+        {"in other letter case",
+         [&] {
+             m_session.Execute("create index \"DBCONCEPT~Conceptos\" on dbconcept (conceptos collate es_ci)");
+         }},
+    };
+    // A user's own indexes; the two on misclientes hold the collation's name in their SQL.
+    m_session.Execute("create table misclientes (c_ciudad text, clientes_ciudad text)");
+    const std::vector<std::string> users{
+        "dbclientes: CREATE INDEX clientes_razon ON dbclientes (razon)",
+        "misclientes: CREATE INDEX clientes_ciudad ON misclientes (c_ciudad)",
+        "misclientes: CREATE INDEX mis_ciudades ON misclientes (clientes_ciudad)"};
+    for (const std::string& user : users)
+        m_session.Execute(user.substr(user.find(": ") + 2));
     for (const auto& o : openings) {
-        SCOPED_TRACE(o.name);
-        m_session.CreateLookupIndex("dbconcept", "conceptos");
-        // Written as an earlier version may have: unquoted, in other letter case.
-        m_session.Execute("create index \"dbclientes~razon\" on \"dbclientes\" (razon collate es_ci)");
-        ASSERT_EQ(indexes().size(), 2u);
-        ASSERT_EQ(indexes().back(), older.front());
-        o.open();
-        EXPECT_TRUE(indexes().empty());
-        EXPECT_EQ(RowCount("dbconcept"), 1);
+        for (const auto& e : earlier) {
+            SCOPED_TRACE(std::string(o.name) + ", " + e.name);
+            e.make();
+            ASSERT_EQ(indexes().size(), 4u);
+            o.open();
+            EXPECT_EQ(indexes(), users);
+            EXPECT_EQ(RowCount("dbconcept"), 1);
+        }
     }
+    // The stock engine, which knows no collation of the program's, checks every table.
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_session.DatabasePath().c_str(), &plain, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(plain, "pragma integrity_check", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(plain);
+    sqlite3_close(plain);
 }
 
 TEST_F(CatalogueTest, CompanyKeyWithAmpersandAndEnyeNamesItsTables) {

@@ -103,7 +103,7 @@ std::vector<FigureCase> Cases() {
                   "<implocal:RetencionesLocales ImpLocRetenido=\"RSF\" TasadeRetencion=\"-1.00\" "
                   "Importe=\"-1.00\"/>"
                   "</implocal:ImpuestosLocales>"),
-         {"La tasa de la retención local no puede ser negativo: \"-1.00\".",
+         {"La tasa de la retención local no puede ser negativa: \"-1.00\".",
           "El importe de la retención local no puede ser negativo: \"-1.00\".",
           "El total de retenciones de los impuestos locales no puede ser negativo: \"-1.00\"."}},
         {"subtotal not the concepts'",
@@ -130,6 +130,16 @@ std::vector<FigureCase> Cases() {
           "El importe del traslado no puede ser negativo: \"-16.40\".",
           "El total de impuestos trasladados no puede ser negativo: \"-16.40\".",
           "El total no puede ser negativo: \"-106.40\"."}},
+        // The word agrees with its field: "la cantidad ... negativa", "el importe ... negativo".
+        {"negative quantity",
+         Document("subTotal=\"-100.00\" total=\"-116.00\"", Concept("-1", "100.00", "-100.00"),
+                  Iva("-16.00", "-16.00")),
+         {"La cantidad del concepto 1 no puede ser negativa: \"-1\".",
+          "El importe del concepto 1 no puede ser negativo: \"-100.00\".",
+          "El subtotal no puede ser negativo: \"-100.00\".",
+          "El importe del traslado no puede ser negativo: \"-16.00\".",
+          "El total de impuestos trasladados no puede ser negativo: \"-16.00\".",
+          "El total no puede ser negativo: \"-116.00\"."}},
         {"over-100 % discount",
          Document("subTotal=\"100.00\" descuento=\"150.00\" motivoDescuento=\"PROMOCION\" total=\"-58.00\"",
                   Concept("2", "50.00", "100.00"), Iva("-8.00", "-8.00")),

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
+#include "IssuePdf.h"
 #include "IssuedChecks.h"
 #include "Pelvora.h"
 #include "SaeRoad.h"
@@ -332,6 +333,30 @@ TEST_F(SaeRoadTest, PdfOfTheDefaultLayoutOwnLayoutAndItsFallback) {
     EXPECT_NE(Shell("pdftotext '" + sae->LastIssue().pdfPath + "' -").find(sae->LastIssue().uuid),
               std::string::npos);
     EXPECT_TRUE(dialogs.AllAnswered());
+}
+
+// A layout of the company's own that renders nothing makes no PDF: its message, and neither the
+// mail window nor the question that would hand over the missing file.
+TEST_F(SaeRoadTest, NoMailOrQuestionForAPdfThatWasNotMade) {
+    std::ofstream(home.File("mal.xml")) << "<no";
+    for (const bool mail : {true, false}) {
+        SCOPED_TRACE(mail ? "to be mailed" : "offered");
+        TSaeSnapshot sale = Sale();
+        sale.useOwnLayout = true;
+        sale.templateFile = home.File("mal.xml");
+        sale.invoiceFormatFile = home.File("mal.xml");
+        sale.sendByMail = mail;
+        saeHost.mailed.clear();
+        saeHost.previewed.clear();
+        dialogs.ClearCalls();
+        dialogs.AnswerMessage(ModalResult::Yes);
+        ASSERT_EQ(Issue(sale, Settings(true)), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(Textos().back(), kPdfFormatMessage);
+        EXPECT_FALSE(fs::exists(sae->LastIssue().pdfPath));
+        EXPECT_EQ(saeHost.mailed, "");
+        EXPECT_EQ(saeHost.previewed, "");
+        EXPECT_TRUE(dialogs.AllAnswered());
+    }
 }
 
 TEST_F(SaeRoadTest, TicketToAFilePortInsteadOfThePdf) {

@@ -391,7 +391,7 @@ TEST_F(UnattendedBridgeTest, DiscountsAndCutsAreRefusedWithTheirLogAndTheIssuedD
          "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos,Error en la linea: 1003"},
         {"GENERAR-801.txt",
          ConDescuento("V6", "N/A", "0", "PZA;" + std::string(801, 'L') + ";1;1;0;0;0;0;0;0;;;\r\n"),
-         "¡Texto demasiado largo, se ajusta a los primeros 800 caracteres!,Error en la linea: 4"},
+         "¡Texto demasiado largo, pasa de 800 caracteres: el archivo no se importó!,Error en la linea: 4"},
         {"GENERAR-bien.txt", ConDescuento("V7", "PRONTO PAGO", "10"), ""},
     };
     for (const Caso& c : casos) {

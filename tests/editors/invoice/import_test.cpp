@@ -634,6 +634,8 @@ TEST_F(ImportTest, CutsShowInTheWindowAndRefuseTheFileUnattended) {
     };
     const std::string tamanno = "Ha sobrepasado el tamaño de la factura, ya no puede agregar mas conceptos";
     const std::string largo = "¡Texto demasiado largo, se ajusta a los primeros 800 caracteres!";
+    // Unattended nothing is cut: the log says the file was refused.
+    const std::string rechazado = "¡Texto demasiado largo, pasa de 800 caracteres: el archivo no se importó!";
     const std::string ieps = "¡No ha capturado un porcentaje válido para calcular el IEPS!";
     const std::string fuera = "¡El concepto no se agregó a la factura!,Error en la linea: ";
     std::vector<Campos> milUno(1001, Concepto("TORNILLO", "1.00"));
@@ -645,7 +647,7 @@ TEST_F(ImportTest, CutsShowInTheWindowAndRefuseTheFileUnattended) {
          {Concepto("A"), Concepto(std::string(801, 'D'))},
          {largo},
          2,
-         {largo + ",Error en la linea: 4"},
+         {rechazado + ",Error en la linea: 4"},
          0},
         {"an 800-character description", {Concepto(std::string(800, 'D'))}, {}, 1, {}, 1},
         {"a concept with the tobacco mark and no rate",

@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "EDatabaseError.h"
 #include "Format.h"
+#include "TextImport.h"
 
 #include <gtest/gtest.h>
 
@@ -177,15 +178,45 @@ TEST_F(Importa, TwelveCharacterRfcBadLineNoteAndCurrency) {
                         {receptor, encabezado, Concepto("A"), "PIEZA;B;1;1;0;0;0;0;0;0;;", Concepto("C")}));
     std::vector<std::string> textos;
     for (const auto& m : dialogs.Messages())
-        textos.push_back(m.text);
-    EXPECT_EQ(textos, (std::vector<std::string>{"¡Error en lectura de archivo!\r\n¡Formato RFC invalido!",
-                                                "Error en la linea: 3"}));
-    EXPECT_EQ(f->Edit2->Text(), "");
+        if (m.text != "Usuario registrado")
+            textos.push_back(m.text);
+    // A company's RFC of twelve characters is taken, as the invoice import and the window take it.
+    EXPECT_EQ(textos, (std::vector<std::string>{"Error en la linea: 3"}));
+    EXPECT_EQ(f->Edit2->Text(), "FGO800101AB1");
     EXPECT_EQ(Unit39::ConceptCount, 2);
     EXPECT_EQ(f->ComboBox7->Text(), "Nota de Credito");
     EXPECT_TRUE(f->chk1->Checked());
     EXPECT_EQ(f->ComboBox1->Text(), "USD Dolar Estadounidense");
     EXPECT_TRUE(f->ComboBox1->Enabled());
+}
+
+// The waybill import reads the receiver's RFC by the invoice import's rule.
+TEST_F(Importa, TheReceiversRfcFollowsTheInvoiceImportsRule) {
+    const std::string invalido = "¡Error en lectura de archivo!\r\n¡Formato RFC invalido!";
+    const struct {
+        const char* rfc;
+        const char* caja; // the RFC box after the import
+    } casos[] = {
+        {"BBB010101BB1", "BBB010101BB1"},   // a company's, 12
+        {"FGOL800101AB1", "FGOL800101AB1"}, // a person's, 13
+        {"bbb010101bb1", "BBB010101BB1"},
+        {"BBB01010BB1", ""},    // 11
+        {"BB1010101BB1", ""},   // a digit among the letters
+        {"BBB0101X1BB1", ""},   // a letter among the digits
+        {"FGOL800101AB12", ""}, // 14
+    };
+    TForm39* f = AbreCarta();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.rfc);
+        EXPECT_EQ(Unit8::IsRfcFormat(c.rfc), *c.caja != '\0');
+        dialogs.ClearCalls();
+        Importar(f, Archivo("rfc.txt", {Cambia(kReceptor, 3, c.rfc), kEncabezado, Concepto("FLETE")}));
+        EXPECT_EQ(f->Edit2->Text(), c.caja);
+        bool refused = false;
+        for (const auto& m : dialogs.Messages())
+            refused = refused || m.text == invalido;
+        EXPECT_EQ(refused, *c.caja == '\0');
+    }
 }
 
 TEST_F(Importa, ACancelledDialogChangesNothing) {

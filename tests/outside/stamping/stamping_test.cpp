@@ -304,6 +304,32 @@ TEST_F(StampingTest, SettingsThatCannotBeReadAreReportedAndNeverWrittenOver) {
     EXPECT_EQ(StateOf(file), before);
 }
 
+// A ledger this user may not read or write is named in the reply: the engine would open one it may
+// only read and refuse just the stamp's write, in words that name no file.
+TEST_F(StampingTest, ALedgerThatCannotBeReadOrWrittenIsNamedInTheReply) {
+    const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
+    bool made = false;
+    RunCommand("sqlite3 '" + ledger + "' 'PRAGMA user_version = 1'", &made);
+    ASSERT_TRUE(made);
+    const struct {
+        mode_t mode;
+        const char* says;
+    } cases[] = {
+        {0444, "no se puede escribir en el archivo (no tiene permiso de escritura)"},
+        {0000, "no se puede leer el archivo (no tiene permiso de lectura)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        ASSERT_EQ(::chmod(ledger.c_str(), c.mode), 0);
+        EXPECT_EQ(Balance("A"),
+                  "Error 900: el servicio de timbrado no pudo atender la solicitud: No se puede "
+                  "abrir el libro de timbres " +
+                      ledger + ": " + c.says);
+    }
+    ASSERT_EQ(::chmod(ledger.c_str(), 0644), 0);
+    EXPECT_EQ(CountOf(Balance("A")), 100);
+}
+
 TEST_F(StampingTest, EverySeriesGetsTheTestAllowanceWhenFirstAskedFor) {
     SKIP_WITHOUT_REFERENCE_DATA();
     // A fresh folder: the settings are written with the allowance of every series not named.

@@ -13,8 +13,10 @@
 #include "Format.h"
 #include "HugeFile.h"
 #include "IniFiles.h"
+#include "OtherUser.h"
 #include "PeakMemory.h"
 #include "ScriptedDialogs.h"
+#include "SecretStore.h"
 #include "StdCtrls.h"
 #include "TableCatalogue.h"
 #include "TableCreation.h"
@@ -23,7 +25,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -190,6 +195,41 @@ TEST_F(CompanyTest, StampingAccountFromTheClientsSettings) {
     EXPECT_EQ(set.palabra, "otra");
 }
 
+// Another Linux user of the same program folder: the account's settings that user may not read, and
+// the installation's key, which stays its owner's, are named by what the opening reads of them.
+TEST_F(CompanyTest, TheStampingAccountsFilesThatAnotherUserCannotReadAreNamed) {
+    if (!OtherUserAvailable())
+        GTEST_SKIP() << "only a test run as root runs as another user";
+    const std::string ini = Home("Lib/TimbradoZLQ.ini");
+    const std::string key = Home("Lib/TimbradoZLQ.key");
+    fs::create_directories(Home("Lib"));
+    TIniFile(ini).WriteString("Cuenta", "Palabra",
+                              SecretStore(key).Seal("patovelum", "TimbradoZLQ/Cuenta/Palabra"));
+    // The test's own folder is private; a program folder is not.
+    ASSERT_EQ(::chmod(m_home->Path().c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        mode_t settings;
+        std::string says;
+    } cases[] = {
+        {"settings of 0000", 0000, UnreadableSettingsFile(ini, EACCES, kFileContentsLimit).what()},
+        {"settings of 0644, the key of 0600", 0644,
+         "Cannot open the installation key file " + key + ": Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(ini.c_str(), c.settings), 0);
+        EXPECT_EQ(AsOtherUser([] {
+                      LeeCuentaTimbrado();
+                      return std::string("leída");
+                  }),
+                  "excepción: " + c.says);
+    }
+    ::chmod(ini.c_str(), 0644);
+    ::chmod(m_home->Path().c_str(), 0700);
+    EXPECT_EQ(LeeCuentaTimbrado().palabra, "patovelum");
+}
+
 TEST_F(CompanyTest, EmptyCompanyListWarnsOfTheWizard) {
     TForm18* chooser = NewChooser();
     const auto messages = dialogs.Messages();
@@ -304,12 +344,13 @@ TEST_F(CompanyTest, BalanceReportOfTheSeries) {
          MsgIcon::Information,
          "Usted dispone de:\n0 timbrados para la serie B",
          {"A", "B"}},
+        // What the service replied instead of a count follows, each text once.
         {"no series answers",
-         {"A"},
+         {"A", "B"},
          [](const std::string&) { return "305 error"; },
          MsgIcon::Warning,
-         "Usted no dispone de timbrados para facturar.",
-         {"A"}},
+         "Usted no dispone de timbrados para facturar.\n305 error",
+         {"A", "B"}},
         {"no series at all",
          {},
          [](const std::string&) { return "101abc1 x"; },
@@ -349,14 +390,24 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
     struct Case {
         const char* name;
         std::function<std::string(const std::string&)> reply;
-        const char* cause; // written to the standard error stream
+        std::string cause; // written to the standard error stream
+        std::string label; // empty: the connection's text
     };
+    const std::string unreadable =
+        UnreadableSettingsFile("/programa/Lib/TimbradoZLQ.ini", EACCES, kFileContentsLimit).what();
     const std::vector<Case> cases = {
-        {"client raises", [](const std::string&) -> std::string { throw Exception("sin red"); }, "sin red"},
+        {"client raises", [](const std::string&) -> std::string { throw Exception("sin red"); }, "sin red",
+         ""},
         {"count is no number", [](const std::string&) { return "101abc25x timbres"; },
-         "'25x' no es un valor entero válido"},
+         "'25x' no es un valor entero válido", ""},
         {"no blank after the count", [](const std::string&) { return "101abc250"; },
-         "Respuesta sin blanco tras el numero de timbres: 101abc250"},
+         "Respuesta sin blanco tras el numero de timbres: 101abc250", ""},
+        // The account's settings that cannot be read are no connection's fault: the label names them.
+        {"account settings unreadable",
+         [](const std::string&) -> std::string {
+             throw UnreadableSettingsFile("/programa/Lib/TimbradoZLQ.ini", EACCES, kFileContentsLimit);
+         },
+         unreadable, unreadable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +422,8 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
         Enter("ABC010101XY1");
         EXPECT_THAT(::testing::internal::GetCapturedStderr(),
                     ::testing::EndsWith(std::string(" quenthora: Form18.checaTR: ") + c.cause + "\n"));
-        EXPECT_EQ(Form18->Label1->Caption(), "Error en la conexión intentelo mas tarde.");
+        EXPECT_EQ(Form18->Label1->Caption(),
+                  c.label.empty() ? "Error en la conexión intentelo mas tarde." : c.label);
         EXPECT_TRUE(dialogs.Messages().empty());
         EXPECT_EQ(m_mainWindows, 0);
         EXPECT_FALSE(Form18->BitBtn1->Enabled());
@@ -391,9 +443,11 @@ TEST(StampBalance, ReportFromReplies) {
     EXPECT_TRUE(a.reportado);
     EXPECT_EQ(a.texto, "Usted dispone de:\n250 timbrados para la serie A");
     EXPECT_THROW(ConsultaTimbres({"B"}, "X", reply), Exception); // "101" alone holds no count
-    const ReporteTimbres none = ConsultaTimbres({"C"}, "X", reply);
+    const ReporteTimbres none = ConsultaTimbres({"C", "D"}, "X", reply);
     EXPECT_FALSE(none.reportado);
     EXPECT_EQ(none.texto, "Usted dispone de:");
+    EXPECT_EQ(none.fallos, std::vector<std::string>{"500 error"});
+    EXPECT_EQ(SinTimbres(none), "Usted no dispone de timbrados para facturar.\n500 error");
 }
 
 TEST_F(CompanyTest, RegimeDialogOnlyWhenTheCompanyHasNone) {

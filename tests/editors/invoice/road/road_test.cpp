@@ -12,6 +12,7 @@
 #include "GoldenCases.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
+#include "IssuePdf.h"
 #include "IssuedChecks.h"
 #include "Pelvora.h"
 #include "RunChecks.h"
@@ -738,6 +739,63 @@ TEST_F(RoadTest, PrintedFormPdfPreviewMailTicketAndALayoutThatFails) {
     EXPECT_EQ(Textos(), std::vector<std::string>{"Error de formato, verifique que el formato de los archivos "
                                                  "\"Formato, Template\" esten correctos."});
     EXPECT_TRUE(road->FilingProblems().empty());
+}
+
+// A PDF that was not made is neither offered nor mailed: the question and the mail window would
+// hand over a file that does not exist.
+TEST_F(RoadTest, NoQuestionOrMailForAPdfThatWasNotMade) {
+    const std::string question =
+        "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?";
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        std::string message; // shown after the success box
+        bool filingProblem;
+    } cases[] = {
+        {"a file where the PDF folder should be",
+         [&] { WriteText(home.File("pdfexped"), "a file where the folder should be"); }, "", true},
+        {"the company's own layout that does not render",
+         [&] {
+             std::ofstream(home.File("mal.xml")) << "<no";
+             AdvancedSettings a;
+             a.uses = true;
+             a.templateFile = home.File("mal.xml");
+             a.invoiceFormat = home.File("mal.xml");
+             a.Write(home.Path(), kClave);
+         },
+         kPdfFormatMessage, false},
+    };
+    TIssueSettings settings = Quiet();
+    settings.silent = false;
+    settings.output = true;
+    for (const auto& c : cases) {
+        for (const bool mail : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (mail ? ", to be mailed" : ""));
+            fs::remove_all(home.File("pdfexped"));
+            c.prepare();
+            host.previewed.clear();
+            host.mailed.clear();
+            dialogs.ClearCalls();
+            TIssueSnapshot s = CashSnapshot();
+            s.sendByMail = mail;
+            ASSERT_EQ(Run(s, settings), IssueOutcome::Issued);
+            const std::vector<std::string> texts = Textos();
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), question), 0) << ::testing::PrintToString(texts);
+            EXPECT_EQ(host.previewed, "");
+            EXPECT_EQ(host.mailed, "");
+            EXPECT_FALSE(fs::exists(road->LastRun().pdfPath));
+            if (!c.message.empty()) {
+                EXPECT_NE(std::find(texts.begin(), texts.end(), c.message), texts.end());
+            }
+            const std::vector<std::string>& problems = road->FilingProblems();
+            EXPECT_EQ(!problems.empty() &&
+                          problems.front().rfind("no se pudo imprimir o generar el PDF", 0) == 0,
+                      c.filingProblem)
+                << ::testing::PrintToString(problems);
+            EXPECT_TRUE(dialogs.AllAnswered());
+        }
+        AdvancedSettings{}.Write(home.Path(), kClave); // the default layout again
+    }
 }
 
 TEST_F(RoadTest, EveryDocumentAsATicketPrintsTheEditorsFieldsAndNoPdf) {

@@ -337,6 +337,9 @@ TEST_F(PostStampTest, NoPdfIsReportedWithTheStoredXml) {
     ASSERT_EQ(Run(Computed(Fee()), settings), Outcome::Issued);
     const std::string stored = road->LastRun().xmlPath;
     EXPECT_EQ(host.previewed, "");
+    // No question offers the PDF that is not there.
+    for (const std::string& text : Textos())
+        EXPECT_EQ(text.find("¿Desea imprimirla ahora?"), std::string::npos) << text;
     ExpectIssuedDespite("no se pudo generar el PDF", stored, true);
 }
 

@@ -331,6 +331,9 @@ TEST_F(WaybillFailures, FailuresAfterTheStampKeepTheFileConsumeTheFolioAndReport
     EXPECT_EQ(run.folio, 4);
     EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "3");
     EXPECT_EQ(host.previewed, "");
+    // No question offers the PDF that is not there.
+    for (const std::string& text : Textos())
+        EXPECT_EQ(text.find("¿Desea imprimirla ahora?"), std::string::npos) << text;
 }
 
 TEST_F(WaybillFailures, TestStampingServiceAndTheCompanyKeyAsRfc) {

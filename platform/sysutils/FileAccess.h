@@ -1,0 +1,14 @@
+#pragma once
+// What keeps the user running the program from reading and writing a file of the program folder,
+// in words for the message that names the file: a folder shared by Linux users, or a file made
+// read-only, shows there rather than as a failure of whatever reads the file.
+
+#include <string>
+
+// Why the file at `path` cannot be both read and written by this user, or empty when nothing stops
+// either: "no se puede leer el archivo (no tiene permiso de lectura)", "no se puede escribir en el
+// archivo (...)", "no se puede escribir en su carpeta <folder> (...)". A missing file needs a
+// folder that takes it. `sideFiles`: the file keeps files of its own beside it (a SQLite database's
+// "-wal" and "-shm"), so the folder must take them unless they are there and writable. Permission
+// bits count for root as well, whom they do not stop: a file nobody may write is not written.
+std::string ReadWriteProblem(const std::string& path, bool sideFiles = false);
