@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -124,6 +125,22 @@ std::vector<std::chrono::milliseconds>& StampPatience() {
     static std::vector<std::chrono::milliseconds> pauses = {std::chrono::seconds(1), std::chrono::seconds(3),
                                                             std::chrono::seconds(6)};
     return pauses;
+}
+
+std::function<void()>& WhileStampWaits() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The pause before asking again, in short slices so that the program's windows stay alive.
+static void WaitToAskAgain(std::chrono::milliseconds pause) {
+    const auto until = std::chrono::steady_clock::now() + pause;
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+        if (WhileStampWaits())
+            WhileStampWaits()();
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(50), until - std::chrono::steady_clock::now()));
+    }
 }
 
 bool TransientRefusal(const std::string& error) {
@@ -341,7 +358,7 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
         const bool unknown = out.raised || (!stamp.error.empty() && TransientRefusal(stamp.error));
         if (!unknown || retry >= StampPatience().size())
             break;
-        std::this_thread::sleep_for(StampPatience()[retry]);
+        WaitToAskAgain(StampPatience()[retry]);
     }
     if (stamp.error.empty()) {
         Stamped();

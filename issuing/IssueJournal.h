@@ -89,6 +89,9 @@ struct TSent {
 // The pauses before each new request of a sealed document whose stamp an answer left unknown: the
 // service answers it with the stamp it gave that text, or stamps it once. Tests shorten them.
 std::vector<std::chrono::milliseconds>& StampPatience();
+// What runs again and again during those pauses: the program keeps its windows painted (the road's
+// buttons are disabled while it runs); nothing unless the program sets it.
+std::function<void()>& WhileStampWaits();
 
 // What a road tells when the stamp of the document `name` ("A12") stayed unknown (TSent::unsettled).
 std::string UnsettledMessage(const std::string& name, const TSent& sent);

@@ -74,6 +74,8 @@ int RunProgram(int argc, char** argv) {
 
     TApplication application;
     Application->Initialize(argc, argv);
+    // A road that waits to ask the stamping service again keeps the windows alive meanwhile.
+    IssueJournal::WhileStampWaits() = [] { Application->ProcessMessages(); };
     QtDialogs dialogs;
     SetDialogService(&dialogs);
     ForceProgramFormats();

@@ -210,3 +210,16 @@ TEST_F(UnknownStampTest, ALedgerHeldByAnotherProgramForSecondsIsStampedAndFiledO
     EXPECT_EQ(OpenEntries(), "0");
     journaltest::RecoverOnce(Company(), 0, "A2");
 }
+
+// While the road waits to ask again, what the program runs to keep its windows alive runs too.
+TEST_F(UnknownStampTest, TheWindowsStayAliveWhileTheRoadWaitsToAskAgain) {
+    int pumped = 0;
+    IssueJournal::WhileStampWaits() = [&pumped] { ++pumped; };
+    Answer({kBusy, ""});
+    const IssueOutcome outcome = Issue();
+    IssueJournal::WhileStampWaits() = nullptr;
+    ASSERT_EQ(outcome, IssueOutcome::Issued) << Said() << thrown;
+    EXPECT_EQ(requests, 2);
+    EXPECT_GE(pumped, 1);
+    EXPECT_EQ(Stamps(), 1);
+}
