@@ -1,6 +1,7 @@
 #pragma once
-// What the sales bridges' roads (ODBC and SAE) record in the stamp journal for their records
-// (IssueJournal.h), and how the recovery writes those records again from it.
+// What the sales bridges' roads (ODBC and SAE) record in the stamp journal for their records and
+// outputs (IssueJournal.h), and how the recovery writes those records and makes those outputs from
+// it.
 
 #include "IssueJournal.h"
 #include "JournalOutputs.h"
@@ -26,7 +27,8 @@ TRecordPlan OdbcSalePlan(const BridgeODBC::TSaleFacts& facts, const BridgeODBC::
                          const TOutputChoice& choice, const std::string& personalization);
 TRecordPlan SaeSalePlan(const TSaeSnapshot& snapshot, const TSaeIssue& issue, const TOutputChoice& choice);
 
-// The recovery's records of the ODBC and SAE sales (RegisterKind); once per run.
+// The recovery's records and outputs of the ODBC and SAE sales (RegisterKind), the TXT bridge's
+// claims step and the folders where the bridges write through passing files; once per run.
 void RegisterBridgeKinds();
 
 } // namespace IssueJournal

@@ -2,7 +2,9 @@
 
 #include "CFDPrinting.h"
 #include "CFDViewer.h"
+#include "Exceptions.h"
 #include "Format.h"
+#include "IssuePdf.h"
 #include "XMLDocument.h"
 
 #include <filesystem>
@@ -14,6 +16,28 @@ void LogoAndQr(TCFDViewer& viewer, const TIssueCompany& company) {
     if (fs::exists(logo))
         viewer.SetLogoFile(logo.string());
     viewer.UseDocumentQr();
+}
+
+void MakeRendererPdf(const TIssueCompany& company, const std::string& xmlPath, const std::string& pdfPath,
+                     const TPdfLayout& layout, bool globalSale, TForm* owner,
+                     const std::function<void()>& formatFailed) {
+    TXMLDocument document;
+    document.LoadFromFile(xmlPath);
+    const bool ownLayout = layout.uses && fs::exists(layout.templateFile) && fs::exists(layout.formatFile);
+    TCFDViewer viewer(xmlPath, document, owner);
+    viewer.GlobalSale = globalSale;
+    LogoAndQr(viewer, company);
+    if (!ownLayout) {
+        viewer.GeneratePdf();
+        return;
+    }
+    try {
+        viewer.GeneratePdfFromTemplate(pdfPath, layout.templateFile, layout.formatFile);
+    } catch (const std::exception&) {
+        if (!formatFailed)
+            throw Exception(kPdfFormatMessage);
+        formatFailed();
+    }
 }
 
 InvoiceWindowData TicketWindow(const TAditionalInfo& info, double total, const std::string& currencyText) {

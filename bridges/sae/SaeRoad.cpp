@@ -209,8 +209,8 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
     };
     // The rows, the postings and the SAE sale's control row go together.
     steps.records = [&] { WriteRecords(snap); };
-    // The parent record follows the rows and needs no file; without the rows the recovery saves it
-    // with them.
+    // The parent record follows the rows and needs no file; a program stopped before it leaves it to
+    // the recovery's outputs step, which saves it when it is missing.
     if (CustomerRfc(snap) != kGenericRfc)
         steps.outputs.push_back({"no se pudo guardar el registro del comprobante padre",
                                  [&] { SaveParentRecord(snap); }, false, true});
@@ -588,23 +588,8 @@ void TSaeRoad::SaveParentRecord(const TSaeSnapshot& snap) {
 
 void TSaeRoad::MakePdf(const TIssueCompany& company, const TSaeSnapshot& snap, const std::string& xmlPath,
                        const std::string& pdfPath, TForm* owner, const std::function<void()>& formatFailed) {
-    TXMLDocument document;
-    document.LoadFromFile(xmlPath);
-    const bool ownLayout =
-        snap.useOwnLayout && fs::exists(snap.templateFile) && fs::exists(snap.invoiceFormatFile);
-    TCFDViewer viewer(xmlPath, document, owner);
-    LogoAndQr(viewer, company);
-    if (!ownLayout) {
-        viewer.GeneratePdf();
-        return;
-    }
-    try {
-        viewer.GeneratePdfFromTemplate(pdfPath, snap.templateFile, snap.invoiceFormatFile);
-    } catch (const std::exception&) {
-        if (!formatFailed)
-            throw Exception(kPdfFormatMessage);
-        formatFailed();
-    }
+    MakeRendererPdf(company, xmlPath, pdfPath, {snap.useOwnLayout, snap.templateFile, snap.invoiceFormatFile},
+                    false, owner, formatFailed);
 }
 
 IssueJournal::TOutputChoice TSaeRoad::OutputChoice(const TSaeSnapshot& snap) const {

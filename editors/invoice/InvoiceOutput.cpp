@@ -1,15 +1,9 @@
 #include "InvoiceOutput.h"
 
-#include "CFDViewer.h"
-#include "Exceptions.h"
 #include "IssueOutput.h"
 #include "IssuePdf.h"
 #include "SmallDialogs.h"
 #include "XMLDocument.h"
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,25 +17,10 @@ void PrintInvoiceTicket(const TIssueSnapshot& snap, const TIssueRun& run, const 
 
 void MakeInvoicePdf(bool globalSale, const TIssueRun& run, const TIssueCompany& company, TForm* owner,
                     const std::function<void()>& formatFailed) {
-    TXMLDocument document;
-    document.LoadFromFile(run.xmlPath);
     const AdvancedSettings& view = run.options.advanced;
-    const bool ownLayout = run.options.hasAdvanced && view.uses && fs::exists(view.templateFile) &&
-                           fs::exists(view.invoiceFormat);
-    TCFDViewer viewer(run.xmlPath, document, owner);
-    viewer.GlobalSale = globalSale;
-    LogoAndQr(viewer, company);
-    if (!ownLayout) {
-        viewer.GeneratePdf();
-        return;
-    }
-    try {
-        viewer.GeneratePdfFromTemplate(run.pdfPath, view.templateFile, view.invoiceFormat);
-    } catch (const std::exception&) {
-        if (!formatFailed)
-            throw Exception(kPdfFormatMessage);
-        formatFailed();
-    }
+    MakeRendererPdf(company, run.xmlPath, run.pdfPath,
+                    {run.options.hasAdvanced && view.uses, view.templateFile, view.invoiceFormat}, globalSale,
+                    owner, formatFailed);
 }
 
 IssueJournal::TOutputChoice InvoiceOutputChoice(const TIssueSnapshot& snap, const TIssueSettings& settings) {
