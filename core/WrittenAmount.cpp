@@ -1,5 +1,7 @@
 #include "WrittenAmount.h"
 
+#include "DecimalDigits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -72,9 +74,22 @@ std::optional<TWrittenAmount> TWrittenAmount::Parse(const std::string& text) {
 }
 
 TWrittenAmount TWrittenAmount::Of(double value, int decimals) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, kMaxDecimals) + 3, value);
-    const std::optional<TWrittenAmount> parsed = Parse(buffer);
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    // Rounded once, on the value's decimal expansion, as the program's formatting rounds it.
+    DecimalDigits digits = DecimalDigits::FromDouble(value);
+    digits.RoundToDecimals(decimals);
+    const std::string& d = digits.Digits();
+    const int integers = digits.Exponent();
+    std::string text = digits.Negative() ? "-" : "";
+    if (d.empty())
+        text = "0";
+    else if (integers <= 0)
+        text += "0." + std::string(size_t(-integers), '0') + d;
+    else if (size_t(integers) >= d.size())
+        text += d + std::string(size_t(integers) - d.size(), '0');
+    else
+        text += d.substr(0, size_t(integers)) + "." + d.substr(size_t(integers));
+    const std::optional<TWrittenAmount> parsed = Parse(text);
     return parsed ? parsed->Rounded(decimals) : TWrittenAmount();
 }
 

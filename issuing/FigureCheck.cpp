@@ -15,11 +15,6 @@ namespace {
 
 using Amount = long double;
 
-// A decimal as the schema writes one: an optional sign, digits, an optional point and digits.
-std::optional<TWrittenAmount> ParseDecimal(const std::string& text) {
-    return TWrittenAmount::Parse(text);
-}
-
 std::string Written(Amount value, int decimals) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
@@ -59,7 +54,7 @@ public:
         if (!m_node.HasAttribute(attribute))
             return std::nullopt;
         const std::string text = m_node.Attribute(attribute);
-        const std::optional<TWrittenAmount> value = ParseDecimal(text);
+        const std::optional<TWrittenAmount> value = TWrittenAmount::Parse(text);
         if (!value) {
             m_faults.Add(Capitalised(Name(attribute)) + " no es un número: \"" + text + "\".",
                          Field(attribute));
@@ -252,7 +247,7 @@ TDocumentCheck CheckFigures(const std::string& document, const TFigureRules& rul
         return faults.Done();
     }
     for (const TLocalRate& local : rules.localRates) {
-        const std::optional<TWrittenAmount> rate = ParseDecimal(Trim(local.rate));
+        const std::optional<TWrittenAmount> rate = TWrittenAmount::Parse(Trim(local.rate));
         if (rate && rate->Negative())
             faults.Add("La tasa del impuesto local " + local.name + " no puede ser negativa: \"" +
                            local.rate + "\".",

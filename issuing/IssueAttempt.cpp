@@ -270,10 +270,6 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
     }
 }
 
-void TAttempt::Refused(const std::string& error) {
-    m_refused = !TransientRefusal(error);
-}
-
 TAttempt::~TAttempt() {
     std::error_code ec;
     if (m_stamped || (m_opened && !m_refused)) {
@@ -347,6 +343,7 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
     // A second request of the same sealed text cannot make a second stamp: the service gives back
     // the one it gave, or stamps the text once. So an unknown answer is asked again before the user
     // is told anything.
+    bool unknown = false;
     for (size_t retry = 0;; ++retry) {
         out.raised = false;
         try {
@@ -355,7 +352,7 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
             out.raised = true;
             stamp = {e.what(), {}};
         }
-        const bool unknown = out.raised || (!stamp.error.empty() && TransientRefusal(stamp.error));
+        unknown = out.raised || (!stamp.error.empty() && TransientRefusal(stamp.error));
         if (!unknown || retry >= StampPatience().size())
             break;
         WaitToAskAgain(StampPatience()[retry]);
@@ -366,10 +363,10 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
         return out;
     }
     out.error = stamp.error;
-    if (!out.raised)
-        Refused(stamp.error);
-    // Nobody knows whether the service stamped it: the entry stays open.
-    out.unsettled = out.raised || !m_refused;
+    // A refusal hands the folio back; nobody knows whether the service stamped an unknown one: its
+    // entry stays open.
+    m_refused = !unknown;
+    out.unsettled = unknown;
     return out;
 }
 

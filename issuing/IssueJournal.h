@@ -120,9 +120,6 @@ public:
               const std::function<void()>& withEntry = {});
     // The service stamped it: the folio stays the document's, whatever happens next.
     void Stamped() { m_stamped = true; }
-    // The service answered `error`: a refusal hands the folio back; a failure to answer leaves
-    // the entry open for the recovery to ask again.
-    void Refused(const std::string& error);
 
     // The road's stamping step: records the entry (Open, with `withEntry`) and sends the sealed file
     // under `stampingSerie` (the serie the service counts the stamp to). A refusal hands the folio

@@ -530,51 +530,48 @@ TRecovery Recover(const TIssueCompany& company) {
     return out;
 }
 
+namespace {
+
+// A heading and its lines ("- ..."), after what the message already says; nothing without lines.
+void AddSection(std::string& text, const std::string& heading, const std::vector<std::string>& lines) {
+    if (lines.empty())
+        return;
+    if (!text.empty())
+        text += "\n";
+    text += heading;
+    for (const std::string& line : lines)
+        text += "\n- " + line;
+}
+
+} // namespace
+
 std::string RecoveryMessage(const TRecovery& r) {
-    if (r.filed.empty() && r.refused.empty() && r.moved.empty() && r.outputs.empty() && r.problems.empty())
-        return {};
     std::string text;
     // A stamp asked of the service now may be one it gave that session or one it gave now: the
     // message says only what the recovery knows.
-    for (const bool asked : {false, true}) {
-        std::string list;
-        for (const TRecovered& d : r.filed)
-            if (d.asked == asked)
-                list += "\n- " + d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " +
-                        d.path + ")";
-        if (list.empty())
-            continue;
-        if (!text.empty())
-            text += "\n";
-        text += asked ? "Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión "
-                        "anterior envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:"
-                      : "Se registraron documentos timbrados que una sesión anterior no terminó de guardar:";
-        text += list;
-    }
-    if (!r.refused.empty()) {
-        if (!text.empty())
-            text += "\n";
-        text += "Se devolvieron los folios de documentos que una sesión anterior envió a timbrar y que el "
-                "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:";
-        for (const std::string& d : r.refused)
-            text += "\n- " + d;
-    }
-    if (!r.moved.empty()) {
-        if (!text.empty())
-            text += "\n";
-        text += "Pasaron de la carpeta de pendientes a la de documentos emitidos:";
-        for (const TMovedDocument& d : r.moved)
-            text += "\n- " + d.name + " (archivo " + d.to + ")";
-    }
+    std::vector<std::string> found, asked;
+    for (const TRecovered& d : r.filed)
+        (d.asked ? asked : found)
+            .push_back(d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " + d.path +
+                       ")");
+    AddSection(text,
+               "Se registraron documentos timbrados que una sesión anterior no terminó de guardar:", found);
+    AddSection(
+        text,
+        "Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión anterior envió "
+        "a timbrar y no guardó timbrados; quedaron timbrados y registrados:",
+        asked);
+    AddSection(text,
+               "Se devolvieron los folios de documentos que una sesión anterior envió a timbrar y que el "
+               "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:",
+               r.refused);
+    std::vector<std::string> moved;
+    for (const TMovedDocument& d : r.moved)
+        moved.push_back(d.name + " (archivo " + d.to + ")");
+    AddSection(text, "Pasaron de la carpeta de pendientes a la de documentos emitidos:", moved);
     if (!r.outputs.empty())
         text += (text.empty() ? "" : "\n") + OutputsMessage(r.outputs);
-    if (!r.problems.empty()) {
-        if (!text.empty())
-            text += "\n";
-        text += "Quedan pendientes:";
-        for (const std::string& p : r.problems)
-            text += "\n- " + p;
-    }
+    AddSection(text, "Quedan pendientes:", r.problems);
     return text;
 }
 

@@ -222,10 +222,7 @@ std::optional<TSaleRefusal> CheckSale(const TSaleLoader& sale, const std::string
 
 void TotalsOfWrittenParts(TSaleLoader& sale) {
     TComprobante& c = *sale.Comprobante;
-    TWrittenAmount importes;
-    for (int i = 0; sale.Conceptos && i < sale.Conceptos->Count(); ++i)
-        importes += Exact(sale.Conceptos->Objects(i)->GetImporte()).value_or(TWrittenAmount());
-    c.SetSubTotal(Agreeing(c.GetSubTotal(), importes));
+    c.SetSubTotal(Agreeing(c.GetSubTotal(), SumOf(sale.Conceptos)));
     const TWrittenAmount subTotal = Exact(c.GetSubTotal()).value_or(TWrittenAmount());
     const TWrittenAmount descuento = Exact(c.GetDescuento()).value_or(TWrittenAmount());
     TWrittenAmount total = subTotal - descuento;

@@ -146,8 +146,8 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& given) {
     const SaeSaleRules::TSaeDocumentFigures written =
         SaeSaleRules::DocumentFigures(snap.lines, snap.saleValues, snap.taxes);
     snap.subtotal = StrToFloat(written.subTotal);
-    snap.total = written.totalValue;
-    snap.iva = written.ivaValue;
+    snap.total = StrToFloat(written.total);
+    snap.iva = StrToFloat(written.traslados.iva.Text(2));
     if (!ConfirmIssue())
         return outcome;
     outcome = SaeOutcome::Failed;

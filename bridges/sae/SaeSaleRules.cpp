@@ -150,8 +150,6 @@ TSaeDocumentFigures DocumentFigures(const std::vector<TSaeRow>& lines, const TSa
     f.traslados = TrasladoLines(taxes);
     const TWrittenAmount total = (subTotal - descuento + f.traslados.transferred).Rounded(2);
     f.total = total.Text(2);
-    f.totalValue = StrToFloat(f.total);
-    f.ivaValue = StrToFloat(f.traslados.iva.Text(2));
     return f;
 }
 

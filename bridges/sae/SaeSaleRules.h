@@ -74,8 +74,6 @@ struct TSaeDocumentFigures {
     std::string descuento;
     std::string total;
     TTraslados traslados;
-    double totalValue = 0;
-    double ivaValue = 0;
 };
 TSaeDocumentFigures DocumentFigures(const std::vector<TSaeRow>& lines, const TSaeRow& saleValues,
                                     const std::vector<TSaeTax>& taxes);

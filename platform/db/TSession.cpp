@@ -403,18 +403,16 @@ int TSession::DropCollationIndexes() {
     CheckActive();
     // The concept catalogue's description is the one field earlier versions indexed; an index of
     // the user's own stays, whatever its SQL holds.
-    static const std::string kEarlier[] = {LookupIndexName("dbconcept", "conceptos")};
+    const std::string earlier = LookupIndexName("dbconcept", "conceptos");
     std::vector<std::string> names;
     {
-        auto st = Statements().Acquire(
-            "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT NULL");
+        auto st =
+            Statements().Acquire("SELECT name FROM sqlite_schema WHERE type = 'index' AND lower(name) = ?");
+        sqlite3_bind_text(st.get(), 1, earlier.c_str(), int(earlier.size()), SQLITE_TRANSIENT);
         for (int rc = sqlite3_step(st.get()); rc != SQLITE_DONE; rc = sqlite3_step(st.get())) {
             if (rc != SQLITE_ROW)
                 throw EDatabaseError(sqlite3_errmsg(Handle()));
-            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-            for (const std::string& earlier : kEarlier)
-                if (LowerAscii(name) == earlier)
-                    names.push_back(name);
+            names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         }
     }
     if (!names.empty())
