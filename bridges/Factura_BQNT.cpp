@@ -856,9 +856,15 @@ void TFacturacionQNT::ApplyLayout(bool useOwnLayout, const std::string& template
     InvoiceFormatFile = invoiceFormatFile;
 }
 
+// While the road runs the program is held (InputHold.h): nothing the user does closes the window
+// or changes the sale under it.
 void TFacturacionQNT::SetBusy(bool busy) {
     BitBtn4->SetEnabled(!busy);
     BitBtn5->SetEnabled(!busy);
+    if (!busy)
+        m_hold.reset();
+    else if (!m_hold)
+        m_hold = std::make_unique<TInputHold>(this);
 }
 
 void TFacturacionQNT::ProcessMessages() {

@@ -8,12 +8,14 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Grids.h"
+#include "InputHold.h"
 #include "QueryPlaceholders.h"
 #include "SaeCfdiWriter.h"
 #include "SaeRoad.h"
 #include "StdCtrls.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class TDataSet;
@@ -172,6 +174,8 @@ private:
     bool m_configured = false;
     // The values of the last sale search's placeholders.
     std::vector<PlaceholderValue> m_placeholders;
+    // The program held while a sale is on its way to its stamp.
+    std::unique_ptr<TInputHold> m_hold;
 };
 
 extern TFacturacionQNT* FacturacionQNT;

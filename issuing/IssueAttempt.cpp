@@ -40,8 +40,10 @@ void Exec(TSession& session, const std::string& sql) {
     q.ExecSQL();
 }
 
-// A commit that needs no sync: what it writes matters only once a later synchronous commit (the
-// opening of the entry) has followed it.
+// A commit that needs no sync of its own: only a crash of the machine loses it, and nothing then
+// depends on it yet. A reservation lost that way sent nothing (the entry's opening, which comes
+// before anything is sent, is a synchronous commit and puts it on disk), and a close lost leaves a
+// recorded entry whose outputs the recovery makes again (CloseEntry).
 class RelaxedSync {
 public:
     explicit RelaxedSync(TSession& session) : m_session(session) {
@@ -132,7 +134,60 @@ std::function<void()>& WhileStampWaits() {
     return hook;
 }
 
-// The pause before asking again, in short slices so that the program's windows stay alive.
+namespace {
+
+// The attempts of this process under way: company, serie and folio.
+std::set<std::string>& AttemptsUnderWay() {
+    static std::set<std::string> attempts;
+    return attempts;
+}
+
+std::string AttemptKey(const TIssueCompany& company, const std::string& serie, int folio) {
+    return company.programFolder + "|" + company.companyKey + "|" + serie + "|" + std::to_string(folio);
+}
+
+} // namespace
+
+bool AttemptUnderWay(const TIssueCompany& company, const std::string& serie, int folio) {
+    std::lock_guard<std::mutex> lock(Guard());
+    return AttemptsUnderWay().count(AttemptKey(company, serie, folio)) != 0;
+}
+
+namespace {
+
+// The documents this process sent to stamping whose stamp stayed unknown, until settled.
+std::set<std::string>& LeftUnknown() {
+    static std::set<std::string> left;
+    return left;
+}
+
+} // namespace
+
+bool StampLeftUnknown(const TIssueCompany& company, const std::string& serie, int folio) {
+    std::lock_guard<std::mutex> lock(Guard());
+    return LeftUnknown().count(AttemptKey(company, serie, folio)) != 0;
+}
+
+void StampSettled(const TIssueCompany& company, const std::string& serie, int folio) {
+    std::lock_guard<std::mutex> lock(Guard());
+    LeftUnknown().erase(AttemptKey(company, serie, folio));
+}
+
+std::function<void(const std::string&)>& StampWaitNotice() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+namespace {
+
+void Notice(const std::string& text) {
+    if (StampWaitNotice())
+        StampWaitNotice()(text);
+}
+
+} // namespace
+
+// The pause before asking again, in short slices during which the program's windows stay alive.
 static void WaitToAskAgain(std::chrono::milliseconds pause) {
     const auto until = std::chrono::steady_clock::now() + pause;
     for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
@@ -146,6 +201,10 @@ static void WaitToAskAgain(std::chrono::milliseconds pause) {
 bool TransientRefusal(const std::string& error) {
     return error.empty() || error.find("Error 900") != std::string::npos ||
            error == IssueStamping::kNoReplyText;
+}
+
+bool CouldNotLook(const std::string& error) {
+    return error.find("Error 901") != std::string::npos;
 }
 
 std::string WorkFolder(const std::string& programFolder) {
@@ -200,6 +259,42 @@ void PrepareTables(TSession& session, const std::string& key) {
     prepared.insert({&session, key + "|" + session.DatabasePath()});
 }
 
+namespace {
+
+// The lowest folio handed back and not used since, else the one after the folio control's and the
+// journal's last.
+int FolioToReserve(TSession& session, const std::string& key, const std::string& branch,
+                   const std::string& serie) {
+    {
+        TQuery q(session);
+        q.SQL.Add("select min(folio) from " + EntryTable(key) +
+                  " where serie = :serie and estado = :estado and folio not in (select folio from " +
+                  Quoted(key, "ctr_folios") + " where serie = :serie2)");
+        q.ParamByName("serie").SetAsString(serie);
+        q.ParamByName("estado").SetAsString(kHandedBack);
+        q.ParamByName("serie2").SetAsString(serie);
+        OpenGuard open(q);
+        if (!q.Eof() && !q.Fields[0].IsNull())
+            return q.Fields[0].AsInteger();
+    }
+    int folio = IssueFiling::AssignFolio(session, key, branch, serie);
+    TQuery q(session);
+    q.SQL.Add("select max(folio) from " + EntryTable(key) + " where serie = :serie");
+    q.ParamByName("serie").SetAsString(serie);
+    OpenGuard open(q);
+    if (!q.Eof() && !q.Fields[0].IsNull())
+        folio = std::max(folio, q.Fields[0].AsInteger() + 1);
+    return folio;
+}
+
+} // namespace
+
+int NextFolio(TSession& session, const std::string& key, const std::string& branch,
+              const std::string& serie) {
+    PrepareTables(session, key);
+    return FolioToReserve(session, key, branch, serie);
+}
+
 TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, const std::string& serie,
                    const std::string& kind)
     : m_company(company), m_branch(branch), m_serie(serie), m_kind(kind) {
@@ -210,28 +305,7 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
     {
         const RelaxedSync relaxed(session);
         TransactionGuard transaction(session); // BEGIN IMMEDIATE: no other program interleaves
-        int folio = 0;
-        {
-            TQuery q(session);
-            q.SQL.Add("select min(folio) from " + EntryTable(key) +
-                      " where serie = :serie and estado = :estado and folio not in (select folio from " +
-                      Quoted(key, "ctr_folios") + " where serie = :serie2)");
-            q.ParamByName("serie").SetAsString(serie);
-            q.ParamByName("estado").SetAsString(kHandedBack);
-            q.ParamByName("serie2").SetAsString(serie);
-            OpenGuard open(q);
-            if (!q.Eof() && !q.Fields[0].IsNull())
-                folio = q.Fields[0].AsInteger();
-        }
-        if (folio == 0) {
-            folio = IssueFiling::AssignFolio(session, key, branch, serie);
-            TQuery q(session);
-            q.SQL.Add("select max(folio) from " + EntryTable(key) + " where serie = :serie");
-            q.ParamByName("serie").SetAsString(serie);
-            OpenGuard open(q);
-            if (!q.Eof() && !q.Fields[0].IsNull())
-                folio = std::max(folio, q.Fields[0].AsInteger() + 1);
-        }
+        const int folio = FolioToReserve(session, key, branch, serie);
         TQuery put(session);
         put.SQL.Add("insert into " + EntryTable(key) +
                     " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
@@ -268,9 +342,17 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
             throw Exception("No se pudo crear el archivo de sellado " + path + ": " + why);
         }
     }
+    {
+        std::lock_guard<std::mutex> lock(Guard());
+        AttemptsUnderWay().insert(AttemptKey(company, serie, m_folio));
+    }
 }
 
 TAttempt::~TAttempt() {
+    {
+        std::lock_guard<std::mutex> lock(Guard());
+        AttemptsUnderWay().erase(AttemptKey(m_company, m_serie, m_folio));
+    }
     std::error_code ec;
     if (m_stamped || (m_opened && !m_refused)) {
         // Stamped, or maybe stamped: the entry holds the sealed text, and stays open for the
@@ -333,30 +415,54 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
 TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addenda, TRecordPlan plan,
                      const std::function<void()>& withEntry) {
     TSent out;
+    // What the request needs is read before the entry opens: a sealed file, a stamping account or a
+    // test request that cannot be read is a plain failure, nothing was sent and the folio goes back.
+    IssueStamping::TRequest request;
+    try {
+        const std::optional<std::string> sealed = ReadFileContents(m_sealedPath);
+        if (!sealed || sealed->empty())
+            throw Exception("no se pudo leer el documento sellado " + m_sealedPath);
+        request =
+            IssueStamping::PrepareRequest(m_company, stampingSerie, IssueStamping::RequestBytes(*sealed));
+    } catch (const std::exception& e) {
+        out.error = e.what();
+        return out;
+    }
     // The recovery asks the service under the serie the road asked it.
     if (stampingSerie != m_serie)
         plan.Put(kStampingSerie, stampingSerie);
     if (!Open(addenda, plan, out.error, withEntry))
         return out;
     out.sent = true;
+    const std::string name = m_serie + std::to_string(m_folio);
     IssueStamping::TStampOutcome stamp;
     // A second request of the same sealed text cannot make a second stamp: the service gives back
     // the one it gave, or stamps the text once. So an unknown answer is asked again before the user
     // is told anything.
     bool unknown = false;
+    bool askedBefore = false; // an earlier answer of this attempt left the stamp unknown
+    const size_t asks = StampPatience().size() + 1;
     for (size_t retry = 0;; ++retry) {
+        Notice(retry == 0 ? "Esperando al servicio de timbrado: documento " + name
+                          : "Preguntando de nuevo al servicio de timbrado por el documento " + name + " (" +
+                                std::to_string(retry + 1) + " de " + std::to_string(asks) + ")");
         out.raised = false;
         try {
-            stamp = IssueStamping::StampDocument(m_company, stampingSerie, m_sealedPath, addenda);
+            stamp = IssueStamping::ReadReply(IssueStamping::SendRequest(request), addenda);
         } catch (const std::exception& e) {
             out.raised = true;
             stamp = {e.what(), {}};
         }
-        unknown = out.raised || (!stamp.error.empty() && TransientRefusal(stamp.error));
-        if (!unknown || retry >= StampPatience().size())
+        unknown = out.raised || (!stamp.error.empty() && (TransientRefusal(stamp.error) ||
+                                                          (askedBefore && CouldNotLook(stamp.error))));
+        askedBefore = askedBefore || unknown;
+        if (!unknown || retry + 1 >= asks)
             break;
+        Notice("El servicio de timbrado no respondió por el documento " + name +
+               "; se le preguntará de nuevo");
         WaitToAskAgain(StampPatience()[retry]);
     }
+    Notice(std::string());
     if (stamp.error.empty()) {
         Stamped();
         out.stamped = stamp.stamped;
@@ -367,6 +473,10 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
     // entry stays open.
     m_refused = !unknown;
     out.unsettled = unknown;
+    if (unknown) {
+        std::lock_guard<std::mutex> lock(Guard());
+        LeftUnknown().insert(AttemptKey(m_company, m_serie, m_folio));
+    }
     return out;
 }
 

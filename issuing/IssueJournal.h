@@ -50,6 +50,11 @@ std::string EntryTable(const std::string& companyKey);
 // The issuing table and the unique key of the folio control; made once per company and process.
 void PrepareTables(TSession& session, const std::string& companyKey);
 
+// The folio the next document of the branch's serie takes, as far as this moment knows: what the
+// windows show beside the serie.
+int NextFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+              const std::string& serie);
+
 // What a document's records need to be written again by the recovery, as named texts.
 class TRecordPlan {
 public:
@@ -89,9 +94,14 @@ struct TSent {
 // The pauses before each new request of a sealed document whose stamp an answer left unknown: the
 // service answers it with the stamp it gave that text, or stamps it once. Tests shorten them.
 std::vector<std::chrono::milliseconds>& StampPatience();
-// What runs again and again during those pauses: the program keeps its windows painted (the road's
-// buttons are disabled while it runs); nothing unless the program sets it.
+// What runs every few tens of milliseconds while a road waits for the stamping service (each request
+// runs on a thread of its own) and during those pauses: the program handles its windows' events
+// (painting, the window manager's questions), while the road's hold keeps the user's input and
+// closes away from the document on its way; nothing unless the program sets it.
 std::function<void()>& WhileStampWaits();
+// What the road's window says while it waits for the stamping service, and for which document;
+// empty when the wait is over. Nothing unless the program sets it.
+std::function<void(const std::string&)>& StampWaitNotice();
 
 // What a road tells when the stamp of the document `name` ("A12") stayed unknown (TSent::unsettled).
 std::string UnsettledMessage(const std::string& name, const TSent& sent);
@@ -142,6 +152,9 @@ private:
 
 // Whether a stamping error says the service did not answer (the document may have been stamped).
 bool TransientRefusal(const std::string& error);
+// Whether it says the service could not look at its stamps at all: a plain refusal of a document
+// never sent before, but no answer about one that an earlier request may have stamped.
+bool CouldNotLook(const std::string& error);
 
 // Where a stamped text went.
 struct TStored {
@@ -239,6 +252,14 @@ void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::s
                           TRecovery& recovery);
 // The one message of a recovery that found something; empty when there is nothing to say.
 std::string RecoveryMessage(const TRecovery& recovery);
+
+// Before a road takes a new folio of the company: this program's own documents whose stamp an
+// earlier road left unknown (TSent::unsettled) are asked of the stamping service again. A stamp is
+// recorded and given its outputs as the recovery does, a refusal hands the folio back. The message
+// says what came of each and that the new document was not made, or which documents are still
+// unknown (no new document of the company is made while one is); empty when there were none, and
+// the road goes on.
+std::string SettleUnknownStamps(const TIssueCompany& company);
 
 // The recovery of the open company, its message shown when it found something.
 void RecoverOpenCompany();

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "IssueJournal.h"
 #include "IssueRun.h"
 #include "StampBalance.h"
 #include "StampChain.h"
@@ -11,7 +12,10 @@
 #include "Unit9.h"
 #include "bstr.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace IssueStamping {
 
@@ -88,25 +92,49 @@ void CadenaOriginalTimbrado(const std::string& stampedText) {
         Data->CadenaOriginalTimbre = StampChainOf(stampedText);
 }
 
-TStampOutcome StampDocument(const TIssueCompany& company, const std::string& serie,
-                            const std::string& sealedPath, const std::string& addenda) {
-    const std::optional<std::string> file = ReadFileContents(sealedPath);
-    if (!file)
-        throw Exception("No se pudo leer el documento sellado " + sealedPath);
-    return StampRequest(company, serie, RequestBytes(*file), addenda);
+TRequest PrepareRequest(const TIssueCompany& company, const std::string& serie,
+                        const std::string& requestBytes) {
+    TRequest request;
+    request.rfc = StringReplaceAll(company.companyKey, "_", "-");
+    request.serie = serie;
+    request.test = std::filesystem::exists(std::filesystem::path(company.programFolder) / "ConfiTest.ini");
+    if (request.test &&
+        !ReplaceFileContents((std::filesystem::path(company.programFolder) / "test.xml").string(),
+                             requestBytes))
+        throw Exception("No se pudo escribir test.xml");
+    try {
+        const CuentaTimbrado account = LeeCuentaTimbrado();
+        request.accountId = account.id;
+        request.accountWord = account.palabra;
+    } catch (const std::exception& e) {
+        throw Exception(std::string("No se pudo leer la cuenta del servicio de timbrado: ") + e.what());
+    }
+    request.text = RequestText(requestBytes);
+    return request;
 }
 
-TStampOutcome StampRequest(const TIssueCompany& company, const std::string& serie, const std::string& request,
-                           const std::string& addenda) {
-    const std::string rfc = StringReplaceAll(company.companyKey, "_", "-");
-    const bool test = std::filesystem::exists(std::filesystem::path(company.programFolder) / "ConfiTest.ini");
-    if (test &&
-        !ReplaceFileContents((std::filesystem::path(company.programFolder) / "test.xml").string(), request))
-        throw Exception("No se pudo escribir test.xml");
-    const CuentaTimbrado account = LeeCuentaTimbrado();
-    const std::string reply =
-        bstr::ToUtf8(Call(test, account.id, account.palabra, rfc, serie, RequestText(request)));
+std::string SendRequest(const TRequest& request) {
+    // The client may take long (a busy service, a slow network): it runs on a thread of its own
+    // while this one keeps the program's windows alive.
+    std::packaged_task<std::u16string()> call([&request] {
+        return Call(request.test, request.accountId, request.accountWord, request.rfc, request.serie,
+                    request.text);
+    });
+    std::future<std::u16string> reply = call.get_future();
+    std::thread caller(std::move(call));
+    try {
+        while (reply.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+            if (IssueJournal::WhileStampWaits())
+                IssueJournal::WhileStampWaits()();
+    } catch (...) {
+        caller.join();
+        throw;
+    }
+    caller.join();
+    return bstr::ToUtf8(reply.get());
+}
 
+TStampOutcome ReadReply(const std::string& reply, const std::string& addenda) {
     TStampOutcome out;
     // Only a reply that carries a stamped document counts as a stamp.
     if (reply.compare(0, 3, "101") != 0 || reply.find("TimbreFiscalDigital") == std::string::npos) {
@@ -117,6 +145,11 @@ TStampOutcome StampRequest(const TIssueCompany& company, const std::string& seri
     CadenaOriginalTimbrado(stamped);
     out.stamped = stamped + addenda;
     return out;
+}
+
+TStampOutcome StampRequest(const TIssueCompany& company, const std::string& serie, const std::string& request,
+                           const std::string& addenda) {
+    return ReadReply(SendRequest(PrepareRequest(company, serie, request)), addenda);
 }
 
 } // namespace IssueStamping

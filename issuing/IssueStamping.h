@@ -3,11 +3,11 @@
 // text, the call (the test service when ConfiTest.ini lies in the program folder), and the stamped
 // document with the program's addenda appended.
 //
-// Every document kind stamps through StampDocument: it passes its company (TIssueCompany), serie,
-// sealed-file path and its own addenda (which ends with the document's closing tag), shows
-// RefusalMessage(error) under its own caption when `error` is set, and otherwise files `stamped`
-// (IssueFiling::FileStampedDocument). An empty or malformed reply is never a stamp; an empty one or
-// an error of the service leaves the stamp unknown (IssueJournal::TAttempt::Send asks again).
+// Every document kind stamps through IssueJournal::TAttempt::Send, which prepares the request from
+// its sealed file, sends it and reads the reply with its own addenda (which ends with the document's
+// closing tag); the road shows RefusalMessage(error) under its own caption when `error` is set, and
+// otherwise files `stamped` (IssueFiling::FileStampedDocument). An empty or malformed reply is never
+// a stamp; an empty one or an error of the service leaves the stamp unknown (Send asks again).
 
 #include <functional>
 #include <string>
@@ -41,10 +41,23 @@ struct TStampOutcome {
     std::string stamped; // the stamped document followed by the addenda
 };
 
-// Sends the sealed file at `sealedPath`. Nothing is written here: the caller files the result.
-TStampOutcome StampDocument(const TIssueCompany& company, const std::string& serie,
-                            const std::string& sealedPath, const std::string& addenda);
-// The same for a request text already read (RequestBytes of the sealed file).
+// What a request to the service needs, read before anything is sent: the test marker, the stamping
+// account, the request text. Throws (naming the cause) when it cannot be read: then nothing reached
+// the service.
+struct TRequest {
+    bool test = false;
+    std::string accountId, accountWord, rfc, serie;
+    std::u16string text;
+};
+TRequest PrepareRequest(const TIssueCompany& company, const std::string& serie,
+                        const std::string& requestBytes);
+// Sends the request through the client (Call) on a thread of its own, IssueJournal::WhileStampWaits
+// running meanwhile; the client's reply, or its exception.
+std::string SendRequest(const TRequest& request);
+// The reply read: the stamped document followed by the addenda, or the error. Nothing is written
+// here: the caller files the result.
+TStampOutcome ReadReply(const std::string& reply, const std::string& addenda);
+// The three in a row, for a request text already read (RequestBytes of the sealed file).
 TStampOutcome StampRequest(const TIssueCompany& company, const std::string& serie, const std::string& request,
                            const std::string& addenda);
 

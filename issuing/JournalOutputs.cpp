@@ -157,11 +157,10 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
     return true;
 }
 
-std::string OutputsMessage(const std::vector<TOutputsMade>& made) {
+std::string OutputsMessage(const std::vector<TOutputsMade>& made, const std::string& heading) {
     if (made.empty())
         return {};
-    std::string text = "Se hicieron el PDF y las demás salidas de documentos que una sesión anterior no "
-                       "terminó:";
+    std::string text = heading;
     for (const TOutputsMade& d : made) {
         text +=
             "\n- " + d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " + d.path + ")";

@@ -53,7 +53,10 @@ struct TRecordedEntry {
 // the document only waits in the pending folder.
 bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& entry, TRecovery& out,
                          std::string& why);
-// The message's lines of the documents whose outputs the recovery made.
-std::string OutputsMessage(const std::vector<TOutputsMade>& made);
+// The message's lines of the documents whose outputs the recovery made, under `heading`.
+std::string
+OutputsMessage(const std::vector<TOutputsMade>& made,
+               const std::string& heading = "Se hicieron el PDF y las demás salidas de documentos "
+                                            "que una sesión anterior no terminó:");
 
 } // namespace IssueJournal

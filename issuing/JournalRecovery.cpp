@@ -51,7 +51,8 @@ TAsked AskAgain(const TIssueCompany& company, const std::string& serie, const st
             asked.text = out.stamped;
         } else {
             asked.error = out.error;
-            asked.transient = TransientRefusal(out.error);
+            // The entry was sent before: a service that cannot look at its stamps settles nothing.
+            asked.transient = TransientRefusal(out.error) || CouldNotLook(out.error);
         }
     } catch (const std::exception& e) {
         asked.error = e.what();
@@ -528,6 +529,67 @@ TRecovery Recover(const TIssueCompany& company) {
 
     ClearGoneFiles(company, owners, goneEntry);
     return out;
+}
+
+std::string SettleUnknownStamps(const TIssueCompany& company) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    PrepareTables(session, key);
+    TRecovery out;
+    std::vector<std::string> waiting;
+    for (TEntry entry : OpenEntries(session, key)) {
+        if (entry.dueno != Token() || entry.estado != kStamping ||
+            !StampLeftUnknown(company, entry.serie, entry.folio) ||
+            AttemptUnderWay(company, entry.serie, entry.folio))
+            continue;
+        bool recorded = false;
+        try {
+            const TStampedFile file = StampedFileOf(company, entry, out);
+            if (file.state == TStampedFile::State::Waits)
+                waiting.push_back(entry.Name());
+            else
+                StampSettled(company, entry.serie, entry.folio);
+            recorded = file.state == TStampedFile::State::Found && RecordTaken(company, entry, file, out);
+        } catch (const std::exception& e) {
+            Note(session, key, entry, e.what(), out);
+            waiting.push_back(entry.Name());
+        }
+        // Its outputs follow as the road's would; when they fail, any recovery makes them later.
+        if (recorded)
+            FinishRecorded(company, entry, kReleased, out);
+    }
+    std::string text;
+    for (const TRecovered& d : out.filed)
+        text += "El documento " + d.serie + std::to_string(d.folio) +
+                " quedó timbrado: el servicio de timbrado lo confirmó al preguntarle de nuevo, y quedó "
+                "registrado con UUID " +
+                d.uuid + " (archivo " + d.path + ").\n";
+    for (const std::string& refused : out.refused)
+        text += "El servicio de timbrado rechazó al preguntarle de nuevo el documento " + refused +
+                "\nNo quedó timbrado y su folio se devolvió.\n";
+    if (!out.outputs.empty())
+        text += OutputsMessage(out.outputs, "Se hicieron su PDF y sus demás salidas:") + "\n";
+    // What keeps a document unknown is said with it below.
+    for (const std::string& p : out.problems)
+        if (std::none_of(waiting.begin(), waiting.end(),
+                         [&p](const std::string& name) { return p.rfind(name + ": ", 0) == 0; }))
+            text += "Queda pendiente: " + p + "\n";
+    if (!waiting.empty()) {
+        std::string names;
+        for (const std::string& name : waiting)
+            names += (names.empty() ? "" : ", ") + name;
+        text +=
+            "Aún no se sabe si " + std::string(waiting.size() == 1 ? "el documento " : "los documentos ") +
+            names + (waiting.size() == 1 ? " quedó timbrado" : " quedaron timbrados") +
+            ": el servicio de timbrado sigue sin dar una respuesta definitiva. No se emitirá otro documento "
+            "de esta empresa hasta saberlo: vuelva a intentarlo más tarde, o cierre y abra de nuevo el "
+            "programa.\n";
+    } else if (!text.empty()) {
+        text += "No se generó el documento nuevo: revise si todavía hace falta y vuelva a generarlo.\n";
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "Format.h"
 #include "Forms.h"
 #include "IEPSG.h"
+#include "InputHold.h"
 #include "IssueJournalKinds.h"
 #include "Parcialidades.h"
 #include "RegimenFiscal.h"
@@ -61,6 +62,16 @@ void CreateProgramWindows(const std::function<void()>& afterSplash) {
     }
 }
 
+void KeepWindowsAliveWhileStamping() {
+    // Only under a road's hold: elsewhere (the recovery of a company being opened) the user's input
+    // would reach windows that do not expect it.
+    IssueJournal::WhileStampWaits() = [] {
+        if (TInputHold::Active() && Application)
+            Application->ProcessMessages();
+    };
+    IssueJournal::StampWaitNotice() = [](const std::string& text) { TInputHold::SetNotice(text); };
+}
+
 int RunProgram(int argc, char** argv) {
     // Without a display Qt would abort; the user reads one line instead.
     if (std::string why; !TApplication::CanShowWindows(why)) {
@@ -74,8 +85,7 @@ int RunProgram(int argc, char** argv) {
 
     TApplication application;
     Application->Initialize(argc, argv);
-    // A road that waits to ask the stamping service again keeps the windows alive meanwhile.
-    IssueJournal::WhileStampWaits() = [] { Application->ProcessMessages(); };
+    KeepWindowsAliveWhileStamping();
     QtDialogs dialogs;
     SetDialogService(&dialogs);
     ForceProgramFormats();

@@ -14,5 +14,10 @@ inline constexpr const char* ProductName = "Quenthora";
 // so that nothing the splash does not need stands between the start and its window.
 void CreateProgramWindows(const std::function<void()>& afterSplash = {});
 
+// While a road waits for the stamping service the windows stay alive: they paint and answer the
+// window manager, while the road's hold (InputHold.h) keeps the user's input and closes away from
+// the document on its way; the road's window says what it waits for.
+void KeepWindowsAliveWhileStamping();
+
 // The whole program: program folder, dialogs, formats, windows, message loop. Returns the exit code.
 int RunProgram(int argc, char** argv);

@@ -76,8 +76,8 @@ inline void SealAndStampEach(benchmark::State& state, CompanyFolder& s, const TI
             state.SkipWithError(sealFailure);
             return;
         }
-        const IssueStamping::TStampOutcome stamp =
-            IssueStamping::StampDocument(company, serie, sealed, run.addenda);
+        const IssueStamping::TStampOutcome stamp = IssueStamping::StampRequest(
+            company, serie, IssueStamping::RequestBytes(ReadTextFile(sealed)), run.addenda);
         if (!stamp.error.empty()) {
             state.SkipWithError(stamp.error.c_str());
             return;

@@ -2,6 +2,7 @@
 
 #include "BridgeRoad.h"
 #include "DialogService.h"
+#include "InputHold.h"
 #include "IssueRun.h"
 #include "PlacedControl.h"
 #include "PrinterSettings.h"
@@ -14,6 +15,7 @@
 #include <cassert>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -66,9 +68,15 @@ void AddFields(TWinControl* parent, std::initializer_list<FieldColumn> columns, 
 class TBridgeWindowHost : public BridgeODBC::TBridgeHost {
 public:
     explicit TBridgeWindowHost(TBridge& window) : w(window) {}
+    // While the road runs the program is held (InputHold.h): nothing the user does closes the
+    // window or changes the sale under it.
     void SetBusy(bool busy) override {
         w.BitBtn4->SetEnabled(!busy);
         w.BitBtn5->SetEnabled(!busy);
+        if (!busy)
+            m_hold.reset();
+        else if (!m_hold)
+            m_hold = std::make_unique<TInputHold>(&w);
     }
     void ClearSale() override {
         w.ClearSale();
@@ -88,6 +96,7 @@ public:
 
 private:
     TBridge& w;
+    std::unique_ptr<TInputHold> m_hold;
 };
 
 } // namespace

@@ -162,6 +162,11 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& given) {
     }
     if (!issue.goOn)
         return outcome;
+    // A document of this program whose stamp stayed unknown is settled before a new folio.
+    if (const std::string settled = IssueJournal::SettleUnknownStamps(m_company); !settled.empty()) {
+        Dialogs().MessageBox(Title(" Firmado"), settled, MsgIcon::Warning, MsgButtons::Ok);
+        return outcome;
+    }
     // AssignFolio: reserved now, handed back unless the document goes to stamping.
     IssueJournal::TAttempt attempt(m_company, Trim(snap.branchText), issue.serie, IssueJournal::kSaeSaleKind);
     issue.folio = attempt.Folio();

@@ -35,6 +35,7 @@ CierraTomasArchivadas(TSession& session, const std::string& empresa, const std::
     if (!session.TableExists("FacturaaTomas"))
         return hecho;
     TFacturaa facturaa(session);
+    facturaa.AgregaPropietario();
     for (const auto& [idVenta, toma] : facturaa.Ligadas(empresa)) {
         if (vivo(toma.propietario))
             continue;

@@ -67,6 +67,17 @@ void TFacturaa::CreaSiFalta() {
         tabla.FieldDefs.Add("propietario", ftString, 60);
         tabla.CreateTable();
     }
+    AgregaPropietario();
+    TransactionGuard transaccion(m_session);
+    // A table of an earlier version may hold a sale twice; one row of it is the sale.
+    Ejecuta(m_session, "delete from Facturaa where rowid not in (select min(rowid) from Facturaa group by "
+                       "idventa)");
+    Ejecuta(m_session, "create unique index if not exists FacturaaVenta on Facturaa (idventa)");
+    Ejecuta(m_session, "create unique index if not exists FacturaaTomasVenta on FacturaaTomas (idventa)");
+    transaccion.Commit();
+}
+
+void TFacturaa::AgregaPropietario() {
     // Claims of earlier versions named only the work folder, whose number passes on to the next
     // bridge: their table gets the owner's name, and their claims, named by nobody, are taken over
     // by the next bridge that finds their file.
@@ -76,21 +87,14 @@ void TFacturaa::CreaSiFalta() {
         OpenGuard abierta(q);
         return !q.Eof();
     };
-    if (!tienePropietario()) {
-        try {
-            Ejecuta(m_session, "alter table FacturaaTomas add column propietario text");
-        } catch (const EDatabaseError&) {
-            if (!tienePropietario()) // else another bridge added it meanwhile
-                throw;
-        }
+    if (!m_session.TableExists(kTomas) || tienePropietario())
+        return;
+    try {
+        Ejecuta(m_session, "alter table FacturaaTomas add column propietario text");
+    } catch (const EDatabaseError&) {
+        if (!tienePropietario()) // else another program added it meanwhile
+            throw;
     }
-    TransactionGuard transaccion(m_session);
-    // A table of an earlier version may hold a sale twice; one row of it is the sale.
-    Ejecuta(m_session, "delete from Facturaa where rowid not in (select min(rowid) from Facturaa group by "
-                       "idventa)");
-    Ejecuta(m_session, "create unique index if not exists FacturaaVenta on Facturaa (idventa)");
-    Ejecuta(m_session, "create unique index if not exists FacturaaTomasVenta on FacturaaTomas (idventa)");
-    transaccion.Commit();
 }
 
 bool TFacturaa::Conoce(const std::string& idVenta) {

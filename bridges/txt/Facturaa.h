@@ -42,6 +42,9 @@ public:
     // claims, when they are missing. An older table without the key gets it; a sale it holds twice
     // keeps one row.
     void CreaSiFalta();
+    // Gives a claims table of an earlier version its owner column; nothing when the table is
+    // missing or has it. Every reader of the claims calls it first. Throws EDatabaseError.
+    void AgregaPropietario();
     // True when the sale id is stored (issued, or taken by a bridge now). Throws EDatabaseError.
     bool Conoce(const std::string& idVenta);
     // Stores the sale id. Throws EDatabaseError.

@@ -115,7 +115,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
             // Currency of the document.
             run.TakeCurrency(snap.currency, run.options.NationalCode(), "1");
             const bool goOn = LoadBranchAndCertificate(snap);
-            if (valid && goOn) {
+            if (valid && goOn && NoUnknownStamps()) {
                 // AssignFolio: reserved now, handed back unless the document goes to stamping.
                 IssueJournal::TAttempt attempt(m_company, Trim(snap.branchText), run.serie,
                                                IssueJournal::kInvoiceKind);
@@ -206,6 +206,14 @@ bool TIssueRoad::Validate(const TIssueSnapshot& snap) {
     if (snap.concepts.empty())
         valid = false;
     return valid;
+}
+
+bool TIssueRoad::NoUnknownStamps() {
+    const std::string settled = IssueJournal::SettleUnknownStamps(m_company);
+    if (settled.empty())
+        return true;
+    Say(" Firmado", settled, MsgIcon::Warning, Kind::Logged);
+    return false;
 }
 
 bool TIssueRoad::LoadBranchAndCertificate(const TIssueSnapshot& snap) {

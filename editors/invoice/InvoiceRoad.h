@@ -83,6 +83,9 @@ private:
     void Say(const std::string& context, const std::string& text, MsgIcon icon, Kind kind);
     bool Validate(const TIssueSnapshot& snap);
     bool LoadBranchAndCertificate(const TIssueSnapshot& snap);
+    // Settles this program's documents whose stamp stayed unknown; false (said) when the new
+    // document must wait.
+    bool NoUnknownStamps();
     bool SealDocument();
     void FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& assembled, const std::string& stamped,
                      IssueJournal::TAttempt& attempt);

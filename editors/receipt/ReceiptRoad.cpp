@@ -85,6 +85,11 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
         // 7, 8. LoadBranchAndCertificate, AssignFolio (reserved, handed back unless stamped)
         if (!LoadBranchAndCertificate(snap))
             return Outcome::Failed;
+        // A document of this program whose stamp stayed unknown is settled before a new folio.
+        if (const std::string settled = IssueJournal::SettleUnknownStamps(m_company); !settled.empty()) {
+            Say(" Firmado", settled, MsgIcon::Warning);
+            return Outcome::Failed;
+        }
         IssueJournal::TAttempt attempt(m_company, Trim(snap.branchText), run.serie,
                                        IssueJournal::kReceiptKind);
         run.folio = attempt.Folio();

@@ -48,10 +48,28 @@ std::string Cause(sqlite3* db) {
     }
 }
 
+// Faults that no wait mends: this user may not use the file, or it is no ledger.
+bool Lasting(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return true;
+    default:
+        return false;
+    }
+}
+
 [[noreturn]] void Fail(sqlite3* db) {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    throw Exception(std::string("Libro de timbres") +
-                    (file && *file ? std::string(" ") + file : std::string()) + ": " + Cause(db));
+    const std::string text = std::string("Libro de timbres") +
+                             (file && *file ? std::string(" ") + file : std::string()) + ": " + Cause(db);
+    if (db && Lasting(sqlite3_errcode(db)))
+        throw LedgerUnusable(text);
+    throw Exception(text);
 }
 
 } // namespace
@@ -60,12 +78,15 @@ StampLedger::StampLedger(const std::string& folder) {
     const std::string path = folder + "/" + kLedgerFileName;
     // The engine would open a ledger this user may only read and refuse only the stamp's write.
     if (const std::string problem = ReadWriteProblem(path, true); !problem.empty())
-        throw Exception("No se puede abrir el libro de timbres " + path + ": " + problem);
+        throw LedgerUnusable("No se puede abrir el libro de timbres " + path + ": " + problem);
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         const std::string why = Cause(m_db);
+        const bool lasting = !m_db || Lasting(sqlite3_errcode(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
+        if (lasting)
+            throw LedgerUnusable("No se puede abrir el libro de timbres " + path + ": " + why);
         throw Exception("No se puede abrir el libro de timbres " + path + ": " + why);
     }
     sqlite3_busy_timeout(m_db, kLedgerBusyTimeoutMs);

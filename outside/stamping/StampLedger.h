@@ -11,6 +11,8 @@
 // twice at once, and no second stamp is spent on it. The ledger is written ahead (WAL) with one
 // synchronous commit per stamp.
 
+#include "Exceptions.h"
+
 #include <optional>
 #include <string>
 
@@ -19,14 +21,23 @@ typedef struct sqlite3 sqlite3;
 namespace stamping {
 
 inline constexpr const char* kLedgerFileName = "TimbradoZLQ.sqlite";
-// How long a stamp waits for the ledger that another program (or another user's) holds: as long as
-// a user waits for a stamp. A ledger busy for a few seconds is no reason to answer with an error of
-// the service, which leaves the caller not knowing whether the document was stamped.
-inline constexpr int kLedgerBusyTimeoutMs = 30000;
+// How long one request waits for the ledger that another program (or another user's) holds. A
+// ledger busy for a few seconds is no reason to answer with an error of the service, which leaves
+// the caller not knowing whether the document was stamped; a longer wait is the caller's, who asks
+// again a few times while its user waits, so one request never keeps a user waiting long.
+inline constexpr int kLedgerBusyTimeoutMs = 8000;
+
+// The ledger cannot be used at all (not readable or writable by this user, not a database,
+// damaged): nothing could be stamped or looked up through it, whatever the request.
+class LedgerUnusable : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class StampLedger {
 public:
-    // Opens (creating when absent) the ledger of the folder. Throws Exception.
+    // Opens (creating when absent) the ledger of the folder. Throws LedgerUnusable, or Exception
+    // (busy, disk full, ...).
     explicit StampLedger(const std::string& folder);
     ~StampLedger();
 

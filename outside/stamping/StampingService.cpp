@@ -337,6 +337,8 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         return Reply(kSuccessPrefix + stamped);
     } catch (const Refusal& r) {
         return Reply(r.text);
+    } catch (const LedgerUnusable& e) {
+        return Reply(std::string(kLedgerUnusableText) + ": " + e.what());
     } catch (const std::exception& e) {
         return Reply(std::string(kServiceErrorText) + ": " + e.what());
     }
@@ -358,6 +360,8 @@ std::u16string StampingService::Balance(std::u16string_view accountId, std::u16s
         return Reply(kSuccessPrefix + std::to_string(*left) + " timbres disponibles");
     } catch (const Refusal& r) {
         return Reply(r.text);
+    } catch (const LedgerUnusable& e) {
+        return Reply(std::string(kLedgerUnusableText) + ": " + e.what());
     } catch (const std::exception& e) {
         return Reply(std::string(kServiceErrorText) + ": " + e.what());
     }
@@ -378,6 +382,8 @@ std::u16string StampingService::Confirm(std::u16string_view companyKey, std::u16
         return Reply(std::string(kSuccessPrefix) + "confirmado " + Utf8(uuid));
     } catch (const Refusal& r) {
         return Reply(r.text);
+    } catch (const LedgerUnusable& e) {
+        return Reply(std::string(kLedgerUnusableText) + ": " + e.what());
     } catch (const std::exception& e) {
         return Reply(std::string(kServiceErrorText) + ": " + e.what());
     }

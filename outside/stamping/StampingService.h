@@ -55,6 +55,10 @@ inline constexpr const char* kUnknownSerieText = "Error 502: la serie no tiene t
 inline constexpr const char* kUnknownStampText = "Error 503: el timbre no existe para la serie";
 inline constexpr const char* kServiceErrorText =
     "Error 900: el servicio de timbrado no pudo atender la solicitud";
+// The service could not use its ledger at all, so it gave no stamp for this request; it cannot tell
+// either whether an earlier request of the same text was stamped.
+inline constexpr const char* kLedgerUnusableText =
+    "Error 901: el servicio de timbrado no puede usar su libro de timbres y no timbró la solicitud";
 
 inline constexpr std::time_t kMaxDocumentAge = 72 * 3600;
 // How far `fecha` may lie ahead of the service's clock: the issuer's clock may run a little fast.

@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 
+#include "InputHold.h"
 #include "VclPrivate.h"
 
 #include <QChildEvent>
@@ -199,9 +200,10 @@ struct ManualTimerClock {
 
 ManualTimerClock* g_manualClock = nullptr;
 
-// Runs the timer's handler; an exception goes to the error box.
+// Runs the timer's handler; an exception goes to the error box. A tick while a road holds the
+// program is skipped: nothing may start or change under the document on its way.
 void RunHandler(TTimer* timer) {
-    if (!timer->Destroying() && timer->OnTimer)
+    if (!timer->Destroying() && timer->OnTimer && !TInputHold::Active())
         vcl::Dispatch([timer] { timer->OnTimer(timer); });
 }
 

@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Exceptions.h"
+#include "InputHold.h"
 #include "Menus.h"
 #include "ScriptedDialogs.h"
 #include "StartupProbe.h"
@@ -662,13 +663,16 @@ void TForm::Release() {
     if (m_releasing)
         return;
     m_releasing = true;
-    // Freed once the running event is done; a window freed meanwhile takes the call with it.
-    QMetaObject::invokeMethod(
-        Bridge(), [this] { Free(); }, Qt::QueuedConnection);
+    // Freed once the running event is done (and, while a road holds the program, once it ends); a
+    // window freed meanwhile takes the call with it.
+    vcl::AfterHold(Bridge(), [this] { Free(); });
 }
 
 bool TForm::HandleClose() {
-    // The close box: the window's own close rules decide, not Qt.
+    // The close box: the window's own close rules decide, not Qt; while a road holds the program
+    // the close waits for its end.
+    if (vcl::PutOffClose(this))
+        return true;
     vcl::Fire(this, [this] { Close(); });
     return true;
 }
@@ -804,7 +808,9 @@ void TApplication::ShowNow(TForm* form) {
 void TApplication::ProcessMessages() {
     vcl::EnsureQtApplication();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Nothing is freed under a road that holds the program.
+    if (!TInputHold::Active())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 namespace {

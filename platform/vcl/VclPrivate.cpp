@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Forms.h"
+#include "InputHold.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -126,6 +127,10 @@ void InstallQtTranslations() {
 }
 
 void Dispatch(const std::function<void()>& handler) {
+    struct Running {
+        Running() { EnterHandler(); }
+        ~Running() { LeaveHandler(); }
+    } running;
     try {
         handler();
     } catch (...) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
@@ -103,6 +104,11 @@ void Key(TControl* control, uint16_t key, TShiftState shift) {
 
 void Click(TControl* control) {
     QTest::mouseClick(control->Widget(), Qt::LeftButton);
+}
+
+void CloseBox(TForm* form) {
+    QCloseEvent close;
+    QApplication::sendEvent(form->Widget(), &close);
 }
 
 void ProcessEvents() {

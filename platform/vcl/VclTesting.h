@@ -32,6 +32,9 @@ void Key(TControl* control, uint16_t key, TShiftState shift = {});
 // Clicks the control with the left mouse button, at its centre.
 void Click(TControl* control);
 
+// The window manager's close box of the window (its close request).
+void CloseBox(TForm* form);
+
 // Runs the events that are waiting, windows released meanwhile included.
 void ProcessEvents();
 

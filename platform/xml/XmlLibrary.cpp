@@ -49,7 +49,9 @@ void StopAtDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*
     xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
-// libxslt's own loader, kept to parse what stylesheets include, import or read through document().
+// libxslt's own loader, kept to parse what stylesheets include, import or read through document():
+// never another copy's of these routines, which may be unloaded (a later library may then land at
+// its address).
 xsltDocLoaderFunc g_libxsltLoader = nullptr;
 
 // libxslt asks for entity expansion and DTD loading in those files; they get the options of every
@@ -69,8 +71,8 @@ xmlDocPtr LoadForStylesheet(const xmlChar* uri, xmlDictPtr dict, int options, vo
 
 // A shared library with its own copy of these routines may be unloaded while the process goes on
 // (the tests load a fresh copy of the stamping client for each case, a later copy may land at the
-// same address): it puts libxslt's loader back, so that no later copy keeps a loader that is gone
-// or takes its own loader for libxslt's and calls itself.
+// same address): it puts libxslt's loader back, so that nobody calls a loader that is gone; the next
+// use by any copy that stays puts its own in again (EnsureXmlLibrary).
 __attribute__((destructor)) void RestoreStylesheetLoader() {
     if (g_libxsltLoader != nullptr && xsltDocDefaultLoader == LoadForStylesheet)
         xsltSetLoaderFunc(g_libxsltLoader);
@@ -94,9 +96,15 @@ void EnsureXmlLibrary() {
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
         xsltSetDefaultSecurityPrefs(prefs);
+        // A null loader gives libxslt's own back, whatever another copy installed.
+        xsltSetLoaderFunc(nullptr);
         g_libxsltLoader = xsltDocDefaultLoader;
         xsltSetLoaderFunc(LoadForStylesheet);
     });
+    // Another copy that was unloaded put libxslt's own loader back: every document a stylesheet
+    // reads gets the safe options again.
+    if (xsltDocDefaultLoader == g_libxsltLoader)
+        xsltSetLoaderFunc(LoadForStylesheet);
     // The handlers are per thread in libxml2. They are set on every call, not once per thread: a
     // shared library with its own copy of these routines (the stamping client) may have pointed them
     // at its own collector on this thread since.

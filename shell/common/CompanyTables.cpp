@@ -1,5 +1,7 @@
 #include "CompanyTables.h"
 
+#include "ErrorCause.h"
+#include "IssueJournal.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
@@ -40,9 +42,19 @@ std::vector<std::string> BranchSeries(TSession& session, const std::string& comp
     q.ParamByName("sucursal").SetAsString(branch);
     q.ParamByName("tipo").SetAsInteger(tipo);
     OpenGuard abierta(q);
-    std::vector<std::string> out;
+    std::vector<std::pair<std::string, int>> rows;
     for (q.First(); !q.Eof(); q.Next())
-        out.push_back(q.FieldByName("serie").AsString() + "->" +
-                      std::to_string(q.FieldByName("folio").AsInteger()));
+        rows.emplace_back(q.FieldByName("serie").AsString(), q.FieldByName("folio").AsInteger());
+    std::vector<std::string> out;
+    for (auto& [serie, folio] : rows) {
+        // The folio the next document really takes: past those sent to stamping and not yet filed,
+        // or one handed back.
+        try {
+            folio = IssueJournal::NextFolio(session, companyKey, branch, serie);
+        } catch (const std::exception& e) {
+            WriteCause("BranchSeries: next folio of " + serie, e.what());
+        }
+        out.push_back(serie + "->" + std::to_string(folio));
+    }
     return out;
 }

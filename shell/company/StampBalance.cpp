@@ -25,6 +25,8 @@ ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std
     reporte.texto = "Usted dispone de:";
     for (const std::string& serie : series) {
         const std::string respuesta = consulta(rfc, serie);
+        if (respuesta.empty() || respuesta.find("Error 900") != std::string::npos)
+            reporte.sinRespuesta.push_back(serie);
         if (respuesta.compare(0, 3, "101") != 0) {
             if (!respuesta.empty() &&
                 std::find(reporte.fallos.begin(), reporte.fallos.end(), respuesta) == reporte.fallos.end())
@@ -49,8 +51,20 @@ ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std
     return reporte;
 }
 
+std::string SinRespuesta(const ReporteTimbres& reporte) {
+    if (reporte.sinRespuesta.empty())
+        return std::string();
+    std::string series;
+    for (const std::string& serie : reporte.sinRespuesta)
+        series += (series.empty() ? "" : ", ") + (serie.empty() ? std::string("sin serie") : serie);
+    return "El servicio de timbrado no respondió al consultar los timbrados de " +
+           std::string(reporte.sinRespuesta.size() == 1 ? "la serie " : "las series ") + series +
+           ": no se sabe cuántos le quedan.";
+}
+
 std::string SinTimbres(const ReporteTimbres& reporte) {
-    std::string texto = "Usted no dispone de timbrados para facturar.";
+    std::string texto =
+        reporte.sinRespuesta.empty() ? "Usted no dispone de timbrados para facturar." : SinRespuesta(reporte);
     for (const std::string& fallo : reporte.fallos)
         texto += "\n" + fallo;
     return texto;

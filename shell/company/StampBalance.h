@@ -13,6 +13,9 @@ struct ReporteTimbres {
     std::string texto;               // "Usted dispone de:" and one line per series that answered
     bool reportado = false;          // some series answered with a balance
     std::vector<std::string> fallos; // the error texts replied, each once, in order
+    // The series the service did not answer for (an empty reply, its "Error 900"): their count is
+    // not known, which is not the same as none.
+    std::vector<std::string> sinRespuesta;
 };
 
 // Asks for the balance of each series in order. A reply beginning "101" gives the count, read from
@@ -25,8 +28,11 @@ ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std
 
 // The warning of a query where no series answered with a balance: "Usted no dispone de timbrados
 // para facturar." and, a line each, the error texts the service gave instead (a file of the
-// service that cannot be read or written, say).
+// service that cannot be read or written, say). When the service did not answer for some series,
+// it says so (SinRespuesta) in place of the first line.
 std::string SinTimbres(const ReporteTimbres& reporte);
+// The line that names the series the service did not answer for; empty when it answered for all.
+std::string SinRespuesta(const ReporteTimbres& reporte);
 
 // The stamping account of the program: id and word, read from the stamping client's settings in
 // the folder Lib ("KRT741122HX5" and "patovelum" when they are not set).

@@ -216,8 +216,11 @@ void TForm18::checaTR() {
         // The client knows the company by its RFC, which the company key writes with "_" for "-".
         const std::string rfc = StringReplaceAll(Data->claveEmpresa, "_", "-");
         const ReporteTimbres reporte = ConsultaTimbres(series, rfc, ConsultaTimbre);
-        if (reporte.reportado)
+        if (reporte.reportado && reporte.sinRespuesta.empty())
             Dialogs().MessageBox("Timbrado", reporte.texto, MsgIcon::Information, MsgButtons::Ok);
+        else if (reporte.reportado)
+            Dialogs().MessageBox("Timbrado", reporte.texto + "\n" + SinRespuesta(reporte), MsgIcon::Warning,
+                                 MsgButtons::Ok);
         else
             Dialogs().MessageBox("Timbrado", SinTimbres(reporte), MsgIcon::Warning, MsgButtons::Ok);
     } catch (const std::exception& e) {

@@ -345,6 +345,9 @@ TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
         EXPECT_EQ(host.cleared, ++cleared);
         EXPECT_EQ(Count(Table("ctr_folios")), 0);
         EXPECT_EQ(host.busyOn, host.busyOff);
+        // Each case ends its program: while a document of its own stays unknown, a program issues
+        // no new one.
+        IssueJournal::EndProgramForTesting();
     }
     host.cleared = 0;
 

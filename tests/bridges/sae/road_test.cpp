@@ -250,6 +250,9 @@ TEST_F(SaeRoadTest, StampingRefusalsKeepTheSaleAndUseNoFolio) {
                       0u)
                 << shown;
             EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+            // Each case ends its program: while a document of its own stays unknown, a program
+            // issues no new one.
+            IssueJournal::EndProgramForTesting();
         } else {
             EXPECT_EQ(shown, c.message);
         }

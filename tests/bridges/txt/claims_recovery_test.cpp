@@ -104,3 +104,28 @@ TEST(ClaimsRecovery, ClaimsWhoseInvoiceIsFiledAreClosedOrMarkedIssued) {
         EXPECT_TRUE(facturaa.Conoce(c.idVenta));
     }
 }
+
+// A claims table of the version before owners were named (every database made by it): the step
+// reads it without an error, its column added first, and a claim of that time is closed as a gone
+// owner's once its invoice is filed.
+TEST(ClaimsRecovery, AClaimsTableOfTheVersionBeforeOwnersIsReadWithoutAnError) {
+    TempFolder home;
+    TSession session;
+    fs::create_directories(home.File("db"));
+    session.Open(home.File("db/ZLQ.sqlite"));
+    session.Execute("create table Facturaa (idventa text not null)");
+    session.Execute(
+        "create table FacturaaTomas (idventa text not null, empresa text, duenio integer, archivo "
+        "text, serie text, folio integer, emitida integer)");
+    session.Execute("insert into Facturaa values ('V1')");
+    session.Execute("insert into FacturaaTomas values ('V1', 'AAA010101AAA', 2, 'GENERARV1.txt', 'A', 1, 0)");
+    TTomasCerradas hecho;
+    ASSERT_NO_THROW(hecho = CierraTomasArchivadas(
+                        session, "AAA010101AAA", {home.File("trabajotxt")},
+                        [](const std::string&, int) { return EstadoDocumento::Archivado; },
+                        [](const std::string& propietario) { return !propietario.empty(); }));
+    EXPECT_EQ(hecho.cerradas, 1);
+    TFacturaa facturaa(session);
+    EXPECT_FALSE(facturaa.Abierta("V1").has_value());
+    EXPECT_TRUE(facturaa.Conoce("V1"));
+}

@@ -305,7 +305,8 @@ TEST_F(StampingTest, SettingsThatCannotBeReadAreReportedAndNeverWrittenOver) {
 }
 
 // A ledger this user may not read or write is named in the reply: the engine would open one it may
-// only read and refuse just the stamp's write, in words that name no file.
+// only read and refuse just the stamp's write, in words that name no file. The reply says that
+// nothing was stamped.
 TEST_F(StampingTest, ALedgerThatCannotBeReadOrWrittenIsNamedInTheReply) {
     const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
     bool made = false;
@@ -321,9 +322,11 @@ TEST_F(StampingTest, ALedgerThatCannotBeReadOrWrittenIsNamedInTheReply) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
         ASSERT_EQ(::chmod(ledger.c_str(), c.mode), 0);
+        // No wait mends it, and nothing could be stamped through it: no "Error 900", which leaves a
+        // document's stamp unknown.
         EXPECT_EQ(Balance("A"),
-                  "Error 900: el servicio de timbrado no pudo atender la solicitud: No se puede "
-                  "abrir el libro de timbres " +
+                  "Error 901: el servicio de timbrado no puede usar su libro de timbres y no timbró la "
+                  "solicitud: No se puede abrir el libro de timbres " +
                       ledger + ": " + c.says);
     }
     ASSERT_EQ(::chmod(ledger.c_str(), 0644), 0);

@@ -448,6 +448,44 @@ TEST(StampBalance, ReportFromReplies) {
     EXPECT_EQ(none.texto, "Usted dispone de:");
     EXPECT_EQ(none.fallos, std::vector<std::string>{"500 error"});
     EXPECT_EQ(SinTimbres(none), "Usted no dispone de timbrados para facturar.\n500 error");
+    EXPECT_EQ(SinRespuesta(none), "");
+}
+
+// A service that did not answer (its ledger busy, an empty reply) says nothing of the stamps left:
+// the message says it did not answer, not that there are none.
+TEST(StampBalance, AServiceThatDidNotAnswerIsNotOneWithoutStamps) {
+    const std::string busy =
+        "Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de timbres: "
+        "la base de datos está ocupada por otro proceso";
+    const auto reply = [&busy](const std::string&, const std::string& serie) -> std::string {
+        if (serie == "A")
+            return "101 - 99 timbres disponibles";
+        if (serie == "B")
+            return busy;
+        if (serie == "C")
+            return "";
+        return "Error 502: la serie no tiene timbres asignados " + serie;
+    };
+    const ReporteTimbres busyOnly = ConsultaTimbres({"B"}, "X", reply);
+    EXPECT_FALSE(busyOnly.reportado);
+    EXPECT_EQ(SinTimbres(busyOnly),
+              "El servicio de timbrado no respondió al consultar los timbrados de la serie B: "
+              "no se sabe cuántos le quedan.\n" +
+                  busy);
+    const ReporteTimbres mixed = ConsultaTimbres({"C", "D", "B"}, "X", reply);
+    EXPECT_EQ(
+        SinTimbres(mixed).rfind("El servicio de timbrado no respondió al consultar los timbrados de las "
+                                "series C, B: no se sabe cuántos le quedan.",
+                                0),
+        0u)
+        << SinTimbres(mixed);
+    const ReporteTimbres some = ConsultaTimbres({"A", "B"}, "X", reply);
+    EXPECT_TRUE(some.reportado);
+    EXPECT_EQ(some.texto, "Usted dispone de:\n99 timbrados para la serie A");
+    EXPECT_EQ(
+        SinRespuesta(some),
+        "El servicio de timbrado no respondió al consultar los timbrados de la serie B: no se sabe cuántos "
+        "le quedan.");
 }
 
 TEST_F(CompanyTest, RegimeDialogOnlyWhenTheCompanyHasNone) {

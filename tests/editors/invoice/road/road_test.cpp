@@ -456,6 +456,9 @@ TEST_F(EditorRoadTest, AStampLeftUnknownClearsTheWindowAndAPressAgainIssuesNothi
         EXPECT_TRUE(dialogs.AllAnswered());
         f->Close();
         Procesa();
+        // Each case ends its program: while a document of its own stays unknown, a program
+        // issues no new one (PressAgainTest).
+        IssueJournal::EndProgramForTesting();
     }
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 0);
     EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");

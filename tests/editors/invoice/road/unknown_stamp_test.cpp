@@ -9,12 +9,14 @@
 #include "HeldDatabase.h"
 #include "IssueJournal.h"
 #include "JournalChecks.h"
+#include "TempFolder.h"
 #include "bstr.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -25,6 +27,10 @@ namespace {
 const std::string kBusy = "Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de "
                           "timbres: la base de datos está ocupada por otro proceso";
 const std::string kNoStamps = "Error 501: no quedan timbres para la serie";
+// The service cannot use its ledger at all: nothing was stamped for this request.
+const std::string kUnusable =
+    "Error 901: el servicio de timbrado no puede usar su libro de timbres y no timbró "
+    "la solicitud: No se puede abrir el libro de timbres: permiso denegado";
 
 } // namespace
 
@@ -158,6 +164,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     0,
                     ""},
+        // A ledger nobody may use stamped nothing: a plain refusal, no "Puede estar timbrado".
+        UnknownCase{"ledger unusable at the first request",
+                    {kUnusable},
+                    {""},
+                    IssueOutcome::Failed,
+                    kUnusable,
+                    "",
+                    0,
+                    ""},
+        // After an answer that left the stamp unknown, the same says nothing of an earlier stamp.
+        UnknownCase{
+            "ledger held, then unusable",
+            {kBusy, kUnusable},
+            {""},
+            IssueOutcome::Failed,
+            kUnknown,
+            "no puede usar su libro de timbres",
+            1,
+            "Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión anterior "
+            "envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:\n- A1 con UUID "},
         UnknownCase{
             "ledger held longer than the road's patience, stamped at the next opening",
             {kBusy},
@@ -222,4 +248,144 @@ TEST_F(UnknownStampTest, TheWindowsStayAliveWhileTheRoadWaitsToAskAgain) {
     EXPECT_EQ(requests, 2);
     EXPECT_GE(pumped, 1);
     EXPECT_EQ(Stamps(), 1);
+}
+
+namespace {
+
+// The same sale pressed again after the unknown-stamp message, the service answering by then as
+// `answers` say: the earlier document is settled first, and the new one waits for the user.
+struct AgainCase {
+    const char* what;
+    std::vector<std::string> answers; // from the press again on
+    std::string says;                 // the beginning of the press's message
+    std::string names;                // something else it must name
+    long stamps;                      // stamps given by the end of the press
+    std::string folios;               // the folio control then
+    std::string openEntries;          // entries still open then
+};
+
+} // namespace
+
+class PressAgainTest : public UnknownStampTest, public ::testing::WithParamInterface<AgainCase> {};
+
+TEST_P(PressAgainTest, TheEarlierDocumentIsSettledBeforeANewFolio) {
+    const AgainCase& c = GetParam();
+    Answer({kBusy});
+    ASSERT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    ASSERT_NE(Said().find(kUnknown), std::string::npos) << Said();
+    // The series shows the folio the next document would take, not the one that may be stamped.
+    EXPECT_EQ(IssueJournal::NextFolio(session, kClave, "MATRIZ", "A"), 2);
+    dialogs.ClearCalls();
+
+    Answer(c.answers);
+    EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    EXPECT_EQ(thrown, "");
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 2u) << Said(); // the issue question and what came of the earlier document
+    EXPECT_EQ(said[1].rfind(c.says, 0), 0u) << said[1];
+    EXPECT_NE(said[1].find(c.names), std::string::npos) << said[1];
+    EXPECT_EQ(Stamps(), c.stamps);
+    EXPECT_EQ(Folios(), c.folios);
+    EXPECT_EQ(OpenEntries(), c.openEntries);
+    EXPECT_EQ(long(Files(Issued(), "", ".xml").size()), c.openEntries == "1" ? 0 : c.stamps);
+
+    // The user decides and presses once more with the service back: one more document, never a
+    // second one for the earlier folio.
+    dialogs.ClearCalls();
+    Answer({""});
+    const IssueOutcome last = Issue();
+    if (c.openEntries == "1") {
+        // Still unknown: nothing new while it waits. The next opening settles it.
+        EXPECT_EQ(last, IssueOutcome::Failed) << Said();
+        EXPECT_NE(Said().find("quedó timbrado"), std::string::npos) << Said();
+        dialogs.ClearCalls();
+        ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+        EXPECT_EQ(Folios(), "1,2");
+        EXPECT_EQ(Stamps(), 2);
+        EXPECT_EQ(Files(Issued(), "", ".xml").size(), 2u);
+    } else {
+        ASSERT_EQ(last, IssueOutcome::Issued) << Said() << thrown;
+        EXPECT_EQ(Stamps(), c.stamps + 1);
+        EXPECT_EQ(Folios(), c.stamps == 1 ? "1,2" : "1");
+    }
+    EXPECT_EQ(OpenEntries(), "0");
+    journaltest::RecoverOnce(Company(), 0, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PressAgainTest,
+    ::testing::Values(AgainCase{"the service stamped it meanwhile",
+                                {""},
+                                "El documento A1 quedó timbrado",
+                                "No se generó el documento nuevo",
+                                1,
+                                "1",
+                                "0"},
+                      AgainCase{"the service stamps it now but the reply is lost",
+                                {"raise"},
+                                "Aún no se sabe si el documento A1",
+                                "No se emitirá otro documento de esta empresa",
+                                1,
+                                "",
+                                "1"},
+                      AgainCase{"the service refuses it now",
+                                {kNoStamps},
+                                "El servicio de timbrado rechazó al preguntarle de nuevo el documento A1",
+                                "su folio se devolvió",
+                                0,
+                                "",
+                                "0"},
+                      AgainCase{"the service still does not answer",
+                                {kBusy},
+                                "Aún no se sabe si el documento A1 quedó timbrado",
+                                "No se emitirá otro documento de esta empresa",
+                                0,
+                                "",
+                                "1"}),
+    [](const ::testing::TestParamInfo<AgainCase>& info) { return "Case" + std::to_string(info.index); });
+
+// What fails before anything reaches the service is a plain failure: the folio goes back, the
+// cause is named, and nothing says the document may be stamped.
+TEST_F(UnknownStampTest, AFailureBeforeTheRequestIsPlainAndHandsTheFolioBack) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"the stamping account's word cannot be opened",
+         [this] {
+             std::ofstream(home.File("Lib/TimbradoZLQ.ini"), std::ios::app)
+                 << "\n[Cuenta]\nPalabra=v1:AAAA\n";
+         },
+         "No se pudo leer la cuenta del servicio de timbrado"},
+        {"the test request cannot be written",
+         [this] {
+             std::ofstream(home.File("ConfiTest.ini")) << "";
+             fs::create_directories(home.File("test.xml/dentro"));
+         },
+         "No se pudo escribir test.xml"},
+    };
+    std::string folios;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ini = ReadTextFile(home.File("Lib/TimbradoZLQ.ini"));
+        c.arrange();
+        Answer({""});
+        dialogs.ClearCalls();
+        EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+        const std::vector<std::string> said = Textos();
+        ASSERT_EQ(said.size(), 2u) << Said();
+        EXPECT_EQ(said[1].rfind("No se envió el documento a timbrar: " + c.cause, 0), 0u) << said[1];
+        EXPECT_EQ(Said().find("Puede estar timbrado"), std::string::npos);
+        EXPECT_EQ(requests, 0);
+        EXPECT_EQ(OpenEntries(), "0");
+        // Mended, the next document takes the folio handed back.
+        std::ofstream(home.File("Lib/TimbradoZLQ.ini"), std::ios::trunc) << ini;
+        fs::remove_all(home.File("test.xml"));
+        fs::remove(home.File("ConfiTest.ini"));
+        ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+        folios += (folios.empty() ? "" : ",") + std::to_string(Stamps());
+        EXPECT_EQ(Folios(), folios);
+    }
 }

@@ -8,6 +8,7 @@
 #include "AdvancedSettings.h"
 #include "Format.h"
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssuedChecks.h"
 #include "IssuerIdentity.h"
 #include "SelloSucursal.h"
@@ -227,6 +228,9 @@ TEST_F(ReceiptFailureTest, StampingRefusalsAndErrorsKeepTheReceipt) {
         EXPECT_EQ(host.paymentReset, runs);
         EXPECT_EQ(host.cleared, ++cleared);
         EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+        // Each case ends its program: while a document of its own stays unknown, a program issues
+        // no new one.
+        IssueJournal::EndProgramForTesting();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "WaybillRoadFixture.h"
 
 #include "IssueFiling.h"
+#include "IssueJournal.h"
 #include "IssuedChecks.h"
 #include "IssuerIdentity.h"
 #include "Pelvora.h"
@@ -233,6 +234,9 @@ TEST_F(WaybillFailures, StampingRefusalsAreShownAndKeepTheWaybill) {
         EXPECT_EQ(host.busyOn, host.busyOff);
         EXPECT_EQ(host.cleared, ++cleared);
         EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+        // Each case ends its program: while a document of its own stays unknown, a program issues
+        // no new one.
+        IssueJournal::EndProgramForTesting();
     }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// While a document is on its way to the stamping service, its window and the program must stay as
+// they are. A hold keeps every window painting and answering the window manager, but:
+// - the user's input reaches only the message boxes and modal windows opened since the hold began;
+// - a window closed meanwhile (its close box, the main window's) closes once the last hold ends;
+// - the timers' ticks are skipped, and no window is freed until then.
+
+#include <functional>
+#include <string>
+
+class QObject;
+class TForm;
+
+class TInputHold {
+public:
+    // `window`: the window whose caption shows the notice; may be null.
+    explicit TInputHold(TForm* window);
+    ~TInputHold();
+    TInputHold(const TInputHold&) = delete;
+    TInputHold& operator=(const TInputHold&) = delete;
+
+    // Whether a hold is on.
+    static bool Active();
+    // What the innermost hold's window says after its caption while it waits, with the busy cursor;
+    // empty gives it back its own caption.
+    static void SetNotice(const std::string& text);
+};
+
+namespace vcl {
+
+// The form's close, asked while a hold is on, waits for the last hold's end: true when it was put
+// off, false when it may close now (no hold, or a modal window opened during the hold).
+bool PutOffClose(TForm* form);
+// Runs `action` (queued, on `context`'s thread, dropped when `context` is gone) once no hold is on
+// and no event handler runs; queued at once when no hold is on.
+void AfterHold(QObject* context, std::function<void()> action);
+// An event handler of the user's or a timer's runs (the holds' work waits for the outermost).
+void EnterHandler();
+void LeaveHandler();
+
+} // namespace vcl

@@ -1,0 +1,149 @@
+// The hold a road puts on the program while a document is on its way: the windows keep their
+// events, but the user's clicks and keys, the windows' closes, the timers and the freeing of windows
+// wait for its end.
+
+#include "ExtCtrls.h"
+#include "InputHold.h"
+#include "StdCtrls.h"
+#include "VclTestFixture.h"
+#include "VclTesting.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QThread>
+#include <QWidget>
+
+#include <memory>
+
+
+TEST_F(VclTest, WhileHeldTheUsersClicksAndKeysDoNothing) {
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetBounds(10, 10, 100, 30);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    app->ProcessMessages();
+    VclTesting::Click(button);
+    ASSERT_EQ(clicks, 1) << "the click reaches the button without a hold";
+    {
+        const TInputHold hold(form);
+        VclTesting::Click(button);
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(button->Widget(), &space);
+        QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+        QApplication::sendEvent(button->Widget(), &spaceUp);
+        app->ProcessMessages();
+        EXPECT_EQ(clicks, 1);
+        // The road's own code still runs what it asks for.
+        button->Click();
+        EXPECT_EQ(clicks, 2);
+    }
+    VclTesting::Click(button);
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(VclTest, AWindowClosedWhileHeldClosesAndIsFreedOnlyOnceTheHoldEnds) {
+    struct Case {
+        const char* what;
+        std::function<void(TForm*)> close;
+    };
+    const Case cases[] = {
+        {"its close box", VclTesting::CloseBox},
+        {"closed in code (a window that closes another)", [](TForm* w) { w->Close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* window = new TForm(app.get());
+        int closes = 0;
+        bool destroyed = false;
+        window->OnClose = [&](TObject*, TCloseAction& action) {
+            ++closes;
+            action = TCloseAction::caFree;
+        };
+        window->OnDestroy = [&](TObject*) { destroyed = true; };
+        window->Show();
+        app->ProcessMessages();
+        {
+            auto hold = std::make_unique<TInputHold>(window);
+            c.close(window);
+            app->ProcessMessages();
+            app->ProcessMessages();
+            // A closed window is not freed under the road that uses it.
+            EXPECT_FALSE(destroyed);
+            if (closes == 0) {
+                EXPECT_TRUE(window->Visible());
+            }
+            // Closed twice while held: closed once afterwards.
+            VclTesting::CloseBox(window);
+            hold.reset();
+            if (closes == 0) {
+                EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 1; }));
+            }
+        }
+        EXPECT_TRUE(VclTesting::WaitUntil([&] { return destroyed; }));
+        EXPECT_EQ(closes, 1);
+    }
+}
+
+TEST_F(VclTest, WhatWaitsForTheHoldWaitsForTheHandlerThatRanTheRoad) {
+    auto* window = new TForm(app.get());
+    bool destroyed = false;
+    window->OnClose = [](TObject*, TCloseAction& action) { action = TCloseAction::caFree; };
+    window->OnDestroy = [&](TObject*) { destroyed = true; };
+    window->Show();
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    bool alive = false;
+    // The road's handler ends its hold and then goes on: the window it closed must outlive it.
+    button->OnClick = [&](TObject*) {
+        {
+            const TInputHold hold(window);
+            VclTesting::CloseBox(window);
+        }
+        for (int i = 0; i < 5; ++i) {
+            app->ProcessMessages();
+            QThread::msleep(60);
+        }
+        alive = !destroyed;
+    };
+    button->SetBounds(10, 10, 100, 30);
+    form->Show();
+    app->ProcessMessages();
+    VclTesting::Click(button);
+    EXPECT_TRUE(alive);
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return destroyed; }));
+}
+
+TEST_F(VclTest, TimersSkipTheirTicksWhileHeld) {
+    VclTesting::ManualClock clock;
+    TTimer timer(nullptr);
+    timer.SetInterval(100);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    {
+        const TInputHold hold(nullptr);
+        clock.Advance(350);
+        EXPECT_EQ(ticks, 0);
+    }
+    clock.Advance(100);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(VclTest, TheHeldWindowSaysWhatItWaitsForAndThenItsOwnCaptionAgain) {
+    form->SetCaption("Factura Comercial");
+    form->Show();
+    {
+        const TInputHold hold(form);
+        TInputHold::SetNotice("Esperando al servicio de timbrado: documento A1");
+        EXPECT_EQ(form->Widget()->windowTitle().toStdString(),
+                  "Factura Comercial - Esperando al servicio de timbrado: documento A1");
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        TInputHold::SetNotice("Preguntando de nuevo al servicio de timbrado por el documento A1 (2 de 4)");
+        EXPECT_EQ(form->Widget()->windowTitle().toStdString(),
+                  "Factura Comercial - Preguntando de nuevo al servicio de timbrado por el documento A1 (2 de 4)");
+    }
+    EXPECT_EQ(form->Widget()->windowTitle().toStdString(), "Factura Comercial");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(TInputHold::Active());
+}
