@@ -396,7 +396,7 @@ void TFacturacionQNT::ReloadWindow() {
         // The header stays as it was.
     }
     SaleIva = SaleIeps = SaleTotal = SaleSubtotal = 0;
-    SaleLineRows = -1;
+    SaleRows = SaleLineRows = -1;
     SaleTaxRows.clear();
     for (const TSaeRow& tax : BufferRows(*Data->ODBC_IMP)) {
         const std::string impuesto = UpperCase(RowValue(tax, "impuesto"));
@@ -511,10 +511,16 @@ void TFacturacionQNT::BitBtn2Click(TObject*) {
     BitBtn2->SetEnabled(true);
     BitBtn2->SetVisible(true);
     try {
-        if (QueryCustomer(ComboBox1->Text()))
+        if (QueryCustomer(ComboBox1->Text())) {
             LoadCustomerAddress();
-        else
+        } else {
+            // The customer shown before is not the one typed: nothing of it may be issued to.
+            const std::string typed = ComboBox1->Text();
+            ClearCustomer();
+            ComboBox1->SetText(typed);
+            SetRow(CustomerValues, "RFC", typed);
             Warn("Cliente no encontrado.");
+        }
     } catch (const std::exception&) {
         Warn("Error en la consulta");
     }
@@ -525,7 +531,8 @@ void TFacturacionQNT::BitBtn1Click(TObject*) {
     const TDateTime today = Date();
     const std::string month = FormatDateTime("m", today);
     const std::string year = FormatDateTime("yyyy", today);
-    const std::string saleKey = Edit2->Text();
+    // The key as it is searched and recorded: blanks typed around it are no part of it.
+    const std::string saleKey = Trim(Edit2->Text());
     DocType = UpperCase(saleKey.substr(0, saleKey.empty() ? 0 : 1));
     if (ComboBox7->ItemIndex() == 1)
         DocType = "F";
@@ -533,7 +540,7 @@ void TFacturacionQNT::BitBtn1Click(TObject*) {
         DocType = "D";
     SearchMonth = StrToInt(month);
     SearchYear = StrToInt(year);
-    DocKey = Trim(saleKey);
+    DocKey = saleKey;
 
     const std::string issued = FindInvoicedSaeDocument(DocType, DocKey);
     if (!issued.empty()) {
@@ -562,7 +569,7 @@ void TFacturacionQNT::BitBtn1Click(TObject*) {
         ParcialidadesFrm->Edit1->SetText("2012-01-01T12:00:00");
     }
     m_placeholders = {{"$IDVENTA$", saleKey}, {"$IDMES$", month}, {"$IDANO$", year}, {"$IDDOC$", DocType}};
-    SaleLineRows = -1;
+    SaleRows = SaleLineRows = -1;
     SaleTaxRows.clear();
     try {
         LoadSaeDetail(Query("QuerySales_Detalle"));
@@ -617,6 +624,7 @@ void TFacturacionQNT::LoadSaeSale(const std::string& text) {
     TQuery& q = *Data->QSAEVenta;
     RunSaeQuery(q, query);
     const std::vector<TSaeRow> rows = QueryRows(q);
+    SaleRows = int(rows.size());
     const SaeSaleRules::TSaeHeader h = SaeSaleRules::ReadHeader(rows, SaleValues);
     SaleValues = h.values;
     Edit3->SetText(h.fechaVen);
@@ -796,6 +804,7 @@ TSaeSnapshot TFacturacionQNT::Snapshot() const {
     s.customerMail = RowValue(CustomerValues, "MAIL");
     s.customerName = Edit1->Text();
     s.saleValues = SaleValues;
+    s.saleRows = SaleRows;
     s.subtotal = SaleSubtotal;
     s.total = SaleTotal;
     s.iva = SaleIva;

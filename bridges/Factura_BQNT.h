@@ -92,7 +92,9 @@ public:
     Factura_BQNT::TSaeRow SaleValues;
     Factura_BQNT::TSaeRow CustomerValues;
     double SaleSubtotal = 0, SaleTotal = 0, SaleIeps = 0, SaleIva = 0;
-    // The sale's lines as its tax query reads them, with or without their article; -1 before a search.
+    // The sale's header rows and its lines as its tax query reads them, with or without their
+    // article; -1 before a search.
+    int SaleRows = -1;
     int SaleLineRows = -1;
     // Those rows themselves (PRECIO, DESCUENTO, IEPS, IVA), whose sums by rate are ODBC_IMP.
     std::vector<Factura_BQNT::TSaeRow> SaleTaxRows;

@@ -2,6 +2,9 @@
 
 #include "Format.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace BridgeSale {
@@ -15,10 +18,10 @@ bool Agree(double a, double b, size_t amounts) {
 
 } // namespace
 
-void CompareTax(std::vector<std::string>& faults, const std::string& sale, const std::string& tax,
-                double header, double lines, size_t amounts, const std::string& linesWords) {
+void CompareWithLines(std::vector<std::string>& faults, const std::string& sale, const std::string& figure,
+                      double header, double lines, size_t amounts, const std::string& linesWords) {
     if (!Agree(header, lines, amounts))
-        faults.push_back("Venta " + sale + ": " + tax + " del encabezado " + Money(header) + " no es " +
+        faults.push_back("Venta " + sale + ": " + figure + " del encabezado " + Money(header) + " no es " +
                          linesWords + " " + Money(lines) + " (diferencia " + Money(header - lines) + ").");
 }
 
@@ -38,11 +41,37 @@ std::string Money(double amount) {
     return FormatFloat("########0.00", amount);
 }
 
+std::string Shown(double amount) {
+    char buffer[400];
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
+    std::string text(buffer, end.ptr);
+    const size_t point = text.find('.');
+    const size_t decimals = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (point == std::string::npos)
+        text += '.';
+    return text.append(decimals < 2 ? 2 - decimals : 0, '0');
+}
+
 std::string MessageOf(const std::vector<std::string>& faults) {
     std::string out;
     for (const std::string& fault : faults)
         out += (out.empty() ? "" : "\n") + fault;
     return out;
+}
+
+std::string NamingSale(const std::string& sale, const std::string& message) {
+    std::vector<std::string> lines;
+    for (size_t from = 0; from <= message.size();) {
+        const size_t end = std::min(message.find('\n', from), message.size());
+        std::string line = message.substr(from, end - from);
+        if (line.size() > 1 && std::isupper(static_cast<unsigned char>(line[0])) &&
+            std::islower(static_cast<unsigned char>(line[1])))
+            line[0] = char(std::tolower(static_cast<unsigned char>(line[0])));
+        lines.push_back("Venta " + sale + ": " + line);
+        from = end + 1;
+    }
+    return MessageOf(lines);
 }
 
 std::vector<std::string> CheckTotals(const std::string& sale, const TSaleTotals& t) {
@@ -56,7 +85,7 @@ std::vector<std::string> CheckTotals(const std::string& sale, const TSaleTotals&
         if (line.valorUnitario < 0)
             faults.push_back(at + "un precio negativo (" + FloatToStr(line.valorUnitario) + ").");
         if (line.importe < 0)
-            faults.push_back(at + "un importe negativo (" + Money(line.importe) + ").");
+            faults.push_back(at + "un importe negativo (" + Shown(line.importe) + ").");
     }
     const std::pair<const char*, double> header[] = {{"el subtotal", t.subtotal},
                                                      {"el descuento", t.descuento},
@@ -65,7 +94,7 @@ std::vector<std::string> CheckTotals(const std::string& sale, const TSaleTotals&
                                                      {"el total", t.total}};
     for (const auto& [name, value] : header)
         if (value < 0)
-            faults.push_back(prefix + name + " es negativo (" + Money(value) + ").");
+            faults.push_back(prefix + name + " es negativo (" + Shown(value) + ").");
     double lines = 0;
     for (const TSaleLine& line : t.lines)
         lines += line.importe;

@@ -28,11 +28,12 @@ struct TSaleTotals {
 // within one cent per amount summed.
 std::vector<std::string> CheckTotals(const std::string& sale, const TSaleTotals& totals);
 
-// A tax of the sale's header (`tax`: "el IVA") against what its lines give (`lines`: the sum over
-// `amounts` lines or tax rows, named by `linesWords`): they agree within one cent per amount, the
-// rounding of each line; else the fault names the sale, the tax and both figures.
-void CompareTax(std::vector<std::string>& faults, const std::string& sale, const std::string& tax,
-                double header, double lines, size_t amounts, const std::string& linesWords);
+// A figure of the sale's header (`figure`: "el IVA", "el descuento") against what its lines give
+// (`lines`: the sum over `amounts` lines or tax rows, named by `linesWords`): they agree within one
+// cent per amount, the rounding of each line; else the fault names the sale, the figure and both
+// amounts.
+void CompareWithLines(std::vector<std::string>& faults, const std::string& sale, const std::string& figure,
+                      double header, double lines, size_t amounts, const std::string& linesWords);
 
 // The IVA rates the program offers: those of the editors' "IVA" menu (16 and 11) and "IVA Tasa 0%".
 bool OfferedIvaRate(double rate);
@@ -41,8 +42,15 @@ std::string UnofferedIvaRate(const std::string& sale, const std::string& rate, c
 
 // An amount as the messages and the document write it: "########0.00".
 std::string Money(double amount);
+// An amount as it was written, for a fault the cent would hide: every decimal it has (the shortest
+// text that reads back as it), at least two; -0.000001 is not "-0.00".
+std::string Shown(double amount);
 
 // The lines of a message, one per fault.
 std::string MessageOf(const std::vector<std::string>& faults);
+// A message of the document's checks naming the sale as the sale's own faults do: each line begins
+// "Venta <sale>: ", its first word in lower case unless it is an acronym ("El importe" becomes
+// "el importe", "RFC" stays).
+std::string NamingSale(const std::string& sale, const std::string& message);
 
 } // namespace BridgeSale

@@ -187,26 +187,20 @@ TSum TaxSum(TXMLNode parent, const std::string& item, const std::string& amount,
     return sum;
 }
 
-// No IVA is more than its rate of what it can fall on: the concepts' importes less the discount,
-// plus the IEPS (the editors charge the IVA on the price with its IEPS). Each concept's importe was
-// rounded on its own, so the IVA may pass its rate by half a unit of its last written decimal per
-// concept (never less than half a cent). Several IVA elements fall on parts of the same concepts:
-// their bases together are no more than the concepts'.
-void CheckIvaRates(const std::vector<TTaxElement>& transfers, const TWrittenAmount& importes, int concepts,
-                   const TWrittenAmount& descuento, TFaults& faults) {
-    TWrittenAmount ieps;
-    for (const TTaxElement& t : transfers)
-        if (t.impuesto == "IEPS")
-            ieps += t.importe;
-    const TWrittenAmount base = importes - descuento + ieps;
+// No tax `impuesto` is more than its rate of what it can fall on (`base`). Each concept's importe was
+// rounded on its own, so the tax may pass its rate by half a unit of its last written decimal per
+// concept (never less than half a cent). Several elements of the tax fall on parts of the same
+// concepts: their bases together are no more than the concepts'.
+void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& impuesto,
+                  const TWrittenAmount& base, int concepts, TFaults& faults) {
     const std::string baseText = base.Text();
     Amount baseUsed = 0;
     Amount baseSlack = 0;
-    int ivas = 0;
+    int elements = 0;
     for (const TTaxElement& t : transfers) {
-        if (t.impuesto != "IVA")
+        if (t.impuesto != impuesto)
             continue;
-        ++ivas;
+        ++elements;
         const Amount unit = std::pow(10.0L, -std::min(t.importe.Decimals(), 2));
         const Amount allowed = 0.5L * unit * std::max(concepts, 1) + 1e-9L;
         const Amount most = t.tasa / 100 * std::max(base.Value(), 0.0L);
@@ -223,11 +217,25 @@ void CheckIvaRates(const std::vector<TTaxElement>& transfers, const TWrittenAmou
             baseSlack += allowed / (t.tasa / 100);
         }
     }
-    // The bases of the IVA elements, each its amount over its rate, within the concepts'.
-    if (ivas > 1 && baseUsed > std::max(base.Value(), 0.0L) + baseSlack)
-        faults.Add("Los traslados de IVA caen sobre más (" + Written(baseUsed, 2) +
+    // The bases of the elements, each its amount over its rate, within the concepts'.
+    if (elements > 1 && baseUsed > std::max(base.Value(), 0.0L) + baseSlack)
+        faults.Add("Los traslados de " + impuesto + " caen sobre más (" + Written(baseUsed, 2) +
                        ") que los conceptos en que pueden caer (" + baseText + ").",
                    "Traslado@importe");
+}
+
+// The IEPS and the IVA against their rates. The editors charge the IEPS on a concept's importe (the
+// invoice's typed rate on the importe less its discount, the waybill's and the calculator's on the
+// whole of it), so its base is the concepts' importes; the IVA falls on the importes less the
+// discount, plus the IEPS (the editors charge it on the price with its IEPS).
+void CheckRates(const std::vector<TTaxElement>& transfers, const TWrittenAmount& importes, int concepts,
+                const TWrittenAmount& descuento, TFaults& faults) {
+    TWrittenAmount ieps;
+    for (const TTaxElement& t : transfers)
+        if (t.impuesto == "IEPS")
+            ieps += t.importe;
+    CheckRateCap(transfers, "IEPS", importes, concepts, faults);
+    CheckRateCap(transfers, "IVA", importes - descuento + ieps, concepts, faults);
 }
 
 } // namespace
@@ -271,9 +279,9 @@ TDocumentCheck CheckFigures(const std::string& document, const TFigureRules& rul
         CheckSum(owner, "totalImpuestosTrasladados", transferred.value, "la suma de los traslados");
         const TSum withheld = TaxSum(taxes.FindNode("Retenciones"), "Retencion", "importe", "tasa", faults);
         CheckSum(owner, "totalImpuestosRetenidos", withheld.value, "la suma de las retenciones");
-        // Concepts whose importe is no number leave no base to measure the IVA against.
+        // Concepts whose importe is no number leave no base to measure the taxes against.
         if (!importes.unread)
-            CheckIvaRates(transfers, importes.value, importes.count, descuento, faults);
+            CheckRates(transfers, importes.value, importes.count, descuento, faults);
         total += transferred.value - withheld.value;
     }
     const TXMLNode complement = root.FindNode("Complemento");

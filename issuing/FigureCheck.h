@@ -7,9 +7,10 @@
 // withheld ones; each tax total is the sum of its elements. A sum is exact: its parts count with
 // every decimal they are written with, and it must round to the written figure at the figure's own
 // decimals (never finer than the cent), so a reader who adds up the document finds its figures.
-// No IVA is more than its rate of the concepts it can fall on (their importes less the discount,
-// plus the IEPS), give or take half a unit of its last decimal per concept; no amount, quantity or
-// rate is negative. One line per fault, in the user's words, as the schema check gives them.
+// No IEPS is more than its rate of the concepts' importes, and no IVA more than its rate of the
+// concepts it can fall on (their importes less the discount, plus the IEPS), give or take half a
+// unit of its last decimal per concept; no amount, quantity or rate is negative. One line per
+// fault, in the user's words, as the schema check gives them.
 
 #include "SchemaCheck.h"
 

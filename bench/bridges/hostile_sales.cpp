@@ -7,15 +7,17 @@
 // its own: each concept's importe is cantidad x valorUnitario, subTotal their sum, the tax totals
 // the sums of their elements, total = subTotal - descuento + transferred - withheld (+ local
 // transferred - local withheld), each sum exact from the parts as written and compared at the
-// written figure's decimals (never finer than the cent), no IVA above its rate of the concepts it
-// falls on (importes less descuento plus IEPS, half a cent per concept), and no amount negative.
+// written figure's decimals (never finer than the cent), no IEPS above its rate of the concepts'
+// importes and no IVA above its rate of the concepts it falls on (importes less descuento plus
+// IEPS), half a cent per concept, and no amount negative. A SAE document must also carry its lines'
+// discount and write each IEPS rate as the lines were taxed at it.
 //
 //   bench_bridge_hostile --folder DIR [--odbc 520] [--sae 320] [--seed 48]
 //
-// One line per bridge tells the sales stamped, refused and stamped without adding up, and how many
-// stamped documents were not recorded; the exit code is 0 only when every stamped document adds up
-// and was recorded. DIR is made anew (only an empty folder or one of an earlier run) and left for
-// anyone to look at.
+// One line per bridge tells the sales stamped, refused (and of them, after taking a folio) and
+// stamped wrong, and how many stamped documents were not recorded, then the same by kind of sale; the exit
+// code is 0 only when every stamped document adds up and was recorded. DIR is made anew (only an empty folder
+// or one of an earlier run) and left for anyone to look at.
 
 #include "BridgeConnection.h"
 #include "BridgeRoad.h"
@@ -39,6 +41,7 @@
 #include "UnattendedRun.h"
 #include "bstr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -239,23 +242,34 @@ std::vector<std::string> AddsUp(const std::string& xml) {
         local("TotaldeRetenciones", "implocal:RetencionesLocales", -1);
     }
     f.Exact("total", total, parts);
-    // No IVA above its rate of what it falls on: the importes less the discount plus the IEPS, half a
-    // cent per concept for the rounding of each.
+    // No IEPS above its rate of the importes, no IVA above its rate of the importes less the discount
+    // plus the IEPS; half a cent per concept for the rounding of each.
     long long ieps = 0;
     for (const auto& t : Elements(xml, "cfdi:Traslado"))
         if (t.count("impuesto") && t.at("impuesto") == "IEPS")
             ieps += f.Number(t, "importe", true).units;
-    const long double base = (long double)(lines - descuento.units + ieps) / 1e6L;
-    for (const auto& t : Elements(xml, "cfdi:Traslado")) {
-        if (!t.count("impuesto") || t.at("impuesto") != "IVA")
-            continue;
-        const long double rate = (long double)f.Number(t, "tasa", true).units / 1e6L / 100;
-        const long double iva = (long double)f.Number(t, "importe", true).units / 1e6L;
-        if (iva > rate * std::max(base, 0.0L) + 0.005L * std::max<size_t>(concepts.size(), 1) + 1e-9L)
-            f.faults.push_back("IVA " + MicroText(f.Number(t, "importe", true).units) + " > " + t.at("tasa") +
-                               " % de " + MicroText((long long)(base * 1e6L)));
-    }
+    const auto capped = [&](const char* impuesto, long long baseUnits) {
+        const long double base = (long double)baseUnits / 1e6L;
+        for (const auto& t : Elements(xml, "cfdi:Traslado")) {
+            if (!t.count("impuesto") || t.at("impuesto") != impuesto)
+                continue;
+            const long double rate = (long double)f.Number(t, "tasa", true).units / 1e6L / 100;
+            const long double amount = (long double)f.Number(t, "importe", true).units / 1e6L;
+            if (amount > rate * std::max(base, 0.0L) + 0.005L * std::max<size_t>(concepts.size(), 1) + 1e-9L)
+                f.faults.push_back(std::string(impuesto) + " " +
+                                   MicroText(f.Number(t, "importe", true).units) + " > " + t.at("tasa") +
+                                   " % de " + MicroText(baseUnits));
+        }
+    };
+    capped("IEPS", lines);
+    capped("IVA", lines - descuento.units + ieps);
     return f.faults;
+}
+
+std::string Fixed(double v, int decimals = 2) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
 }
 
 // ---- the world ----
@@ -305,40 +319,90 @@ struct World {
     }
 };
 
+std::string Reason(const std::string& message) {
+    std::string first = message.substr(0, message.find('\n'));
+    std::string second =
+        message.find('\n') == std::string::npos ? "" : message.substr(message.find('\n') + 1);
+    second = second.substr(0, second.find('\n'));
+    // Without the sale's name and the figures, so that the same fault counts once.
+    static const std::regex sale(R"(^Venta [^:,]*[:,] )"), numbers(R"(-?[0-9][0-9.,]*)");
+    first = std::regex_replace(std::regex_replace(first, sale, ""), numbers, "#");
+    // A refusal whose first line is its kind names the sale and the cause on the next.
+    if (second.rfind("Venta ", 0) == 0 && first.rfind("Venta ", 0) != 0 &&
+        first.find('#') == std::string::npos)
+        first = first.substr(0, 24) + "... / " +
+                std::regex_replace(std::regex_replace(second, sale, ""), numbers, "#");
+    return first.substr(0, 130);
+}
+
 struct Tally {
+    struct Kind {
+        int stamped = 0, refused = 0, afterFolio = 0, wrong = 0;
+    };
     int stamped = 0, refused = 0, notAddingUp = 0, notRecorded = 0, failedAfterFolio = 0;
-    std::map<std::string, std::pair<int, int>> byKind; // kind -> stamped, refused
-    std::map<std::string, int> reasons;                // first words of each refusal
+    std::map<std::string, Kind> byKind;
+    std::map<std::string, int> reasons; // first words of each refusal
+    void Stamped(const std::string& kind) {
+        ++stamped;
+        ++byKind[kind].stamped;
+    }
+    void Refused(const std::string& kind, const std::string& message, bool afterFolio) {
+        ++refused;
+        ++byKind[kind].refused;
+        ++reasons[Reason(message)];
+        failedAfterFolio += afterFolio;
+        byKind[kind].afterFolio += afterFolio;
+    }
     void Print(const char* bridge, int sales) const {
         std::cout << bridge << ": " << sales << " sales, " << stamped << " stamped, " << refused
                   << " refused (" << failedAfterFolio << " of them after taking a folio, handed back), "
-                  << notAddingUp << " stamped not adding up, " << notRecorded << " stamped not recorded\n";
+                  << notAddingUp << " stamped wrong, " << notRecorded << " stamped not recorded\n";
         for (const auto& [kind, n] : byKind)
-            std::cout << "  " << kind << ": " << n.first << " stamped, " << n.second << " refused\n";
+            std::cout << "  " << kind << ": " << n.stamped << " stamped (" << n.wrong << " wrong), "
+                      << n.refused << " refused (" << n.afterFolio << " after a folio)\n";
         for (const auto& [reason, n] : reasons)
             std::cout << "    refused " << n << " x " << reason << "\n";
     }
 };
 
-std::string Reason(const std::string& message) {
-    std::string first = message.substr(0, message.find('\n'));
-    const std::string second =
-        message.find('\n') == std::string::npos ? "" : message.substr(message.find('\n') + 1);
-    // Without the sale's name and the figures, so that the same fault counts once.
-    static const std::regex sale(R"(^Venta [^:]*: )"), numbers(R"(-?[0-9][0-9.,]*)");
-    first = std::regex_replace(std::regex_replace(first, sale, ""), numbers, "#");
-    if (!second.empty() && second.rfind("Columna ", 0) == 0)
-        first += " / " + second.substr(0, second.find(':'));
-    return first.substr(0, 110);
+// What a SAE document must carry of its sale's lines besides adding up: their discount, to the
+// cent, and the IEPS rates they were taxed at, as the lines give them.
+struct LinesExpected {
+    std::optional<long double> discount;
+    std::vector<std::string> iepsRates;
+};
+
+std::vector<std::string> CarriesItsLines(const std::string& xml, const LinesExpected& expected) {
+    std::vector<std::string> faults;
+    const auto roots = Elements(xml, "cfdi:Comprobante");
+    if (expected.discount && !roots.empty()) {
+        const auto it = roots[0].find("descuento");
+        const std::optional<Micro> written = it == roots[0].end() ? Micro{} : ReadMicro(it->second);
+        const long double amount = written ? (long double)written->units / 1e6L : -1;
+        if (std::fabs(amount - *expected.discount) > 0.005L + 1e-9L)
+            faults.push_back("descuento " + (it == roots[0].end() ? std::string("ausente") : it->second) +
+                             " no es el de las partidas " + Fixed(double(*expected.discount), 6));
+    }
+    for (const auto& t : Elements(xml, "cfdi:Traslado"))
+        if (t.count("impuesto") && t.at("impuesto") == "IEPS" &&
+            std::find(expected.iepsRates.begin(), expected.iepsRates.end(), t.at("tasa")) ==
+                expected.iepsRates.end())
+            faults.push_back("tasa de IEPS " + t.at("tasa") + " no es la de las partidas");
+    return faults;
 }
 
-void CheckFiled(World& w, Tally& t, const std::string& xmlPath, const std::string& uuid,
-                const std::string& what) {
+void CheckFiled(World& w, Tally& t, const std::string& kind, const std::string& xmlPath,
+                const std::string& uuid, const std::string& what,
+                const std::optional<LinesExpected>& expected = std::nullopt) {
     std::ifstream in(xmlPath, std::ios::binary);
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::vector<std::string> faults = AddsUp(xml);
+    std::vector<std::string> faults = AddsUp(xml);
+    if (expected)
+        for (std::string& fault : CarriesItsLines(xml, *expected))
+            faults.push_back(std::move(fault));
     if (!faults.empty()) {
         ++t.notAddingUp;
+        ++t.byKind[kind].wrong;
         std::cerr << what << " " << xmlPath << " does not add up:";
         for (const std::string& f : faults)
             std::cerr << " [" << f << "]";
@@ -351,12 +415,6 @@ void CheckFiled(World& w, Tally& t, const std::string& xmlPath, const std::strin
 }
 
 // ---- ODBC ----
-
-std::string Fixed(double v, int decimals = 2) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    return buffer;
-}
 
 struct OdbcSale {
     SaleHeader header;
@@ -420,8 +478,10 @@ OdbcSale MakeOdbcSale(const std::string& id, std::mt19937& rng) {
                                         "huge header taxes",
                                         "taxes of six decimals",
                                         "negative discount",
-                                        "discount of six decimals"};
-    s.kind = kinds[pick(25)];
+                                        "discount of six decimals",
+                                        "IEPS above its rate",
+                                        "IEPS at an odd rate"};
+    s.kind = kinds[pick(27)];
     SaleHeader& h = s.header;
     SaleLine& first = s.lines[0];
     static const char* const notNumbers[] = {"abc", "N/A",    "1e3",     "0x10", "inf",
@@ -514,6 +574,21 @@ OdbcSale MakeOdbcSale(const std::string& id, std::mt19937& rng) {
         h.descuento = pick(2) ? "-0.01" : "-10.00";
         h.motivo = "PRONTO PAGO";
         h.total = Fixed(subtotal - std::stod(h.descuento) + iva);
+    } else if (s.kind == "IEPS above its rate" || s.kind == "IEPS at an odd rate") {
+        // An IEPS row beside the IVA's, at 8 % with half the subtotal for amount, or at an odd rate
+        // with its own amount; the IVA on the subtotal with its IEPS, the header made of both.
+        static const char* const odd[] = {"3.3333", "26.5", "0.123456"};
+        const bool above = s.kind == "IEPS above its rate";
+        SaleTax ieps;
+        ieps.impuesto = "IEPS";
+        ieps.tasa = above ? "8" : odd[pick(3)];
+        const double amount = std::round(subtotal * (above ? 50 : std::stod(ieps.tasa))) / 100;
+        ieps.importe = Fixed(amount);
+        const double tax = std::round((subtotal + amount) * 16) / 100;
+        s.taxes[0].importe = Fixed(tax);
+        s.taxes.push_back(ieps);
+        h.trasladados = Fixed(amount + tax);
+        h.total = Fixed(subtotal + amount + tax);
     } else if (s.kind == "discount of six decimals") {
         const double discount = subtotal * 0.0731234;
         const double tax = std::round((subtotal - discount) * 16) / 100;
@@ -560,14 +635,11 @@ void RunOdbc(World& w, Tally& t) {
         w.answers.last.clear();
         const BridgeODBC::BridgeOutcome outcome = road.Run(sale, input);
         if (outcome == BridgeODBC::BridgeOutcome::Issued) {
-            ++t.stamped;
-            ++t.byKind[s.kind].first;
-            CheckFiled(w, t, road.XmlPath(), road.Issued().uuid, "ODBC " + s.header.id + " (" + s.kind + ")");
+            t.Stamped(s.kind);
+            CheckFiled(w, t, s.kind, road.XmlPath(), road.Issued().uuid,
+                       "ODBC " + s.header.id + " (" + s.kind + ")");
         } else {
-            ++t.refused;
-            ++t.byKind[s.kind].second;
-            ++t.reasons[Reason(w.answers.last)];
-            t.failedAfterFolio += outcome == BridgeODBC::BridgeOutcome::Failed;
+            t.Refused(s.kind, w.answers.last, outcome == BridgeODBC::BridgeOutcome::Failed);
         }
     }
 }
@@ -622,6 +694,29 @@ void OneLine(TSaeSnapshot& s, const std::string& quantity, const std::string& pr
     s.taxes = {{"IVA", "16", Fixed(s.iva)}};
 }
 
+// What the sale's tax rows give, read on their own: the lines' discount (nothing when a value is no
+// number) and their IEPS rates, a blank one being 0.
+LinesExpected ExpectedOf(const TSaeSnapshot& s) {
+    LinesExpected e;
+    long double discount = 0;
+    bool read = true;
+    for (const Factura_BQNT::TSaeRow& row : s.taxRows) {
+        const auto number = [&](const char* column) -> long double {
+            const std::string text = Trim(Factura_BQNT::RowValue(row, column));
+            char* end = nullptr;
+            const long double value = text.empty() ? 0 : std::strtold(text.c_str(), &end);
+            read = read && (text.empty() || *end == '\0');
+            return value;
+        };
+        discount += number("PRECIO") * number("DESCUENTO") / 100;
+        const std::string rate = Trim(Factura_BQNT::RowValue(row, "IEPS"));
+        e.iepsRates.push_back(rate.empty() ? "0" : rate);
+    }
+    if (read)
+        e.discount = discount;
+    return e;
+}
+
 TSaeSnapshot MakeSaeSale(int n, std::mt19937& rng, std::string& kind) {
     const auto pick = [&rng](int k) { return int(rng() % unsigned(k)); };
     static const double quantities[] = {1, 2, 3.5, 0.123456, 1.123456, 10};
@@ -668,8 +763,11 @@ TSaeSnapshot MakeSaeSale(int n, std::mt19937& rng, std::string& kind) {
                                         "taxes of six decimals",
                                         "negative discount",
                                         "line discount over 100",
-                                        "IEPS"};
-    kind = kinds[pick(19)];
+                                        "IEPS",
+                                        "header discount not the lines",
+                                        "IEPS at an odd rate",
+                                        "IEPS above its rate"};
+    kind = kinds[pick(22)];
     Factura_BQNT::TSaeRow& first = s.lines[0];
     if (kind == "header totals not the lines") {
         s.subtotal += 100;
@@ -736,11 +834,30 @@ TSaeSnapshot MakeSaeSale(int n, std::mt19937& rng, std::string& kind) {
         Retax(s, "16", pick(2) ? "150" : "-5");
         SetColumn(s.saleValues, "descuento", "-0.01");
         s.total = s.subtotal + 0.01 + s.iva;
-    } else if (kind == "IEPS") {
-        Retax(s, "16", "0", "8");
+    } else if (kind == "IEPS" || kind == "IEPS at an odd rate") {
+        static const char* const odd[] = {"3.3333", "26.5", "0.123456", "3.3333333"};
+        Retax(s, "16", "0", kind == "IEPS" ? "8" : odd[pick(4)]);
         s.ieps = std::round(TaxOf(s, "IEPS") * 100) / 100;
         s.iva = std::round(TaxOf(s, "IVA") * 100) / 100;
         s.total = s.subtotal + s.ieps + s.iva;
+    } else if (kind == "IEPS above its rate") {
+        // The tax query's amounts five times the lines' (a query edited to read another column): the
+        // taxes the header and the buffer agree on are far above their rates of the concepts.
+        Retax(s, "16", "0", "8");
+        for (auto& row : s.taxRows)
+            SetColumn(row, "PRECIO", Fixed(std::stod(Factura_BQNT::RowValue(row, "PRECIO")) * 5, 10));
+        s.taxes = SaeSaleRules::TaxesByRate(s.taxRows);
+        s.ieps = std::round(TaxOf(s, "IEPS") * 100) / 100;
+        s.iva = std::round(TaxOf(s, "IVA") * 100) / 100;
+        s.total = s.subtotal + s.ieps + s.iva;
+    } else if (kind == "header discount not the lines") {
+        // The lines 4.21 % off; the header's discount 5.13 more than theirs, or twice theirs.
+        Retax(s, "16", "4.21");
+        const double lines = s.subtotal * 0.0421;
+        const double header = pick(2) ? lines + 5.12596 : 2 * lines;
+        SetColumn(s.saleValues, "descuento", Fixed(header, 6));
+        s.iva = std::round(TaxOf(s, "IVA") * 100) / 100;
+        s.total = std::round((s.subtotal - header + s.iva) * 100) / 100;
     } else if (kind == "huge total") {
         Retax(s, "0");
     } else {
@@ -776,15 +893,11 @@ void RunSae(World& w, Tally& t) {
         w.answers.last.clear();
         const SaeOutcome outcome = road.Run(sale);
         if (outcome == SaeOutcome::Issued) {
-            ++t.stamped;
-            ++t.byKind[kind].first;
-            CheckFiled(w, t, road.LastIssue().xmlPath, road.LastIssue().uuid,
-                       "SAE " + sale.docKey + " (" + kind + ")");
+            t.Stamped(kind);
+            CheckFiled(w, t, kind, road.LastIssue().xmlPath, road.LastIssue().uuid,
+                       "SAE " + sale.docKey + " (" + kind + ")", ExpectedOf(sale));
         } else {
-            ++t.refused;
-            ++t.byKind[kind].second;
-            ++t.reasons[Reason(w.answers.last)];
-            t.failedAfterFolio += outcome == SaeOutcome::Failed;
+            t.Refused(kind, w.answers.last, outcome == SaeOutcome::Failed);
         }
     }
     TSaeRoad::Confirm = TSaeRoad::ClientConfirm;

@@ -24,6 +24,7 @@
 #include "QrBitmap.h"
 #include "QuoteIdent.h"
 #include "RoadScopes.h"
+#include "SaleTotalsCheck.h"
 #include "SealSlots.h"
 #include "SeriesPanel.h"
 #include "Signer.h"
@@ -374,7 +375,8 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     const std::string serie = SeriesKey(in.serieItem);
     // A sale that was not read whole, or whose series no longer fits it, is never issued.
     if (!in.branchesListed) {
-        Warn(IncompleteCaption(), kIncompleteSale);
+        Warn(IncompleteCaption(), std::string(kIncompleteSale) + "\nVenta " + sale.SaleKey +
+                                      ": la empresa no tiene matriz ni sucursal de la cual facturarla.");
         return BridgeOutcome::NotStarted;
     }
     if (const auto refusal = sale.LineDescriptions.empty()
@@ -430,7 +432,7 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
     const IssueValidation::TDocumentCheck check = IssueValidation::CheckForIssue(
         m_company.programFolder, text, {}, RecordedColumns(FactsOf(sale), m_issued, FiguresOf(c)));
     if (!check.valid) {
-        Warn(Titled(IssueValidation::kCheckTitle), check.message);
+        Warn(Titled(IssueValidation::kCheckTitle), BridgeSale::NamingSale(sale.SaleKey, check.message));
         return BridgeOutcome::Failed;
     }
     std::string seal;

@@ -92,14 +92,17 @@ void CheckTaxRows(const TSaleLoader& sale, const TTaxRows& rows, std::vector<std
     const std::string& key = sale.SaleKey;
     const size_t amounts = std::max<size_t>(rows.count, 1);
     const std::string words = "la suma de sus renglones de impuestos";
-    BridgeSale::CompareTax(faults, key, "el total de impuestos trasladados",
-                           Optional(c.GetTotalImpuestosTrasladados(), ""), rows.transferred, amounts, words);
-    BridgeSale::CompareTax(faults, key, "el total de impuestos retenidos",
-                           Optional(c.GetTotalImpuestosRetenidos(), ""), rows.withheld, amounts, words);
-    BridgeSale::CompareTax(faults, key, "el total de traslados locales",
-                           Optional(c.GetTotalTrasladosLocales(), ""), rows.localTransferred, amounts, words);
-    BridgeSale::CompareTax(faults, key, "el total de retenciones locales",
-                           Optional(c.GetTotalRetencionesLocales(), ""), rows.localWithheld, amounts, words);
+    BridgeSale::CompareWithLines(faults, key, "el total de impuestos trasladados",
+                                 Optional(c.GetTotalImpuestosTrasladados(), ""), rows.transferred, amounts,
+                                 words);
+    BridgeSale::CompareWithLines(faults, key, "el total de impuestos retenidos",
+                                 Optional(c.GetTotalImpuestosRetenidos(), ""), rows.withheld, amounts, words);
+    BridgeSale::CompareWithLines(faults, key, "el total de traslados locales",
+                                 Optional(c.GetTotalTrasladosLocales(), ""), rows.localTransferred, amounts,
+                                 words);
+    BridgeSale::CompareWithLines(faults, key, "el total de retenciones locales",
+                                 Optional(c.GetTotalRetencionesLocales(), ""), rows.localWithheld, amounts,
+                                 words);
     if (TImpuestos* taxes = c.GetImpuestos()) {
         auto* transfers = taxes->GetTraslados();
         for (int i = 0; i < transfers->Count(); ++i) {

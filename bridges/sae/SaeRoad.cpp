@@ -59,6 +59,15 @@ std::string CustomerRfc(const TSaeSnapshot& snap) {
     return Trim(RowValue(snap.customer, "RFC"));
 }
 
+// Why the customer has no country, naming the sale: the search found no customer of that RFC (the
+// window keeps the RFC typed) or its address query gave none.
+std::string MissingCountry(const TSaeSnapshot& snap) {
+    const std::string rfc = CustomerRfc(snap);
+    return "Venta " + snap.docKey + ", columna PAIS del cliente" +
+           (rfc.empty() ? ": vacía; la venta no tiene cliente, búsquelo por su RFC."
+                        : " \"" + rfc + "\": vacía; el cliente no se encontró o no tiene país.");
+}
+
 // What the shared postings read of the click.
 TIssueRun PostingRun(const TSaeIssue& issue) {
     TIssueRun run;
@@ -144,7 +153,7 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& given) {
         return outcome;
     }
     const SaeSaleRules::TSaeDocumentFigures written =
-        SaeSaleRules::DocumentFigures(snap.lines, snap.saleValues, snap.taxes);
+        SaeSaleRules::DocumentFigures(snap.lines, snap.taxRows, snap.taxes);
     snap.subtotal = StrToFloat(written.subTotal);
     snap.total = StrToFloat(written.total);
     snap.iva = StrToFloat(written.traslados.iva.Text(2));
@@ -156,7 +165,8 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& given) {
     issue.goOn = LoadBranchAndCertificate(snap);
     if (!issue.customerHasCountry) {
         Dialogs().MessageBox(std::string(ProductName) + " Error de extracción de datos ODBC",
-                             "Datos incompletos o faltantes, revice sus consultas SQL y lea el manual",
+                             "Datos incompletos o faltantes, revice sus consultas SQL y lea el manual\n" +
+                                 MissingCountry(snap),
                              MsgIcon::Warning, MsgButtons::Ok);
         return outcome;
     }
@@ -286,7 +296,7 @@ void TSaeRoad::AssembleCfdi(const TSaeSnapshot& snap) {
     s[3] = EscapeCfdiText(b.pais);
     s[4] = issue.fecha;
     const SaeSaleRules::TSaeDocumentFigures figures =
-        SaeSaleRules::DocumentFigures(snap.lines, snap.saleValues, snap.taxes);
+        SaeSaleRules::DocumentFigures(snap.lines, snap.taxRows, snap.taxes);
     s[5] = figures.subTotal;
     s[6] = figures.total;
     s[7] = issue.serie;

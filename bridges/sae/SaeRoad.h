@@ -42,6 +42,8 @@ struct TSaeSnapshot {
     std::string customerMail;
     std::string customerName; // the name box
     Factura_BQNT::TSaeRow saleValues;
+    // The rows the header query found: 0, no sale of that key and type. -1: unknown.
+    int saleRows = -1;
     double subtotal = 0, total = 0, iva = 0, ieps = 0;
     std::vector<Factura_BQNT::TSaeRow> lines; // the sale-line buffer
     // The sale's lines as its tax query counts them: the line query joins each to its article, so

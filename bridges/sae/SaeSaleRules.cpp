@@ -1,5 +1,6 @@
 #include "SaeSaleRules.h"
 
+#include "Exceptions.h"
 #include "Format.h"
 
 #include <cmath>
@@ -8,8 +9,22 @@ namespace SaeSaleRules {
 
 namespace {
 
+// A number of a tax row. A blank cell is a number never typed, which dBase reads as 0 (the engine
+// gives nothing for it); a text that is no number raises.
 double Number(const TSaeRow& row, const char* column) {
-    return StrToFloat(Trim(Factura_BQNT::RowValue(row, column)));
+    const std::string text = Trim(Factura_BQNT::RowValue(row, column));
+    return text.empty() ? 0 : StrToFloat(text);
+}
+
+// A rate of a tax row as the tax buffer keys it: a blank one is the rate 0.
+std::string Rate(const TSaeRow& row, const char* column) {
+    const std::string text = Trim(Factura_BQNT::RowValue(row, column));
+    return text.empty() ? "0" : text;
+}
+
+// A line's discount: its amount (PRECIO) times its discount per cent (DESCUENTO).
+double Discount(const TSaeRow& row) {
+    return Number(row, "PRECIO") * (Number(row, "DESCUENTO") / 100);
 }
 
 // Rate text -> amount text, in order of first appearance.
@@ -38,13 +53,11 @@ private:
 std::vector<TSaeTax> TaxesByRate(const std::vector<TSaeRow>& rows) {
     RateMap ieps, iva;
     for (const TSaeRow& row : rows) {
-        const double p = Number(row, "PRECIO");
-        const double d = Number(row, "DESCUENTO") / 100;
         const double e = Number(row, "IEPS") / 100;
         const double v = Number(row, "IVA") / 100;
-        const double base = p - p * d;
-        ieps.Add(Trim(Factura_BQNT::RowValue(row, "IEPS")), base * e);
-        iva.Add(Trim(Factura_BQNT::RowValue(row, "IVA")), (base + base * e) * v);
+        const double base = Number(row, "PRECIO") - Discount(row);
+        ieps.Add(Rate(row, "IEPS"), base * e);
+        iva.Add(Rate(row, "IVA"), (base + base * e) * v);
     }
     std::vector<TSaeTax> out;
     ieps.AppendTo(out, "IEPS");
@@ -88,12 +101,28 @@ TSaeHeader ReadHeader(const std::vector<TSaeRow>& rows, TSaeRow values) {
     return h;
 }
 
-std::string DiscountText(const TSaeRow& saleValues) {
-    if (!Factura_BQNT::RowHas(saleValues, "descuento"))
-        return {};
-    const std::string d = Factura_BQNT::RowValue(saleValues, "descuento");
-    double value = 0;
-    return !d.empty() && TryStrToFloat(Trim(d), value) && value > 0 ? d : std::string();
+std::optional<double> LinesDiscount(const std::vector<TSaeRow>& taxRows) {
+    double sum = 0;
+    for (const TSaeRow& row : taxRows)
+        try {
+            sum += Discount(row);
+        } catch (const EConvertError&) {
+            return std::nullopt;
+        }
+    return sum;
+}
+
+std::string DiscountText(const std::vector<TSaeRow>& taxRows) {
+    const TWrittenAmount discount = TWrittenAmount::Of(LinesDiscount(taxRows).value_or(0), 2);
+    return TWrittenAmount() < discount ? discount.Text(2) : std::string();
+}
+
+std::string RateText(double rate) {
+    return FormatFloat("########0.######", rate);
+}
+
+bool WritableRate(double rate) {
+    return std::fabs(StrToFloat(RateText(rate)) - rate) < 1e-12;
 }
 
 double TransferredTotal(double iva, double ieps) {
@@ -124,7 +153,7 @@ TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes) {
         if (!TryStrToFloat(Trim(tax.monto), monto) || monto < 0)
             continue;
         const TWrittenAmount amount = TWrittenAmount::Of(monto, 2);
-        const std::string tasa = FormatFloat("########0.##", StrToFloat(Trim(tax.tasa)));
+        const std::string tasa = RateText(StrToFloat(Trim(tax.tasa)));
         if (tax.impuesto == "IVA") {
             t.tipoIva = tax.tasa;
             t.iva += amount;
@@ -137,7 +166,7 @@ TTraslados TrasladoLines(const std::vector<TSaeTax>& taxes) {
     return t;
 }
 
-TSaeDocumentFigures DocumentFigures(const std::vector<TSaeRow>& lines, const TSaeRow& saleValues,
+TSaeDocumentFigures DocumentFigures(const std::vector<TSaeRow>& lines, const std::vector<TSaeRow>& taxRows,
                                     const std::vector<TSaeTax>& taxes) {
     TSaeDocumentFigures f;
     TWrittenAmount importes;
@@ -145,7 +174,7 @@ TSaeDocumentFigures DocumentFigures(const std::vector<TSaeRow>& lines, const TSa
         importes += TWrittenAmount::Parse(Factura_BQNT::WrittenImporte(line)).value_or(TWrittenAmount());
     const TWrittenAmount subTotal = importes.Rounded(2);
     f.subTotal = subTotal.Text(2);
-    f.descuento = DiscountText(saleValues);
+    f.descuento = DiscountText(taxRows);
     const TWrittenAmount descuento = TWrittenAmount::Parse(Trim(f.descuento)).value_or(TWrittenAmount());
     f.traslados = TrasladoLines(taxes);
     const TWrittenAmount total = (subTotal - descuento + f.traslados.transferred).Rounded(2);

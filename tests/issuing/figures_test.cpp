@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ std::string Iva(const std::string& total, const std::string& importe) {
     return "<cfdi:Impuestos totalImpuestosTrasladados=\"" + total +
            "\"><cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16\" importe=\"" + importe +
            "\"/></cfdi:Traslados></cfdi:Impuestos>";
+}
+
+// Transferred taxes of that total, each {impuesto, tasa, importe}.
+std::string Transfers(const std::string& total, const std::vector<std::array<std::string, 3>>& taxes) {
+    std::string text = "<cfdi:Impuestos totalImpuestosTrasladados=\"" + total + "\"><cfdi:Traslados>";
+    for (const auto& [impuesto, tasa, importe] : taxes)
+        text += "<cfdi:Traslado impuesto=\"" + impuesto + "\" tasa=\"" + tasa + "\" importe=\"" + importe +
+                "\"/>";
+    return text + "</cfdi:Traslados></cfdi:Impuestos>";
 }
 
 struct FigureCase {
@@ -118,7 +128,9 @@ std::vector<FigureCase> Cases() {
                   "<cfdi:Impuestos totalImpuestosTrasladados=\"16.01\"><cfdi:Traslados><cfdi:Traslado "
                   "impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/><cfdi:Traslado impuesto=\"IEPS\" "
                   "tasa=\"0\" importe=\"0.01\"/></cfdi:Traslados></cfdi:Impuestos>"),
-         {"El total (116.02) no es el subtotal menos el descuento más los impuestos trasladados menos los "
+         {"El importe del traslado 2 (0.01) es más que su tasa (0 %) de los conceptos en que cae (100.00) "
+          "(0.00).",
+          "El total (116.02) no es el subtotal menos el descuento más los impuestos trasladados menos los "
           "retenidos (116.01)."}},
         {"negative price, discount and total",
          Document("subTotal=\"-100.00\" descuento=\"-10.00\" total=\"-106.40\"",
@@ -246,6 +258,36 @@ std::vector<FigureCase> Cases() {
                   "impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/><cfdi:Traslado impuesto=\"IVA\" "
                   "tasa=\"11\" importe=\"11.00\"/></cfdi:Traslados></cfdi:Impuestos>"),
          {"Los traslados de IVA caen sobre más (200.00) que los conceptos en que pueden caer (100.00)."}},
+        {"IEPS above its rate of the concepts",
+         Document("subTotal=\"5.00\" total=\"7.50\"", Concept("1", "5.00", "5.00"),
+                  Transfers("2.50", {{"IEPS", "8", "2.50"}})),
+         {"El importe del traslado (2.50) es más que su tasa (8 %) de los conceptos en que cae (5.00) "
+          "(0.40)."}},
+        {"IEPS at an odd rate, half a cent per concept",
+         Document("subTotal=\"30.00\" total=\"31.00\"",
+                  Concept("1", "15.00", "15.00") + Concept("1", "15.00", "15.00"),
+                  Transfers("1.00", {{"IEPS", "3.3333", "1.00"}})),
+         {}},
+        {"IEPS a cent beyond its odd rate of one concept",
+         Document("subTotal=\"30.00\" total=\"31.01\"", Concept("1", "30.00", "30.00"),
+                  Transfers("1.01", {{"IEPS", "3.3333", "1.01"}})),
+         {"El importe del traslado (1.01) es más que su tasa (3.3333 %) de los conceptos en que cae (30.00) "
+          "(1.00)."}},
+        {"IEPS on the whole importe beside a discount, as the waybill charges it",
+         Document("subTotal=\"100.00\" descuento=\"10.00\" motivoDescuento=\"PRONTO PAGO\" "
+                  "total=\"113.68\"",
+                  Concept("1", "100.00", "100.00"),
+                  Transfers("23.68", {{"IEPS", "8", "8.00"}, {"IVA", "16", "15.68"}})),
+         {}},
+        {"IEPS at 8 and at 3 on the whole of the same concepts",
+         Document("subTotal=\"100.00\" total=\"111.00\"", Concept("1", "100.00", "100.00"),
+                  Transfers("11.00", {{"IEPS", "8", "8.00"}, {"IEPS", "3", "3.00"}})),
+         {"Los traslados de IEPS caen sobre más (200.00) que los conceptos en que pueden caer (100.00)."}},
+        {"IEPS above its rate and the IVA on it",
+         Document("subTotal=\"100.00\" total=\"150.00\"", Concept("1", "100.00", "100.00"),
+                  Transfers("50.00", {{"IEPS", "8", "30.00"}, {"IVA", "16", "20.00"}})),
+         {"El importe del traslado (30.00) es más que su tasa (8 %) de los conceptos en que cae (100.00) "
+          "(8.00)."}},
         {"amount that is no number",
          Document("subTotal=\"100.00\" total=\"116.00\"", Concept("2", "50.00", "1,00.00"), taxes16),
          {"El importe del concepto 1 no es un número: \"1,00.00\".",

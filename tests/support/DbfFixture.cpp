@@ -295,11 +295,16 @@ void WriteSaeTables(const std::string& folder, const SaeData& data, const SaeFol
     }
     std::vector<DbfRecord> lines;
     std::map<std::string, int> parts; // line numbers run within each document
-    for (const SaeLine& l : data.lines)
+    for (const SaeLine& l : data.lines) {
         lines.push_back({{l.tipDoc, RightAligned(l.key, 20), std::to_string(++parts[l.tipDoc + l.key]),
                           l.article, Num(l.cant), Num(l.cant), Num(l.prec), Num(l.prec / 2), Num(l.impu1),
                           Num(0), Num(0), Num(l.impu4), Num(l.desc1), Num(0), Num(0), "1", "pz", "P"},
                          l.deleted});
+        for (const std::string& column : l.blank)
+            for (size_t i = 0; i < kLineFields.size(); ++i)
+                if (kLineFields[i].name == column)
+                    lines.back().values[i].clear();
+    }
     if (options.pythonLines) {
         WriteDbfWithPython(path(SaeLinesTable(options.company)), kLineFields,
                            Lower(IconvName(options.codePageByte)), lines);

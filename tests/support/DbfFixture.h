@@ -80,6 +80,7 @@ struct SaeLine {
     double impu1 = 0;  // IEPS, percent
     double impu4 = 16; // IVA, percent
     bool deleted = false;
+    std::vector<std::string> blank = {}; // numeric columns left blank, as a number never typed ("DESC1")
 };
 struct SaeArticle {
     std::string key; // CLV_ART

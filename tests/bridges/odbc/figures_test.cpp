@@ -286,12 +286,13 @@ TEST_F(BridgeFiguresTest, DocumentsThatDoNotAddUpOrFitTheirColumnsAreNeitherSeal
         std::function<void(SaleHeader&, SaleLine&, SaleTax&)> change;
         std::string shown; // a line of the message
     };
+    // Each line of the message names the sale, as the sale's own faults do.
     const std::vector<Case> cases = {
         {"currency longer than its column", [](SaleHeader& h, SaleLine&, SaleTax&) { h.moneda = "Pesos"; },
-         "La moneda \"Pesos\" no cabe en la tabla de reportes: admite 3 caracteres."},
+         "Venta X-1: la moneda \"Pesos\" no cabe en la tabla de reportes: admite 3 caracteres."},
         {"RFC longer than its column", [](SaleHeader& h, SaleLine&, SaleTax&) { h.cliente = "C-3"; },
-         "El RFC del receptor \"BBB010101BB1XYZ\" no cabe en la tabla de comprobantes del mes: admite 13 "
-         "caracteres."},
+         "Venta X-2: el RFC del receptor \"BBB010101BB1XYZ\" no cabe en la tabla de comprobantes del mes: "
+         "admite 13 caracteres."},
         {"total of 10,000,000,000.00",
          [](SaleHeader& h, SaleLine& l, SaleTax&) {
              l.cantidad = "1";
@@ -299,23 +300,35 @@ TEST_F(BridgeFiguresTest, DocumentsThatDoNotAddUpOrFitTheirColumnsAreNeitherSeal
              h.trasladados = "0.00";
              h.total = "10000000000.00";
          },
-         "El total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
+         "Venta X-3: el total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 "
+         "caracteres."},
         {"IVA above its rate of the concepts",
          [](SaleHeader& h, SaleLine&, SaleTax& t) {
              h.trasladados = t.importe = "32.00";
              h.total = "132.00";
          },
-         "El importe del traslado (32.00) es más que su tasa (16.00 %) de los conceptos en que cae (100.00) "
-         "(16.00)."},
+         "Venta X-4: el importe del traslado (32.00) es más que su tasa (16.00 %) de los conceptos en que "
+         "cae (100.00) (16.00)."},
         {"huge IVA of header and row alike",
          [](SaleHeader& h, SaleLine&, SaleTax& t) {
              h.trasladados = t.importe = "99999999.00";
              h.total = "100000099.00";
          },
-         "El importe del traslado (99999999.00) es más que su tasa (16.00 %) de los conceptos en que cae "
-         "(100.00) (16.00)."},
+         "Venta X-5: el importe del traslado (99999999.00) es más que su tasa (16.00 %) de los conceptos en "
+         "que cae (100.00) (16.00)."},
         {"amount not its product", [](SaleHeader&, SaleLine& l, SaleTax&) { l.cantidad = "3"; },
-         "El importe del concepto 1 (100.00) no es la cantidad por el precio unitario (150.00)."},
+         "Venta X-6: el importe del concepto 1 (100.00) no es la cantidad por el precio unitario (150.00)."},
+        {"IEPS above its rate of the concepts",
+         [](SaleHeader& h, SaleLine& l, SaleTax& t) {
+             l.cantidad = "1";
+             l.precio = l.importe = h.subtotal = "5.00";
+             t.impuesto = "IEPS";
+             t.tasa = "8";
+             h.trasladados = t.importe = "2.50";
+             h.total = "7.50";
+         },
+         "Venta X-7: el importe del traslado (2.50) es más que su tasa (8 %) de los conceptos en que cae "
+         "(5.00) (0.40)."},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -387,7 +387,8 @@ TEST_F(BridgeRoadTest, RefusedSalesAskNothing) {
         {"series of another type", [&] { BridgeODBC::ExpectedVoucherType = "egreso"; },
          std::string(BridgeODBC::kTypeMismatch) +
              "\nVenta R-1, columna tipoDeComprobante: \"ingreso\"; la serie pide \"egreso\"."},
-        {"no branch listed", [&] { input.branchesListed = false; }, incomplete},
+        {"no branch listed", [&] { input.branchesListed = false; },
+         incomplete + "\nVenta R-1: la empresa no tiene matriz ni sucursal de la cual facturarla."},
         {"total not a number", [&] { sale.Comprobante->SetTotal("116,00"); },
          incomplete + "\nVenta R-1, columna total: \"116,00\" no es un número."},
         {"empty receptor RFC", [&] { sale.Receptor->SetRfc(""); },
@@ -479,13 +480,13 @@ TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTak
              sales->AddLine(id, {});
              sales->AddTax(id, {});
          },
-         "Falta el método de pago."},
+         "Venta X-1: falta el método de pago."},
         {"regime",
          [&](const std::string& id) {
              sales->AddPlainSale(id);
              Data->regimenFiscal = "";
          },
-         "Falta el régimen fiscal del emisor."},
+         "Venta X-2: falta el régimen fiscal del emisor."},
         {"receptor",
          [&](const std::string& id) {
              SaleCustomer c;
@@ -499,7 +500,7 @@ TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTak
              sales->AddLine(id, {});
              sales->AddTax(id, {});
          },
-         "El RFC del receptor no es válido: \"123456789012\"."},
+         "Venta X-3: el RFC del receptor no es válido: \"123456789012\"."},
         {"amounts",
          [&](const std::string& id) {
              SaleHeader h;
@@ -509,7 +510,7 @@ TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTak
              sales->AddLine(id, {});
              sales->AddTax(id, {});
          },
-         "El subtotal no es válido: \"100.0000001\"."},
+         "Venta X-4: el subtotal no es válido: \"100.0000001\"."},
         {"dates",
          [&](const std::string& id) {
              SaleLine line;
@@ -521,7 +522,7 @@ TEST_F(BridgeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTak
              sales->AddTax(id, {});
              sales->AddCustoms(line.articulo, "10 47 3807 8003832", "2026-02-30", "NUEVO LAREDO");
          },
-         "La fecha de la información aduanera no es válida: \"2026-02-30\"."},
+         "Venta X-5: la fecha de la información aduanera no es válida: \"2026-02-30\"."},
     };
     int n = 0;
     for (const Case& c : cases) {

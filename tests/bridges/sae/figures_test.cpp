@@ -1,7 +1,8 @@
 // The SAE bridge issues a sale with the figures its document carries only when they add up: header
-// totals that are not its lines, a line lost on the way (its article missing from the article
-// table), a negative price or a line value that is no number are refused before any folio, naming
-// the sale; a quantity of six decimals is written whole, so the line's amount is its product.
+// totals, taxes or discount that are not its lines', a line lost on the way (its article missing
+// from the article table), a negative price, a line value that is no number, a rate the document
+// cannot write as computed, or a sale not found are refused before any folio, naming the sale; a
+// quantity of six decimals is written whole, so the line's amount is its product.
 #include "SaeRoadFixture.h"
 
 #include "IssuedChecks.h"
@@ -110,6 +111,62 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
              s.taxRows = {{{"PRECIO", "100"}, {"DESCUENTO", "-5"}, {"IEPS", "0"}, {"IVA", "16"}}};
          },
          "Venta F1: la partida 1 tiene un descuento de -5 %: el descuento debe ser de 0 a menos de 100 %."},
+        {"header discount not its lines'",
+         [](TSaeSnapshot& s) {
+             s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "9.33596"}};
+             s.taxRows = {{{"PRECIO", "100"}, {"DESCUENTO", "4.21"}, {"IEPS", "0"}, {"IVA", "16"}}};
+             s.taxes = SaeSaleRules::TaxesByRate(s.taxRows);
+             s.iva = 15.33;
+             s.total = 105.99;
+         },
+         "Venta F1: el descuento del encabezado 9.34 no es el de sus partidas 4.21 (diferencia 5.13)."},
+        {"header discount its lines' do not have",
+         [](TSaeSnapshot& s) {
+             s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "10"}};
+             s.taxRows = {{{"PRECIO", "100"}, {"DESCUENTO", ""}, {"IEPS", "0"}, {"IVA", "16"}}};
+             s.total = 106;
+         },
+         "Venta F1: el descuento del encabezado 10.00 no es el de sus partidas 0.00 (diferencia 10.00)."},
+        {"negative discount of six decimals, shown as written",
+         [](TSaeSnapshot& s) {
+             s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "-0.000001"}};
+         },
+         "Venta F1: el descuento es negativo (-0.000001)."},
+        {"line amount of the tax query no number",
+         [](TSaeSnapshot& s) {
+             s.taxRows = {{{"PRECIO", "N/A"}, {"DESCUENTO", "0"}, {"IEPS", "0"}, {"IVA", "16"}}};
+         },
+         "Venta F1: la partida 1 tiene en PRECIO de su consulta de impuestos un valor que no es un número: "
+         "\"N/A\"."},
+        {"IEPS rate of more decimals than a rate is written with",
+         [](TSaeSnapshot& s) {
+             s.taxes = {{"IEPS", "3.3333333", "3.333333"}, {"IVA", "16", "16.533333"}};
+             s.ieps = 3.33;
+             s.iva = 16.53;
+             s.total = 119.86;
+         },
+         "Venta F1: la tasa de IEPS 3.3333333 % de sus partidas tiene más de seis decimales: el comprobante "
+         "no puede escribir la tasa con que se calculó."},
+        {"sale not found",
+         [](TSaeSnapshot& s) {
+             s.lines.clear();
+             s.lineRows = 0;
+             s.saleRows = 0;
+         },
+         "Venta F1: no se encontró ninguna venta de tipo F con esa clave."},
+        {"sale without lines",
+         [](TSaeSnapshot& s) {
+             s.lines.clear();
+             s.lineRows = 0;
+             s.saleRows = 1;
+         },
+         "Venta F1: la venta no tiene partidas."},
+        {"no sale searched",
+         [](TSaeSnapshot& s) {
+             s.lines.clear();
+             s.docKey.clear();
+         },
+         "No hay venta que facturar: escriba su clave y búsquela."},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,16 +237,41 @@ TEST_F(SaeFiguresTest, TheDocumentWritesWhatTheLinesGiveAndAddsUpFromItsOwnFigur
           "<cfdi:Traslado importe=\"8.00\" tasa=\"8\" impuesto=\"IEPS\"/>",
           "<cfdi:Traslado importe=\"17.28\" tasa=\"16\" impuesto=\"IVA\"/>"},
          "125.28"},
-        {"discount of six decimals counted as written",
+        {"the lines' discount to the cent, the header's of six decimals",
          [](TSaeSnapshot& s) {
              s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "10.123456"}};
+             s.taxRows = {{{"PRECIO", "100"}, {"DESCUENTO", "10.123456"}, {"IEPS", "0"}, {"IVA", "16"}}};
              s.iva = 14.38;
              s.total = 104.26;
              s.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", "14.38025"}};
          },
-         {"descuento=\"10.123456\"", "subTotal=\"100.00\"", "total=\"104.26\"",
+         {"descuento=\"10.12\"", "subTotal=\"100.00\"", "total=\"104.26\"",
           "totalImpuestosTrasladados=\"14.38\""},
          "104.26"},
+        {"the lines' discount, the header's a cent off over two lines",
+         [&](TSaeSnapshot& s) {
+             s.lines = {line("P1", "60"), line("P2", "40")};
+             s.lineRows = 2;
+             s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "6.01"}};
+             s.taxRows = {{{"PRECIO", "60"}, {"DESCUENTO", "10"}, {"IEPS", "0"}, {"IVA", "16"}},
+                          {{"PRECIO", "40"}, {"DESCUENTO", ""}, {"IEPS", ""}, {"IVA", "16"}}};
+             s.taxes = SaeSaleRules::TaxesByRate(s.taxRows);
+             s.iva = 15.04;
+             s.total = 109.03;
+         },
+         {"descuento=\"6.00\"", "subTotal=\"100.00\"", "total=\"109.04\"",
+          "<cfdi:Traslado importe=\"15.04\" tasa=\"16\" impuesto=\"IVA\"/>"},
+         "109.04"},
+        {"IEPS at an odd rate, written at the rate it was computed with",
+         [](TSaeSnapshot& s) {
+             s.taxes = {{"IEPS", "3.3333", "3.3333"}, {"IVA", "16", "16.533328"}};
+             s.ieps = 3.33;
+             s.iva = 16.53;
+             s.total = 119.86;
+         },
+         {"total=\"119.86\"", "<cfdi:Traslado importe=\"3.33\" tasa=\"3.3333\" impuesto=\"IEPS\"/>",
+          "<cfdi:Traslado importe=\"16.53\" tasa=\"16\" impuesto=\"IVA\"/>"},
+         "119.86"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -184,7 +184,9 @@ TEST_F(SaeRoadTest, EarlyEndsChangeNothing) {
     ASSERT_GE(texts.size(), 4u);
     EXPECT_EQ(texts[texts.size() - 3],
               "Debe registrar una matriz o sucursal para poder emitir Comprobantes Fiscales Digitales.");
-    EXPECT_EQ(texts.back(), "Datos incompletos o faltantes, revice sus consultas SQL y lea el manual");
+    EXPECT_EQ(texts.back(), "Datos incompletos o faltantes, revice sus consultas SQL y lea el manual\n"
+                            "Venta F1, columna PAIS del cliente \"BBB010101BB1\": vacía; el cliente no se "
+                            "encontró o no tiene país.");
     EXPECT_EQ(saeHost.closed, 5);
     EXPECT_EQ(Row("count(*)", Table("ctr_folios")), "0");
     EXPECT_FALSE(fs::exists(home.File("xmlexped/AAA010101AAA/CFDAAA010101AAAA1.xml")));
@@ -391,6 +393,15 @@ TEST_F(SaeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTakeNo
         std::function<void(TSaeSnapshot&, TIssueCompany&)> change;
         std::string message;
     };
+    // Installment 2 of 5 of an original document of that amount and date.
+    const auto installment = [](TSaeSnapshot& s, const std::string& amount, const std::string& date) {
+        s.paymentForm = 3;
+        s.installmentX = "2";
+        s.installmentY = "5";
+        s.originalUuid = "6A8D1E2B-0B0C-4C7E-9C59-3F1F4D0E5A11";
+        s.originalAmount = amount;
+        s.originalDate = date;
+    };
     const Case cases[] = {
         {"payment method", [](TSaeSnapshot& s, TIssueCompany&) { s.paymentMethods.clear(); },
          "Falta el método de pago."},
@@ -403,22 +414,11 @@ TEST_F(SaeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTakeNo
                      value = "123456789012";
          },
          "El RFC del receptor no es válido: \"123456789012\"."},
-        {"amounts",
-         [](TSaeSnapshot& s, TIssueCompany&) {
-             // The figures add up with the discount of 10; the text is what the schema refuses.
-             s.saleValues = {{"cve_doc", "F1"}, {"descuento", "1e1"}};
-             s.total = 106;
-         },
-         "El descuento no es válido: \"1e1\"."},
+        // The installment's original amount is written as typed; the text is what the schema refuses.
+        {"amounts", [&](TSaeSnapshot& s, TIssueCompany&) { installment(s, "$1e3", "2026-02-01T10:00:00"); },
+         "El monto del documento original no es válido: \"1e3\"."},
         {"dates",
-         [](TSaeSnapshot& s, TIssueCompany&) {
-             s.paymentForm = 3;
-             s.installmentX = "2";
-             s.installmentY = "5";
-             s.originalUuid = "6A8D1E2B-0B0C-4C7E-9C59-3F1F4D0E5A11";
-             s.originalAmount = "$1,160.00";
-             s.originalDate = "2026-02-30T10:00:00";
-         },
+         [&](TSaeSnapshot& s, TIssueCompany&) { installment(s, "$1,160.00", "2026-02-30T10:00:00"); },
          "La fecha del documento original no es válida: \"2026-02-30T10:00:00\"."},
         // A company whose fiscal address is empty: no empty DomicilioFiscal is stamped.
         {"issuer address", [](TSaeSnapshot&, TIssueCompany& c) { c.address = {}; },

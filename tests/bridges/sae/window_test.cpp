@@ -27,17 +27,23 @@ namespace {
 
 // Sale 123 of two lines (PRECIO 100 less 10 %, and 2 x 25), IVA 16, due a month later; its credit
 // note; sale 9 paid at once by the generic public; sale 77, whose second article is missing from
-// the article table.
+// the article table; sale 45, whose lines leave their discount and IEPS blank.
 SaeData Sales() {
     SaeData d;
     d.sales = {{"123", "F", "20120815", "20120914", 150, 10, 0, 22.4, "C1"},
                {"123", "F", "20120101", "20120101", 999, 0, 0, 0, "C1", true},
                {"123", "D", "20120820", "20120820", 50, 0, 0, 8, "C1"},
                {"9", "F", "20120816", "20120816", 100, 0, 0, 16, "C2"},
-               {"77", "F", "20120817", "20120817", 150, 0, 0, 24, "C1"}};
-    d.lines = {{"123", "F", "ART1", 1, 100, 10, 0, 16}, {"123", "F", "ART2", 2, 25, 0, 0, 16},
-               {"123", "D", "ART2", 2, 25, 0, 0, 16},   {"9", "F", "ART2", 4, 25, 0, 0, 16},
-               {"77", "F", "ART1", 1, 100, 0, 0, 16},   {"77", "F", "ART9", 2, 25, 0, 0, 16}};
+               {"77", "F", "20120817", "20120817", 150, 0, 0, 24, "C1"},
+               {"45", "F", "20120818", "20120818", 150, 0, 0, 24, "C1"}};
+    d.lines = {{"123", "F", "ART1", 1, 100, 10, 0, 16},
+               {"123", "F", "ART2", 2, 25, 0, 0, 16},
+               {"123", "D", "ART2", 2, 25, 0, 0, 16},
+               {"9", "F", "ART2", 4, 25, 0, 0, 16},
+               {"77", "F", "ART1", 1, 100, 0, 0, 16},
+               {"77", "F", "ART9", 2, 25, 0, 0, 16},
+               {"45", "F", "ART1", 1, 100, 0, 0, 16, false, {"DESC1", "IMPU1"}},
+               {"45", "F", "ART2", 2, 25, 0, 0, 16, false, {"DESC1"}}};
     d.articles = {{"ART1", "café & té", "kg"}, {"ART2", "Azúcar Ñandú", "pz"}};
     return d;
 }
@@ -85,6 +91,13 @@ protected:
         w->ComboBox7Change(w->ComboBox7);
         w->Edit2->SetText(key);
         w->BitBtn1->Click();
+    }
+    // The customer and the sale searched, paid in cash: ready for "Facturar".
+    void Prepare(TFacturacionQNT* w, const std::string& key) {
+        FindCustomer(w, "BBB010101BB1");
+        Search(w, 1, key);
+        w->ComboBox4->SetText("Efectivo");
+        w->SpeedButton1->Click();
     }
     void FindCustomer(TFacturacionQNT* w, const std::string& rfc) {
         w->ComboBox1->SetText(rfc);
@@ -328,7 +341,7 @@ TEST_F(SaeWindowTest, FacturarIssuesTheSaleAndTheNextSearchOffersItsPdf) {
     const std::string filed = ReadFileContents(xml).value_or("");
     EXPECT_NE(filed.find("descripcion=\"CAFé &amp; Té \""), std::string::npos);
     EXPECT_NE(filed.find("subTotal=\"150.00\""), std::string::npos);
-    EXPECT_NE(filed.find("descuento=\"10\""), std::string::npos);
+    EXPECT_NE(filed.find("descuento=\"10.00\""), std::string::npos);
     EXPECT_NE(filed.find("condicionesDePago=\"14/9/2012:Esta factura"), std::string::npos);
     EXPECT_NE(filed.find("<cfdi:Traslado importe=\"22.40\" tasa=\"16\" impuesto=\"IVA\"/>"),
               std::string::npos);
@@ -361,6 +374,64 @@ TEST_F(SaeWindowTest, ASaleWhoseArticleIsMissingFromTheArticleTableIsRefusedBefo
               std::vector<std::string>{
                   "Venta 77: 1 de sus 2 partidas no tiene su artículo en el catálogo de artículos (INVE).\n"
                   "Venta 77: el subtotal 150.00 no es la suma de sus partidas 100.00 (diferencia 50.00)."});
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+    EXPECT_EQ(Sql("select count(*) from " + Table("sae_ctr")), "0");
+}
+
+TEST_F(SaeWindowTest, AKeyTypedWithBlanksIsTheSaleAndOneNotFoundIsRefusedBeforeAnyFolio) {
+    TFacturacionQNT* w = Open();
+    Prepare(w, " 123 ");
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(w->DocKey, "123");
+    EXPECT_EQ(Rows(*Data->ODBC_DETALLE).size(), 2u);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    w->BitBtn4->Click();
+    EXPECT_EQ(Sql("select tip_doc || '|' || clv_doc from " + Table("sae_ctr")), "F|123")
+        << ::testing::PrintToString(Textos());
+
+    // A key of no sale: "Facturar" says so and takes no folio.
+    Prepare(w, "777 ");
+    dialogs.ClearCalls();
+    w->BitBtn4->Click();
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"Venta 777: no se encontró ninguna venta de tipo F con esa clave."});
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "1");
+    EXPECT_EQ(Sql("select folio from " + Table("dbseries")), "2");
+}
+
+TEST_F(SaeWindowTest, ABlankNumberOfALineIsReadAsTheZeroDBaseMeansByIt) {
+    TFacturacionQNT* w = Open();
+    Prepare(w, "45");
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Rows(*Data->ODBC_DETALLE).size(), 2u);
+    EXPECT_EQ(Rows(*Data->ODBC_IMP), (std::vector<std::string>{"IEPS|0|0", "IVA|16|24"}));
+    dialogs.AnswerMessage(ModalResult::Yes);
+    w->BitBtn4->Click();
+    const std::string uuid = Sql("select uuid from " + Table("sae_ctr"));
+    ASSERT_EQ(uuid.size(), 36u) << ::testing::PrintToString(Textos());
+    const std::string filed =
+        ReadFileContents(home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml")).value_or("");
+    EXPECT_NE(filed.find("total=\"174.00\""), std::string::npos) << filed;
+    EXPECT_NE(filed.find("<cfdi:Traslado importe=\"24.00\" tasa=\"16\" impuesto=\"IVA\"/>"),
+              std::string::npos);
+    EXPECT_EQ(filed.find("descuento="), std::string::npos);
+}
+
+TEST_F(SaeWindowTest, ACustomerNotFoundLeavesNoneToIssueToAndTheRefusalNamesSaleAndCause) {
+    TFacturacionQNT* w = Open();
+    Prepare(w, "123");
+    // Another RFC typed: "Facturar" searches it first, and the customer found before is not it.
+    w->ComboBox1->SetText("ZZZ010101ZZ1");
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    w->BitBtn4->Click();
+    ASSERT_FALSE(Textos().empty());
+    EXPECT_EQ(Textos().front(), "Cliente no encontrado.");
+    EXPECT_EQ(Textos().back(),
+              "Datos incompletos o faltantes, revice sus consultas SQL y lea el manual\n"
+              "Venta 123, columna PAIS del cliente \"ZZZ010101ZZ1\": vacía; el cliente no se "
+              "encontró o no tiene país.");
+    EXPECT_EQ(w->Edit1->Text(), "");
     EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
     EXPECT_EQ(Sql("select count(*) from " + Table("sae_ctr")), "0");
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Factura_BQNT;
 
 namespace {
@@ -250,6 +252,46 @@ TEST_F(SaeWriterTest, TaxesSummedByRateInOrderOfFirstAppearance) {
         EConvertError);
 }
 
+TEST_F(SaeWriterTest, ABlankNumberOfTheTaxRowsIsTheZeroDBaseMeansByIt) {
+    using SaeSaleRules::TSaeTax;
+    // DESC1 and IMPU1 never typed, and a line whose IVA rate is blank: the engine gives nothing.
+    const std::vector<TSaeRow> rows = {
+        {{"PRECIO", "100"}, {"DESCUENTO", ""}, {"IEPS", ""}, {"IVA", "16"}},
+        {{"PRECIO", "50"}, {"DESCUENTO", " "}, {"IEPS", "8"}, {"IVA", ""}},
+    };
+    EXPECT_EQ(SaeSaleRules::TaxesByRate(rows),
+              (std::vector<TSaeTax>{
+                  {"IEPS", "0", "0"}, {"IEPS", "8", "4"}, {"IVA", "16", "16"}, {"IVA", "0", "0"}}));
+    EXPECT_EQ(SaeSaleRules::LinesDiscount(rows), 0.0);
+}
+
+TEST_F(SaeWriterTest, TheLinesDiscountIsEachAmountTimesItsPercentWrittenToTheCent) {
+    const struct {
+        const char* name;
+        std::vector<TSaeRow> rows;
+        std::optional<double> discount;
+        std::string written;
+    } cases[] = {
+        {"two lines, one without discount",
+         {{{"PRECIO", "60"}, {"DESCUENTO", "10"}}, {{"PRECIO", "40"}, {"DESCUENTO", ""}}},
+         6.0,
+         "6.00"},
+        {"six decimals", {{{"PRECIO", "100"}, {"DESCUENTO", "10.123456"}}}, 10.123456, "10.12"},
+        {"less than half a cent", {{{"PRECIO", "0.30"}, {"DESCUENTO", "1"}}}, 0.003, ""},
+        {"no lines", {}, 0.0, ""},
+        {"a value that is no number", {{{"PRECIO", "100"}, {"DESCUENTO", "diez"}}}, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> discount = SaeSaleRules::LinesDiscount(c.rows);
+        ASSERT_EQ(discount.has_value(), c.discount.has_value());
+        if (discount) {
+            EXPECT_NEAR(*discount, *c.discount, 1e-9);
+        }
+        EXPECT_EQ(SaeSaleRules::DiscountText(c.rows), c.written);
+    }
+}
+
 TEST_F(SaeWriterTest, TrasladoLinesCarryWhatTheLinesGiveAtEachRate) {
     using SaeSaleRules::TSaeTax;
     const SaeSaleRules::TTraslados one =
@@ -274,6 +316,16 @@ TEST_F(SaeWriterTest, TrasladoLinesCarryWhatTheLinesGiveAtEachRate) {
                           "<cfdi:Traslado importe=\"17.28\" tasa=\"16\" impuesto=\"IVA\"/>\r\n");
     EXPECT_EQ(ieps.transferred.Text(), "25.28");
     EXPECT_EQ(SaeSaleRules::TrasladoLines({}).tipoIva, "");
+
+    // A rate is written as the amount was computed with it, up to the six decimals a rate admits.
+    EXPECT_EQ(
+        SaeSaleRules::TrasladoLines({{"IEPS", "3.3333", "3.3333"}, {"IVA", "16.00", "16.533328"}}).lines,
+        "<cfdi:Traslado importe=\"3.33\" tasa=\"3.3333\" impuesto=\"IEPS\"/>\r\n"
+        "<cfdi:Traslado importe=\"16.53\" tasa=\"16\" impuesto=\"IVA\"/>\r\n");
+    EXPECT_EQ(SaeSaleRules::RateText(26.5), "26.5");
+    EXPECT_EQ(SaeSaleRules::RateText(0.123456), "0.123456");
+    EXPECT_TRUE(SaeSaleRules::WritableRate(3.3333));
+    EXPECT_FALSE(SaeSaleRules::WritableRate(3.3333333));
 }
 
 TEST_F(SaeWriterTest, PaymentMethodCodesFollowTheBoxItems) {
