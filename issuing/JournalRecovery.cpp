@@ -393,16 +393,16 @@ void ClearGoneOwnersFiles(const std::string& folder, TOwners& owners) {
 }
 
 // Clears what programs that are gone left: their sealed files, their passing files and then their
-// locks. The few fixed folders that any program writes, its lock held or not (the settings, the
-// keys and certificates, the stamping library's files), are looked at every time. The others grow
-// with the documents issued and only a program that holds its lock writes there, so they are listed
-// only once a gone program shows: by its lock or its files in the work folder (a program that ends
-// removes its lock; a killed one leaves it), or by an entry of the journal. Its lock goes last, so
-// that a recovery cut short finds it again; it stays while a process of its number runs, which
-// keeps passing files of that number.
+// locks. The few fixed folders that any program writes, its lock held or not (the program's settings
+// and the companies' ones in db/, the keys and certificates, the stamping library's files), are
+// looked at every time. The others grow with the documents issued and only a program that holds its
+// lock writes there, so they are listed only once a gone program shows: by its lock or its files in
+// the work folder (a program that ends removes its lock; a killed one leaves it), or by an entry of
+// the journal. Its lock goes last, so that a recovery cut short finds it again; it stays while a
+// process of its number runs, which keeps passing files of that number.
 void ClearGoneFiles(const TIssueCompany& company, TOwners& owners, bool goneEntry) {
     const fs::path program(company.programFolder);
-    for (const fs::path& folder : {program, program / "certikey", program / "Lib"})
+    for (const fs::path& folder : {program, program / "db", program / "certikey", program / "Lib"})
         RemovePassingFilesOfGoneWriters(folder.string());
     const TGoneWork gone = GoneInWorkFolder(WorkFolder(company.programFolder), owners);
     if (gone.Empty() && !goneEntry)

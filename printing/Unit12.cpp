@@ -36,6 +36,14 @@ bool IsBitmapFile(const std::string& path) {
     return in.read(magic, 2) && magic[0] == 'B' && magic[1] == 'M';
 }
 
+// The width a push button needs to show its caption whole: the text in the button's font and the
+// room the style keeps around it.
+int AnchoDeBoton(const TButton& boton) {
+    TCanvas medida;
+    medida.Font().Assign(boton.Font());
+    return medida.TextWidth(boton.Caption()) + 16;
+}
+
 TListBox* IdList(TPageControl* pages, const char* caption) {
     auto* sheet = new TTabSheet(pages);
     sheet->SetCaption(caption);
@@ -146,10 +154,13 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
     Label5->SetBounds(8, 18, 120, 16);
     ComboBox1 = new TComboBox(GroupBox4);
     ComboBox1->SetStyle(TComboBoxStyle::csDropDownList);
-    ComboBox1->SetBounds(130, 18, 140, 22);
     Button2 = new TButton(GroupBox4);
     Button2->SetCaption("Agregar Personalización");
-    Button2->SetBounds(276, 18, 126, 22);
+    // The caption whole in the system's font, wider than the design's: the button grows to the left
+    // and the list of names gives up that room.
+    const int boton = std::max(126, AnchoDeBoton(*Button2));
+    Button2->SetBounds(402 - boton, 18, boton, 22);
+    ComboBox1->SetBounds(130, 18, 140 - (boton - 126), 22);
     PageControl1 = new TPageControl(GroupBox4);
     PageControl1->SetBounds(8, 42, 394, 122);
     ListBox1 = IdList(PageControl1, "Campos Adicionales");

@@ -1,5 +1,7 @@
 #include "Unit22.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kOuterWidth = 800;
@@ -36,6 +38,10 @@ TForm22::~TForm22() {
     m_view = nullptr;
 }
 
+TPoint TForm22::ViewSize(TPoint outer, TPoint client, TPoint margins) {
+    return {std::min(outer.X - margins.X, client.X), std::min(outer.Y - margins.Y, client.Y)};
+}
+
 void TForm22::NewView() {
     FreeView();
     m_view = new TPdfView(this);
@@ -58,7 +64,9 @@ void TForm22::FreeView() {
 void TForm22::PlaceView(int lessWidth, int lessHeight) {
     m_viewForWidth = ClientWidth();
     m_viewForHeight = ClientHeight();
-    m_view->SetBounds(0, 0, Width() - lessWidth, Height() - lessHeight);
+    const TPoint size =
+        ViewSize({Width(), Height()}, {ClientWidth(), ClientHeight()}, {lessWidth, lessHeight});
+    m_view->SetBounds(0, 0, size.X, size.Y);
     m_view->Repaint();
     m_view->Show();
     Repaint();

@@ -20,6 +20,12 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action);
     void FormDestroy(TObject* Sender);
 
+    // The view's size (X wide, Y high) in a window of the given outer and client sizes: the outer
+    // size less the margins, which the design leaves for a Windows frame, cut to the client area
+    // where the window manager's frame takes more (a caption taller than the margin would hide the
+    // view's bottom edge and its scroll bar's arrow below the window).
+    static TPoint ViewSize(TPoint outer, TPoint client, TPoint margins);
+
     const std::string& PdfPath() const { return m_pdfPath; }
     // The view that shows the file now; nullptr once the window closed.
     TPdfView* PdfView() const { return m_view; }
@@ -28,7 +34,7 @@ private:
     // Frees the present view and makes a hidden new one on the kept path.
     void NewView();
     void FreeView();
-    // The view sized to the window's outer size less the margins, then shown.
+    // The view sized to the window's outer size less the margins, within the client area, then shown.
     void PlaceView(int lessWidth, int lessHeight);
 
     const std::string m_pdfPath;

@@ -15,6 +15,7 @@
 #include "Unit9.h"
 #include "splash_screen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -25,6 +26,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSeleccione = "Seleccione una empresa...";
+constexpr const char* kConectando = "Conectando al servidor - Espere un memento por favor";
+// The status line's room in the design.
+constexpr int kAnchoEstado = 314;
+
+// What the status line lacks, in the window's bold font, to show "Conectando al servidor..." whole:
+// the system's fonts are wider than the design's.
+int FaltaAlEstado(const TFont& fuente) {
+    TCanvas medida;
+    medida.Font().Assign(fuente);
+    return std::max(0, medida.TextWidth(kConectando) - kAnchoEstado);
+}
 
 } // namespace
 
@@ -35,44 +47,46 @@ TForm18::TForm18(TComponent* Owner)
     SetBorderStyle(TFormBorderStyle::bsSingle);
     SetBorderIcons({});
     SetPosition(TPosition::poDesktopCenter);
-    SetClientWidth(350);
-    SetClientHeight(162);
     Font().SetStyle({TFontStyle::fsBold});
+    // The window widens by what the status line lacks; the buttons keep their place at the right.
+    const int mas = FaltaAlEstado(Font());
+    SetClientWidth(350 + mas);
+    SetClientHeight(162);
 
     Image1 = new TImage(this);
     Image1->SetName("Image1");
-    Image1->SetBounds(0, 0, 353, 49);
+    Image1->SetBounds(0, 0, 353 + mas, 49);
 
     GroupBox1 = new TGroupBox(this);
     GroupBox1->SetName("GroupBox1");
-    GroupBox1->SetBounds(8, 54, 334, 66);
+    GroupBox1->SetBounds(8, 54, 334 + mas, 66);
 
     Label1 = new TLabel(GroupBox1);
     Label1->SetName("Label1");
-    Label1->SetBounds(10, 16, 314, 16);
+    Label1->SetBounds(10, 16, kAnchoEstado + mas, 16);
     Label1->SetCaption("Empresa");
 
     ComboBox1 = new TComboBox(GroupBox1);
     ComboBox1->SetName("ComboBox1");
     ComboBox1->SetStyle(TComboBoxStyle::csDropDownList);
-    ComboBox1->SetBounds(10, 34, 314, 24);
+    ComboBox1->SetBounds(10, 34, 314 + mas, 24);
 
     BitBtn1 = new TBitBtn(this);
     BitBtn1->SetName("BitBtn1");
     BitBtn1->SetCaption("Entrar");
-    BitBtn1->SetBounds(172, 128, 82, 28);
+    BitBtn1->SetBounds(172 + mas, 128, 82, 28);
     BitBtn1->OnClick = Handler(this, &TForm18::BitBtn1Click);
 
     BitBtn5 = new TBitBtn(this);
     BitBtn5->SetName("BitBtn5");
     BitBtn5->SetCaption("Salir");
-    BitBtn5->SetBounds(260, 128, 82, 28);
+    BitBtn5->SetBounds(260 + mas, 128, 82, 28);
     BitBtn5->OnClick = Handler(this, &TForm18::BitBtn5Click);
 
     // Never seen: it lies beyond the client area.
     ListBox1 = new TListBox(this);
     ListBox1->SetName("ListBox1");
-    ListBox1->SetBounds(400, 0, 120, 97);
+    ListBox1->SetBounds(400 + mas, 0, 120, 97);
 
     DrawHeader();
 
@@ -98,10 +112,10 @@ TForm18::~TForm18() {
 
 void TForm18::DrawHeader() {
     TBitmap& picture = Image1->Picture().Bitmap();
-    picture.SetSize(353, 49);
+    picture.SetSize(Image1->Width(), 49);
     TCanvas& canvas = picture.Canvas();
     canvas.Brush().Color = RGB(16, 52, 112);
-    canvas.FillRect({0, 0, 353, 49});
+    canvas.FillRect({0, 0, Image1->Width(), 49});
     canvas.Brush().Style = TBrushStyle::bsClear;
     canvas.Font().SetColor(clWhite);
     canvas.Font().SetSize(16);
@@ -209,7 +223,7 @@ void TForm18::FormClose(TObject* Sender, TCloseAction&) {
 
 void TForm18::checaTR() {
     try {
-        Label1->SetCaption("Conectando al servidor - Espere un memento por favor");
+        Label1->SetCaption(kConectando);
         std::vector<std::string> series;
         for (int i = 0; i < ListBox1->Items().Count(); ++i)
             series.push_back(ListBox1->Items()[i]);

@@ -293,6 +293,7 @@ const std::vector<LeftFile>& LeftFiles() {
         {"a TXT export", "txtexped", passing("AAA010101AAAA1.txt")},
         {"the company's QR bitmap", "certikey", passing("CFDAAA010101AAA.bmp")},
         {"a settings file", "", passing("Quenthora.ini")},
+        {"a company's settings file", "db", passing("CFDCONFIGADVANCE.ini")},
         {"a stamped document on its way", "xmlexped/AAA010101AAA",
          [](pid_t, const std::string& token) { return "." + token + ".A1-UUID.xml.tmp"; }},
         {"a pending document on its way", "pendientes/AAA010101AAA",
@@ -356,14 +357,16 @@ TEST_F(JournalOwnersTest, AnOpeningWithNothingToRecoverListsNoOutputsFolder) {
     const pid_t gone = GoneProcess();
     const std::string pdf = home.File("pdfexped/AAA010101AAA/A1-UUID.pdf.~" + std::to_string(gone) + "-1");
     const std::string bitmap = home.File("certikey/CFDAAA010101AAA.bmp.~" + std::to_string(gone) + "-2");
-    fs::create_directories(fs::path(pdf).parent_path());
-    fs::create_directories(fs::path(bitmap).parent_path());
-    WriteTextFile(pdf, "a medias");
-    WriteTextFile(bitmap, "a medias");
+    const std::string settings = home.File("db/CFDCONFIGADVANCE.ini.~" + std::to_string(gone) + "-3");
+    for (const std::string& file : {pdf, bitmap, settings}) {
+        fs::create_directories(fs::path(file).parent_path());
+        WriteTextFile(file, "a medias");
+    }
 
     EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");
     EXPECT_TRUE(fs::exists(pdf));
     EXPECT_FALSE(fs::exists(bitmap));
+    EXPECT_FALSE(fs::exists(settings));
 
     IssueJournal::EndProgramForTesting();
     EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "PersonalizationFile.h"
 #include "Unit12.h"
+#include "VclTesting.h"
 #include "WindowsToCome.h"
 #include "XMLDocument.h"
 
@@ -122,6 +123,18 @@ TEST_F(PersonalizeTest, NoControlIsDrawnOverItsGroupsCaption) {
     const QRect label = w.Label1->Widget()->geometry();
     EXPECT_FALSE(label.intersects(w.Edit1->Widget()->geometry()));
     EXPECT_FALSE(w.Edit1->Widget()->geometry().intersects(w.Label2->Widget()->geometry()));
+}
+
+// "Agregar Personalización" was cut at both ends ("gregar Personalizacio"): its caption in the
+// system's font is wider than the design's button. The row keeps its order within the group.
+TEST_F(PersonalizeTest, TheAddButtonShowsItsCaptionWhole) {
+    TForm12& w = *Form12;
+    w.Show();
+    EXPECT_EQ(VclTesting::ShownText(w.Button2), "Agregar Personalización");
+    EXPECT_GE(w.Button2->Width(), VclTesting::PreferredSize(w.Button2).Width());
+    EXPECT_LE(w.Label5->Left() + w.Label5->Width(), w.ComboBox1->Left());
+    EXPECT_LT(w.ComboBox1->Left() + w.ComboBox1->Width(), w.Button2->Left());
+    EXPECT_LE(w.Button2->Left() + w.Button2->Width(), w.PageControl1->Left() + w.PageControl1->Width());
 }
 
 TEST_F(PersonalizeTest, LimpiarDeletesTheLogoAndSaysSoOnlyWhenThereIsOne) {

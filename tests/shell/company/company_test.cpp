@@ -21,6 +21,7 @@
 #include "TableCatalogue.h"
 #include "TableCreation.h"
 #include "TempFolder.h"
+#include "VclTesting.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -384,6 +385,31 @@ TEST_F(CompanyTest, BalanceReportOfTheSeries) {
         EXPECT_EQ(m_explorers, 1);
         EXPECT_FALSE(Form18->Visible());
     }
+}
+
+// While the service is asked, "Conectando al servidor - Espere un memento por favor" shows whole
+// within the window: in the window's bold font it was cut at the group's edge.
+TEST_F(CompanyTest, TheConnectingStatusShowsWholeWhileTheServiceIsAsked) {
+    m_names["ABC010101XY1"] = "EMPRESA";
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    AddSeries("ABC010101XY1", {"A"});
+    WriteRegime("ABC010101XY1", "INTERESES");
+    std::string shown;
+    std::vector<std::string> faults;
+    m_reply = [&](const std::string&) {
+        Form18->Show();
+        shown = VclTesting::ShownText(Form18->Label1);
+        faults = VclTesting::UnreadableParts(Form18->GroupBox1);
+        return "101abc250 timbres";
+    };
+    Enter("ABC010101XY1");
+    EXPECT_EQ(shown, "Conectando al servidor - Espere un memento por favor");
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    const TGroupBox* group = Form18->GroupBox1;
+    EXPECT_LE(group->Left() + group->Width(), Form18->ClientWidth());
+    for (const TBitBtn* button : {Form18->BitBtn1, Form18->BitBtn5})
+        EXPECT_LE(button->Left() + button->Width(), Form18->ClientWidth());
+    EXPECT_GE(Form18->ListBox1->Left(), Form18->ClientWidth()); // still out of sight
 }
 
 TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
