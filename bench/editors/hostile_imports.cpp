@@ -8,8 +8,9 @@
 // their figures do not add up (the program's figure check on each filed CFDI); the boxes that
 // waited for a person during the unattended run are counted too.
 //
-//   hostile_imports [--gtest_filter=Hostile.Txt*|Hostile.Waybill*]
+//   hostile_imports [--gtest_filter=HostileTxt.*|HostileWaybill.*]
 //   QUENTHORA_HOSTILE_TXT=2000 QUENTHORA_HOSTILE_WAYBILL=300 QUENTHORA_HOSTILE_SEED=48
+//   QUENTHORA_HOSTILE_RETENTION=150 (valid sales with a retention of two thirds and the ISN)
 //
 // Not part of ctest: a run of 2,000 files takes minutes. Run it from the build folder with the
 // tests. environment (scripts/hostile-imports does).
@@ -209,7 +210,18 @@ std::vector<std::string> Mostrados(const ScriptedDialogs& dialogs, size_t desde)
     return out;
 }
 
-class HostileTxt : public DropFolderFixture<BridgeTXT::TEditorFactura> {};
+class HostileTxt : public DropFolderFixture<BridgeTXT::TEditorFactura> {
+protected:
+    // The file dropped and one cycle run over it; the CFDIs filed before it.
+    std::set<std::string> Deja(const std::string& nombre, const std::vector<std::string>& lineas) {
+        std::ofstream(drop + "/" + nombre, std::ios::binary) << Texto(lineas);
+        std::set<std::string> antes = Archivados(home.Path());
+        dialogs.ClearCalls();
+        activa = true;
+        Ciclo();
+        return antes;
+    }
+};
 
 class HostileWaybill : public WaybillRoadFixture {};
 
@@ -227,11 +239,7 @@ TEST_F(HostileTxt, InvoiceImportFilesThroughTheDropFolder) {
         for (const std::string& c : LineasDeConceptos(a))
             lineas.push_back(c);
         const std::string nombre = "GENERAR" + std::to_string(i) + ".txt";
-        std::ofstream(drop + "/" + nombre, std::ios::binary) << Texto(lineas);
-        const std::set<std::string> antes = Archivados(home.Path());
-        dialogs.ClearCalls();
-        activa = true;
-        Ciclo();
+        const std::set<std::string> antes = Deja(nombre, lineas);
         // The one box of a refused file is the cycle's stop, which the bridge's window gives.
         for (const std::string& caja : Mostrados(dialogs, 0))
             if (caja != BridgeTXT::MensajeDetenida(nombre)) {
@@ -244,6 +252,63 @@ TEST_F(HostileTxt, InvoiceImportFilesThroughTheDropFolder) {
     std::cout << cuenta.Linea("TXT drop folder, invoice import files") << std::endl;
     EXPECT_EQ(cuenta.noSuman, 0);
     EXPECT_EQ(cuenta.cajas, 0);
+}
+
+// Valid sales only, each with a retention of two thirds of the VAT and, most of them, the ISN:
+// amounts of every size with cents, several concepts, now and then a discount with its reason and
+// the 11 % rate. Every file must be stamped, and every stamped CFDI add up exactly.
+TEST_F(HostileTxt, ValidSalesWithRetentionAndIsnAreStampedAndAddUp) {
+    ResponderComoUnaPersona(dialogs);
+    Azar a(unsigned(Numero("QUENTHORA_HOSTILE_SEED", 48)) + 2);
+    TCuenta cuenta;
+    const int archivos = Numero("QUENTHORA_HOSTILE_RETENTION", 150);
+    for (int i = 0; i < archivos; ++i) {
+        const bool descuento = a.Entre(0, 3) == 0;
+        std::vector<std::string> encabezado{"MXN Moneda Nacional (Peso Mexicano)",
+                                            "",
+                                            "IVA Normal",
+                                            "PAGO EN UNA SOLA EXHIBICION",
+                                            "Venta Normal",
+                                            "Efectivo",
+                                            descuento ? "PRONTO PAGO" : "N/A",
+                                            "Factura Normal",
+                                            "0",
+                                            "0",
+                                            "OC-" + std::to_string(i),
+                                            "0",
+                                            "A",
+                                            "MATRIZ",
+                                            descuento ? a.Campo("5", {"2.5", "10", "12.75"}, 2) : "0",
+                                            a.Campo("16", {"11"}, 5),
+                                            a.Campo("10.6667", {"4", "6.6667"}, 3),
+                                            a.Campo("3", {"2", "2.5", "0"}, 2),
+                                            "0",
+                                            "0",
+                                            "0"};
+        std::vector<std::string> lineas{
+            Une({"R" + std::to_string(i), "Cliente de Prueba", roadtest::kReceptorRfc, "Juarez", "10", "S/N",
+                 "Centro", "72000", "Puebla", "Puebla", "Puebla", "Mexico", "", "ventas@prueba.mx"}),
+            Une(encabezado), ";;;;;;;;;;;"};
+        const int conceptos = a.Entre(1, 6);
+        for (int c = 0; c < conceptos; ++c) {
+            const int escala = a.Entre(0, 3); // prices from cents to hundreds of thousands
+            const int entero = a.Entre(0, escala == 0 ? 9 : escala == 1 ? 999 : escala == 2 ? 9999 : 99999);
+            const std::string precio = std::to_string(entero) + "." + std::to_string(a.Entre(10, 99));
+            const std::string cantidad =
+                a.Campo(std::to_string(a.Entre(1, 25)), {"1.5", "2.25", "0.75", "3.333"}, 4);
+            lineas.push_back(Une({"PZA", "ARTICULO " + std::to_string(c), cantidad, precio, "0", "0", "0",
+                                  "0", "0", "0", "", "", ""}));
+        }
+        const std::string nombre = "GENERAR-ret" + std::to_string(i) + ".txt";
+        const std::set<std::string> antes = Deja(nombre, lineas);
+        cuenta.Nuevos(antes, Archivados(home.Path()), nombre);
+        if (Archivados(home.Path()).size() == antes.size())
+            std::cerr << nombre << " refused:\n"
+                      << ReadFileContents(home.File("excepciones/excepcion-" + nombre)).value_or("") << "\n";
+    }
+    std::cout << cuenta.Linea("TXT drop folder, valid sales with retention and ISN") << std::endl;
+    EXPECT_EQ(cuenta.rechazados, 0);
+    EXPECT_EQ(cuenta.noSuman, 0);
 }
 
 TEST_F(HostileWaybill, WaybillImportFilesThroughTheWindow) {

@@ -177,7 +177,8 @@ TCicloTXT::Paso TCicloTXT::Procesa(const std::string& fileName) {
     case TTrabajoTXT::Resultado::Tomado:
         return ProcesaTomado(fileName);
     case TTrabajoTXT::Resultado::Ausente:
-        Anota("El archivo " + fileName + " ya no está en la carpeta de origen; se omite.", fileName);
+        // Another bridge took it first (or it was taken away): no exception of this file, and
+        // the bridge that took it keeps its log.
         return Paso::Omitido;
     case TTrabajoTXT::Resultado::Ocupado:
         Espera("El archivo " + fileName + " espera: la carpeta de trabajo " + m_trabajo.Carpeta() +

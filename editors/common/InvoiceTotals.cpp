@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "Rounding.h"
+#include "WrittenAmount.h"
 
 namespace {
 
@@ -22,6 +23,26 @@ double ValorDeLinea(const std::vector<std::string>& lineas, int linea) {
     const std::string& texto = lineas.at(size_t(linea));
     const size_t igual = texto.find('=');
     return StrToFloat(igual == std::string::npos ? std::string() : texto.substr(igual + 1));
+}
+
+// The total as the sum of the parts as the document writes them: the subtotal and the IVA with
+// the precision's decimals, the IEPS as the amounts of its rates, the discount, the retained IVA,
+// the ISN, ISSH, RSF, the local taxes and the services with two. Summed unrounded, an IVA and a
+// retention and ISN of six decimals could leave the total a cent from the sum the document shows.
+double TotalEscrito(const TResultadoTotales& r, const TOpcionesTotales& op) {
+    const int decimales = op.precision ? 6 : 2;
+    const auto escrito = [](double valor, int d) { return TWrittenAmount::Of(valor, d); };
+    TWrittenAmount ieps;
+    for (int i = 0; i < r.iepsPorTasa.Count(); ++i)
+        ieps += TWrittenAmount::Parse(StringReplaceAll(r.iepsPorTasa.ValueFromIndex(i), ",", ""))
+                    .value_or(TWrittenAmount());
+    TWrittenAmount total = escrito(r.subtotal, decimales) - escrito(r.descuento, 2) +
+                           escrito(r.iva, decimales) + ieps + escrito(r.localTrasladado, 2) -
+                           escrito(r.ivaRetenido, 2) - escrito(r.localRetenido, 2) - escrito(r.isn, 2) +
+                           escrito(r.issh, 2) - escrito(r.rsf, 2);
+    if (op.servicios)
+        total += escrito(op.montoServicios, 2);
+    return static_cast<double>(total.Value());
 }
 
 } // namespace
@@ -177,10 +198,7 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
     r.localRetenido = Redondea2(neto * MonedaDeCaja(op.tasaLocalRetenido) / 100);
     r.localTrasladadoTotal = r.localTrasladado + r.issh + r.ieps;
     r.localRetenidoTotal = r.localRetenido + r.rsf + r.isn;
-    r.total = r.subtotal - r.descuento + r.iva + r.ieps + r.localTrasladado - r.ivaRetenido -
-              r.localRetenido - r.isn + r.issh - r.rsf;
-    if (op.servicios)
-        r.total += Redondea2(op.montoServicios);
+    r.total = TotalEscrito(r, op);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "EditorRules.h"
 #include "ExceptionLog.h"
 #include "Format.h"
+#include "InvoiceTotals.h"
 #include "SmallDialogs.h"
 #include "StdCtrls.h"
 #include "Unit8State.h"
@@ -22,6 +23,10 @@ constexpr size_t kLargoMinimoMotivo = 7;
 
 bool Numerico(char32_t c) {
     return (c >= U'0' && c <= U'9') || c == U'.';
+}
+
+std::string NoAgregado(const std::string& documento, const std::string& reason) {
+    return "¡El concepto no se agregó a " + documento + (reason.empty() ? "" : ": " + reason) + "!";
 }
 
 } // namespace
@@ -61,6 +66,37 @@ bool IsRfcFormat(const std::string& text) {
 bool IsDate(const std::string& text) {
     TDateTime fecha = 0;
     return TryStrToDate(text, fecha);
+}
+
+std::string ImportedRfc(const std::string& line, const std::string& separator) {
+    return Trim(NthField(line, separator, 3));
+}
+
+std::string LeftOutConceptReason(const std::string& line, bool sixDecimals) {
+    const auto campo = [&](int n) { return NthField(line, ";", n); };
+    // The figures as the add button reads them.
+    const TCifraConcepto cantidad = CifraDeCaja(campo(3));
+    const TCifraConcepto precio = CifraDeCaja(campo(4));
+    if (!(cantidad.valor > 0))
+        return "la cantidad (" + campo(3) + ") no es un número mayor que 0";
+    if (!(precio.valor > 0))
+        return "el precio unitario (" + campo(4) + ") no es un número mayor que 0";
+    const std::string importe =
+        FormatFloat(TTotalesFactura::PatronImporte(sixDecimals), cantidad.valor * precio.valor);
+    if (!(MonedaDeCaja(importe) > 0))
+        return "su importe (" + campo(3) + " x " + campo(4) + ") es " + importe + " con " +
+               (sixDecimals ? "6" : "2") + " decimales";
+    if (campo(2).empty())
+        return "no tiene descripción";
+    return {};
+}
+
+std::string LeftOutConceptBox(const std::string& documento, const std::string& reason, int line) {
+    return NoAgregado(documento, reason) + "\r\nError en la linea: " + std::to_string(line);
+}
+
+std::string LeftOutConceptLog(const std::string& documento, const std::string& reason, int line) {
+    return NoAgregado(documento, reason) + ",Error en la linea: " + std::to_string(line);
 }
 
 int UnreadableHeaderField(const std::string& header) {
@@ -151,7 +187,7 @@ void RegisterImportedClient(const std::string& line, const std::string& separato
     const auto campo = [&](int n) { return NthField(linea, separator, n); };
     TCliente c;
     c.razon = campo(2);
-    c.rfc = campo(3);
+    c.rfc = ImportedRfc(linea, separator);
     c.direccion = campo(4);
     c.noe = campo(5);
     c.noi = campo(6);

@@ -19,6 +19,18 @@ int CountFields(const std::string& line, const std::string& separator);
 bool IsRfcFormat(const std::string& text);
 // The text reads as a date "d/m/yyyy".
 bool IsDate(const std::string& text);
+// The receiver's RFC of an import's line 0 (field 3) without the blanks around it: a leading
+// blank is no more part of it than a trailing one.
+std::string ImportedRfc(const std::string& line, const std::string& separator);
+
+// Why the add button leaves out the concept of an import's concept line (quantity field 3, unit
+// price field 4, description field 2): its amount, written with the document's decimals, is not
+// above 0, or it has no description. Empty when neither holds (the button then said why itself).
+std::string LeftOutConceptReason(const std::string& line, bool sixDecimals);
+// The message of a concept line left out of the document (`documento`: "la factura", "la carta
+// porte"): in a box its parts on lines of their own, in the log joined by commas.
+std::string LeftOutConceptBox(const std::string& documento, const std::string& reason, int line);
+std::string LeftOutConceptLog(const std::string& documento, const std::string& reason, int line);
 
 // The first field of an import's header line that cannot be read as the import needs it (the due
 // date 2, the interest 12, the retained VAT 17, the ISN rate 18 and the services amount 21), or 0.

@@ -18,6 +18,10 @@ namespace ImportaVentana {
 inline const std::string kSeparador = ";";
 inline const std::string kErrorLectura = "¡Error en lectura de archivo!";
 inline const std::string kFormatoInvalido = "¡Formato invalido!";
+// The header's field 16 is neither of the two rates.
+inline const std::string kMensajeIva = kErrorLectura +
+                                       "\r\n¡El valor capturado para el I.V.A. no es correcto!\r\nSe admiten "
+                                       "únicamente los siguientes valores: 11 | 16.";
 // Fields of line 0 (the receptor), line 1 (the header) and of a concept line.
 constexpr int kCamposReceptor = 14;
 constexpr int kCamposEncabezado = 21;
@@ -73,7 +77,7 @@ void ImportaConceptos(TSession* catalogo, const std::vector<std::string>& lineas
 template <class Ventana>
 void PonReceptor(Ventana& v, const std::string& linea, const std::string& localidad) {
     const auto mayusculas = [&](int n) { return AnsiUpperCase(Campo(linea, n)); };
-    v.Edit2->SetText(mayusculas(3));
+    v.Edit2->SetText(AnsiUpperCase(Unit8::ImportedRfc(linea, kSeparador)));
     v.Edit1->SetText(mayusculas(2));
     v.Receptor.direccion = mayusculas(4);
     v.Receptor.noe = mayusculas(5);
@@ -84,6 +88,35 @@ void PonReceptor(Ventana& v, const std::string& linea, const std::string& locali
     v.Receptor.mun = mayusculas(10);
     v.Receptor.edo = mayusculas(11);
     v.Receptor.pais = mayusculas(12);
+}
+
+// The header's field 1: the currency item of that text. One the box does not hold leaves it
+// showing none rather than the national currency, which is not the file's; the message that names
+// it is returned (empty when the item was chosen).
+template <class Ventana> std::string PonMoneda(Ventana& v, const std::string& linea) {
+    const std::string moneda = Campo(linea, 1);
+    if (Unit8::SelectComboText(v.ComboBox1, moneda))
+        return {};
+    v.ComboBox1->SetItemIndex(-1);
+    std::string admitidas;
+    for (int i = 0; i < v.ComboBox1->Items().Count(); ++i)
+        admitidas += (i ? " | " : "") + v.ComboBox1->Items()[i];
+    return kErrorLectura + "\r\n¡No se encontro la moneda \"" + moneda +
+           "\"!\r\nSe admiten únicamente los siguientes valores: " + admitidas + ".";
+}
+
+// The header's field 16: "11" or "16" takes effect as choosing that rate in the window's "IVA"
+// menu does; any other value leaves the rate as it was and gives false (the caller says
+// kMensajeIva).
+template <class Ventana> bool PonTasaIva(Ventana& v, const std::string& linea) {
+    const std::string tasa = Campo(linea, 16);
+    if (tasa == "11")
+        v.N111Click(v.N111);
+    else if (tasa == "16")
+        v.N161Click(v.N161);
+    else
+        return false;
+    return true;
 }
 
 // The header's field 2: a due date ticks the box, none leaves today's date.
@@ -143,13 +176,16 @@ template <class Ventana> void PonImpuestos(Ventana& v, const std::string& linea,
 }
 
 // A concept line's fields 1 to 9 into the entry row and the marks (the unit added to its list
-// when missing); the customs mark is the window's.
+// when missing); the customs mark is the window's. The amount box goes back to 0: the add button
+// computes the amount from the line's quantity and price, and a line whose figures give none must
+// not pass on an amount an earlier entry left there.
 template <class Ventana> void PonEntradaConcepto(Ventana& v, const std::string& linea) {
     const auto campo = [&](int n) { return Campo(linea, n); };
     Unit8::SelectOrAddComboItem(v.ComboBox3, campo(1));
     v.Edit13->SetText(campo(2));
     v.Edit12->SetText(campo(3));
     v.Edit14->SetText(campo(4));
+    v.Edit15->SetText("0.00");
     v.issh->SetChecked(SiNo(campo(5)));
     v.isf->SetChecked(SiNo(campo(6)));
     v.iepsm->SetChecked(SiNo(campo(7)));

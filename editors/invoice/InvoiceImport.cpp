@@ -144,7 +144,7 @@ void TForm8::ImportaConceptos(const std::vector<std::string>& lineas) {
 
 void TForm8::ImportaReceptor(const std::string& linea) {
     const auto campo = [&](int n) { return Campo(linea, n); };
-    const std::string rfc = campo(3);
+    const std::string rfc = Unit8::ImportedRfc(linea, kSeparador);
     if (!Unit8::IsRfcFormat(rfc)) {
         Informa(kErrorLectura + "\r\n¡Formato RFC invalido!", kErrorLectura + ",¡Formato RFC invalido!");
         return;
@@ -164,7 +164,8 @@ void TForm8::ImportaReceptor(const std::string& linea) {
 
 void TForm8::ImportaEncabezado(const std::string& linea) {
     const auto campo = [&](int n) { return Campo(linea, n); };
-    Unit8::SelectComboText(ComboBox1, campo(1));
+    if (const std::string moneda = ImportaVentana::PonMoneda(*this, linea); !moneda.empty())
+        Informa(moneda);
     ImportaVentana::PonVencimiento(*this, linea);
     Unit8::SelectComboText(ComboBox10, campo(3));
     Unit8::SelectOrAddComboItem(ComboBox6, campo(4));
@@ -188,13 +189,8 @@ void TForm8::ImportaEncabezado(const std::string& linea) {
         Informa(kErrorLectura + "\r\n¡No se encontro la serie a facturar!\r\nSi esta intentando realizar una "
                                 "nota de crédito verifique sus series de egreso.");
     ImportaVentana::PonDescuento(*this, linea);
-    if (campo(16) == "11")
-        N111Click(N111);
-    else if (campo(16) == "16")
-        N161Click(N161);
-    else
-        Informa(kErrorLectura + "\r\n¡El valor capturado para el I.V.A. no es correcto!\r\nSe admiten "
-                                "únicamente los siguientes valores: 11 | 16.");
+    if (!ImportaVentana::PonTasaIva(*this, linea))
+        Informa(kMensajeIva);
     ImportaVentana::PonImpuestos(*this, linea, RetainedIvaRate.get());
 }
 
@@ -259,8 +255,12 @@ void TForm8::ImportaConcepto(const std::string& linea, int numero) {
         ImportaVentana::TConceptoEnLote lote(Unit8::BatchConceptAdd);
         BitBtn1->Click();
     }
-    // The window leaves out a concept without description or amount unsaid; unattended the file
-    // would be issued without it.
-    if (Unit8::Unattended() && Unit8::RowCount == antes)
-        Informa("¡El concepto no se agregó a la factura!,Error en la linea: " + renglon);
+    // The add button leaves out a concept without description or amount without a word; the
+    // import names the line and why, or the invoice would be issued without it unsaid.
+    if (Unit8::RowCount == antes) {
+        const std::string motivo =
+            Donataria ? std::string() : Unit8::LeftOutConceptReason(linea, Precision());
+        Informa(Unit8::LeftOutConceptBox("la factura", motivo, numero),
+                Unit8::LeftOutConceptLog("la factura", motivo, numero));
+    }
 }

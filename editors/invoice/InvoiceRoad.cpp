@@ -203,8 +203,11 @@ bool TIssueRoad::Validate(const TIssueSnapshot& snap) {
         m_host.MarkAddressLabel();
         valid = false;
     }
-    if (snap.concepts.empty())
+    // Said in its own words: unattended, the summary alone would not tell what is missing.
+    if (snap.concepts.empty()) {
+        Say(" Facturación", "¡La factura no tiene conceptos!", MsgIcon::Warning, Kind::Logged);
         valid = false;
+    }
     return valid;
 }
 

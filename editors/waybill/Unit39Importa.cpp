@@ -86,12 +86,13 @@ void TForm39::ImportaConceptos(const std::vector<std::string>& lineas) {
 void TForm39::ImportaReceptor(const std::vector<std::string>& lineas) {
     const std::string& linea = lineas[0];
     const auto campo = [&](int n) { return Campo(linea, n); };
-    if (!Unit8::IsRfcFormat(campo(3))) {
+    const std::string rfc = Unit8::ImportedRfc(linea, kSeparador);
+    if (!Unit8::IsRfcFormat(rfc)) {
         Aviso(kErrorLectura + "\r\n¡Formato RFC invalido!");
         return;
     }
     TCliente cliente;
-    if (Data && TCatalogoClientes(*Data->QNTDB).CargaPorRfc(AnsiUpperCase(campo(3)), cliente)) {
+    if (Data && TCatalogoClientes(*Data->QNTDB).CargaPorRfc(AnsiUpperCase(rfc), cliente)) {
         EntregaCliente(*this, cliente, true, false);
         return;
     }
@@ -105,7 +106,8 @@ void TForm39::ImportaEncabezado(const std::string& linea) {
     // Field 10 first: ticking "Mostrar Divisas" sets the currency back to MXN, and field 1's
     // currency is chosen after it.
     chk1->SetChecked(SiNo(campo(10)));
-    Unit39::SelectComboText(ComboBox1, campo(1));
+    if (const std::string moneda = ImportaVentana::PonMoneda(*this, linea); !moneda.empty())
+        Aviso(moneda);
     ImportaVentana::PonVencimiento(*this, linea);
     Unit39::SelectComboText(ComboBox10, campo(3));
     Unit39::SelectComboText(ComboBox6, campo(4));
@@ -119,8 +121,9 @@ void TForm39::ImportaEncabezado(const std::string& linea) {
     LoadSeries();
     Unit39::SelectComboText(ComboBox9, campo(13));
     ImportaVentana::PonDescuento(*this, linea);
-    if (campo(16) == "11")
-        N111Click(N111);
+    // Each file its own rate: a 16 after an 11 sets it back, any other value is refused.
+    if (!ImportaVentana::PonTasaIva(*this, linea))
+        Aviso(kMensajeIva);
     ImportaVentana::PonImpuestos(*this, linea, &TaxRates);
 }
 
@@ -132,6 +135,15 @@ void TForm39::ImportaConcepto(const std::string& linea, int indice) {
     const auto campo = [&](int n) { return Campo(linea, n); };
     ImportaVentana::PonEntradaConcepto(*this, linea);
     InfoAduana->SetChecked(SiNo(campo(10)));
-    ImportaVentana::TConceptoEnLote lote(Unit39::BatchConceptAdd);
-    BitBtn1->Click();
+    const int antes = Unit39::ConceptCount;
+    {
+        ImportaVentana::TConceptoEnLote lote(Unit39::BatchConceptAdd);
+        BitBtn1->Click();
+    }
+    // The add button leaves out a concept whose amount is not above 0 without a word; the import
+    // names the line and why, or the waybill would be issued without it unsaid.
+    if (Unit39::ConceptCount == antes)
+        Aviso(Unit8::LeftOutConceptBox(
+            "la carta porte", Donataria ? std::string() : Unit8::LeftOutConceptReason(linea, SixDecimals),
+            indice));
 }

@@ -773,10 +773,9 @@ TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new QPlainTextEdit) {
         // text here): such characters are taken out again, and the memo says so.
         const std::string text = vcl::S(Editor()->toPlainText());
         if (const size_t at = ControlCharacters::Find(text, true); at != std::string::npos) {
-            std::string kept;
-            for (size_t i = 0; i < text.size(); ++i)
-                if (ControlCharacters::Find(std::string_view(text).substr(i, 1), true) == std::string::npos)
-                    kept += text[i];
+            std::string kept = text;
+            for (size_t i = at; i != std::string::npos; i = ControlCharacters::Find(kept, true))
+                kept.erase(i, ControlCharacters::Length(kept, i));
             const int position = Editor()->textCursor().position();
             const int removed = int(vcl::Q(text).size() - vcl::Q(kept).size());
             m_setting = true;

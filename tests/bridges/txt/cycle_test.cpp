@@ -309,12 +309,14 @@ TEST_F(CicloTXTTest, AFailedStampingIsIgnoredAndTheCorrectedFileIsIssuedLater) {
     EXPECT_EQ(Ventas(), Set{"V1"});
 }
 
+// A file gone before its turn (another bridge took it, or it was removed) is no exception of that
+// file: it is skipped without a log.
 TEST_F(CicloTXTTest, AFileRemovedAfterTheListingIsSkipped) {
     Suelta("GENERAR1.txt", "V1");
     Suelta("GENERAR2.txt", "V2");
     ciclo.cola = {"GENERAR0.txt", "GENERAR1.txt", "GENERAR2.txt"};
     ciclo.iniciaCiclo();
-    EXPECT_NE(Log("GENERAR0.txt").find("ya no está"), std::string::npos);
+    EXPECT_FALSE(FileExists(home.File("excepciones/" + ExceptionLog::ExceptionLogName("GENERAR0.txt"))));
     EXPECT_EQ(Ventas(), (Set{"V1", "V2"}));
     EXPECT_TRUE(poll);
 }
@@ -481,6 +483,12 @@ TEST_F(CicloTXTTest, TwoBridgesOverOneFolderIssueEverySaleOnce) {
     EXPECT_EQ(En("entrada"), Set{});
     EXPECT_EQ(Cuenta("select count(*) from Facturaa"), kArchivos);
     EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0) << Tomas();
+    // The races each bridge lost left no exception log: every file was issued or repeated.
+    std::set<std::string> logs;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(home.File("excepciones"), ec))
+        logs.insert(e.path().filename().string());
+    EXPECT_EQ(logs, Set{});
 }
 
 // A bridge stopped with a file in its work folder, in each state its claim can be left in; the next

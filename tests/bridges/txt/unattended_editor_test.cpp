@@ -247,6 +247,21 @@ TEST_F(UnattendedBridgeTest, ARejectedImportStopsWithTheEditorsReasonInTheLog) {
     EXPECT_FALSE(Form8->Visible());
 }
 
+// A file without concept lines is not issued, and its log says why, not only that the fields
+// must be filled; the cycle goes on with the next file.
+TEST_F(UnattendedBridgeTest, AFileWithoutConceptsSaysSo) {
+    std::string texto = txttest::Venta("V1");
+    texto.erase(texto.find("PZA;"));
+    std::ofstream(drop + "/GENERAR1.txt", std::ios::binary) << texto;
+    Suelta("GENERAR2.txt", "V2");
+    ciclo.cola = {"GENERAR1.txt", "GENERAR2.txt"};
+    ciclo.iniciaCiclo();
+    EXPECT_EQ(Log("GENERAR1.txt"), "¡La factura no tiene conceptos!\n¡Llene los campos correctamente!\n");
+    EXPECT_EQ(En("ignorados"), (Names{"GENERAR1.txt", "GENERAR2.txt"}));
+    EXPECT_EQ(Facturadas(), 1);
+    EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
+}
+
 TEST_F(UnattendedBridgeTest, WithoutTheRightToInvoiceNoKeyIsAskedAndInvoicingStops) {
     TTable usuarios(session, "dbpass");
     usuarios.Open();
@@ -353,6 +368,25 @@ TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndCon
     EXPECT_NE(Log("GENERAR9.txt").find("renglón 3: carácter de control 0x02 en la posición 10"),
               std::string::npos)
         << Log("GENERAR9.txt");
+
+    // So are the two characters a UTF-8 file holds and XML refuses, named where they are, not left
+    // for the document to be found malformed.
+    for (const char* caracter : {"\uFFFE", "\uFFFF"}) {
+        const std::string nombre =
+            std::string("GENERAR-") + (caracter[2] == '\xBE' ? "fffe" : "ffff") + ".txt";
+        SCOPED_TRACE(nombre);
+        std::string texto = AnsiToUtf8Cp1252(txttest::Venta("V10", "TORNIXLLO"));
+        texto.replace(texto.find("TORNIXLLO"), 9, std::string("TORNI") + caracter + "LLO");
+        std::ofstream(drop + "/" + nombre, std::ios::binary) << texto;
+        activa = true;
+        Ciclo();
+        EXPECT_EQ(Facturadas(), 4);
+        EXPECT_NE(Log(nombre).find(std::string("renglón 3: carácter no válido U+") +
+                                   (caracter[2] == '\xBE' ? "FFFE" : "FFFF") + " en la posición 10"),
+                  std::string::npos)
+            << Log(nombre);
+        EXPECT_EQ(Log(nombre).find("bien formado"), std::string::npos) << Log(nombre);
+    }
 }
 
 // The file of txttest::Venta with the header's discount reason (field 7) and percentage (field

@@ -415,6 +415,12 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
         "caracteres!\r\nrenglón 1\r\ncampo 7";
     const std::string fueraDeRango = "¡Error en lectura de archivo!\r\n¡El descuento debe ser de 0 a menos "
                                      "de 100 %!\r\nrenglón 1\r\ncampo 15";
+    const auto moneda = [](const std::string& texto) {
+        return "¡Error en lectura de archivo!\r\n¡No se encontro la moneda \"" + texto +
+               "\"!\r\nSe admiten únicamente los siguientes valores: MXN Moneda Nacional (Peso Mexicano) | "
+               "USD "
+               "Dolar Estadounidense | EUR Moneda Europea.";
+    };
 
     const std::vector<Caso> casos = {
         {"13 fields on line 0",
@@ -457,6 +463,20 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
         {"branch", [](Archivo& a) { a.encabezado[13] = "NORTE"; }, {sucursal}, {sucursal}, 1, false},
         {"series", [](Archivo& a) { a.encabezado[12] = "NC"; }, {serie}, {serie}, 1, false},
         {"VAT 15", [](Archivo& a) { a.encabezado[15] = "15"; }, {iva}, {iva}, 1, false},
+        // A currency the box does not hold is named, not issued as pesos.
+        {"currency usd dolar estadounidense",
+         [](Archivo& a) { a.encabezado[0] = "usd dolar estadounidense"; },
+         {moneda("usd dolar estadounidense")},
+         {moneda("usd dolar estadounidense")},
+         1,
+         false},
+        {"currency JPY Yen",
+         [](Archivo& a) { a.encabezado[0] = "JPY Yen"; },
+         {moneda("JPY Yen")},
+         {moneda("JPY Yen")},
+         1,
+         false},
+        {"currency empty", [](Archivo& a) { a.encabezado[0] = ""; }, {moneda("")}, {moneda("")}, 1, false},
         {"RFC and VAT",
          [](Archivo& a) {
              a.receptor[2] = "1AA010101AB1";
@@ -592,6 +612,9 @@ TEST_F(ImportTest, FailureTableInBoxesAndInTheLog) {
             if (std::string(c.nombre) == "VAT 15") {
                 EXPECT_EQ(f->Edit16->Text(), "16");
             }
+            if (std::string(c.nombre).rfind("currency", 0) == 0) {
+                EXPECT_EQ(f->ComboBox1->ItemIndex(), -1);
+            }
             f->Close();
             Procesa();
         }
@@ -638,11 +661,19 @@ TEST_F(ImportTest, CutsShowInTheWindowAndRefuseTheFileUnattended) {
     const std::string rechazado = "¡Texto demasiado largo, pasa de 800 caracteres: el archivo no se importó!";
     const std::string ieps = "¡No ha capturado un porcentaje válido para calcular el IEPS!";
     const std::string fuera = "¡El concepto no se agregó a la factura!,Error en la linea: ";
+    const std::string fueraCaja = "¡El concepto no se agregó a la factura!\r\nError en la linea: ";
+    const std::string sinPrecio =
+        "¡El concepto no se agregó a la factura: el precio unitario (0) no es un número mayor que 0!";
     std::vector<Campos> milUno(1001, Concepto("TORNILLO", "1.00"));
     Campos conIeps = Concepto("TEQUILA");
     conIeps[6] = "1";
     const std::vector<Caso> casos = {
-        {"1,001 concepts", milUno, {tamanno}, 1000, {tamanno + ",Error en la linea: 1003"}, 0},
+        {"1,001 concepts",
+         milUno,
+         {tamanno, fueraCaja + "1003"},
+         1000,
+         {tamanno + ",Error en la linea: 1003"},
+         0},
         {"an 801-character description",
          {Concepto("A"), Concepto(std::string(801, 'D'))},
          {largo},
@@ -652,11 +683,16 @@ TEST_F(ImportTest, CutsShowInTheWindowAndRefuseTheFileUnattended) {
         {"an 800-character description", {Concepto(std::string(800, 'D'))}, {}, 1, {}, 1},
         {"a concept with the tobacco mark and no rate",
          {conIeps, Concepto("B")},
-         {ieps},
+         {ieps, fueraCaja + "3"},
          1,
          {ieps, fuera + "3"},
          1},
-        {"a concept of price 0", {Concepto("A", "0"), Concepto("B")}, {}, 1, {fuera + "3"}, 1},
+        {"a concept of price 0",
+         {Concepto("A", "0"), Concepto("B")},
+         {sinPrecio + "\r\nError en la linea: 3"},
+         1,
+         {sinPrecio + ",Error en la linea: 3"},
+         1},
     };
     for (const Caso& c : casos) {
         for (bool desatendido : {false, true}) {
@@ -685,6 +721,83 @@ TEST_F(ImportTest, CutsShowInTheWindowAndRefuseTheFileUnattended) {
             Procesa();
         }
     }
+}
+
+// Each concept line the add button leaves out is named with its reason: in a box, or unattended in
+// the log, which refuses the file; the lines around it are added.
+TEST_F(ImportTest, LeftOutConceptLinesAreNamedWithTheirReason) {
+    const struct {
+        Campos linea;
+        std::string motivo;
+    } casos[] = {
+        {{"PZA", "TORNILLO", "0", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "la cantidad (0) no es un número mayor que 0"},
+        {{"PZA", "TORNILLO", "-2", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "la cantidad (-2) no es un número mayor que 0"},
+        {{"PZA", "TORNILLO", "dos", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "la cantidad (dos) no es un número mayor que 0"},
+        {{"PZA", "TORNILLO", "2", "-5", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "el precio unitario (-5) no es un número mayor que 0"},
+        {{"PZA", "TORNILLO", "0.333333", "0.01", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "su importe (0.333333 x 0.01) es 0.00 con 2 decimales"},
+        {{"PZA", "", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
+    };
+    for (const auto& c : casos) {
+        for (bool desatendido : {false, true}) {
+            SCOPED_TRACE(Une(c.linea) + (desatendido ? " (unattended)" : ""));
+            TForm8* f = Abre();
+            Archivo a;
+            a.conceptos = {Concepto("A"), c.linea, Concepto("B")};
+            const std::string ruta = Guarda(a, std::string("GENERAR-fuera-") + (desatendido ? "1-" : "0-") +
+                                                   std::to_string(&c - casos) + ".txt");
+            dialogs.ClearCalls();
+            const std::string texto = "¡El concepto no se agregó a la factura: " + c.motivo + "!";
+            if (desatendido) {
+                ImportaDesatendido(f, ruta);
+                EXPECT_EQ(Bitacora(), Renglones({texto + ",Error en la linea: 4"}));
+                EXPECT_FALSE(Unit8::GenerationResult);
+            } else {
+                Importa(f, ruta);
+                EXPECT_EQ(Cajas(), std::vector<std::string>{texto + "\r\nError en la linea: 4"});
+            }
+            EXPECT_EQ(Unit8::RowCount, 2);
+            f->Close();
+            Procesa();
+        }
+    }
+
+    // An amount an earlier entry left in the box is not the line's: without a quantity the line
+    // is left out, not added with an amount of 0.
+    TForm8* f = Abre();
+    f->Edit15->SetText("99.00");
+    Archivo a;
+    a.conceptos = {{"PZA", "TORNILLO", "0", "10", "0", "0", "0", "0", "0", "0", "", "", ""}};
+    Importa(f, Guarda(a));
+    EXPECT_EQ(Unit8::RowCount, 0);
+    EXPECT_EQ(Cajas(),
+              std::vector<std::string>{"¡El concepto no se agregó a la factura: la cantidad (0) no es un "
+                                       "número mayor que 0!\r\nError en la linea: 3"});
+}
+
+// The receiver's RFC without the blanks around it, a leading blank as a trailing one: the same
+// receiver in the editor and in the client catalogue.
+TEST_F(ImportTest, TheReceiversRfcIsTakenWithoutTheBlanksAroundIt) {
+    for (const char* rfc : {" CCC010101AB1", "CCC010101AB1 ", "  ccc010101ab1  ", "\tCCC010101AB1"}) {
+        SCOPED_TRACE(std::string("[") + rfc + "]");
+        TForm8* f = Abre();
+        Archivo a;
+        a.receptor[2] = rfc;
+        dialogs.ClearCalls();
+        Importa(f, Guarda(a));
+        EXPECT_TRUE(Cajas().empty()) << ::testing::PrintToString(Cajas()); // no RFC message
+        EXPECT_EQ(f->Edit2->Text(), "CCC010101AB1");
+        f->Close();
+        Procesa();
+    }
+    TCliente c;
+    ASSERT_TRUE(TCatalogoClientes(session).CargaPorRfc("CCC010101AB1", c));
+    EXPECT_EQ(c.rfc, "CCC010101AB1");
+    EXPECT_EQ(Clientes(), 1);
 }
 
 TEST_F(ImportTest, UnattendedSuccessAndOneLogPerFile) {

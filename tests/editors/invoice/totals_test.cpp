@@ -2,8 +2,11 @@
 
 #include "InvoiceTotals.h"
 
+#include "Format.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,7 +109,8 @@ TEST(Totales, RetainedVatIsTwoThirdsOfTheRateOrTheWholeVat) {
     auto r = Calcula({{"1000.00", ""}}, op);
     EXPECT_DOUBLE_EQ(r.tasaRetenida, 0.106667);
     EXPECT_DOUBLE_EQ(r.ivaRetenido, 106.667);
-    EXPECT_NEAR(r.total, 1000 + 160 - 106.667, 1e-9);
+    // The total takes the retention as the document writes it.
+    EXPECT_NEAR(r.total, 1000 + 160 - 106.67, 1e-9);
     op.tasaRetenida = 100;
     r = Calcula({{"1000.00", ""}}, op);
     EXPECT_DOUBLE_EQ(r.ivaRetenido, r.iva);
@@ -114,6 +118,51 @@ TEST(Totales, RetainedVatIsTwoThirdsOfTheRateOrTheWholeVat) {
     EXPECT_DOUBLE_EQ(r.total, 1000);
     op.retieneIva = false;
     EXPECT_DOUBLE_EQ(Calcula({{"1000.00", ""}}, op).ivaRetenido, 0);
+}
+
+// The document writes the IVA with the precision's decimals and the retention and the ISN with
+// two; its total is the sum of those written parts, not of the unrounded ones a cent away.
+TEST(Totales, TheTotalIsTheSumOfThePartsAsTheDocumentWritesThem) {
+    struct Caso {
+        const char* importe;
+        bool isn;
+        bool seis;
+        const char* total;
+    };
+    const Caso casos[] = {
+        {"1.08", false, false, "1.13"},        // 1.08 + 0.17 - 0.12 (unrounded 1.1376)
+        {"1.07", true, false, "1.10"},         // 1.07 + 0.17 - 0.11 - 0.03 (unrounded 1.094966)
+        {"1.070000", true, true, "1.101200"},  // 1.07 + 0.1712 - 0.11 - 0.03
+        {"52300.37", true, false, "53520.70"}, // + 8368.06 - 5578.72 - 1569.01 (unrounded 53520.694533)
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.importe);
+        TOpcionesTotales op;
+        op.retieneIva = true;
+        op.isn = c.isn;
+        op.tasaIsn = "3";
+        op.precision = c.seis;
+        const auto r = Calcula({{c.importe, ""}}, op);
+        EXPECT_EQ(FormatFloat(c.seis ? "0.000000" : "0.00", r.total), c.total);
+    }
+
+    // Over many amounts: the total's cents are those of the written parts.
+    const auto centavos = [](double valor) {
+        return std::llround(StrToFloat(FormatFloat("0.00", valor)) * 100);
+    };
+    int distintos = 0;
+    for (int i = 1; i <= 20000; ++i) {
+        TOpcionesTotales op;
+        op.retieneIva = true;
+        op.isn = true;
+        op.tasaIsn = "2.5";
+        op.descuento = "3";
+        const auto r = Calcula({{FormatFloat("0.00", i * 0.37), ""}}, op);
+        const long long partes = centavos(r.subtotal) - centavos(r.descuento) + centavos(r.iva) -
+                                 centavos(r.ivaRetenido) - centavos(r.isn);
+        distintos += centavos(r.total) != partes || std::abs(r.total * 100 - double(partes)) > 1e-6;
+    }
+    EXPECT_EQ(distintos, 0);
 }
 
 TEST(Totales, IepsIsListedPerRateAndEntersTheVatBase) {
@@ -197,7 +246,7 @@ TEST(Totales, MixedDocumentWithDiscountPayrollLocalTaxesAndFuel) {
     EXPECT_DOUBLE_EQ(r.isn, 30.7002);
     EXPECT_DOUBLE_EQ(r.localTrasladado, 20.47);
     EXPECT_DOUBLE_EQ(r.localRetenido, 10.23);
-    EXPECT_NEAR(r.total, 1023.34 + 163.2 + 20.47 - 10.23 - 30.7002, 1e-9);
+    EXPECT_NEAR(r.total, 1023.34 + 163.2 + 20.47 - 10.23 - 30.70, 1e-9);
     EXPECT_EQ(TTotalesFactura::Etiquetas(r, false).total, "$  1,166.08");
     EXPECT_EQ(r.iepsPorTasa.Values("0.00"), "0.00");
 }

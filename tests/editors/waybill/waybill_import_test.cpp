@@ -59,6 +59,14 @@ protected:
         dialogs.AnswerFile(std::move(ruta));
         f->ImportarFactura1->Click();
     }
+    // The boxes shown, but the client registration's.
+    std::vector<std::string> Avisos() {
+        std::vector<std::string> textos;
+        for (const auto& m : dialogs.Messages())
+            if (m.text != "Usuario registrado")
+                textos.push_back(m.text);
+        return textos;
+    }
 };
 
 } // namespace
@@ -151,10 +159,7 @@ TEST_F(Importa, ADiscountNeedsItsReasonAndARangeAsInTheWindow) {
         dialogs.ClearCalls();
         const std::string encabezado = Cambia(Cambia(kEncabezado, 7, c.motivo), 15, c.descuento);
         Importar(f, Archivo("descuento.txt", {kReceptor, encabezado, Concepto("FLETE")}));
-        std::vector<std::string> textos;
-        for (const auto& m : dialogs.Messages())
-            if (m.text != "Usuario registrado")
-                textos.push_back(m.text);
+        const std::vector<std::string> textos = Avisos();
         if (!c.mensaje.empty()) {
             EXPECT_EQ(textos, std::vector<std::string>{c.mensaje});
             EXPECT_EQ(Unit39::ConceptCount, 0);
@@ -176,10 +181,7 @@ TEST_F(Importa, TwelveCharacterRfcBadLineNoteAndCurrency) {
     const std::string receptor = Cambia(kReceptor, 3, "FGO800101AB1");
     Importar(f, Archivo("doce.txt",
                         {receptor, encabezado, Concepto("A"), "PIEZA;B;1;1;0;0;0;0;0;0;;", Concepto("C")}));
-    std::vector<std::string> textos;
-    for (const auto& m : dialogs.Messages())
-        if (m.text != "Usuario registrado")
-            textos.push_back(m.text);
+    const std::vector<std::string> textos = Avisos();
     // A company's RFC of twelve characters is taken, as the invoice import and the window take it.
     EXPECT_EQ(textos, (std::vector<std::string>{"Error en la linea: 3"}));
     EXPECT_EQ(f->Edit2->Text(), "FGO800101AB1");
@@ -204,11 +206,16 @@ TEST_F(Importa, TheReceiversRfcFollowsTheInvoiceImportsRule) {
         {"BB1010101BB1", ""},   // a digit among the letters
         {"BBB0101X1BB1", ""},   // a letter among the digits
         {"FGOL800101AB12", ""}, // 14
+        // Blanks around it are no part of it, before as after (a blank before a company's RFC made
+        // it pass for a person's).
+        {" BBB010101BB1", "BBB010101BB1"},
+        {" FGOL800101AB1", "FGOL800101AB1"},
+        {"FGOL800101AB1 ", "FGOL800101AB1"},
     };
     TForm39* f = AbreCarta();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.rfc);
-        EXPECT_EQ(Unit8::IsRfcFormat(c.rfc), *c.caja != '\0');
+        EXPECT_EQ(Unit8::IsRfcFormat(Trim(c.rfc)), *c.caja != '\0');
         dialogs.ClearCalls();
         Importar(f, Archivo("rfc.txt", {Cambia(kReceptor, 3, c.rfc), kEncabezado, Concepto("FLETE")}));
         EXPECT_EQ(f->Edit2->Text(), c.caja);
@@ -216,6 +223,49 @@ TEST_F(Importa, TheReceiversRfcFollowsTheInvoiceImportsRule) {
         for (const auto& m : dialogs.Messages())
             refused = refused || m.text == invalido;
         EXPECT_EQ(refused, *c.caja == '\0');
+    }
+}
+
+// A currency the box does not hold is named and leaves the box showing none, not pesos.
+TEST_F(Importa, AnUnknownCurrencyIsNamed) {
+    TForm39* f = AbreCarta();
+    for (const char* moneda : {"usd dolar estadounidense", "JPY Yen", ""}) {
+        SCOPED_TRACE(moneda);
+        dialogs.ClearCalls();
+        Importar(f, Archivo("moneda.txt", {kReceptor, Cambia(kEncabezado, 1, moneda), Concepto("FLETE")}));
+        const std::vector<std::string> textos = Avisos();
+        EXPECT_EQ(textos,
+                  std::vector<std::string>{"¡Error en lectura de archivo!\r\n¡No se encontro la moneda \"" +
+                                           std::string(moneda) +
+                                           "\"!\r\nSe admiten únicamente los siguientes valores: MXN "
+                                           "Moneda Nacional (Peso Mexicano) | USD Dolar Estadounidense | "
+                                           "EUR Moneda Europea."});
+        EXPECT_EQ(f->ComboBox1->ItemIndex(), -1);
+        EXPECT_EQ(Unit39::ConceptCount, 1);
+    }
+}
+
+// Each concept line the add button leaves out is named in a box with its reason; the lines around
+// it are added.
+TEST_F(Importa, LeftOutConceptLinesAreNamedWithTheirReason) {
+    const struct {
+        const char* linea;
+        const char* motivo;
+    } casos[] = {
+        {"PIEZA;FLETE;0;50;0;0;0;0;0;0;;;", "la cantidad (0) no es un número mayor que 0"},
+        {"PIEZA;FLETE;-1;50;0;0;0;0;0;0;;;", "la cantidad (-1) no es un número mayor que 0"},
+        {"PIEZA;FLETE;2;-50;0;0;0;0;0;0;;;", "el precio unitario (-50) no es un número mayor que 0"},
+        {"PIEZA;FLETE;0.333333;0.01;0;0;0;0;0;0;;;", "su importe (0.333333 x 0.01) es 0.00 con 2 decimales"},
+    };
+    TForm39* f = AbreCarta();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linea);
+        dialogs.ClearCalls();
+        Importar(f, Archivo("fuera.txt", {kReceptor, kEncabezado, Concepto("A"), c.linea, Concepto("B")}));
+        const std::vector<std::string> textos = Avisos();
+        EXPECT_EQ(textos, std::vector<std::string>{"¡El concepto no se agregó a la carta porte: " +
+                                                   std::string(c.motivo) + "!\r\nError en la linea: 3"});
+        EXPECT_EQ(Unit39::ConceptCount, 2);
     }
 }
 

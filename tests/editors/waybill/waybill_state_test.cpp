@@ -131,8 +131,9 @@ TEST_F(Carta, DiscountRetentionsAndLocalTaxesByHand) {
         {"10% on 100.00", {{"100.00", ""}}, descuento10, 10, 14.4, 0, 0, 0, 0, 0, 0, 104.4},
         // Two thirds of 16% to six decimals (0.106667) on 100, to two decimals.
         {"2/3 retention", {{"100.00", ""}}, dosTercios, 0, 16, 10.67, 0, 0, 0, 0, 0, 105.33},
-        // ISN and the local taxes on subtotal less discount, each to two decimals.
-        {"ISN and locals", {{"333.33", ""}}, isn, 0, 53.3328, 0, 8.33, 0, 0, 5.0, 2.5, 380.8328},
+        // ISN and the local taxes on subtotal less discount, each to two decimals; the total adds
+        // the IVA as the document writes it, 53.33.
+        {"ISN and locals", {{"333.33", ""}}, isn, 0, 53.3328, 0, 8.33, 0, 0, 5.0, 2.5, 380.83},
         // The ISSH base is summed unrounded: 10.125 + 10.125 at 100% is 20.25 (rounding each row
         // first would give 20.26).
         {"ISSH", {{"10.125", "issh;"}, {"10.125", "issh;"}}, cien, 0, 3.24, 0, 0, 20.25, 0, 0, 0, 43.74},

@@ -83,6 +83,10 @@ TEST(ControlCharactersTest, FoundWhereTextEntersAndNamedWithTheirPlace) {
         {"UNO\r\nDOS", false, 3, "carácter de control 0x0D en la posición 4"},
         {"UNO\r\nDOS", true, none, ""}, // a memo's lines
         {"UNO\nDOS\x1B", true, 7, "carácter de control 0x1B en la posición 8"},
+        // The two characters XML 1.0 refuses although UTF-8 holds them; their neighbours pass.
+        {"CAJA \uFFFE", false, 5, "carácter no válido U+FFFE en la posición 6"},
+        {"Ñ\uFFFF", true, 2, "carácter no válido U+FFFF en la posición 2"},
+        {"\uFFFD \uFFEF \U00010000", false, none, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -95,4 +99,6 @@ TEST(ControlCharactersTest, FoundWhereTextEntersAndNamedWithTheirPlace) {
     EXPECT_EQ(ControlCharacters::FirstInLines({"UNO", "DOS", "TR\x02S", "\x03"}),
               "renglón 2: carácter de control 0x02 en la posición 3");
     EXPECT_EQ(ControlCharacters::FirstInLines({"UNO", "DOS"}), "");
+    EXPECT_EQ(ControlCharacters::FirstInLines({"UNO", "D\uFFFFS"}),
+              "renglón 1: carácter no válido U+FFFF en la posición 2");
 }

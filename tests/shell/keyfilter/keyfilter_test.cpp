@@ -267,6 +267,13 @@ TEST_F(KeyFilterWindowTest, PastedControlCharactersAreRefusedAndTold) {
     EXPECT_EQ(memo->Text(), "UNO\tDOS\nTRES");
     EXPECT_NE(VclTesting::ShownBalloon().find("carácter de control DEL"), std::string::npos)
         << VclTesting::ShownBalloon();
+    // A character of three bytes that XML refuses goes out whole, its neighbours stay.
+    memo->Clear();
+    VclTesting::Paste(memo, "A\uFFFFÑ\uFFFEB");
+    EXPECT_EQ(memo->Text(), "AÑB");
+    EXPECT_NE(VclTesting::ShownBalloon().find("carácter no válido U+FFFF en la posición 2"),
+              std::string::npos)
+        << VclTesting::ShownBalloon();
 }
 
 TEST_F(KeyFilterWindowTest, RefusedKeyNeverReachesTheBox) {

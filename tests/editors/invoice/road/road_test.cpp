@@ -452,7 +452,8 @@ TEST_F(EditorRoadTest, AStampLeftUnknownClearsTheWindowAndAPressAgainIssuesNothi
         IssueStamping::Call = client->AsCall();
         dialogs.ClearCalls();
         Generate(f);
-        EXPECT_EQ(Textos(), (std::vector<std::string>{Question(), "¡Llene los campos correctamente!"}));
+        EXPECT_EQ(Textos(), (std::vector<std::string>{Question(), "¡La factura no tiene conceptos!",
+                                                      "¡Llene los campos correctamente!"}));
         EXPECT_TRUE(dialogs.AllAnswered());
         f->Close();
         Procesa();
@@ -606,7 +607,7 @@ TEST_F(EditorRoadTest, UnattendedIssueShowsNoBoxAndLogsABadDocument) {
     EXPECT_TRUE(dialogs.Messages().empty());
     EXPECT_FALSE(Unit8::GenerationResult);
     EXPECT_EQ(ReadText(home.File("excepciones/excepcion-GENERAR2.txt")),
-              "¡Llene los campos correctamente!\n");
+              "¡La factura no tiene conceptos!\n¡Llene los campos correctamente!\n");
 
     // A stamping refusal is still a box.
     Unit8::CurrentFileName = "GENERAR3.txt";

@@ -6,14 +6,17 @@
 #include "ScreenShot.h"
 #include "WaybillRoadFixture.h"
 
+#include "IssuedChecks.h"
 #include "IssuerIdentity.h"
 #include "TempFolder.h"
 #include "Unit22.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -103,6 +106,55 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
     EXPECT_EQ(f->ComboBox9->Text(), "CP->3");
     EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "2");
     Foto("waybill-5-expired-kept");
+}
+
+// Waybill import files one after the other in one window: each is stamped at its own file's VAT
+// rate (a 16 after an 11 sets it back), and any other value of the rate field is refused with the
+// invoice import's VAT message, the rate left as it was.
+TEST_F(WaybillWindowRoad, EachImportedFileIsStampedAtItsOwnVatRate) {
+    TForm39* f = Form39 ? Form39 : AbreCarta();
+    const auto importa = [&](const std::string& tasa) {
+        const std::string ruta = home.File("carta-iva.txt");
+        std::ofstream(ruta, std::ios::binary)
+            << ";CLIENTE DE PRUEBA SA DE CV;" + std::string(roadtest::kReceptorRfc) +
+                   ";AV. JUAREZ;10;S/N;CENTRO;72000;PUEBLA;PUEBLA;PUEBLA;MEXICO;;\r\n"
+                   "MXN Moneda Nacional (Peso Mexicano);;IVA Normal;PAGO EN UNA SOLA EXHIBICION;Venta Normal;"
+                   "Efectivo;N/A;Factura Normal;0;0;;0;CP;MATRIZ;0;" +
+                   tasa + ";0;0;0;0;0\r\nVIAJE;FLETE PUEBLA - VERACRUZ;1;100;0;0;0;0;0;0;;;\r\n";
+        dialogs.ClearCalls();
+        dialogs.AnswerFile(ruta);
+        f->ImportarFactura1->Click();
+    };
+    const std::string mensaje = "¡Error en lectura de archivo!\r\n¡El valor capturado para el I.V.A. no es "
+                                "correcto!\r\nSe admiten únicamente los siguientes valores: 11 | 16.";
+    for (const char* tasa : {"11", "16", "11", "16"}) {
+        SCOPED_TRACE(tasa);
+        importa(tasa);
+        const std::vector<std::string> textos = Textos();
+        EXPECT_EQ(std::count(textos.begin(), textos.end(), mensaje), 0);
+        Detalles(f->BitBtn4, "PUEBLA", "VERACRUZ");
+        Detalles(f->BitBtn5, "JUAN PEREZ");
+        Detalles(f->BitBtn6, "ABC-123-X");
+        Detalles(f->BitBtn7, "TARIMAS", "500 KG");
+        dialogs.AnswerMessage(ModalResult::Yes);
+        dialogs.AnswerMessage(ModalResult::No);
+        f->BitBtn2->Click();
+        const std::string filed =
+            issuedcheck::ReadText(home.File("xmlexped/AAA010101AAA/" +
+                                            Sql("select serie || folio || '-' || uuid from " +
+                                                Table("CFD_Reports") + " order by rowid desc") +
+                                            ".xml"));
+        EXPECT_EQ(issuedcheck::Attribute(filed, "<cfdi:Traslado", "tasa"), tasa);
+        EXPECT_EQ(issuedcheck::Attribute(filed, "<cfdi:Traslado", "importe"), std::string(tasa) + ".00");
+    }
+    for (const char* tasa : {"16.5", "15", "0", "", "abc", "11.0", " 11", "-16"}) {
+        SCOPED_TRACE(std::string("[") + tasa + "]");
+        importa(tasa);
+        const std::vector<std::string> textos = Textos();
+        EXPECT_EQ(std::count(textos.begin(), textos.end(), mensaje), 1) << ::testing::PrintToString(textos);
+        EXPECT_EQ(f->Edit16->Text(), "16");
+        EXPECT_TRUE(f->N161->Checked());
+    }
 }
 
 TEST_F(WaybillWindowRoad, WindowPostingsTakeTheWaybillsOrderOfValues) {
