@@ -487,9 +487,10 @@ std::string UnsettledMessage(const std::string& name, const TSent& sent) {
            " quedó timbrado: el servicio de timbrado no dio una respuesta definitiva, tampoco al "
            "preguntarle de nuevo (" +
            cause +
-           ").\nPuede estar timbrado: no lo emita de nuevo. La próxima vez que se abra el programa se "
-           "terminará de guardar, o se devolverá su folio si el servicio no lo timbró, y solo entonces "
-           "podrá emitirse de nuevo.";
+           ").\nPuede estar timbrado: no lo emita de nuevo. Antes del siguiente documento de esta empresa "
+           "se le preguntará de nuevo al servicio de timbrado (y, si el programa se cierra antes, al "
+           "abrirlo): si lo timbró, se terminará de guardar; si no, se devolverá su folio. Mientras no "
+           "se sepa, no se emitirá otro documento de esta empresa.";
 }
 
 TStored StoreStamped(const std::string& programFolder, const std::string& issuerRfc, const std::string& serie,

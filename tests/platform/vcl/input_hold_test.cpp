@@ -15,7 +15,6 @@
 
 #include <memory>
 
-
 TEST_F(VclTest, WhileHeldTheUsersClicksAndKeysDoNothing) {
     auto* button = new TButton(form);
     button->SetParent(form);
@@ -140,8 +139,9 @@ TEST_F(VclTest, TheHeldWindowSaysWhatItWaitsForAndThenItsOwnCaptionAgain) {
                   "Factura Comercial - Esperando al servicio de timbrado: documento A1");
         EXPECT_NE(QApplication::overrideCursor(), nullptr);
         TInputHold::SetNotice("Preguntando de nuevo al servicio de timbrado por el documento A1 (2 de 4)");
-        EXPECT_EQ(form->Widget()->windowTitle().toStdString(),
-                  "Factura Comercial - Preguntando de nuevo al servicio de timbrado por el documento A1 (2 de 4)");
+        EXPECT_EQ(
+            form->Widget()->windowTitle().toStdString(),
+            "Factura Comercial - Preguntando de nuevo al servicio de timbrado por el documento A1 (2 de 4)");
     }
     EXPECT_EQ(form->Widget()->windowTitle().toStdString(), "Factura Comercial");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

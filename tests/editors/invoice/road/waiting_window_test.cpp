@@ -27,7 +27,6 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-
 class WaitingWindowTest : public RoadFixture {
 protected:
     void SetUp() override {
@@ -146,13 +145,15 @@ TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
 // it waits for, the unknown-stamp message comes within about 45 s, and the same sale pressed again
 // while the ledger is held, as it is freed and after is never a second invoice.
 TEST_F(WaitingWindowTest, ALedgerHeldForAMinuteGivesOneInvoiceForTheSale) {
-    IssueJournal::StampPatience() = {std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(6)};
+    IssueJournal::StampPatience() = {std::chrono::seconds(1), std::chrono::seconds(3),
+                                     std::chrono::seconds(6)};
     TForm8* f = Captured();
     Press(f, true); // the ledger exists
     ASSERT_EQ(Stamps(), 1);
     dialogs.ClearCalls();
 
-    const HeldDatabase held(home.File("Lib/TimbradoZLQ.sqlite"), home.MakeFolder("otro"), std::chrono::seconds(55));
+    const HeldDatabase held(home.File("Lib/TimbradoZLQ.sqlite"), home.MakeFolder("otro"),
+                            std::chrono::seconds(55));
     ASSERT_TRUE(held.Held());
     f = Captured();
     Watch();
@@ -194,7 +195,8 @@ TEST_F(WaitingWindowTest, ALedgerHeldForAMinuteGivesOneInvoiceForTheSale) {
     EXPECT_EQ(Stamps(), 3);
     EXPECT_EQ(IssuedFiles(), 3);
     EXPECT_TRUE(dialogs.AllAnswered());
-    EXPECT_EQ(Sql("select group_concat(folio) from (select folio from " + Table("ctr_folios") + " order by folio)"),
-              "1,2,3");
+    EXPECT_EQ(
+        Sql("select group_concat(folio) from (select folio from " + Table("ctr_folios") + " order by folio)"),
+        "1,2,3");
     journaltest::RecoverOnce(Company(), 0, "");
 }
