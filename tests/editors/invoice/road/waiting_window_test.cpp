@@ -14,7 +14,10 @@
 #include "VclTesting.h"
 #include "bstr.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -103,8 +106,19 @@ protected:
     std::vector<std::string> notices;
 };
 
-// A slow service: the window and the main window are closed and "Generar Factura" pressed again
-// while the document waits; the document is stamped once, and the windows close after it.
+// The user's tool-bar button of the main window, as a click on it delivers it.
+static void ClickToolButton(TForm* window, const QString& caption) {
+    for (QToolButton* b : window->Widget()->findChildren<QToolButton*>())
+        if (b->text() == caption || (b->defaultAction() && b->defaultAction()->text() == caption)) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no tool button " << caption.toStdString();
+}
+
+// A slow service: while the document waits the user closes the invoice window, presses "Salir"
+// and "Generar Factura" again, or closes the main window. The document is stamped once; a close
+// waits for the road's end, and what the user pressed meanwhile runs nothing.
 TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
     const IssueStamping::StampCall service = client->AsCall();
     IssueStamping::Call = [service](bool test, const std::string& id, const std::string& word,
@@ -113,32 +127,56 @@ TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return service(test, id, word, rfc, serie, request);
     };
-    TForm8* f = Captured();
-    bool closedDuring = false;
-    Watch([&] {
-        VclTesting::CloseBox(f);
-        VclTesting::CloseBox(Form1);
-        VclTesting::Click(f->BitBtn2);
-        closedDuring = true;
-    });
-    Press(f, true);
-    ASSERT_TRUE(closedDuring);
-    EXPECT_TRUE(Noticed("Esperando al servicio de timbrado: documento A1")) << notices.front();
-    EXPECT_LT(LongestGap(), std::chrono::milliseconds(500));
-    const std::vector<std::string> said = Textos();
-    ASSERT_GE(said.size(), 2u) << said.size();
-    EXPECT_EQ(said[1], "Timbrado exitoso.");
-    // The window stood until the road ended, and closes now; the main window's close follows.
-    EXPECT_TRUE(VclTesting::WaitUntil([] { return Form8 == nullptr; }));
-    EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
-    EXPECT_EQ(Stamps(), 1);
-    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1");
-    EXPECT_EQ(IssuedFiles(), 1);
-    EXPECT_TRUE(dialogs.AllAnswered());
-    // The press during the wait was not kept for later either.
-    for (int i = 0; i < 10; ++i)
-        Procesa();
-    EXPECT_EQ(Stamps(), 1);
+    // Without a road running, the same click is the user's "Salir": its quit timer starts (and is
+    // stopped here before it fires).
+    ClickToolButton(Form1, "Salir");
+    ASSERT_TRUE(Form1->Timer1->Enabled());
+    Form1->Timer1->SetEnabled(false);
+    struct Case {
+        const char* what;
+        bool closeMain; // the main window's close box, else its "Salir" button
+    };
+    for (const Case c :
+         {Case{"the invoice window closed, Salir pressed", false}, Case{"the main window closed", true}}) {
+        SCOPED_TRACE(c.what);
+        dialogs.ClearCalls();
+        TForm8* f = Captured();
+        bool during = false;
+        Watch([&] {
+            VclTesting::CloseBox(f);
+            if (c.closeMain)
+                VclTesting::CloseBox(Form1);
+            else
+                ClickToolButton(Form1, "Salir");
+            VclTesting::Click(f->BitBtn2);
+            during = true;
+        });
+        Press(f, true);
+        ASSERT_TRUE(during);
+        EXPECT_TRUE(Noticed("Esperando al servicio de timbrado: documento A")) << notices.front();
+        EXPECT_LT(LongestGap(), std::chrono::milliseconds(500));
+        const std::vector<std::string> said = Textos();
+        ASSERT_GE(said.size(), 2u) << said.size();
+        EXPECT_EQ(said[1], "Timbrado exitoso.");
+        EXPECT_TRUE(dialogs.AllAnswered());
+        // The window stood until the road ended, and closes now.
+        EXPECT_TRUE(VclTesting::WaitUntil([] { return Form8 == nullptr; }));
+        if (c.closeMain) {
+            // The main window's close follows: its quit sequence ends the run.
+            EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
+        } else {
+            // "Salir" pressed under the road was not kept for later.
+            VclTesting::WaitUntil([] { return false; }, 300);
+            EXPECT_FALSE(app->Terminated());
+            EXPECT_FALSE(Form1->Timer1->Enabled());
+        }
+    }
+    // One document each time; the presses during the waits issued nothing.
+    EXPECT_EQ(Stamps(), 2);
+    EXPECT_EQ(
+        Sql("select group_concat(folio) from (select folio from " + Table("ctr_folios") + " order by folio)"),
+        "1,2");
+    EXPECT_EQ(IssuedFiles(), 2);
 }
 
 // Another program holds the service's ledger for a minute: the window stays alive and says what
