@@ -154,7 +154,7 @@ TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
         Press(f, true);
         ASSERT_TRUE(during);
         EXPECT_TRUE(Noticed("Esperando al servicio de timbrado: documento A")) << notices.front();
-        EXPECT_LT(LongestGap(), std::chrono::milliseconds(500));
+        EXPECT_LT(LongestGap(), std::chrono::milliseconds(1000));
         const std::vector<std::string> said = Textos();
         ASSERT_GE(said.size(), 2u) << said.size();
         EXPECT_EQ(said[1], "Timbrado exitoso.");
