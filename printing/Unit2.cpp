@@ -79,6 +79,8 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner) {
     Watch = new TTimer(this);
     Watch->SetInterval(kWatchInterval);
     Watch->OnTimer = [this](TObject* s) { WatchTimer(s); };
+    // It only shows what was issued: a document shows while its road still runs.
+    Watch->SetRunsWhileHeld(true);
 
     Actualizar1->OnClick = [this](TObject* s) { Actualizar1Click(s); };
     Cancelar1->OnClick = [this](TObject* s) { Cancelar1Click(s); };

@@ -203,7 +203,7 @@ ManualTimerClock* g_manualClock = nullptr;
 // Runs the timer's handler; an exception goes to the error box. A tick while a road holds the
 // program is skipped: nothing may start or change under the document on its way.
 void RunHandler(TTimer* timer) {
-    if (!timer->Destroying() && timer->OnTimer && !TInputHold::Active())
+    if (!timer->Destroying() && timer->OnTimer && (!TInputHold::Active() || timer->RunsWhileHeld()))
         vcl::Dispatch([timer] { timer->OnTimer(timer); });
 }
 

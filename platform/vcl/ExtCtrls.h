@@ -77,10 +77,15 @@ public:
     void SetInterval(int interval);
     // Runs every Interval milliseconds while Enabled; an exception goes to the error box.
     TNotifyEvent OnTimer;
+    // While a road holds the program (InputHold.h) the ticks are skipped, unless the timer only
+    // shows what is (a view that follows the issued documents).
+    bool RunsWhileHeld() const { return m_whileHeld; }
+    void SetRunsWhileHeld(bool runs) { m_whileHeld = runs; }
 
 private:
     void Update();
     QTimer* m_timer;
+    bool m_whileHeld = false;
     bool m_enabled = true;
     int m_interval = 1000;
 };

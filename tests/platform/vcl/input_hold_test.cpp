@@ -114,16 +114,22 @@ TEST_F(VclTest, WhatWaitsForTheHoldWaitsForTheHandlerThatRanTheRoad) {
     EXPECT_TRUE(VclTesting::WaitUntil([&] { return destroyed; }));
 }
 
-TEST_F(VclTest, TimersSkipTheirTicksWhileHeld) {
+TEST_F(VclTest, TimersSkipTheirTicksWhileHeldButAViewsRefresh) {
     VclTesting::ManualClock clock;
     TTimer timer(nullptr);
     timer.SetInterval(100);
     int ticks = 0;
     timer.OnTimer = [&](TObject*) { ++ticks; };
+    TTimer view(nullptr);
+    view.SetInterval(100);
+    view.SetRunsWhileHeld(true);
+    int refreshes = 0;
+    view.OnTimer = [&](TObject*) { ++refreshes; };
     {
         const TInputHold hold(nullptr);
         clock.Advance(350);
         EXPECT_EQ(ticks, 0);
+        EXPECT_EQ(refreshes, 3);
     }
     clock.Advance(100);
     EXPECT_EQ(ticks, 1);
