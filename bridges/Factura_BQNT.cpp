@@ -4,6 +4,7 @@
 
 #include "BridgeSettings.h"
 #include "ChildWindows.h"
+#include "CompanyTables.h"
 #include "DescAdi.h"
 #include "DialogService.h"
 #include "Exceptions.h"
@@ -331,11 +332,14 @@ void TFacturacionQNT::FillSeries(int tipo) {
               " where sucname = :sucname and tipo = :tipo");
     q.ParamByName("sucname").SetAsString(ComboBox5->Text());
     q.ParamByName("tipo").SetAsInteger(tipo);
+    std::vector<std::pair<std::string, int>> rows;
     {
         OpenGuard open(q);
         for (; !q.Eof(); q.Next())
-            ComboBox3->Items().Add(q.Fields[0].AsString() + "->" + q.Fields[1].AsString());
+            rows.emplace_back(q.Fields[0].AsString(), q.Fields[1].AsInteger());
     }
+    for (const auto& [serie, folio] : rows)
+        ComboBox3->Items().Add(SeriesItem(*Data->QNTDB, Data->claveEmpresa, serie, folio));
     ComboBox3->SetItemIndex(ComboBox3->Items().Count() > 0 ? 0 : -1);
 }
 

@@ -261,23 +261,21 @@ void PrepareTables(TSession& session, const std::string& key) {
 
 namespace {
 
-// The lowest folio handed back and not used since, else the one after the folio control's and the
-// journal's last.
-int FolioToReserve(TSession& session, const std::string& key, const std::string& branch,
-                   const std::string& serie) {
-    {
-        TQuery q(session);
-        q.SQL.Add("select min(folio) from " + EntryTable(key) +
-                  " where serie = :serie and estado = :estado and folio not in (select folio from " +
-                  Quoted(key, "ctr_folios") + " where serie = :serie2)");
-        q.ParamByName("serie").SetAsString(serie);
-        q.ParamByName("estado").SetAsString(kHandedBack);
-        q.ParamByName("serie2").SetAsString(serie);
-        OpenGuard open(q);
-        if (!q.Eof() && !q.Fields[0].IsNull())
-            return q.Fields[0].AsInteger();
-    }
-    int folio = IssueFiling::AssignFolio(session, key, branch, serie);
+// The lowest folio of the serie handed back and not used since; 0 when none.
+int HandedBackFolio(TSession& session, const std::string& key, const std::string& serie) {
+    TQuery q(session);
+    q.SQL.Add("select min(folio) from " + EntryTable(key) +
+              " where serie = :serie and estado = :estado and folio not in (select folio from " +
+              Quoted(key, "ctr_folios") + " where serie = :serie2)");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("estado").SetAsString(kHandedBack);
+    q.ParamByName("serie2").SetAsString(serie);
+    OpenGuard open(q);
+    return !q.Eof() && !q.Fields[0].IsNull() ? q.Fields[0].AsInteger() : 0;
+}
+
+// The folio after the journal's last of the serie, or `folio` when that is higher.
+int PastTheJournal(TSession& session, const std::string& key, const std::string& serie, int folio) {
     TQuery q(session);
     q.SQL.Add("select max(folio) from " + EntryTable(key) + " where serie = :serie");
     q.ParamByName("serie").SetAsString(serie);
@@ -287,12 +285,22 @@ int FolioToReserve(TSession& session, const std::string& key, const std::string&
     return folio;
 }
 
+// The lowest folio handed back and not used since, else the one after the folio control's and the
+// journal's last.
+int FolioToReserve(TSession& session, const std::string& key, const std::string& branch,
+                   const std::string& serie) {
+    if (const int handedBack = HandedBackFolio(session, key, serie))
+        return handedBack;
+    return PastTheJournal(session, key, serie, IssueFiling::AssignFolio(session, key, branch, serie));
+}
+
 } // namespace
 
-int NextFolio(TSession& session, const std::string& key, const std::string& branch,
-              const std::string& serie) {
+int NextFolio(TSession& session, const std::string& key, const std::string& serie, int stored) {
     PrepareTables(session, key);
-    return FolioToReserve(session, key, branch, serie);
+    if (const int handedBack = HandedBackFolio(session, key, serie))
+        return handedBack;
+    return PastTheJournal(session, key, serie, stored);
 }
 
 TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, const std::string& serie,

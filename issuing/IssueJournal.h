@@ -50,10 +50,10 @@ std::string EntryTable(const std::string& companyKey);
 // The issuing table and the unique key of the folio control; made once per company and process.
 void PrepareTables(TSession& session, const std::string& companyKey);
 
-// The folio the next document of the branch's serie takes, as far as this moment knows: what the
-// windows show beside the serie.
-int NextFolio(TSession& session, const std::string& companyKey, const std::string& branch,
-              const std::string& serie);
+// The folio the next document of the serie takes, as far as this moment knows, when the series
+// table holds `stored` as its next: a folio handed back, or past those sent to stamping and not yet
+// filed. What the windows show beside the serie.
+int NextFolio(TSession& session, const std::string& companyKey, const std::string& serie, int stored);
 
 // What a document's records need to be written again by the recovery, as named texts.
 class TRecordPlan {

@@ -36,10 +36,15 @@ std::vector<std::string> SeriesItems(TSession& session, const std::string& compa
     q.SQL.Add("select serie, folio from " + QuoteIdent(CompanyTableName("dbseries", companyKey)) +
               " where sucname = :sucname order by tipo, rowid");
     q.ParamByName("sucname").SetAsString(branch);
-    OpenGuard open(q);
+    std::vector<std::pair<std::string, int>> rows;
+    {
+        OpenGuard open(q);
+        for (; !q.Eof(); q.Next())
+            rows.emplace_back(q.Fields[0].AsString(), q.Fields[1].AsInteger());
+    }
     std::vector<std::string> items;
-    for (; !q.Eof(); q.Next())
-        items.push_back(q.Fields[0].AsString() + "->" + std::to_string(q.Fields[1].AsInteger()));
+    for (const auto& [serie, folio] : rows)
+        items.push_back(SeriesItem(session, companyKey, serie, folio));
     return items;
 }
 

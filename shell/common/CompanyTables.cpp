@@ -34,6 +34,17 @@ std::vector<std::string> BranchAliases(TSession& session, const std::string& com
     return FirstColumnTexts(q);
 }
 
+std::string SeriesItem(TSession& session, const std::string& companyKey, const std::string& serie,
+                       int stored) {
+    int folio = stored;
+    try {
+        folio = IssueJournal::NextFolio(session, companyKey, serie, stored);
+    } catch (const std::exception& e) {
+        WriteCause("SeriesItem: next folio of " + serie, e.what());
+    }
+    return serie + "->" + std::to_string(folio);
+}
+
 std::vector<std::string> BranchSeries(TSession& session, const std::string& companyKey,
                                       const std::string& branch, int tipo) {
     TQuery q(session);
@@ -46,15 +57,7 @@ std::vector<std::string> BranchSeries(TSession& session, const std::string& comp
     for (q.First(); !q.Eof(); q.Next())
         rows.emplace_back(q.FieldByName("serie").AsString(), q.FieldByName("folio").AsInteger());
     std::vector<std::string> out;
-    for (auto& [serie, folio] : rows) {
-        // The folio the next document really takes: past those sent to stamping and not yet filed,
-        // or one handed back.
-        try {
-            folio = IssueJournal::NextFolio(session, companyKey, branch, serie);
-        } catch (const std::exception& e) {
-            WriteCause("BranchSeries: next folio of " + serie, e.what());
-        }
-        out.push_back(serie + "->" + std::to_string(folio));
-    }
+    for (const auto& [serie, folio] : rows)
+        out.push_back(SeriesItem(session, companyKey, serie, folio));
     return out;
 }
