@@ -874,10 +874,7 @@ void TFacturacionQNT::ApplyLayout(bool useOwnLayout, const std::string& template
 void TFacturacionQNT::SetBusy(bool busy) {
     BitBtn4->SetEnabled(!busy);
     BitBtn5->SetEnabled(!busy);
-    if (!busy)
-        m_hold.reset();
-    else if (!m_hold)
-        m_hold = std::make_unique<TInputHold>(this);
+    m_hold.Busy(this, busy);
 }
 
 void TFacturacionQNT::ProcessMessages() {

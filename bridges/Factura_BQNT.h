@@ -15,7 +15,6 @@
 #include "StdCtrls.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 class TDataSet;
@@ -177,7 +176,7 @@ private:
     // The values of the last sale search's placeholders.
     std::vector<PlaceholderValue> m_placeholders;
     // The program held while a sale is on its way to its stamp.
-    std::unique_ptr<TInputHold> m_hold;
+    TRoadHold m_hold;
 };
 
 extern TFacturacionQNT* FacturacionQNT;

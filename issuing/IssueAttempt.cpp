@@ -136,26 +136,11 @@ std::function<void()>& WhileStampWaits() {
 
 namespace {
 
-// The attempts of this process under way: company, serie and folio.
-std::set<std::string>& AttemptsUnderWay() {
-    static std::set<std::string> attempts;
-    return attempts;
-}
-
 std::string AttemptKey(const TIssueCompany& company, const std::string& serie, int folio) {
     return company.programFolder + "|" + company.companyKey + "|" + serie + "|" + std::to_string(folio);
 }
 
-} // namespace
-
-bool AttemptUnderWay(const TIssueCompany& company, const std::string& serie, int folio) {
-    std::lock_guard<std::mutex> lock(Guard());
-    return AttemptsUnderWay().count(AttemptKey(company, serie, folio)) != 0;
-}
-
-namespace {
-
-// The documents this process sent to stamping whose stamp stayed unknown, until settled.
+// The documents of ended attempts of this process whose stamp stayed unknown, until settled.
 std::set<std::string>& LeftUnknown() {
     static std::set<std::string> left;
     return left;
@@ -350,18 +335,15 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
             throw Exception("No se pudo crear el archivo de sellado " + path + ": " + why);
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(Guard());
-        AttemptsUnderWay().insert(AttemptKey(company, serie, m_folio));
-    }
 }
 
 TAttempt::~TAttempt() {
-    {
-        std::lock_guard<std::mutex> lock(Guard());
-        AttemptsUnderWay().erase(AttemptKey(m_company, m_serie, m_folio));
-    }
     std::error_code ec;
+    if (m_opened && !m_refused && !m_stamped) {
+        // Sent and neither stamped nor refused: the next road of this program asks about it first.
+        std::lock_guard<std::mutex> lock(Guard());
+        LeftUnknown().insert(AttemptKey(m_company, m_serie, m_folio));
+    }
     if (m_stamped || (m_opened && !m_refused)) {
         // Stamped, or maybe stamped: the entry holds the sealed text, and stays open for the
         // recovery unless the filing closed it.
@@ -481,10 +463,6 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
     // entry stays open.
     m_refused = !unknown;
     out.unsettled = unknown;
-    if (unknown) {
-        std::lock_guard<std::mutex> lock(Guard());
-        LeftUnknown().insert(AttemptKey(m_company, m_serie, m_folio));
-    }
     return out;
 }
 

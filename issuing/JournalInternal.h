@@ -65,10 +65,8 @@ int OnOwnedEntry(TSession& session, const std::string& action, const std::string
 bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
                const std::string& owner);
 
-// Whether an attempt of this process holds the company's serie and folio now.
-bool AttemptUnderWay(const TIssueCompany& company, const std::string& serie, int folio);
-// Whether an attempt of this process left the stamp of the company's serie and folio unknown
-// (TSent::unsettled), and nothing settled it since.
+// Whether an ended attempt of this process left the stamp of the company's serie and folio
+// unknown (TSent::unsettled), and nothing settled it since.
 bool StampLeftUnknown(const TIssueCompany& company, const std::string& serie, int folio);
 void StampSettled(const TIssueCompany& company, const std::string& serie, int folio);
 

@@ -539,8 +539,7 @@ std::string SettleUnknownStamps(const TIssueCompany& company) {
     std::vector<std::string> waiting;
     for (TEntry entry : OpenEntries(session, key)) {
         if (entry.dueno != Token() || entry.estado != kStamping ||
-            !StampLeftUnknown(company, entry.serie, entry.folio) ||
-            AttemptUnderWay(company, entry.serie, entry.folio))
+            !StampLeftUnknown(company, entry.serie, entry.folio))
             continue;
         bool recorded = false;
         try {

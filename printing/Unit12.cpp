@@ -156,8 +156,8 @@ TForm12::TForm12(TComponent* Owner) : TForm(Owner) {
     ComboBox1->SetStyle(TComboBoxStyle::csDropDownList);
     Button2 = new TButton(GroupBox4);
     Button2->SetCaption("Agregar Personalización");
-    // The caption whole in the system's font, wider than the design's: the button grows to the left
-    // and the list of names gives up that room.
+    // The button is as wide as its caption in the system's font (at least the design's 126): it
+    // grows to the left and the list of names gives up that room.
     const int boton = std::max(126, AnchoDeBoton(*Button2));
     Button2->SetBounds(402 - boton, 18, boton, 22);
     ComboBox1->SetBounds(130, 18, 140 - (boton - 126), 22);

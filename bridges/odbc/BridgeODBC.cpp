@@ -15,7 +15,6 @@
 #include <cassert>
 #include <filesystem>
 #include <initializer_list>
-#include <memory>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -73,10 +72,7 @@ public:
     void SetBusy(bool busy) override {
         w.BitBtn4->SetEnabled(!busy);
         w.BitBtn5->SetEnabled(!busy);
-        if (!busy)
-            m_hold.reset();
-        else if (!m_hold)
-            m_hold = std::make_unique<TInputHold>(&w);
+        m_hold.Busy(&w, busy);
     }
     void ClearSale() override {
         w.ClearSale();
@@ -96,7 +92,7 @@ public:
 
 private:
     TBridge& w;
-    std::unique_ptr<TInputHold> m_hold;
+    TRoadHold m_hold;
 };
 
 } // namespace

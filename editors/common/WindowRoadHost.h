@@ -11,7 +11,6 @@
 #include "Unit9.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 template <typename Host, typename Form> class TWindowRoadHost : public Host {
@@ -23,12 +22,9 @@ public:
     void SetBusy(bool busy) override {
         f.BitBtn2->SetEnabled(!busy);
         f.BitBtn3->SetEnabled(!busy);
-        if (busy) {
-            if (!m_hold)
-                m_hold = std::make_unique<TInputHold>(&f);
+        m_hold.Busy(&f, busy);
+        if (busy)
             return;
-        }
-        m_hold.reset();
         f.Edit2->SetEnabled(true);
         if (f.BitBtn2->CanFocus())
             f.BitBtn2->SetFocus();
@@ -51,7 +47,7 @@ protected:
     Form& f;
 
 private:
-    std::unique_ptr<TInputHold> m_hold;
+    TRoadHold m_hold;
 };
 
 // The installments dialog's boxes as a window's snapshot takes them; empty without the dialog.

@@ -177,6 +177,13 @@ void TInputHold::SetNotice(const std::string& text) {
     }
 }
 
+void TRoadHold::Busy(TForm* window, bool busy) {
+    if (!busy)
+        m_hold.reset();
+    else if (!m_hold)
+        m_hold = std::make_unique<TInputHold>(window);
+}
+
 namespace vcl {
 
 bool PutOffClose(TForm* form) {

@@ -6,6 +6,7 @@
 // - the timers' ticks are skipped, and no window is freed until then.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QObject;
@@ -24,6 +25,16 @@ public:
     // What the innermost hold's window says after its caption while it waits, with the busy cursor;
     // empty gives it back its own caption.
     static void SetNotice(const std::string& text);
+};
+
+// A window's hold for the time its road runs: on when the road says it is busy, off when it is
+// done (or when this goes).
+class TRoadHold {
+public:
+    void Busy(TForm* window, bool busy);
+
+private:
+    std::unique_ptr<TInputHold> m_hold;
 };
 
 namespace vcl {

@@ -30,8 +30,8 @@ constexpr const char* kConectando = "Conectando al servidor - Espere un memento 
 // The status line's room in the design.
 constexpr int kAnchoEstado = 314;
 
-// What the status line lacks, in the window's bold font, to show "Conectando al servidor..." whole:
-// the system's fonts are wider than the design's.
+// How many pixels the status line lacks, in the window's bold font, to show "Conectando al
+// servidor..." whole; the window widens by that much.
 int FaltaAlEstado(const TFont& fuente) {
     TCanvas medida;
     medida.Font().Assign(fuente);

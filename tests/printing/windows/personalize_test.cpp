@@ -125,8 +125,8 @@ TEST_F(PersonalizeTest, NoControlIsDrawnOverItsGroupsCaption) {
     EXPECT_FALSE(w.Edit1->Widget()->geometry().intersects(w.Label2->Widget()->geometry()));
 }
 
-// "Agregar Personalización" was cut at both ends ("gregar Personalizacio"): its caption in the
-// system's font is wider than the design's button. The row keeps its order within the group.
+// "Agregar Personalización" shows its whole caption in the system's font, and the row keeps its
+// order within the group.
 TEST_F(PersonalizeTest, TheAddButtonShowsItsCaptionWhole) {
     TForm12& w = *Form12;
     w.Show();

@@ -380,7 +380,7 @@ TEST_F(UnknownStampTest, AFailureBeforeTheRequestIsPlainAndHandsTheFolioBack) {
         EXPECT_EQ(Said().find("Puede estar timbrado"), std::string::npos);
         EXPECT_EQ(requests, 0);
         EXPECT_EQ(OpenEntries(), "0");
-        // Mended, the next document takes the folio handed back.
+        // With the cause gone, the next document takes the folio handed back.
         std::ofstream(home.File("Lib/TimbradoZLQ.ini"), std::ios::trunc) << ini;
         fs::remove_all(home.File("test.xml"));
         fs::remove(home.File("ConfiTest.ini"));
