@@ -85,11 +85,11 @@ std::string Quoted(const std::string& companyKey, const char* base) {
 bool HandBack(TSession& session, const std::string& key, const std::string& serie, int folio,
               const std::string& owner) {
     TQuery q(session);
-    q.SQL.Add("update " + EntryTable(key) +
-              " set estado = :estado, dueno = null, clase = null, sellado = null, resumen = null,"
-              " solicitud = null, addenda = null, registro = null, aviso = null where serie = :serie and "
-              "folio = :folio"
-              " and dueno = :dueno and estado <> :estado2");
+    q.SQL.Add(
+        "update " + EntryTable(key) +
+        " set estado = :estado, dueno = null, clase = null, sellado = null, resumen = null,"
+        " solicitud = null, addenda = null, registro = null, aviso = null, incierto = null where serie ="
+        " :serie and folio = :folio and dueno = :dueno and estado <> :estado2");
     q.ParamByName("estado").SetAsString(kHandedBack);
     q.ParamByName("serie").SetAsString(serie);
     q.ParamByName("folio").SetAsInteger(folio);
@@ -140,22 +140,23 @@ std::string AttemptKey(const TIssueCompany& company, const std::string& serie, i
     return company.programFolder + "|" + company.companyKey + "|" + serie + "|" + std::to_string(folio);
 }
 
-// The documents of ended attempts of this process whose stamp stayed unknown, until settled.
-std::set<std::string>& LeftUnknown() {
-    static std::set<std::string> left;
-    return left;
+// The documents of this process's attempts from their reservation to their end.
+std::set<std::string>& AttemptsUnderWay() {
+    static std::set<std::string> underWay;
+    return underWay;
 }
 
 } // namespace
 
-bool StampLeftUnknown(const TIssueCompany& company, const std::string& serie, int folio) {
+bool UnderWay(const TIssueCompany& company, const std::string& serie, int folio) {
     std::lock_guard<std::mutex> lock(Guard());
-    return LeftUnknown().count(AttemptKey(company, serie, folio)) != 0;
+    return AttemptsUnderWay().count(AttemptKey(company, serie, folio)) != 0;
 }
 
-void StampSettled(const TIssueCompany& company, const std::string& serie, int folio) {
-    std::lock_guard<std::mutex> lock(Guard());
-    LeftUnknown().erase(AttemptKey(company, serie, folio));
+bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    return OnOwnedEntry(session, "update " + EntryTable(key) + " set dueno = :liberado, incierto = 1", serie,
+                        folio, Token(), kStamping,
+                        [](TQuery& q) { q.ParamByName("liberado").SetAsString(kReleased); }) == 1;
 }
 
 std::function<void(const std::string&)>& StampWaitNotice() {
@@ -163,14 +164,10 @@ std::function<void(const std::string&)>& StampWaitNotice() {
     return hook;
 }
 
-namespace {
-
 void Notice(const std::string& text) {
     if (StampWaitNotice())
         StampWaitNotice()(text);
 }
-
-} // namespace
 
 // The pause before asking again, in short slices during which the program's windows stay alive.
 static void WaitToAskAgain(std::chrono::milliseconds pause) {
@@ -204,6 +201,29 @@ std::string EntryTable(const std::string& companyKey) {
     return Quoted(companyKey, "ctr_emision");
 }
 
+namespace {
+
+void AddMissingColumn(TSession& session, const std::string& key, const char* column, const char* type) {
+    const auto has = [&] {
+        TQuery q(session);
+        q.SQL.Add("select 1 from pragma_table_info(:tabla) where name = :columna");
+        q.ParamByName("tabla").SetAsString(key + "ctr_emision");
+        q.ParamByName("columna").SetAsString(column);
+        OpenGuard open(q);
+        return !q.Eof();
+    };
+    if (has())
+        return;
+    try {
+        Exec(session, "alter table " + EntryTable(key) + " add column " + column + " " + type);
+    } catch (const std::exception&) {
+        if (!has()) // else another program added it meanwhile
+            throw;
+    }
+}
+
+} // namespace
+
 void PrepareTables(TSession& session, const std::string& key) {
     static std::set<std::pair<const TSession*, std::string>> prepared;
     {
@@ -211,27 +231,15 @@ void PrepareTables(TSession& session, const std::string& key) {
         if (prepared.count({&session, key + "|" + session.DatabasePath()}))
             return;
     }
-    Exec(session, "create table if not exists " + EntryTable(key) +
-                      " (serie text not null, folio integer not null, estado text not null, dueno text,"
-                      " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
-                      " registro text, fecha text, aviso text, primary key (serie, folio))");
-    // What the recovery last said of an entry, so that it says it once: tables of earlier versions
-    // get the column.
-    const auto hasNote = [&session, &key] {
-        TQuery q(session);
-        q.SQL.Add("select 1 from pragma_table_info(:tabla) where name = 'aviso'");
-        q.ParamByName("tabla").SetAsString(key + "ctr_emision");
-        OpenGuard open(q);
-        return !q.Eof();
-    };
-    if (!hasNote()) {
-        try {
-            Exec(session, "alter table " + EntryTable(key) + " add column aviso text");
-        } catch (const std::exception&) {
-            if (!hasNote()) // else another program added it meanwhile
-                throw;
-        }
-    }
+    Exec(session,
+         "create table if not exists " + EntryTable(key) +
+             " (serie text not null, folio integer not null, estado text not null, dueno text,"
+             " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
+             " registro text, fecha text, aviso text, incierto integer, primary key (serie, folio))");
+    // What the recovery last said of an entry, so that it says it once, and whether its stamp was
+    // left unknown: tables of earlier versions get the columns.
+    AddMissingColumn(session, key, "aviso", "text");
+    AddMissingColumn(session, key, "incierto", "integer");
     // One row per serie and folio in the folio control. Older data may hold the same folio twice:
     // the reservation keeps them apart all the same, and the key comes once they are sorted out.
     try {
@@ -298,6 +306,10 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
     {
         const RelaxedSync relaxed(session);
         TransactionGuard transaction(session); // BEGIN IMMEDIATE: no other program interleaves
+        // A stamp left unknown since the road's own look (SettleUnknownStamps) holds the next folio
+        // all the same.
+        if (const std::vector<std::string> unknown = LeftUnknownNames(session, key); !unknown.empty())
+            throw Exception(StillUnknownMessage(unknown, {}));
         const int folio = FolioToReserve(session, key, branch, serie);
         TQuery put(session);
         put.SQL.Add("insert into " + EntryTable(key) +
@@ -335,18 +347,26 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
             throw Exception("No se pudo crear el archivo de sellado " + path + ": " + why);
         }
     }
+    std::lock_guard<std::mutex> lock(Guard());
+    AttemptsUnderWay().insert(AttemptKey(company, serie, m_folio));
 }
 
 TAttempt::~TAttempt() {
-    std::error_code ec;
-    if (m_opened && !m_refused && !m_stamped) {
-        // Sent and neither stamped nor refused: the next road of this program asks about it first.
+    {
         std::lock_guard<std::mutex> lock(Guard());
-        LeftUnknown().insert(AttemptKey(m_company, m_serie, m_folio));
+        AttemptsUnderWay().erase(AttemptKey(m_company, m_serie, m_folio));
     }
+    std::error_code ec;
     if (m_stamped || (m_opened && !m_refused)) {
-        // Stamped, or maybe stamped: the entry holds the sealed text, and stays open for the
-        // recovery unless the filing closed it.
+        // Stamped, or maybe stamped: the entry holds the sealed text. Unless the filing recorded it,
+        // it is left to whoever settles it first, and it holds the company's next folio until then.
+        try {
+            if (!m_left && HoldsEntry(*m_company.session, m_company.companyKey, m_serie, m_folio))
+                LeaveUnknown(*m_company.session, m_company.companyKey, m_serie, m_folio);
+        } catch (...) {
+            // It stays this program's: its next road settles it, the recovery once it is gone.
+            WriteCause("IssueJournal: entry of " + m_serie + std::to_string(m_folio));
+        }
         fs::remove(m_sealedPath, ec);
         return;
     }
@@ -460,10 +480,60 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
     }
     out.error = stamp.error;
     // A refusal hands the folio back; nobody knows whether the service stamped an unknown one: its
-    // entry stays open.
+    // entry stays open, and the journal says at once that it holds the company's next folio.
     m_refused = !unknown;
     out.unsettled = unknown;
+    if (unknown) {
+        try {
+            m_left = LeaveUnknown(*m_company.session, m_company.companyKey, m_serie, m_folio);
+        } catch (const std::exception& e) {
+            // Left when the attempt ends, or by this program's next road.
+            WriteCause("IssueJournal: entry of " + name, e.what());
+        }
+    }
     return out;
+}
+
+std::vector<std::string> LeftUnknownNames(TSession& session, const std::string& key) {
+    std::vector<std::string> names;
+    TQuery q(session);
+    q.SQL.Add(
+        "select serie, folio from " + EntryTable(key) +
+        " where estado = :timbrando and (incierto is not null or dueno = :liberado) order by serie, folio");
+    q.ParamByName("timbrando").SetAsString(kStamping);
+    q.ParamByName("liberado").SetAsString(kReleased);
+    OpenGuard open(q);
+    for (; !q.Eof(); q.Next())
+        names.push_back(q.Fields[0].AsString() + std::to_string(q.Fields[1].AsInteger()));
+    return names;
+}
+
+namespace {
+
+std::string NameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " y " : ", ") + names[i];
+    return list;
+}
+
+} // namespace
+
+std::string StillUnknownMessage(const std::vector<std::string>& unknown,
+                                const std::vector<std::string>& asked) {
+    std::string text;
+    if (!unknown.empty())
+        text += "Aún no se sabe si " +
+                std::string(unknown.size() == 1 ? "el documento " : "los documentos ") + NameList(unknown) +
+                (unknown.size() == 1 ? " quedó timbrado" : " quedaron timbrados") +
+                ": el servicio de timbrado sigue sin dar una respuesta definitiva.\n";
+    if (!asked.empty())
+        text += "Otro programa de esta empresa está preguntando ahora al servicio de timbrado por " +
+                std::string(asked.size() == 1 ? "el documento " : "los documentos ") + NameList(asked) +
+                ".\n";
+    return text +
+           "No se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo más tarde, o "
+           "cierre y abra de nuevo el programa.";
 }
 
 std::string UnsettledMessage(const std::string& name, const TSent& sent) {

@@ -151,9 +151,10 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     out.pending = stored.pending;
     if (!stored.written) {
         problem("no se pudo guardar el documento timbrado (" + stored.error + ")" +
-                    (journal
-                         ? "; se pedirá de nuevo al servicio de timbrado y se registrará al abrir la empresa"
-                         : std::string()),
+                    (journal ? "; se pedirá de nuevo al servicio de timbrado y se registrará antes del "
+                               "siguiente documento "
+                               "de esta empresa, o al abrirla"
+                             : std::string()),
                 "");
     } else {
         out.xmlPath = stored.path;
@@ -178,7 +179,7 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     if (out.written || !journal)
         recorded =
             step(journal ? "no se pudieron registrar el folio, los registros ni las pólizas (se registrarán "
-                           "al abrir la empresa)"
+                           "antes del siguiente documento de esta empresa, o al abrirla)"
                          : "no se pudieron escribir los registros ni las pólizas",
                  [&] {
                      TransactionGuard transaction(*steps.company.session);

@@ -148,6 +148,7 @@ private:
     bool m_opened = false;
     bool m_stamped = false;
     bool m_refused = false;
+    bool m_left = false; // its stamp left unknown and its entry left to whoever settles it
 };
 
 // Whether a stamping error says the service did not answer (the document may have been stamped).
@@ -218,6 +219,7 @@ struct TRecovery {
     std::vector<std::string> handedBack; // folios handed back: "A12"
     std::vector<std::string> refused;    // of those, documents the service refused now: "A12: why"
     std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
+    bool serviceSilent = false;          // the stamping service gave no answer: no more entries asked
 };
 // A step of its own that the recovery runs after the entries (a bridge's claims on documents now
 // filed): it adds what it filed and what it could not do. A problem is said once per program.

@@ -10,6 +10,7 @@ class TQuery;
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TSession;
 
@@ -20,8 +21,10 @@ inline constexpr const char* kHandedBack = "devuelto";
 inline constexpr const char* kStamping = "timbrando";
 // The records are in; the entry closes once the document's outputs are made.
 inline constexpr const char* kRecorded = "registrado";
-// The owner of a recorded entry whose road could not make all its outputs: no lock file bears this
-// name, so any recovery takes the entry over, that of the same program included.
+// The owner of an entry that its road left to others: a recorded one whose outputs it could not
+// make, or one sent to stamping whose stamp it left unknown or could not record. No lock file bears
+// this name, so any recovery, and any road before its next folio, takes the entry over, that of the
+// same program included.
 inline constexpr const char* kReleased = "liberado";
 // The plan's name of the serie the service was asked under, when it is not the document's.
 inline constexpr const char* kStampingSerie = "timbrado.serie";
@@ -65,10 +68,23 @@ int OnOwnedEntry(TSession& session, const std::string& action, const std::string
 bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
                const std::string& owner);
 
-// Whether an ended attempt of this process left the stamp of the company's serie and folio
-// unknown (TSent::unsettled), and nothing settled it since.
-bool StampLeftUnknown(const TIssueCompany& company, const std::string& serie, int folio);
-void StampSettled(const TIssueCompany& company, const std::string& serie, int folio);
+// Whether an attempt of this process still works on the company's serie and folio: its entry is
+// under way, not left to anybody.
+bool UnderWay(const TIssueCompany& company, const std::string& serie, int folio);
+// Leaves this program's entry sent to stamping, and not recorded, to whoever settles it first
+// (kReleased), marked as a stamp not known (the `incierto` column); false when it is not this
+// program's any more.
+bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio);
+
+// The entries sent to stamping whose stamp a road left unknown or could not record ("A12"), settled
+// by nobody yet or being settled by a program now.
+std::vector<std::string> LeftUnknownNames(TSession& session, const std::string& key);
+// What a road says when documents of the company stay unknown (`unknown`) or another program asks
+// the service about them now (`asked`): no new document is made until they are settled.
+std::string StillUnknownMessage(const std::vector<std::string>& unknown,
+                                const std::vector<std::string>& asked);
+// The title notice of a road's wait for the stamping service (StampWaitNotice); empty when over.
+void Notice(const std::string& text);
 
 // The seal of a sealed text.
 std::string SealOf(const std::string& sealedText);

@@ -72,22 +72,23 @@ struct TEntry {
     std::string serie;
     int folio = 0;
     std::string estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso;
+    bool incierto = false; // its stamp was left unknown
     std::string Name() const { return serie + std::to_string(folio); }
 };
 
 std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
     std::vector<TEntry> rows;
     TQuery q(session);
-    q.SQL.Add(
-        "select serie, folio, estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso from " +
-        EntryTable(key) + " where estado <> :devuelto order by serie, folio");
+    q.SQL.Add("select serie, folio, estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso, "
+              "incierto from " +
+              EntryTable(key) + " where estado <> :devuelto order by serie, folio");
     q.ParamByName("devuelto").SetAsString(kHandedBack);
     OpenGuard open(q);
     for (; !q.Eof(); q.Next())
         rows.push_back({q.Fields[0].AsString(), q.Fields[1].AsInteger(), q.Fields[2].AsString(),
                         q.Fields[3].AsString(), q.Fields[4].AsString(), q.Fields[5].AsString(),
                         q.Fields[6].AsString(), q.Fields[7].AsString(), q.Fields[8].AsString(),
-                        q.Fields[9].AsString()});
+                        q.Fields[9].AsString(), !q.Fields[10].IsNull()});
     return rows;
 }
 
@@ -107,19 +108,22 @@ private:
     std::map<std::string, bool> m_alive;
 };
 
-// Changes the owner of an entry in one transaction; false when `from` no longer holds it open.
+// Changes the owner of an entry in one transaction; false when `from` no longer holds it open. An
+// entry sent to stamping is marked as one whose stamp is not known: while it is open, whoever holds
+// it, it holds the company's next folio.
 bool ChangeOwner(TSession& session, const std::string& key, const TEntry& entry, const std::string& from,
                  const std::string& to) {
     TransactionGuard transaction(session);
-    const bool changed =
-        OnOwnedEntry(session, "update " + EntryTable(key) + " set dueno = :a", entry.serie, entry.folio, from,
-                     entry.estado, [&to](TQuery& q) { q.ParamByName("a").SetAsString(to); }) == 1;
+    const std::string mark = entry.estado == kStamping ? ", incierto = 1" : "";
+    const bool changed = OnOwnedEntry(session, "update " + EntryTable(key) + " set dueno = :a" + mark,
+                                      entry.serie, entry.folio, from, entry.estado,
+                                      [&to](TQuery& q) { q.ParamByName("a").SetAsString(to); }) == 1;
     transaction.Commit();
     return changed;
 }
 
-// A gone program's entry becomes this program's before anything of it is written, so another
-// recovery leaves it and the files written for it alone.
+// A gone program's entry, or one left to anybody, becomes this program's before anything of it is
+// written, so another recovery leaves it and the files written for it alone.
 bool TakeOver(TSession& session, const std::string& key, const TEntry& entry) {
     return ChangeOwner(session, key, entry, entry.dueno, Token());
 }
@@ -192,7 +196,18 @@ struct TStampedFile {
     enum class State : uint8_t { Found, Waits, HandedBack } state = State::Waits;
     std::string text;
     std::string path;
-    bool asked = false; // the stamp came from asking the service now
+    bool asked = false;   // the stamp came from asking the service now
+    bool stamped = false; // it waits, stamped: its stamped text could not be stored
+    std::string why;      // what keeps it waiting
+    std::string answer;   // the service's own answer, when it gave no definite one
+    static TStampedFile Of(State state, std::string text = {}, std::string path = {}, bool asked = false) {
+        TStampedFile file;
+        file.state = state;
+        file.text = std::move(text);
+        file.path = std::move(path);
+        file.asked = asked;
+        return file;
+    }
 };
 TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TRecovery& out) {
     TSession& session = *company.session;
@@ -200,38 +215,51 @@ TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TR
     const std::string issued = StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc);
     if (auto found = FindStamped(issued, entry.serie, entry.folio, seal)) {
         RemovePendingCopy(company, found->first, found->second);
-        return {TStampedFile::State::Found, found->second, found->first};
+        return TStampedFile::Of(TStampedFile::State::Found, found->second, found->first);
     }
     if (auto found = FindStamped(PendingFolder(company.programFolder, company.issuerRfc), entry.serie,
                                  entry.folio, seal)) {
-        TStampedFile file{TStampedFile::State::Found, found->second, found->first};
+        TStampedFile file = TStampedFile::Of(TStampedFile::State::Found, found->second, found->first);
         TMovedDocument moved;
         if (MovePendingDocument(company, file.path, moved))
             file.path = moved.to;
         return file;
     }
+    // A service that gave no answer for one document is not asked for the others meanwhile: each
+    // request may wait for it for seconds, while the user waits for the opening or the road.
+    if (out.serviceSilent) {
+        TStampedFile waits;
+        waits.why = "el servicio de timbrado no respondió por otro documento; no se le preguntó por este";
+        Note(session, company.companyKey, entry, waits.why + "; se intentará de nuevo", out);
+        return waits;
+    }
     const std::string asking = TRecordPlan::Parse(entry.registro).Get(kStampingSerie);
     const TAsked asked = AskAgain(company, asking.empty() ? entry.serie : asking, entry.solicitud);
+    out.serviceSilent = out.serviceSilent || asked.transient;
     if (!asked.stamped && !asked.transient) {
         // Refused: nothing was stamped, so the folio goes back.
         if (HandBackGone(session, company.companyKey, entry, out))
             out.refused.push_back(entry.Name() + ": " + IssueStamping::RefusalMessage(asked.error));
-        return {TStampedFile::State::HandedBack, {}, {}};
+        return TStampedFile::Of(TStampedFile::State::HandedBack);
     }
     if (!asked.stamped) {
-        Note(session, company.companyKey, entry,
-             "el servicio de timbrado no respondió (" + asked.error + "); se intentará de nuevo", out);
-        return {};
+        TStampedFile waits;
+        waits.why = "el servicio de timbrado no respondió (" + asked.error + ")";
+        waits.answer = asked.error;
+        Note(session, company.companyKey, entry, waits.why + "; se intentará de nuevo", out);
+        return waits;
     }
     const std::string stamped = asked.text + entry.addenda;
     const TStored stored = StoreStamped(company.programFolder, company.issuerRfc, entry.serie, entry.folio,
                                         IssueFiling::UuidOf(stamped), stamped);
     if (!stored.written) {
-        Note(session, company.companyKey, entry,
-             "no se pudo guardar el documento timbrado (" + stored.error + "); se intentará de nuevo", out);
-        return {};
+        TStampedFile waits;
+        waits.stamped = true;
+        waits.why = "no se pudo guardar el documento timbrado (" + stored.error + ")";
+        Note(session, company.companyKey, entry, waits.why + "; se intentará de nuevo", out);
+        return waits;
     }
-    return {TStampedFile::State::Found, stamped, stored.path, true};
+    return TStampedFile::Of(TStampedFile::State::Found, stamped, stored.path, true);
 }
 
 RecordFn KindOf(const std::string& kind) {
@@ -240,9 +268,10 @@ RecordFn KindOf(const std::string& kind) {
     return it == Kinds().end() ? RecordFn() : it->second;
 }
 
-// Writes the records of an entry this program took over and marks it recorded; false when it waits.
-bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStampedFile& file,
-                 TRecovery& out) {
+// Writes the records of an entry this program took over and marks it recorded; false when it waits,
+// with the reason in `why`.
+bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStampedFile& file, TRecovery& out,
+                 std::string& why) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
     TIssueRun run;
@@ -257,10 +286,9 @@ bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStamp
     // Without its records the document is not finished: the entry waits, its file kept.
     const RecordFn record = KindOf(entry.clase);
     if (!record) {
-        Note(session, key, entry,
-             "no se conocen los registros de un documento de tipo \"" + entry.clase + "\" (archivo " +
-                 file.path + ")",
-             out);
+        why = "no se conocen los registros de un documento de tipo \"" + entry.clase + "\" (archivo " +
+              file.path + ")";
+        Note(session, key, entry, why, out);
         return false;
     }
     try {
@@ -273,7 +301,8 @@ bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStamp
         transaction.Commit();
     } catch (const std::exception& e) {
         ConsumeWaitingFolio(session, key, entry);
-        Note(session, key, entry, e.what(), out);
+        why = e.what();
+        Note(session, key, entry, why, out);
         return false;
     }
     out.filed.push_back({entry.serie, entry.folio, run.uuid, file.path, file.asked});
@@ -308,27 +337,52 @@ void FinishOutputs(const TIssueCompany& company, const TEntry& gone, TRecovery& 
         FinishRecorded(company, gone, gone.dueno, out);
 }
 
-// Finishes a gone program's entry sent to stamping, as its own.
-void FinishStamping(const TIssueCompany& company, const TEntry& gone, TRecovery& out) {
+// What came of an entry sent to stamping that this program settled.
+struct TSettled {
+    enum class State : uint8_t { Other, Recorded, HandedBack, Waits } state = State::Other;
+    bool stamped = false; // it waits, stamped
+    std::string path;     // its stamped file, when stored
+    std::string why;      // what keeps it waiting
+    std::string answer;   // the service's own answer, when it gave no definite one
+};
+
+// Finishes an entry sent to stamping whose owner is gone (or left it to anybody), as its own: its
+// stamp found on disk or asked of the service again, and recorded, or its folio handed back. One
+// that waits goes back to `giveBackTo`.
+TSettled FinishStamping(const TIssueCompany& company, const TEntry& gone, const std::string& giveBackTo,
+                        TRecovery& out) {
     TSession& session = *company.session;
+    TSettled settled;
     if (!TakeOver(session, company.companyKey, gone))
-        return; // another recovery has it
+        return settled; // another recovery has it
     TEntry entry = gone;
     entry.dueno = Token();
-    bool done = false;
-    bool recorded = false;
     try {
         const TStampedFile file = StampedFileOf(company, entry, out);
-        done = file.state == TStampedFile::State::HandedBack;
-        recorded = file.state == TStampedFile::State::Found && RecordTaken(company, entry, file, out);
+        settled.stamped = file.stamped || file.state == TStampedFile::State::Found;
+        settled.path = file.path;
+        settled.why = file.why;
+        settled.answer = file.answer;
+        if (file.state == TStampedFile::State::HandedBack)
+            settled.state = TSettled::State::HandedBack;
+        else if (file.state == TStampedFile::State::Found &&
+                 RecordTaken(company, entry, file, out, settled.why))
+            settled.state = TSettled::State::Recorded;
+        else
+            settled.state = TSettled::State::Waits;
     } catch (const std::exception& e) {
+        settled.state = TSettled::State::Waits;
+        settled.why = e.what();
         Note(session, company.companyKey, entry, e.what(), out);
     }
     // Recorded: its outputs follow, and the next recovery makes them when they fail.
-    if (recorded)
-        FinishRecorded(company, entry, gone.dueno, out);
-    else if (!done)
-        GiveBack(session, company.companyKey, gone);
+    if (settled.state == TSettled::State::Recorded) {
+        FinishRecorded(company, entry, kReleased, out);
+    } else if (settled.state == TSettled::State::Waits) {
+        entry.dueno = giveBackTo;
+        GiveBack(session, company.companyKey, entry);
+    }
+    return settled;
 }
 
 // The folders of the program folder, besides the work folder and the issued and pending documents'
@@ -519,7 +573,7 @@ TRecovery Recover(const TIssueCompany& company) {
             else if (entry.estado != kStamping)
                 HandBackGone(session, key, entry, out);
             else
-                FinishStamping(company, entry, out);
+                FinishStamping(company, entry, entry.dueno, out);
         } catch (const std::exception& e) {
             Note(session, key, entry, e.what(), out);
         }
@@ -535,27 +589,51 @@ std::string SettleUnknownStamps(const TIssueCompany& company) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
     PrepareTables(session, key);
+    TOwners owners(WorkFolder(company.programFolder));
     TRecovery out;
-    std::vector<std::string> waiting;
-    for (TEntry entry : OpenEntries(session, key)) {
-        if (entry.dueno != Token() || entry.estado != kStamping ||
-            !StampLeftUnknown(company, entry.serie, entry.folio))
+    std::vector<std::string> waiting, asked, lines;
+    bool stampedWaits = false;
+    for (const TEntry& entry : OpenEntries(session, key)) {
+        if (entry.estado != kStamping || UnderWay(company, entry.serie, entry.folio))
             continue;
-        bool recorded = false;
-        try {
-            const TStampedFile file = StampedFileOf(company, entry, out);
-            if (file.state == TStampedFile::State::Waits)
-                waiting.push_back(entry.Name());
-            else
-                StampSettled(company, entry.serie, entry.folio);
-            recorded = file.state == TStampedFile::State::Found && RecordTaken(company, entry, file, out);
-        } catch (const std::exception& e) {
-            Note(session, key, entry, e.what(), out);
-            waiting.push_back(entry.Name());
+        // Another program sending it now, or asking about it now.
+        if (entry.dueno != Token() && owners.Alive(entry.dueno)) {
+            if (entry.incierto)
+                asked.push_back(entry.Name());
+            continue;
         }
-        // Its outputs follow as the road's would; when they fail, any recovery makes them later.
-        if (recorded)
-            FinishRecorded(company, entry, kReleased, out);
+        // Left by a road of this program or of any other, or by a program that is gone: settled here
+        // as the recovery does.
+        Notice("Preguntando de nuevo al servicio de timbrado por el documento " + entry.Name());
+        TSettled settled;
+        try {
+            settled = FinishStamping(company, entry, kReleased, out);
+        } catch (const std::exception& e) {
+            settled.state = TSettled::State::Waits;
+            settled.why = e.what();
+        }
+        Notice(std::string());
+        if (settled.state == TSettled::State::Other) {
+            asked.push_back(entry.Name()); // another program took it over meanwhile
+        } else if (settled.state == TSettled::State::Waits && settled.stamped) {
+            lines.push_back(
+                "El documento " + entry.Name() + " quedó timbrado, pero " +
+                (settled.path.empty()
+                     ? settled.why
+                     : "no quedó registrado (" + settled.why + "); su archivo es " + settled.path) +
+                ". Se intentará de nuevo antes del siguiente documento de esta empresa, o al abrirla.");
+            waiting.push_back(entry.Name());
+            stampedWaits = true;
+        } else if (settled.state == TSettled::State::Waits) {
+            waiting.push_back(entry.Name());
+            lines.push_back(
+                "Aún no se sabe si el documento " + entry.Name() +
+                " quedó timbrado: el servicio de timbrado sigue sin dar una respuesta definitiva" +
+                (!settled.answer.empty() ? " (" + settled.answer + ")"
+                 : settled.why.empty()   ? std::string()
+                                         : " (" + settled.why + ")") +
+                ".");
+        }
     }
     std::string text;
     for (const TRecovered& d : out.filed)
@@ -568,26 +646,26 @@ std::string SettleUnknownStamps(const TIssueCompany& company) {
                 "\nNo quedó timbrado y su folio se devolvió.\n";
     if (!out.outputs.empty())
         text += OutputsMessage(out.outputs, "Se hicieron su PDF y sus demás salidas:") + "\n";
-    // What keeps a document unknown is said with it below.
+    // What keeps a document waiting is said with it below.
     for (const std::string& p : out.problems)
         if (std::none_of(waiting.begin(), waiting.end(),
                          [&p](const std::string& name) { return p.rfind(name + ": ", 0) == 0; }))
             text += "Queda pendiente: " + p + "\n";
-    if (!waiting.empty()) {
-        std::string names;
-        for (const std::string& name : waiting)
-            names += (names.empty() ? "" : ", ") + name;
-        text +=
-            "Aún no se sabe si " + std::string(waiting.size() == 1 ? "el documento " : "los documentos ") +
-            names + (waiting.size() == 1 ? " quedó timbrado" : " quedaron timbrados") +
-            ": el servicio de timbrado sigue sin dar una respuesta definitiva. No se emitirá otro documento "
-            "de esta empresa hasta saberlo: vuelva a intentarlo más tarde, o cierre y abra de nuevo el "
-            "programa.\n";
-    } else if (!text.empty()) {
-        text += "No se generó el documento nuevo: revise si todavía hace falta y vuelva a generarlo.\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
+    if (!waiting.empty() || !asked.empty()) {
+        if (!asked.empty())
+            text += StillUnknownMessage({}, asked);
+        else
+            text += "No se emitirá otro documento de esta empresa hasta " +
+                    std::string(!stampedWaits         ? "saberlo"
+                                : waiting.size() == 1 ? "terminar de guardarlo"
+                                                      : "terminar de guardarlos") +
+                    ": vuelva a intentarlo más tarde, o cierre y abra de nuevo el programa.";
+        return text;
     }
     if (!text.empty())
-        text.pop_back();
+        text += "No se generó el documento nuevo: revise si todavía hace falta y vuelva a generarlo.";
     return text;
 }
 

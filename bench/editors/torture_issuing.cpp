@@ -183,6 +183,10 @@ struct ChildWorld {
         IssueStamping::Call = client.AsCall();
         session.Open(o.folder + "/db/ZLQ.sqlite");
         company = roadtest::CompanyOf(session, o.folder, kKey);
+        // As the program: a document whose stamp a road left unknown is recorded by the next road
+        // or recovery of any kind.
+        IssueJournal::RegisterBuiltInKinds();
+        IssueJournal::RegisterBridgeKinds();
     }
     const CurrentFolder here;
     unattended::Answers answers;
@@ -308,8 +312,6 @@ int TxtChild(const Options& o) {
 
 int RecoverChild(const Options& o) {
     ChildWorld world(o);
-    IssueJournal::RegisterBuiltInKinds();
-    IssueJournal::RegisterBridgeKinds();
     const IssueJournal::TRecovery r = IssueJournal::Recover(world.company);
     for (const std::string& p : r.problems)
         std::cerr << "recovery: " << p << "\n";

@@ -153,7 +153,9 @@ TEST_F(JournalRecoveryTest, ARecordTheTablesRefuseIsSaidOnceAndItsFolioCounts) {
     ExecSql("create trigger lleno before insert on " + Table("CFD_Reports") +
             " begin select raise(abort, 'CHECK constraint failed: length(\"total\") <= 13'); end");
     Issue();
-    EXPECT_NE(Said().find("se registrarán al abrir la empresa"), std::string::npos) << Said();
+    EXPECT_NE(Said().find("se registrarán antes del siguiente documento de esta empresa, o al abrirla"),
+              std::string::npos)
+        << Said();
     IssueJournal::EndProgramForTesting();
 
     const IssueJournal::TRecovery once = IssueJournal::Recover(Company());

@@ -457,21 +457,19 @@ TEST_F(EditorRoadTest, AStampLeftUnknownClearsTheWindowAndAPressAgainIssuesNothi
         EXPECT_TRUE(dialogs.AllAnswered());
         f->Close();
         Procesa();
-        // Each case ends its program: while a document of its own stays unknown, a program
-        // issues no new one (PressAgainTest).
-        IssueJournal::EndProgramForTesting();
-    }
-    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 0);
-    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), folio - 1);
 
-    // The next opening of the program stamps and records each document once.
-    IssueJournal::EndProgramForTesting();
-    journaltest::RegisterDocumentKinds();
-    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
-    const std::string message = IssueJournal::RecoveryMessage(recovery);
-    ASSERT_EQ(recovery.filed.size(), 3u) << message;
-    EXPECT_EQ(message.rfind("Se pidió de nuevo al servicio de timbrado el timbre de documentos", 0), 0u)
-        << message;
+        // The next opening of the program stamps and records the document once. Until then no
+        // new document of the company is issued (PressAgainTest).
+        IssueJournal::EndProgramForTesting();
+        journaltest::RegisterDocumentKinds();
+        const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
+        const std::string message = IssueJournal::RecoveryMessage(recovery);
+        ASSERT_EQ(recovery.filed.size(), 1u) << message;
+        EXPECT_EQ(recovery.filed[0].folio, folio);
+        EXPECT_EQ(message.rfind("Se pidió de nuevo al servicio de timbrado el timbre de documentos", 0), 0u)
+            << message;
+    }
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 3);
     EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1,A2,A3");
 }
@@ -570,8 +568,8 @@ TEST_F(EditorRoadTest, FailuresAfterTheStampKeepTheFileAndConsumeTheFolio) {
     f->BitBtn2Click(f->BitBtn2);
     const std::string second = report();
     EXPECT_NE(
-        second.find("no se pudieron registrar el folio, los registros ni las pólizas (se registrarán al "
-                    "abrir la empresa)"),
+        second.find("no se pudieron registrar el folio, los registros ni las pólizas (se registrarán antes "
+                    "del siguiente documento de esta empresa, o al abrirla)"),
         std::string::npos)
         << second;
     EXPECT_NE(second.find(home.File("xmlexped/AAA010101AAA/A2-")), std::string::npos) << second;

@@ -6,6 +6,7 @@
 
 #include "JournalRoadFixture.h"
 
+#include "Exceptions.h"
 #include "HeldDatabase.h"
 #include "IssueJournal.h"
 #include "JournalChecks.h"
@@ -13,6 +14,10 @@
 #include "bstr.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -61,6 +66,12 @@ public:
     std::string Folios() {
         return Sql("select coalesce(group_concat(folio), '') from (select folio from " + Table("ctr_folios") +
                    " where folio > 0 order by folio)");
+    }
+
+    // A table of the records set aside under another name, and put back.
+    void SetTableAside(const std::string& base, bool aside) {
+        ExecSql(aside ? "alter table " + Table(base) + " rename to aparte"
+                      : "alter table aparte rename to " + Table(base));
     }
 
     int requests = 0;
@@ -389,3 +400,186 @@ TEST_F(UnknownStampTest, AFailureBeforeTheRequestIsPlainAndHandsTheFolioBack) {
         EXPECT_EQ(Folios(), folios);
     }
 }
+
+// Whether a stamp is unknown lives in the journal, not in the program that sent it: after a
+// restart, and whoever left it, the next press settles it before any new folio.
+TEST_F(UnknownStampTest, AfterARestartTheSameSaleIsNeverIssuedTwice) {
+    Answer({kBusy});
+    ASSERT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    ASSERT_NE(Said().find(kUnknown), std::string::npos) << Said();
+
+    // "Salir", and the program opened again while the ledger is still busy.
+    IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
+    const std::string opening = IssueJournal::RecoveryMessage(IssueJournal::Recover(Company()));
+    EXPECT_NE(opening.find("Quedan pendientes:\n- A1: el servicio de timbrado no respondió"),
+              std::string::npos)
+        << opening;
+    EXPECT_EQ(OpenEntries(), "1");
+
+    // The ledger freed, the same sale typed again: the earlier document is filed, none is made.
+    dialogs.ClearCalls();
+    Answer({""});
+    EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 2u) << Said();
+    EXPECT_EQ(said[1].rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
+        << said[1];
+    EXPECT_NE(said[1].find("No se generó el documento nuevo"), std::string::npos) << said[1];
+    EXPECT_EQ(Stamps(), 1);
+    EXPECT_EQ(Folios(), "1");
+    EXPECT_EQ(OpenEntries(), "0");
+    EXPECT_EQ(Files(Issued(), "A1-", ".xml").size(), 1u);
+
+    // The user decides to issue it: the next folio.
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+    EXPECT_EQ(Folios(), "1,2");
+    journaltest::RecoverOnce(Company(), 0, "");
+}
+
+namespace {
+
+// Another program of the company, alive: it holds the lock of its owner token in the work folder.
+class OtherProgram {
+public:
+    OtherProgram(const std::string& programFolder, const std::string& token)
+        : m_path(programFolder + "/trabajo/" + token + ".lock") {
+        fs::create_directories(programFolder + "/trabajo");
+        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
+    }
+    ~OtherProgram() { End(); }
+    bool Held() const { return m_held; }
+    // It ends as a killed program does: its lock file stays, free.
+    void End() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+} // namespace
+
+// A document of another program whose stamp is unknown holds this program's next folio: while that
+// program asks the service about it, and after it ended without knowing.
+TEST_F(UnknownStampTest, AnotherProgramsUnknownStampHoldsTheNextFolio) {
+    Answer({kBusy});
+    ASSERT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    ASSERT_NE(Said().find(kUnknown), std::string::npos) << Said();
+    // No folio is reserved past it, whatever road asks (the reservation itself looks too).
+    EXPECT_THROW(IssueJournal::TAttempt(Company(), "MATRIZ", "A", "factura"), std::exception);
+
+    const std::string token = "p999999-0123abcd4567ef89";
+    OtherProgram other(home.Path(), token);
+    ASSERT_TRUE(other.Held());
+    ExecSql("update " + IssueJournal::EntryTable(kClave) + " set dueno = '" + token + "' where folio = 1");
+
+    // The other program asks the service about A1 now: nothing new, and the message names it.
+    dialogs.ClearCalls();
+    Answer({""});
+    EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 2u) << Said();
+    EXPECT_EQ(
+        said[1].rfind("Otro programa de esta empresa está preguntando ahora al servicio de timbrado por "
+                      "el documento A1.\nNo se emitirá otro documento de esta empresa",
+                      0),
+        0u)
+        << said[1];
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(Stamps(), 0);
+
+    // It ends without knowing: this program settles A1 before its next folio.
+    other.End();
+    dialogs.ClearCalls();
+    Answer({""});
+    EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    said = Textos();
+    ASSERT_EQ(said.size(), 2u) << Said();
+    EXPECT_EQ(said[1].rfind("El documento A1 quedó timbrado", 0), 0u) << said[1];
+    EXPECT_EQ(Stamps(), 1);
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+    EXPECT_EQ(Folios(), "1,2");
+    fs::remove(home.File("trabajo/" + token + ".lock"));
+}
+
+namespace {
+
+// What keeps the press again from finishing an earlier document the service stamped meanwhile.
+struct UnfinishedCase {
+    const char* what;
+    std::function<void(UnknownStampTest&)> arrange, restore;
+    std::string says; // what the press says of A1
+};
+
+} // namespace
+
+class UnfinishedStampTest : public UnknownStampTest, public ::testing::WithParamInterface<UnfinishedCase> {};
+
+// A document counts as settled only once it is recorded: stamped but not stored, or stored but not
+// recorded, it still holds the next folio, and the message says it was stamped and what is missing.
+TEST_P(UnfinishedStampTest, AStampedDocumentHoldsTheNextFolioUntilRecorded) {
+    const UnfinishedCase& c = GetParam();
+    Answer({kBusy});
+    ASSERT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    ASSERT_NE(Said().find(kUnknown), std::string::npos) << Said();
+
+    c.arrange(*this);
+    for (int press = 0; press < 2; ++press) {
+        dialogs.ClearCalls();
+        Answer({""});
+        EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+        const std::vector<std::string> said = Textos();
+        ASSERT_EQ(said.size(), 2u) << Said();
+        EXPECT_EQ(said[1].rfind("El documento A1 quedó timbrado, pero " + c.says, 0), 0u) << said[1];
+        EXPECT_NE(said[1].find("No se emitirá otro documento de esta empresa hasta terminar de guardarlo"),
+                  std::string::npos)
+            << said[1];
+        EXPECT_EQ(said[1].find("Aún no se sabe"), std::string::npos) << said[1];
+        EXPECT_EQ(Stamps(), 1); // asked again, the service gives the same stamp
+        EXPECT_EQ(OpenEntries(), "1");
+    }
+    c.restore(*this);
+
+    dialogs.ClearCalls();
+    Answer({""});
+    EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    EXPECT_EQ(Textos().back().rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0),
+              0u)
+        << Said();
+    EXPECT_EQ(OpenEntries(), "0");
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+    EXPECT_EQ(Folios(), "1,2");
+    EXPECT_EQ(Stamps(), 2);
+    EXPECT_EQ(Files(Issued(), "", ".xml").size(), 2u);
+    EXPECT_EQ(Sql("select count(distinct uuid) from " + Table("CFD_Reports")), "2");
+    journaltest::RecoverOnce(Company(), 0, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnfinishedStampTest,
+    ::testing::Values(
+        // A table that refuses the records (as one held by another program longer than it waits).
+        UnfinishedCase{
+            "records refused", [](UnknownStampTest& t) { t.SetTableAside("IVAComprobante", true); },
+            [](UnknownStampTest& t) { t.SetTableAside("IVAComprobante", false); }, "no quedó registrado ("},
+        // A disk that takes nothing: neither the issued documents' folder nor the pending one.
+        UnfinishedCase{"not stored",
+                       [](UnknownStampTest& t) {
+                           fs::remove_all(t.Issued());
+                           fs::remove_all(t.Pending());
+                           fs::create_directories(fs::path(t.Pending()).parent_path());
+                           std::ofstream(t.Issued()) << "";
+                           std::ofstream(t.Pending()) << "";
+                       },
+                       [](UnknownStampTest& t) {
+                           fs::remove(t.Issued());
+                           fs::remove(t.Pending());
+                       },
+                       "no se pudo guardar el documento timbrado ("}),
+    [](const ::testing::TestParamInfo<UnfinishedCase>& info) { return "Case" + std::to_string(info.index); });
