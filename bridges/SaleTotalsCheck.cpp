@@ -81,9 +81,9 @@ std::vector<std::string> CheckTotals(const std::string& sale, const TSaleTotals&
         const TSaleLine& line = t.lines[i];
         const std::string at = prefix + "la partida " + std::to_string(i + 1) + " tiene ";
         if (line.cantidad < 0)
-            faults.push_back(at + "una cantidad negativa (" + FloatToStr(line.cantidad) + ").");
+            faults.push_back(at + "una cantidad negativa (" + Shown(line.cantidad) + ").");
         if (line.valorUnitario < 0)
-            faults.push_back(at + "un precio negativo (" + FloatToStr(line.valorUnitario) + ").");
+            faults.push_back(at + "un precio negativo (" + Shown(line.valorUnitario) + ").");
         if (line.importe < 0)
             faults.push_back(at + "un importe negativo (" + Shown(line.importe) + ").");
     }

@@ -160,16 +160,20 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
 std::string OutputsMessage(const std::vector<TOutputsMade>& made, const std::string& heading) {
     if (made.empty())
         return {};
+    // What was made first; what needs a person apart, so that no line reads as done and not done.
     std::string text = heading;
+    std::string left;
     for (const TOutputsMade& d : made) {
-        text +=
-            "\n- " + d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " + d.path + ")";
+        const std::string name = d.serie + std::to_string(d.folio);
+        text += "\n- " + name + " con UUID " + d.uuid + " (archivo " + d.path + ")";
         if (d.leftToUser.empty())
             continue;
-        text += "; no se hizo, hágalo desde el reporte mensual: ";
+        left += "\n- " + name + ": ";
         for (size_t i = 0; i < d.leftToUser.size(); ++i)
-            text += (i ? ", " : "") + d.leftToUser[i];
+            left += (i ? ", " : "") + d.leftToUser[i];
     }
+    if (!left.empty())
+        text += "\nQueda por hacer lo que necesita a una persona; hágalo desde el reporte mensual:" + left;
     return text;
 }
 

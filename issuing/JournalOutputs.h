@@ -53,7 +53,8 @@ struct TRecordedEntry {
 // the document only waits in the pending folder.
 bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& entry, TRecovery& out,
                          std::string& why);
-// The message's lines of the documents whose outputs the recovery made, under `heading`.
+// The message's lines of the documents whose outputs the recovery made, under `heading`; then,
+// apart, what of each needs a person and is left to the user.
 std::string
 OutputsMessage(const std::vector<TOutputsMade>& made,
                const std::string& heading = "Se hicieron el PDF y las demás salidas de documentos "

@@ -105,6 +105,17 @@ void CheckTaxRows(const TSaleLoader& sale, const TTaxRows& rows, std::vector<std
                                  words);
     if (TImpuestos* taxes = c.GetImpuestos()) {
         auto* transfers = taxes->GetTraslados();
+        // The document writes its list of transfers whenever it carries a tax total, and that list
+        // takes at least one transfer.
+        const std::string transferred = Trim(c.GetTotalImpuestosTrasladados());
+        const std::string withheld = Trim(c.GetTotalImpuestosRetenidos());
+        if (transfers->Count() == 0 && !(transferred.empty() && withheld.empty()))
+            faults.push_back("Venta " + key +
+                             ": sus renglones de impuestos no tienen ningún traslado de IVA o IEPS, y el "
+                             "comprobante pide al menos uno porque lleva el total de impuestos " +
+                             (transferred.empty() ? "retenidos del encabezado (" + withheld
+                                                  : "trasladados del encabezado (" + transferred) +
+                             ").");
         for (int i = 0; i < transfers->Count(); ++i) {
             const TTraslado& t = *transfers->Objects(i);
             double rate = 0;
@@ -183,9 +194,16 @@ std::string TypeMismatchMessage(const std::string& sale, const std::string& read
 
 TSaleRefusal NoLinesRefusal(const TSaleLoader& sale, const std::string& expectedType) {
     const std::string type = sale.Comprobante ? sale.Comprobante->GetTipoDeComprobante() : std::string();
-    if (!sale.Done.header && !type.empty() && type != expectedType)
-        return {SaleRefusal::TypeMismatch, TypeMismatchMessage(sale.SaleKey, type, expectedType)};
     const std::string prefix = "Venta " + sale.SaleKey + ": ";
+    // The load stopped at the type (an empty one too): no reader after the header ran.
+    if (sale.Done.typeRefused) {
+        if (type != expectedType)
+            return {SaleRefusal::TypeMismatch, TypeMismatchMessage(sale.SaleKey, type, expectedType)};
+        // The series was changed to the sale's type after the search.
+        return {SaleRefusal::TypeMismatch,
+                prefix + "se buscó con una serie de otro tipo de comprobante y solo se leyó su "
+                         "encabezado; búsquela de nuevo."};
+    }
     if (!sale.Done.lines)
         return {SaleRefusal::Figures,
                 prefix + "no se leyeron sus partidas (consulta de detalle Query_GlobalDetalle)."};

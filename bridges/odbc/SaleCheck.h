@@ -4,8 +4,9 @@
 // sale, the column and the value that was missing), its voucher type is the series' one, every
 // amount reads as a number (the refusal names the column and its value), its header totals are
 // those of its lines and taxes with no amount negative (BridgeSale::CheckTotals), each tax total of
-// the header is the sum of its tax rows, every IVA rate is one the program offers, and its exchange
-// rate is above 0.
+// the header is the sum of its tax rows, a tax total comes with at least one IVA or IEPS transfer
+// (the document's list of transfers cannot be empty), every IVA rate is one the program offers, and
+// its exchange rate is above 0.
 
 #include "SaleLoader.h"
 
@@ -34,7 +35,8 @@ struct TSaleRefusal {
 std::optional<TSaleRefusal> CheckSale(const TSaleLoader& sale, const std::string& expectedType);
 
 // Why a loaded sale without lines cannot be issued: its voucher type was not the series' one (the
-// load stopped before its lines), its lines were not read, or it has none.
+// load stopped before its lines; the series may have changed since), its lines were not read, or it
+// has none.
 TSaleRefusal NoLinesRefusal(const TSaleLoader& sale, const std::string& expectedType);
 
 // Once the sale is checked: the totals the document writes become the sums of the parts it writes

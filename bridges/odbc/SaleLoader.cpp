@@ -283,6 +283,7 @@ TSaleLoader::LoadResult TSaleLoader::LoadWholeSale(const std::string& saleKey, c
 
     const std::string customerKey = LoadSaleHeader(saleKey);
     if (customerKey == kInvalidVoucherType) {
+        Done.typeRefused = true;
         WarnReader(TypeMismatchMessage(saleKey, Comprobante->GetTipoDeComprobante(), ExpectedVoucherType));
         return LoadResult::TypeMismatch;
     }

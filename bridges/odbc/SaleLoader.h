@@ -77,6 +77,8 @@ struct TReadersDone {
     bool address = false;
     bool lines = false;
     bool taxes = false;
+    // The header's voucher type was not the series': the load stopped there, no other reader ran.
+    bool typeRefused = false;
 };
 
 class TSaleLoader {

@@ -39,7 +39,8 @@ std::string FirstControl(TSession& session, const std::string& key, const std::s
 } // namespace
 
 std::optional<TSaeRow> QueryCustomer(TSession& session, const std::string& query, const std::string& rfc) {
-    const std::optional<BoundQuery> bound = BindPlaceholders(query, {{"$IDCLIENTE$", rfc}});
+    // Blanks typed or pasted around the RFC are no part of it.
+    const std::optional<BoundQuery> bound = BindPlaceholders(query, {{"$IDCLIENTE$", Trim(rfc)}});
     if (!bound)
         throw Exception("El RFC no puede ir en la consulta del cliente");
     TQuery q(session);
@@ -86,7 +87,7 @@ TSaeCustomerAddress LoadCustomerAddress(TSession& session, const std::string& rf
     TQuery q(session);
     q.SQL.Add("select razon, rfc, direccion, noe, noi, colonia, cp, loc, mun, edo, pais, mail from "
               "\"dbclientes\" where rfc = :rfc collate ES_CI order by rowid limit 1");
-    q.ParamByName("rfc").SetAsString(rfc);
+    q.ParamByName("rfc").SetAsString(Trim(rfc));
     OpenGuard open(q);
     if (q.Eof())
         return a;

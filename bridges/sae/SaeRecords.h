@@ -16,12 +16,13 @@ namespace SaeRecords {
 
 using Factura_BQNT::TSaeRow;
 
-// Runs the settings file's customer query with "$IDCLIENTE$" bound to `rfc`: the columns of its
-// rows by name, ASCII letters upper-cased (a later row wins); nothing when no row came back. A
-// query whose placeholder cannot be bound, or that fails, raises.
+// Runs the settings file's customer query with "$IDCLIENTE$" bound to `rfc` without the blanks
+// around it: the columns of its rows by name, ASCII letters upper-cased (a later row wins); nothing
+// when no row came back. A query whose placeholder cannot be bound, or that fails, raises.
 std::optional<TSaeRow> QueryCustomer(TSession& session, const std::string& query, const std::string& rfc);
 
-// The customer's address from the client table (rfc compared without letter case).
+// The customer's address from the client table (rfc compared without letter case and without the
+// blanks around it).
 struct TSaeCustomerAddress {
     bool found = false;
     std::string razon, rfc, direccion, noe, nint, colonia, cp, localidad, mun, edo, pais, mail;

@@ -6,6 +6,7 @@
 #include "RoadFixture.h"
 #include "StoppedRoad.h"
 
+#include "JournalOutputs.h"
 #include "Pelvora.h"
 #include "bstr.h"
 
@@ -70,7 +71,7 @@ TEST_P(RecoveredInvoiceOutputsTest, TheRecoveryMakesTheOutputsOfTheDocumentIssue
     if (*c.left) {
         EXPECT_NE(text.find(c.left), std::string::npos) << text;
     } else {
-        EXPECT_EQ(text.find("no se hizo"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Queda por hacer"), std::string::npos) << text;
     }
 }
 
@@ -78,10 +79,42 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, RecoveredInvoiceOutputsTest,
     ::testing::Combine(
         ::testing::Values(InvoiceCase{"the window's cash invoice", true, 0,
-                                      "no se hizo, hágalo desde el reporte mensual: verlo e imprimirlo"},
-                          InvoiceCase{"the window's parent of installments", true, 1, "verlo e imprimirlo"},
+                                      "\nQueda por hacer lo que necesita a una persona; hágalo desde el "
+                                      "reporte mensual:\n- A1: verlo e imprimirlo"},
+                          InvoiceCase{"the window's parent of installments", true, 1,
+                                      "- A1: verlo e imprimirlo"},
                           InvoiceCase{"the TXT drop folder's invoice", false, 0, ""}),
         ::testing::Values(StopAt::Stamp, StopAt::Rows)));
+
+// The message says what was made, then apart what of it is left to a person: no line reads as done
+// and not done.
+TEST(RecoveredOutputsMessage, SaysWhatWasMadeThenWhatIsLeftToAPerson) {
+    const IssueJournal::TOutputsMade a3{"A", 3, "U-3", "/x/A3.xml", {"verlo e imprimirlo"}};
+    const IssueJournal::TOutputsMade a4{"A", 4, "U-4", "/x/A4.xml", {}};
+    const IssueJournal::TOutputsMade b5{
+        "B", 5, "U-5", "/x/B5.xml", {"imprimir el ticket", "enviarlo por correo"}};
+    const std::string left =
+        "Queda por hacer lo que necesita a una persona; hágalo desde el reporte mensual:";
+    struct Case {
+        const char* name;
+        std::vector<IssueJournal::TOutputsMade> made;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"nothing made", {}, ""},
+        {"nothing left", {a4}, "Hechas:\n- A4 con UUID U-4 (archivo /x/A4.xml)"},
+        {"one left",
+         {a3},
+         "Hechas:\n- A3 con UUID U-3 (archivo /x/A3.xml)\n" + left + "\n- A3: verlo e imprimirlo"},
+        {"some left, each named once under its heading",
+         {a3, a4, b5},
+         "Hechas:\n- A3 con UUID U-3 (archivo /x/A3.xml)\n- A4 con UUID U-4 (archivo /x/A4.xml)\n"
+         "- B5 con UUID U-5 (archivo /x/B5.xml)\n" +
+             left + "\n- A3: verlo e imprimirlo\n- B5: imprimir el ticket, enviarlo por correo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IssueJournal::OutputsMessage(c.made, "Hechas:"), c.message) << c.name;
+}
 
 // An output that cannot be made keeps the document's entry open: the road says so, and every
 // opening names the document again and tries once more, until the output is made.

@@ -52,7 +52,7 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
              t.importe = "-16.00";
          },
          kFigures,
-         "Venta V-3: la partida 1 tiene un precio negativo (-50).\n"
+         "Venta V-3: la partida 1 tiene un precio negativo (-50.00).\n"
          "Venta V-3: la partida 1 tiene un importe negativo (-100.00).\n"
          "Venta V-3: el subtotal es negativo (-100.00).\n"
          "Venta V-3: el total de impuestos trasladados es negativo (-16.00).\n"
@@ -101,7 +101,9 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          "de "
          "impuestos 0.00 (diferencia 16.00).\n"
          "Venta V-13: el total de impuestos retenidos del encabezado 0.00 no es la suma de sus renglones de "
-         "impuestos 10.67 (diferencia -10.67)."},
+         "impuestos 10.67 (diferencia -10.67).\n"
+         "Venta V-13: sus renglones de impuestos no tienen ningún traslado de IVA o IEPS, y el comprobante "
+         "pide al menos uno porque lleva el total de impuestos trasladados del encabezado (16.00)."},
         {"negative discount",
          [](SaleHeader& h, SaleLine&, SaleTax&) {
              h.descuento = "-0.01";
@@ -115,6 +117,32 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          kIncomplete + "\nVenta V-16, columna id_Rfc: vacía; la venta no nombra a su cliente."},
         {"total left empty", [](SaleHeader& h, SaleLine&, SaleTax&) { h.total = ""; }, kExtraction,
          kIncomplete + "\nVenta V-17, columna total: vacía."},
+        {"negative quantity of six decimals, shown as written",
+         [](SaleHeader&, SaleLine& l, SaleTax&) { l.cantidad = "-0.000001"; }, kFigures,
+         "Venta V-18: la partida 1 tiene una cantidad negativa (-0.000001)."},
+        {"negative price of six decimals, shown as written",
+         [](SaleHeader&, SaleLine& l, SaleTax&) { l.precio = "-0.000001"; }, kFigures,
+         "Venta V-19: la partida 1 tiene un precio negativo (-0.000001)."},
+        {"transferred total of 0.00 without a transfer row",
+         [](SaleHeader& h, SaleLine&, SaleTax& t) {
+             h.trasladados = "0.00";
+             h.retenidos = "0.00";
+             h.total = "100.00";
+             t = {"0", "ISR", "", "0.00"};
+         },
+         kFigures,
+         "Venta V-20: sus renglones de impuestos no tienen ningún traslado de IVA o IEPS, y el comprobante "
+         "pide al menos uno porque lleva el total de impuestos trasladados del encabezado (0.00)."},
+        {"withheld total only, without a transfer row",
+         [](SaleHeader& h, SaleLine&, SaleTax& t) {
+             h.trasladados = "";
+             h.retenidos = "10.00";
+             h.total = "90.00";
+             t = {"0", "ISR", "", "10.00"};
+         },
+         kFigures,
+         "Venta V-21: sus renglones de impuestos no tienen ningún traslado de IVA o IEPS, y el comprobante "
+         "pide al menos uno porque lleva el total de impuestos retenidos del encabezado (10.00)."},
     };
     int n = 0;
     for (const RefusedCase& c : cases) {
@@ -191,21 +219,45 @@ TEST_F(BridgeFiguresTest, ASaleWithoutLinesIsRefusedNamingIt) {
     EXPECT_EQ(dialogs.Messages()[0].caption, kFigures);
     EXPECT_EQ(Count(Table("ctr_folios")), 0);
 
-    // A sale of another voucher type stops its load before its lines: "Facturar" names the type read.
-    SaleHeader credit{"L-2"};
-    credit.tipo = "egreso";
-    sales->AddSale(credit);
-    sales->AddLine("L-2", {});
-    sales->AddTax("L-2", {});
-    dialogs.ClearCalls();
-    sale.LoadSale("L-2", Company(), "MATRIZ");
-    const std::string mismatch =
-        std::string(BridgeODBC::kTypeMismatch) +
-        "\nVenta L-2, columna tipoDeComprobante: \"egreso\"; la serie pide \"ingreso\".";
-    EXPECT_EQ(Textos(), std::vector<std::string>{mismatch});
-    dialogs.ClearCalls();
-    EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
-    EXPECT_EQ(Textos(), std::vector<std::string>{mismatch});
+    // A sale of another voucher type (an empty one too) stops its load before its lines: the load
+    // and "Facturar" name the type read, and nothing says the lines were not read.
+    struct TypeCase {
+        const char* name;
+        const char* tipo;
+        const char* typeAtIssue; // the series' type when "Facturar" is pressed
+        std::string atIssue;
+    };
+    const auto mismatch = [](const std::string& sale, const std::string& read, const std::string& asked) {
+        return std::string(BridgeODBC::kTypeMismatch) + "\nVenta " + sale +
+               ", columna tipoDeComprobante: \"" + read + "\"; la serie pide \"" + asked + "\".";
+    };
+    const std::vector<TypeCase> types = {
+        {"another type", "egreso", "ingreso", mismatch("L-2", "egreso", "ingreso")},
+        {"empty type", "", "ingreso", mismatch("L-3", "", "ingreso")},
+        {"series changed to the sale's type after the search", "egreso", "egreso",
+         "Venta L-4: se buscó con una serie de otro tipo de comprobante y solo se leyó su encabezado; "
+         "búsquela de nuevo."},
+    };
+    int n = 1;
+    for (const TypeCase& c : types) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "L-" + std::to_string(++n);
+        SaleHeader header{id};
+        header.tipo = c.tipo;
+        sales->AddSale(header);
+        sales->AddLine(id, {});
+        sales->AddTax(id, {});
+        BridgeODBC::ExpectedVoucherType = "ingreso";
+        dialogs.ClearCalls();
+        sale.LoadSale(id, Company(), "MATRIZ");
+        EXPECT_EQ(Textos(), std::vector<std::string>{mismatch(id, c.tipo, "ingreso")});
+        BridgeODBC::ExpectedVoucherType = c.typeAtIssue;
+        dialogs.ClearCalls();
+        EXPECT_EQ(r.Run(sale, input), BridgeOutcome::NotStarted);
+        EXPECT_EQ(Textos(), std::vector<std::string>{c.atIssue});
+        EXPECT_EQ(Count(Table("ctr_folios")), 0);
+    }
+    BridgeODBC::ExpectedVoucherType = "ingreso";
 }
 
 TEST_F(BridgeFiguresTest, TheDocumentWritesTheSumsOfItsOwnParts) {

@@ -53,7 +53,7 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
              s.iva = -16;
              s.total = -116;
          },
-         "Venta F1: la partida 1 tiene un precio negativo (-50).\n"
+         "Venta F1: la partida 1 tiene un precio negativo (-50.00).\n"
          "Venta F1: la partida 1 tiene un importe negativo (-100.00).\n"
          "Venta F1: el subtotal es negativo (-100.00).\n"
          "Venta F1: el total de impuestos trasladados es negativo (-16.00).\n"
@@ -132,6 +132,12 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
              s.saleValues = {{"cve_doc", "F1"}, {"subtotal", "100"}, {"descuento", "-0.000001"}};
          },
          "Venta F1: el descuento es negativo (-0.000001)."},
+        {"negative quantity of six decimals, shown as written",
+         [](TSaeSnapshot& s) { SetLine(s, "CANTIDAD", "-0.000001"); },
+         "Venta F1: la partida 1 tiene una cantidad negativa (-0.000001)."},
+        {"negative price of six decimals, shown as written",
+         [](TSaeSnapshot& s) { SetLine(s, "PRECIO", "-0.000001"); },
+         "Venta F1: la partida 1 tiene un precio negativo (-0.000001)."},
         {"line amount of the tax query no number",
          [](TSaeSnapshot& s) {
              s.taxRows = {{{"PRECIO", "N/A"}, {"DESCUENTO", "0"}, {"IEPS", "0"}, {"IVA", "16"}}};

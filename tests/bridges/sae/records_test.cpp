@@ -59,6 +59,9 @@ TEST_F(SaeRecordsTest, CustomerQueryBindsTheRfcAndUpperCasesItsValues) {
     EXPECT_EQ(RowValue(*found, "MAIL"), "A@B.MX");
     EXPECT_FALSE(QueryCustomer(session, query, "' or '1'='1"));
     EXPECT_FALSE(QueryCustomer(session, query, "XYZ010101AAA"));
+    // Blanks around the RFC are no part of it.
+    for (const char* typed : {" O'B010101AA1", "O'B010101AA1 ", "\t O'B010101AA1  "})
+        EXPECT_TRUE(QueryCustomer(session, query, typed)) << typed;
     EXPECT_THROW(QueryCustomer(session, "select rfc from dbclientes where rfc = $IDCLIENTE$", "A'B"),
                  Exception);
 }
@@ -81,6 +84,7 @@ TEST_F(SaeRecordsTest, AddressLeavesOutNotApplicableValuesAndDecidesTheMail) {
     EXPECT_FALSE(b.CanMail());
     EXPECT_EQ(b.AddressText(), "CENTRO 10  CENTRO \r\nCENTRO CENTRO MEXICO");
     EXPECT_FALSE(LoadCustomerAddress(session, "ZZZ010101ZZ1").found);
+    EXPECT_EQ(LoadCustomerAddress(session, " bbb010101bb1 ").rfc, "BBB010101BB1");
 }
 
 TEST_F(SaeRecordsTest, ControlRowsByPaymentFormAndTheirLookUps) {

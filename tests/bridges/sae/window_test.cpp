@@ -417,6 +417,30 @@ TEST_F(SaeWindowTest, ABlankNumberOfALineIsReadAsTheZeroDBaseMeansByIt) {
     EXPECT_EQ(filed.find("descuento="), std::string::npos);
 }
 
+TEST_F(SaeWindowTest, BlanksAroundTheCustomerRfcAreNoPartOfIt) {
+    TFacturacionQNT* w = Open();
+    // The search button: found, and the box shows the RFC as the customer table holds it.
+    FindCustomer(w, " BBB010101BB1 ");
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(w->Edit1->Text(), "José Ñúñez");
+    EXPECT_EQ(w->ComboBox1->Text(), "BBB010101BB1");
+    // "Facturar" with a blank typed before the RFC: the sale is issued to that customer.
+    Prepare(w, "123");
+    w->ComboBox1->SetText(" BBB010101BB1");
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    w->BitBtn4->Click();
+    for (const std::string& text : Textos()) {
+        EXPECT_EQ(text.find("Cliente no encontrado"), std::string::npos) << text;
+        EXPECT_EQ(text.find("PAIS"), std::string::npos) << text;
+    }
+    const std::string uuid = Sql("select uuid from " + Table("sae_ctr"));
+    ASSERT_EQ(uuid.size(), 36u) << ::testing::PrintToString(Textos());
+    const std::string filed =
+        ReadFileContents(home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml")).value_or("");
+    EXPECT_NE(filed.find("<cfdi:Receptor rfc=\"BBB010101BB1\""), std::string::npos) << filed;
+}
+
 TEST_F(SaeWindowTest, ACustomerNotFoundLeavesNoneToIssueToAndTheRefusalNamesSaleAndCause) {
     TFacturacionQNT* w = Open();
     Prepare(w, "123");
