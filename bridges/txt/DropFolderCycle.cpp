@@ -6,7 +6,6 @@
 #include "Facturaa.h"
 #include "FileContents.h"
 #include "Format.h"
-#include "IssueJournal.h"
 #include "LegacyText.h"
 #include "OpenGuard.h"
 #include "ProgramFolder.h"
@@ -177,13 +176,15 @@ constexpr const char* kRecoveryLog = "recuperacion.txt";
 void TCicloTXT::RecuperaTimbres() {
     if (!Recupera)
         return;
+    std::string recovered;
     try {
-        const std::string recovered = Recupera();
-        if (!recovered.empty())
-            LogException(recovered, kRecoveryLog);
+        recovered = Recupera();
     } catch (const std::exception& e) {
-        LogException(std::string("No se pudo revisar el diario de timbrado: ") + e.what(), kRecoveryLog);
+        recovered = std::string("No se pudo revisar el diario de timbrado: ") + e.what();
     }
+    // A log the disk does not take must not end the cycle.
+    if (!recovered.empty())
+        Anota(recovered, kRecoveryLog);
 }
 
 void TCicloTXT::iniciaCiclo() {
@@ -227,8 +228,8 @@ void TCicloTXT::iniciaCiclo() {
 
 std::string TCicloTXT::DiscoSinEspacio() const {
     const fs::path programa = ProgramFolder();
-    for (const std::string& carpeta : {(programa / "db").string(), (programa / "excepciones").string(),
-                                       m_trabajo.Carpeta(), IssueJournal::WorkFolder(programa.string())})
+    for (const std::string& carpeta :
+         {(programa / "db").string(), (programa / "excepciones").string(), m_trabajo.RaizActual()})
         if (std::string problema = ProblemaDeDisco(carpeta); !problema.empty())
             return problema;
     return {};

@@ -132,7 +132,7 @@ private:
     // The file to excepciones and the reason in the log; always -1. A log that cannot be written
     // on a disk that takes no write keeps the file where it is.
     int Rechaza(const std::string& fileName, const std::string& reason);
-    // The first of the folders a handover writes (the database's, the logs', the work folders)
+    // The first of the folders a handover writes (the database's, the logs', the work folders')
     // that cannot take a write, said as ProblemaDeDisco; empty when all can.
     std::string DiscoSinEspacio() const;
     // Stops automatic invoicing after the file failed, saying why.
