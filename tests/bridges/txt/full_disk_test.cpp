@@ -7,6 +7,7 @@
 #include "DropFolderCycle.h"
 #include "DropFolderFixture.h"
 #include "ExceptionLog.h"
+#include "Exceptions.h"
 #include "FileContents.h"
 #include "IssueJournal.h"
 #include "TxtSample.h"
@@ -32,49 +33,59 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The tests' folders are made under TMPDIR: for this suite, a small filesystem mounted for it.
-class SmallDisk {
+// The tests' folders are made under TMPDIR: for these suites, a small filesystem mounted once for
+// the process (files made once for all the tests may lie there) and detached when it ends.
+class SmallDisk : public ::testing::Environment {
 public:
     static inline std::string mountPoint;
     static inline std::string previousTmp;
     static inline bool hadTmp = false;
 
-    static void Mount() {
-        char pattern[] = "/tmp/quenthora-disco-XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        if (mount("quenthora-disco", pattern, "tmpfs", 0, "size=32m") != 0) {
-            std::cerr << "no small filesystem: " << std::strerror(errno) << "\n";
-            ::rmdir(pattern);
-            return;
+    // True when the folders are made on the small filesystem from now on.
+    static bool Use() {
+        if (mountPoint.empty()) {
+            char pattern[] = "/tmp/quenthora-disco-XXXXXX";
+            if (!mkdtemp(pattern))
+                return false;
+            if (mount("quenthora-disco", pattern, "tmpfs", 0, "size=32m") != 0) {
+                std::cerr << "no small filesystem: " << std::strerror(errno) << "\n";
+                ::rmdir(pattern);
+                return false;
+            }
+            mountPoint = pattern;
         }
-        mountPoint = pattern;
         const char* tmp = std::getenv("TMPDIR");
         hadTmp = tmp != nullptr;
         previousTmp = tmp ? tmp : "";
         setenv("TMPDIR", mountPoint.c_str(), 1);
+        return true;
     }
-    static void Unmount() {
+    static void Leave() {
         if (mountPoint.empty())
             return;
         if (hadTmp)
             setenv("TMPDIR", previousTmp.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        EXPECT_EQ(umount(mountPoint.c_str()), 0) << std::strerror(errno);
+    }
+    void TearDown() override {
+        if (mountPoint.empty())
+            return;
+        // Detached: the program's owner lock stays open in it until the process ends.
+        EXPECT_EQ(umount2(mountPoint.c_str(), MNT_DETACH), 0) << std::strerror(errno);
         ::rmdir(mountPoint.c_str());
         mountPoint.clear();
     }
 };
 
+[[maybe_unused]] ::testing::Environment* const smallDisk = ::testing::AddGlobalTestEnvironment(new SmallDisk);
+
 } // namespace
 
-// Bytes left free on the small filesystem once it is filled.
-class TxtFullDiskTest : public DropFolderFixture<BridgeTXT::TEditorFactura>,
-                        public ::testing::WithParamInterface<long> {
+class TxtFullDisk : public DropFolderFixture<BridgeTXT::TEditorFactura> {
 public:
-    static void SetUpTestSuite() { SmallDisk::Mount(); }
-    static void TearDownTestSuite() { SmallDisk::Unmount(); }
+    static void SetUpTestSuite() { SmallDisk::Use(); }
+    static void TearDownTestSuite() { SmallDisk::Leave(); }
 
 protected:
     void SetUp() override {
@@ -100,10 +111,11 @@ protected:
         struct statvfs disco {};
         ASSERT_EQ(::statvfs(home.Path().c_str(), &disco), 0);
         const long total = long(disco.f_bavail * disco.f_frsize) - libres;
-        const int fd = ::open(Relleno().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fd = ::open(Relleno().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
         ASSERT_GE(fd, 0);
-        if (total > 0)
+        if (total > 0) {
             ASSERT_EQ(::posix_fallocate(fd, 0, total), 0);
+        }
         if (libres == 0) {
             const std::string bloque(512, 'x');
             while (::write(fd, bloque.data(), bloque.size()) > 0) {
@@ -142,6 +154,9 @@ protected:
     }
 };
 
+// Bytes left free on the small filesystem once it is filled.
+class TxtFullDiskTest : public TxtFullDisk, public ::testing::WithParamInterface<long> {};
+
 TEST_P(TxtFullDiskTest, TheSaleWaitsForRoomAndIsInvoicedOnce) {
     Suelta("GENERAR1.txt", "V1");
     Ciclo();
@@ -175,7 +190,9 @@ TEST_P(TxtFullDiskTest, TheSaleWaitsForRoomAndIsInvoicedOnce) {
     EXPECT_EQ(En("entrada"), Names{});
     EXPECT_EQ(En("excepciones"), Names{});
     EXPECT_EQ(Cuenta("select count(*) from Facturaa"), 3);
-    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+    // A claim may stay open only for a sale invoiced already (closed by the next program's bridge).
+    EXPECT_EQ(
+        Cuenta("select count(*) from FacturaaTomas where idventa not in (select idventa from Facturaa)"), 0);
     EXPECT_EQ(Archivados(), 3u);
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 3);
     EXPECT_EQ(LogsVacios(), Names{});
@@ -185,6 +202,21 @@ INSTANTIATE_TEST_SUITE_P(RoomLeft, TxtFullDiskTest, ::testing::Values(0L, 8L * 1
                          [](const ::testing::TestParamInfo<long>& info) {
                              return std::to_string(info.param / 1024) + "KB";
                          });
+
+// A log line the full disk does not take leaves no empty log and no line cut short: a new log is
+// not made, an earlier one keeps what it said.
+TEST_F(TxtFullDisk, ALogLineThatDoesNotFitLeavesTheLogAsItWas) {
+    ExceptionLog::AppendExceptionLog("primera línea", "GENERAR1.txt");
+    const std::string antes = ReadFileContents(ExceptionLog::ExceptionLogPath("GENERAR1.txt")).value_or("");
+    ASSERT_EQ(antes, "primera línea\n");
+    Llena(0);
+    const std::string larga(64 * 1024, 'l');
+    EXPECT_THROW(ExceptionLog::AppendExceptionLog(larga, "GENERAR1.txt"), Exception);
+    EXPECT_EQ(ReadFileContents(ExceptionLog::ExceptionLogPath("GENERAR1.txt")).value_or(""), antes);
+    EXPECT_THROW(ExceptionLog::AppendExceptionLog(larga, "GENERAR2.txt"), Exception);
+    EXPECT_FALSE(fs::exists(ExceptionLog::ExceptionLogPath("GENERAR2.txt")));
+    EXPECT_EQ(LogsVacios(), Names{});
+}
 
 // The disk check names the folder and why, and finds nothing on a folder with room.
 TEST(TxtDiskCheck, NamesTheFolderThatTakesNoWrite) {
