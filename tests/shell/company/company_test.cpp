@@ -302,10 +302,9 @@ TEST_F(CompanyTest, ADatabaseRestoredBesideAForeignLogIsNamedAndLeftAsItWas) {
         rows(session, 0, 200);
     }
     {
-        // Killed while it wrote: its log is what stays.
+        // Killed while it wrote: its log is what stays, with the pages it changed only.
         TSession session;
         session.Open();
-        session.Execute("delete from notas where n % 2 = 0");
         rows(session, 200, 300);
         copy(db + "-wal", db + "-wal.muerto");
         copy(db + "-shm", db + "-shm.muerto");
