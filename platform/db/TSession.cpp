@@ -70,8 +70,8 @@ const char* SqlType(TFieldType type) {
     }
 }
 
-// Why SQLite finds the database of the open connection damaged, or empty when it reads it whole
-// enough. The write-ahead log beside the file is replayed at the first read: one of another copy
+// Why SQLite finds the database of the open connection damaged, or empty when it finds nothing
+// wrong. The write-ahead log beside the file is replayed at the first read: one of another copy
 // of the database (a backup restored while a killed session's log stayed) makes pages of both
 // meet, so with such a log the whole structure is checked (quick_check, a read of every page); a
 // file without one only has its schema read, which finds a file that is no database.
@@ -155,7 +155,7 @@ void TSession::Open(const std::string& databasePath) {
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             sqlite3_close(db);
             throw EDamagedDatabase(
-                "La base de datos " + databasePath + " está dañada (" + damage + ")" +
+                "La base de datos " + databasePath + " está dañada según SQLite (" + damage + ")" +
                 (withLog
                      ? ", leída con el archivo " + log +
                            " que tiene al lado, quizá de otra copia de ella: una copia restaurada va con "

@@ -128,7 +128,7 @@ TEST_F(AccessTest, AForeignLogBesideARestoredCopyIsRefusedAndNothingWritten) {
         ADD_FAILURE() << "the damaged database opened";
     } catch (const EDamagedDatabase& e) {
         const std::string said = e.what();
-        EXPECT_EQ(said.rfind("La base de datos " + Path() + " está dañada (", 0), 0u) << said;
+        EXPECT_EQ(said.rfind("La base de datos " + Path() + " está dañada según SQLite (", 0), 0u) << said;
         EXPECT_NE(said.find(log), std::string::npos) << said;
         EXPECT_NE(said.find("No se escribió nada en ella."), std::string::npos) << said;
     }

@@ -317,7 +317,8 @@ TEST_F(CompanyTest, ADatabaseRestoredBesideAForeignLogIsNamedAndLeftAsItWas) {
     NewChooser();
     const auto messages = dialogs.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.rfind("La base de datos " + db + " está dañada (", 0), 0u) << messages[0].text;
+    EXPECT_EQ(messages[0].text.rfind("La base de datos " + db + " está dañada según SQLite (", 0), 0u)
+        << messages[0].text;
     EXPECT_NE(messages[0].text.find(db + "-wal"), std::string::npos) << messages[0].text;
     EXPECT_TRUE(app->Terminated());
     EXPECT_EQ(bytes(db), before);
