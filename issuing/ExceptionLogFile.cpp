@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ExceptionLog {
 
@@ -49,11 +52,44 @@ void AppendExceptionLog(const std::string& text, const std::string& fileName) {
     if (ec)
         throw Exception("No se pudo crear la carpeta " + LogFolder().string(), ec.message());
     const std::string path = ExceptionLogPath(fileName);
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out)
-        out << text << '\n';
-    if (!out || !out.flush())
+    // Made here or appended to: a line that does not fit leaves the log as it was, never a log
+    // made empty or a line cut short that reads as if all were said.
+    bool made = true;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0)
         throw Exception("No se pudo escribir " + path, std::strerror(errno));
+    struct stat before {};
+    const off_t size = ::fstat(fd, &before) == 0 ? before.st_size : -1;
+    const std::string line = text + '\n';
+    size_t written = 0;
+    int error = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+        if (n > 0) {
+            written += size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    // Only what this write added goes: a line another writer appended meanwhile stays.
+    struct stat after {};
+    if (error != 0 && size >= 0 && ::fstat(fd, &after) == 0 && after.st_size == size + off_t(written)) {
+        if (made)
+            ::unlink(path.c_str());
+        else if (written > 0 && ::ftruncate(fd, size) != 0) {
+            // The cut line stays; the failure is told all the same.
+        }
+    }
+    ::close(fd);
+    if (error != 0)
+        throw Exception("No se pudo escribir " + path, std::strerror(error));
 }
 
 } // namespace ExceptionLog

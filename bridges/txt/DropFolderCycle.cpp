@@ -22,7 +22,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,12 +34,33 @@ namespace BridgeTXT {
 namespace {
 
 // The log lines of the cycle must not end it: a log that cannot be written goes to the standard
-// error stream instead.
-void Anota(const std::string& text, const std::string& fileName) {
+// error stream instead. False then.
+bool Anota(const std::string& text, const std::string& fileName) {
     try {
         LogException(text, fileName);
+        return true;
     } catch (const std::exception& e) {
-        std::cerr << "quenthora: " << e.what() << '\n';
+        std::cerr << "quenthora: " << e.what() << ": " << text << '\n';
+        return false;
+    }
+}
+
+// The cause of a failed write, as the user can act on it.
+std::string CausaEscritura(int error) {
+    switch (error) {
+    case ENOSPC:
+        return "no queda espacio en el disco";
+    case EDQUOT:
+        return "se agotó la cuota de disco del usuario";
+    case EROFS:
+        return "el disco es de solo lectura";
+    case EACCES:
+    case EPERM:
+        return "no hay permiso para escribir en ella";
+    case EIO:
+        return "error de entrada/salida del disco";
+    default:
+        return std::strerror(error);
     }
 }
 
@@ -75,6 +99,39 @@ void LogException(const std::string& text, const std::string& fileName) {
 
 std::string MensajeDetenida(const std::string& fileName) {
     return "¡Error en lectura de archivo " + fileName + "\r\n¡Facturacion automatica detenida!";
+}
+
+std::string ProblemaDeDisco(const std::string& folder) {
+    struct statvfs disco {};
+    if (::statvfs(folder.c_str(), &disco) != 0)
+        return {};
+    const std::string carpeta = "la carpeta " + folder + " no admite escritura: ";
+    if (disco.f_flag & ST_RDONLY)
+        return carpeta + CausaEscritura(EROFS);
+    // Root writes into the blocks the file system keeps for it.
+    const unsigned long long libres =
+        (unsigned long long)(::geteuid() == 0 ? disco.f_bfree : disco.f_bavail) * disco.f_frsize;
+    if (libres < kEspacioMinimo)
+        return carpeta + "quedan " + std::to_string(libres / 1024) + " KB libres en su disco";
+    // A small file, as a handover writes, made and removed.
+    const std::string prueba =
+        (fs::path(folder) / (".prueba-escritura-" + std::to_string(::getpid()))).string();
+    const int fd = ::open(prueba.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return carpeta + CausaEscritura(errno);
+    const std::string bloque(64 * 1024, '\0');
+    const ssize_t n = ::write(fd, bloque.data(), bloque.size());
+    const int error = n < 0 ? errno : size_t(n) < bloque.size() ? ENOSPC : 0;
+    ::close(fd);
+    ::unlink(prueba.c_str());
+    return error != 0 ? carpeta + CausaEscritura(error) : std::string();
+}
+
+std::string MensajeDisco(const std::string& fileName, const std::string& problema, const std::string& donde) {
+    return "¡No se pudo facturar el archivo " + fileName + ": " + problema + "!\r\nEl archivo queda en " +
+           donde +
+           " y su venta se facturará al activar de nuevo la facturación automática, cuando la carpeta "
+           "admita escritura.\r\n¡Facturacion automatica detenida!";
 }
 
 EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
@@ -119,13 +176,15 @@ constexpr const char* kRecoveryLog = "recuperacion.txt";
 void TCicloTXT::RecuperaTimbres() {
     if (!Recupera)
         return;
+    std::string recovered;
     try {
-        const std::string recovered = Recupera();
-        if (!recovered.empty())
-            LogException(recovered, kRecoveryLog);
+        recovered = Recupera();
     } catch (const std::exception& e) {
-        LogException(std::string("No se pudo revisar el diario de timbrado: ") + e.what(), kRecoveryLog);
+        recovered = std::string("No se pudo revisar el diario de timbrado: ") + e.what();
     }
+    // A log the disk does not take must not end the cycle.
+    if (!recovered.empty())
+        Anota(recovered, kRecoveryLog);
 }
 
 void TCicloTXT::iniciaCiclo() {
@@ -138,12 +197,10 @@ void TCicloTXT::iniciaCiclo() {
             return Adopta(ruta, nombre);
         };
         for (const std::string& archivo : m_trabajo.Pendientes(adopta)) {
+            m_disco.clear();
             if (ProcesaTomado(archivo) == Paso::Fallido) {
                 fallido = true;
-                Dialogs().MessageBox(" Importar Facturas", MensajeDetenida(archivo), MsgIcon::Warning,
-                                     MsgButtons::Ok);
-                Detiene();
-                Poll(false);
+                Detenida(archivo);
                 break;
             }
         }
@@ -152,12 +209,10 @@ void TCicloTXT::iniciaCiclo() {
         CierraEmitidas();
     while (!cola.empty() && !fallido && Activa()) {
         const std::string archivo = cola.front();
+        m_disco.clear();
         if (Procesa(archivo) == Paso::Fallido) {
             fallido = true;
-            Dialogs().MessageBox(" Importar Facturas", MensajeDetenida(archivo), MsgIcon::Warning,
-                                 MsgButtons::Ok);
-            Detiene();
-            Poll(false);
+            Detenida(archivo);
         }
         cola.erase(cola.begin());
         ColaCambia();
@@ -169,6 +224,27 @@ void TCicloTXT::iniciaCiclo() {
     if (m_editor.Abierto())
         m_editor.Cierra();
     Poll(!fallido);
+}
+
+std::string TCicloTXT::DiscoSinEspacio() const {
+    const fs::path programa = ProgramFolder();
+    for (const std::string& carpeta :
+         {(programa / "db").string(), (programa / "excepciones").string(), m_trabajo.RaizActual()})
+        if (std::string problema = ProblemaDeDisco(carpeta); !problema.empty())
+            return problema;
+    return {};
+}
+
+void TCicloTXT::Detenida(const std::string& fileName) {
+    // A disk that takes no write is no fault of the file: the message says which folder stopped it.
+    if (m_disco.empty())
+        m_disco = DiscoSinEspacio();
+    const std::string donde = EsRegular(m_trabajo.Ruta(fileName)) ? m_trabajo.Carpeta() : carpeta;
+    Dialogs().MessageBox(" Importar Facturas",
+                         m_disco.empty() ? MensajeDetenida(fileName) : MensajeDisco(fileName, m_disco, donde),
+                         MsgIcon::Warning, MsgButtons::Ok);
+    Detiene();
+    Poll(false);
 }
 
 TCicloTXT::Paso TCicloTXT::Procesa(const std::string& fileName) {
@@ -409,6 +485,14 @@ int TCicloTXT::Entrega(const std::string& fileName) {
                     return Termina(fileName) == Paso::Siguiente ? 0 : -1;
                 }
             }
+            // A disk that took no write may have failed the import or the issue: the file and its
+            // claim stay, and the next cycle takes the sale up again (Reanuda).
+            m_disco = DiscoSinEspacio();
+            if (!m_disco.empty()) {
+                if (!fallo.empty())
+                    Anota(fallo, fileName);
+                return -1;
+            }
             facturaa.Suelta(idVenta);
             if (!generada || !fallo.empty())
                 return Rechaza(fileName, fallo);
@@ -429,8 +513,12 @@ int TCicloTXT::Entrega(const std::string& fileName) {
 }
 
 int TCicloTXT::Rechaza(const std::string& fileName, const std::string& reason) {
-    if (!reason.empty())
-        Anota(reason, fileName);
+    // Refused without its reason written, the file would read as refused for nothing.
+    if (!reason.empty() && !Anota(reason, fileName)) {
+        m_disco = DiscoSinEspacio();
+        if (!m_disco.empty())
+            return -1;
+    }
     Aparta("excepciones", fileName);
     return -1;
 }

@@ -40,6 +40,16 @@ void LogException(const std::string& text, const std::string& fileName);
 // The message of a failed handover, which stops automatic invoicing.
 std::string MensajeDetenida(const std::string& fileName);
 
+// Why a folder cannot take the writes of a handover, naming it: its disk is read-only, has less
+// than kEspacioMinimo bytes free, or refuses a small file. Empty when it takes them; a missing
+// folder is no obstacle.
+inline constexpr unsigned long long kEspacioMinimo = 1024 * 1024;
+std::string ProblemaDeDisco(const std::string& folder);
+
+// The message of a handover stopped by a disk that takes no write (`problema`, from
+// ProblemaDeDisco): the file waits in `donde` for the next cycle, and automatic invoicing stops.
+std::string MensajeDisco(const std::string& fileName, const std::string& problema, const std::string& donde);
+
 // Where the document a claim was tied to stands.
 enum class EstadoDocumento : uint8_t {
     Archivado, // stamped and filed: the sale was issued
@@ -119,8 +129,14 @@ private:
     // Moves the file from the work folder to <folder>/<fileName> under the program folder,
     // replacing an earlier one; false (logged) when it could not.
     bool Aparta(const std::string& folder, const std::string& fileName);
-    // The file to excepciones and the reason in the log; always -1.
+    // The file to excepciones and the reason in the log; always -1. A log that cannot be written
+    // on a disk that takes no write keeps the file where it is.
     int Rechaza(const std::string& fileName, const std::string& reason);
+    // The first of the folders a handover writes (the database's, the logs', the work folders')
+    // that cannot take a write, said as ProblemaDeDisco; empty when all can.
+    std::string DiscoSinEspacio() const;
+    // Stops automatic invoicing after the file failed, saying why.
+    void Detenida(const std::string& fileName);
     EstadoDocumento EstadoDe(const std::string& serie, int folio);
     // Logs a line of a file that waits, once per bridge.
     void Espera(const std::string& text, const std::string& fileName);
@@ -130,6 +146,8 @@ private:
     TTrabajoTXT& m_trabajo;
     std::string m_buffer;
     std::string m_idVenta;
+    // Why the disk stopped the file being handed over (DiscoSinEspacio), when it did.
+    std::string m_disco;
 };
 
 } // namespace BridgeTXT

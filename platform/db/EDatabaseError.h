@@ -18,3 +18,10 @@ private:
     std::string m_table;
     std::string m_field;
 };
+
+// A database file that SQLite finds damaged at opening (often a copy restored without the "-wal"
+// log it had, beside a log of another copy). Nothing was written into it; the message names it.
+class EDamagedDatabase : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};

@@ -70,6 +70,31 @@ const char* SqlType(TFieldType type) {
     }
 }
 
+// Why SQLite finds the database of the open connection damaged, or empty when it finds nothing
+// wrong. The write-ahead log beside the file is replayed at the first read: one of another copy
+// of the database (a backup restored while a killed session's log stayed) makes pages of both
+// meet, so with such a log the whole structure is checked (quick_check, a read of every page); a
+// file without one only has its schema read, which finds a file that is no database.
+std::string Damage(sqlite3* db, bool withLog) {
+    sqlite3_stmt* st = nullptr;
+    const char* sql = withLog ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_schema";
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    std::string damage;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW && withLog) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            if (!text || std::string(text) != "ok")
+                damage = text ? text : "quick_check";
+        }
+    }
+    const int primary = rc & 0xff;
+    if (damage.empty() && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
+        damage = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return damage;
+}
+
 } // namespace
 
 TSession::TSession(std::string sessionName) : m_name(std::move(sessionName)) {}
@@ -118,11 +143,29 @@ void TSession::Open(const std::string& databasePath) {
         throw EDatabaseError("No se puede abrir la base de datos " + databasePath +
                              ": no se puede escribir en el archivo");
     }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
+    SpanishCollation::Register(db);
+    if (file) {
+        std::error_code ec;
+        const std::string log = databasePath + "-wal";
+        const bool withLog = std::filesystem::file_size(log, ec) > 0 && !ec;
+        if (const std::string damage = Damage(db, withLog); !damage.empty()) {
+            // Closed as found: no checkpoint carries the log into the file.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close(db);
+            throw EDamagedDatabase(
+                "La base de datos " + databasePath + " está dañada según SQLite (" + damage + ")" +
+                (withLog
+                     ? ", leída con el archivo " + log +
+                           " que tiene al lado, quizá de otra copia de ella: una copia restaurada va con "
+                           "los archivos -wal y -shm que se copiaron con ella, y sin ellos si no los había"
+                     : std::string()) +
+                ". No se escribió nada en ella.");
+        }
+    }
     m_db = db;
     m_path = databasePath;
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kSqliteBusyTimeoutMs);
-    SpanishCollation::Register(m_db);
     m_statements = std::make_unique<StatementCache>(m_db);
     try {
         // Written ahead, one synchronous commit per transaction: a committed transaction is on disk,

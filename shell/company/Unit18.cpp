@@ -3,6 +3,7 @@
 #include "AdvancedSettings.h"
 #include "CryptoError.h"
 #include "DialogService.h"
+#include "EDatabaseError.h"
 #include "ErrorCause.h"
 #include "Format.h"
 #include "IniFiles.h"
@@ -139,7 +140,16 @@ void TForm18::FormCreate(TObject*) {
 
     // The session's own database lies in db; netdir and privatedir have no use on this engine.
     QNTSession.Close();
-    QNTSession.Open();
+    try {
+        QNTSession.Open();
+    } catch (const EDamagedDatabase& e) {
+        // Nothing is written into a damaged database: the program says so and ends.
+        Dialogs().MessageBox(std::string(ProductName) + " Error grave", e.what(), MsgIcon::Error,
+                             MsgButtons::Ok);
+        if (Application)
+            Application->Terminate();
+        return;
+    }
 
     empresas.Close();
     CreateCompanyList(QNTSession);

@@ -8,6 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using AccessTest = DbTest;
 
 TEST_F(AccessTest, ADatabaseThisUserCannotReadOrWriteIsNamedWhenOpened) {
@@ -54,4 +58,96 @@ TEST_F(AccessTest, ADatabaseThisUserCannotReadOrWriteIsNamedWhenOpened) {
     // Its permissions back, the database opens with its rows.
     session.Open(Path());
     EXPECT_EQ(CountRows("dbclientes"), 1);
+}
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+// A backup of the database file restored while the log of a killed session stays beside it: SQLite
+// would replay that log into pages it does not belong to. The opening refuses it, names the file,
+// and leaves the file byte for byte as it was; the log of the file's own killed session is replayed
+// as ever.
+TEST_F(AccessTest, AForeignLogBesideARestoredCopyIsRefusedAndNothingWritten) {
+    const std::string text(400, 'x');
+    const auto rows = [&](const std::string& table, int from, int to) {
+        session.Execute("BEGIN");
+        for (int i = from; i < to; ++i)
+            session.Execute("insert into " + table + " values (" + std::to_string(i) + ", '" + text + "')");
+        session.Execute("COMMIT");
+    };
+    session.Execute("create table uno (n integer, t text)");
+    rows("uno", 0, 20);
+    session.Close();
+    const std::string copia = Path() + ".copia";
+    CopyFile(Path(), copia); // the backup
+
+    // Written on: the table grows, another is made, and the file takes it all at closing.
+    session.Open(Path());
+    rows("uno", 20, 200);
+    session.Execute("create table dos (n integer, t text)");
+    rows("dos", 0, 100);
+    session.Close();
+
+    // More written, and the program killed: its log stays.
+    session.Open(Path());
+    session.Execute("delete from uno where n % 3 = 0");
+    rows("dos", 100, 200);
+    const std::string log = Path() + "-wal";
+    ASSERT_GT(std::filesystem::file_size(log), 0u);
+    CopyFile(log, log + ".muerto");
+    CopyFile(Path() + "-shm", Path() + "-shm.muerto");
+    CopyFile(Path(), Path() + ".muerto");
+    session.Close();
+
+    // The file's own log, as the killed program left them: its rows are there.
+    CopyFile(Path() + ".muerto", Path());
+    CopyFile(log + ".muerto", log);
+    CopyFile(Path() + "-shm.muerto", Path() + "-shm");
+    session.Open(Path());
+    EXPECT_EQ(CountRows("dos"), 200);
+    session.Close();
+
+    // The backup restored beside the killed program's log.
+    CopyFile(copia, Path());
+    CopyFile(log + ".muerto", log);
+    CopyFile(Path() + "-shm.muerto", Path() + "-shm");
+    const std::string before = Bytes(Path());
+    const std::string logBefore = Bytes(log);
+    try {
+        session.Open(Path());
+        ADD_FAILURE() << "the damaged database opened";
+    } catch (const EDamagedDatabase& e) {
+        const std::string said = e.what();
+        EXPECT_EQ(said.rfind("La base de datos " + Path() + " está dañada según SQLite (", 0), 0u) << said;
+        EXPECT_NE(said.find(log), std::string::npos) << said;
+        EXPECT_NE(said.find("No se escribió nada en ella."), std::string::npos) << said;
+    }
+    EXPECT_FALSE(session.Active());
+    EXPECT_EQ(Bytes(Path()), before);
+    EXPECT_EQ(Bytes(log), logBefore);
+
+    // Without the foreign log the backup opens with its rows.
+    std::filesystem::remove(log);
+    std::filesystem::remove(Path() + "-shm");
+    session.Open(Path());
+    EXPECT_EQ(CountRows("uno"), 20);
+}
+
+// A file that is no database is refused at opening, before anything is written into it.
+TEST_F(AccessTest, AFileThatIsNoDatabaseIsRefusedAsFound) {
+    session.Close();
+    const std::string garbage(8192, 'q');
+    { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << garbage; }
+    EXPECT_THROW(session.Open(Path()), EDamagedDatabase);
+    EXPECT_EQ(Bytes(Path()), garbage);
 }

@@ -32,6 +32,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -270,6 +272,67 @@ TEST_F(CompanyTest, WindowManagersCloseRequestOnTheChooserEndsTheRun) {
     // Alt+F4 or a close button reaches the window as the window manager's request.
     chooser->HandleClose();
     EXPECT_TRUE(app->Terminated());
+}
+
+// The company database restored from a backup while a killed session's "-wal" stays beside it:
+// the chooser names the damaged file and the program ends; the file is left byte for byte, its
+// company list and tables as they were.
+TEST_F(CompanyTest, ADatabaseRestoredBesideAForeignLogIsNamedAndLeftAsItWas) {
+    AddCompanies({{"ABC010101XY1", "UNO"}});
+    const std::string db = Home("db/ZLQ.sqlite");
+    const auto copy = [](const std::string& from, const std::string& to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    };
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    copy(db, db + ".copia");
+    const auto rows = [](TSession& session, int from, int to) {
+        session.Execute("BEGIN");
+        for (int i = from; i < to; ++i)
+            session.Execute("insert into notas values (" + std::to_string(i) + ", '" + std::string(400, 'n') +
+                            "')");
+        session.Execute("COMMIT");
+    };
+    {
+        TSession session;
+        session.Open();
+        session.Execute("create table notas (n integer, t text)");
+        rows(session, 0, 200);
+    }
+    {
+        // Killed while it wrote: its log is what stays, with the pages it changed only.
+        TSession session;
+        session.Open();
+        rows(session, 200, 300);
+        copy(db + "-wal", db + "-wal.muerto");
+        copy(db + "-shm", db + "-shm.muerto");
+    }
+    copy(db + ".copia", db);
+    copy(db + "-wal.muerto", db + "-wal");
+    copy(db + "-shm.muerto", db + "-shm");
+    const std::string before = bytes(db);
+
+    NewChooser();
+    const auto messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.rfind("La base de datos " + db + " está dañada según SQLite (", 0), 0u)
+        << messages[0].text;
+    EXPECT_NE(messages[0].text.find(db + "-wal"), std::string::npos) << messages[0].text;
+    EXPECT_TRUE(app->Terminated());
+    EXPECT_EQ(bytes(db), before);
+
+    // The backup alone opens with its company.
+    fs::remove(db + "-wal");
+    fs::remove(db + "-shm");
+    TSession session;
+    session.Open();
+    TQuery q(session);
+    q.SQL.Add("select nombre from dbempresas");
+    OpenGuard open(q);
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields[0].AsString(), "UNO");
 }
 
 TEST_F(CompanyTest, ListsEachCompanyAsRfcArrowName) {
