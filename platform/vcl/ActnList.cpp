@@ -1,5 +1,7 @@
 #include "ActnList.h"
 
+#include "InputHold.h"
+
 #include "ImgList.h"
 #include "Menus.h"
 #include "VclPrivate.h"
@@ -15,7 +17,7 @@ TAction::TAction(TActionList* list) : TComponent(list), m_list(list) {
     vcl::EnsureQtApplication();
     m_qaction = new QAction();
     QObject::connect(m_qaction, &QAction::triggered, m_qaction, [this] {
-        if (Destroying())
+        if (Destroying() || vcl::HeldCommand(m_qaction))
             return;
         m_qaction->setChecked(m_checked);
         vcl::Dispatch([this] { Execute(); });

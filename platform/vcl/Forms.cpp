@@ -725,6 +725,7 @@ void TApplication::Initialize(int& argc, char** argv) {
     if (std::getenv("QUENTHORA_STARTUP_PROBE"))
         qApp->installEventFilter(new StartupProbe(qApp));
     vcl::InstallQtTranslations();
+    vcl::GuardAccessibleActions();
 }
 
 bool TApplication::CanShowWindows(std::string& why) {

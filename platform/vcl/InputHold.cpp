@@ -1,13 +1,25 @@
 #include "InputHold.h"
 
+#include "ActnList.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "VclPrivate.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleInterface>
+#include <QAccessibleValueInterface>
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -71,6 +83,8 @@ public:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterwards;
     bool busyCursor = false;
     bool draining = false;
+    // The commands that close a window (ClosesWindow), and the window each closes.
+    std::vector<std::pair<QPointer<QObject>, QPointer<QWidget>>> closers;
 
     // A modal window or message box opened during the hold, which takes input as usual.
     bool OpenedDuringHold(QWidget* top) const {
@@ -80,11 +94,59 @@ public:
         return top == modal || (top && top->windowType() == Qt::Popup);
     }
 
+    // Whether what the user or assistive technology does to `object`'s window waits for the holds.
+    bool Holds(QObject* object) const {
+        if (holds == 0)
+            return false;
+        QWidget* top = TopLevelOf(object);
+        if (auto* action = qobject_cast<QAction*>(object))
+            for (QObject* shown : action->associatedObjects())
+                if ((top = TopLevelOf(shown)))
+                    break;
+        return !OpenedDuringHold(top);
+    }
+
+    // The window `trigger` closes, when it is a closing command that may be used now.
+    QWidget* ClosedBy(QObject* trigger) const {
+        if (!trigger)
+            return nullptr;
+        if (auto* action = qobject_cast<QAction*>(trigger); action && !action->isEnabled())
+            return nullptr;
+        if (auto* widget = qobject_cast<QWidget*>(trigger); widget && !widget->isEnabled())
+            return nullptr;
+        for (const auto& [closer, window] : closers)
+            if (closer == trigger)
+                return window;
+        return nullptr;
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (holds == 0 || !IsUserInput(event->type()))
             return false;
-        return !OpenedDuringHold(TopLevelOf(watched));
+        if (OpenedDuringHold(TopLevelOf(watched)))
+            return false;
+        // A closing command clicked meanwhile closes its window afterwards, as its close box would.
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            PutOffCloseOf(
+                ClosedBy(TriggerAt(watched, static_cast<QMouseEvent*>(event)->position().toPoint())));
+        return true;
     }
+
+    // The command a click at `at` of `widget` would run: a menu bar's item, a tool button's action,
+    // a button.
+    static QObject* TriggerAt(QObject* watched, QPoint at) {
+        if (auto* bar = qobject_cast<QMenuBar*>(watched))
+            return bar->actionAt(at);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->rect().contains(at))
+            return nullptr;
+        if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->defaultAction())
+            return tool->defaultAction();
+        return button;
+    }
+
+    void PutOffCloseOf(QWidget* window);
 
     void Drain() {
         if (draining)
@@ -117,10 +179,145 @@ THoldState& State() {
     static THoldState* state = nullptr;
     if (!state) {
         vcl::EnsureQtApplication();
+        vcl::GuardAccessibleActions();
         state = new THoldState;
         state->setParent(qApp);
     }
     return *state;
+}
+
+void THoldState::PutOffCloseOf(QWidget* window) {
+    if (auto* form = window ? dynamic_cast<TForm*>(TControl::FromWidget(window)) : nullptr)
+        vcl::PutOffClose(form);
+}
+
+// An object's accessible interface as Qt's widgets give it, with what changes the program refused
+// while a hold keeps its window: a screen reader reads as before, but its "press" and the texts and
+// values it sets wait like the user's clicks and keys (a closing command closes its window after the
+// hold). Qt asks the installed factories from the newest: this one answers first, with the interface
+// that the others make.
+class THeldAccessible : public QAccessibleInterface,
+                        public QAccessibleActionInterface,
+                        public QAccessibleEditableTextInterface,
+                        public QAccessibleValueInterface {
+public:
+    explicit THeldAccessible(QAccessibleInterface* inner)
+        : m_inner(inner), m_innerId(QAccessible::uniqueId(inner)) {}
+    // The interface within is Qt's own, kept in Qt's cache beside this one; it goes with this.
+    ~THeldAccessible() override { QAccessible::deleteAccessibleInterface(m_innerId); }
+
+    bool isValid() const override { return m_inner->isValid(); }
+    QObject* object() const override { return m_inner->object(); }
+    QWindow* window() const override { return m_inner->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        return m_inner->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return m_inner->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return m_inner->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return m_inner->parent(); }
+    QAccessibleInterface* child(int index) const override { return m_inner->child(index); }
+    int childCount() const override { return m_inner->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return m_inner->indexOfChild(child);
+    }
+    QString text(QAccessible::Text t) const override { return m_inner->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (!Held())
+            m_inner->setText(t, text);
+    }
+    QRect rect() const override { return m_inner->rect(); }
+    QAccessible::Role role() const override { return m_inner->role(); }
+    QAccessible::State state() const override { return m_inner->state(); }
+    QColor foregroundColor() const override { return m_inner->foregroundColor(); }
+    QColor backgroundColor() const override { return m_inner->backgroundColor(); }
+    void virtual_hook(int id, void* data) override { m_inner->virtual_hook(id, data); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        void* inner = m_inner->interface_cast(type);
+        if (!inner)
+            return nullptr;
+        switch (type) {
+        case QAccessible::ActionInterface:
+            return static_cast<QAccessibleActionInterface*>(this);
+        case QAccessible::EditableTextInterface:
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        case QAccessible::ValueInterface:
+            return static_cast<QAccessibleValueInterface*>(this);
+        default:
+            return inner;
+        }
+    }
+
+    // Actions.
+    QStringList actionNames() const override { return m_inner->actionInterface()->actionNames(); }
+    QString localizedActionName(const QString& name) const override {
+        return m_inner->actionInterface()->localizedActionName(name);
+    }
+    QString localizedActionDescription(const QString& name) const override {
+        return m_inner->actionInterface()->localizedActionDescription(name);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        return m_inner->actionInterface()->keyBindingsForAction(name);
+    }
+    void doAction(const QString& name) override {
+        if (!Held()) {
+            m_inner->actionInterface()->doAction(name);
+            return;
+        }
+        if (name == pressAction())
+            State().PutOffCloseOf(State().ClosedBy(Command()));
+    }
+
+    // Editable text.
+    void deleteText(int start, int end) override {
+        if (!Held())
+            m_inner->editableTextInterface()->deleteText(start, end);
+    }
+    void insertText(int offset, const QString& text) override {
+        if (!Held())
+            m_inner->editableTextInterface()->insertText(offset, text);
+    }
+    void replaceText(int start, int end, const QString& text) override {
+        if (!Held())
+            m_inner->editableTextInterface()->replaceText(start, end, text);
+    }
+
+    // Values.
+    QVariant currentValue() const override { return m_inner->valueInterface()->currentValue(); }
+    void setCurrentValue(const QVariant& value) override {
+        if (!Held())
+            m_inner->valueInterface()->setCurrentValue(value);
+    }
+    QVariant maximumValue() const override { return m_inner->valueInterface()->maximumValue(); }
+    QVariant minimumValue() const override { return m_inner->valueInterface()->minimumValue(); }
+    QVariant minimumStepSize() const override { return m_inner->valueInterface()->minimumStepSize(); }
+
+private:
+    bool Held() const { return State().Holds(m_inner->object()); }
+    // The command a press runs: a tool button's action, else the object itself.
+    QObject* Command() const {
+        QObject* object = m_inner->object();
+        if (auto* tool = qobject_cast<QToolButton*>(object); tool && tool->defaultAction())
+            return tool->defaultAction();
+        return object;
+    }
+
+    QAccessibleInterface* m_inner;
+    QAccessible::Id m_innerId;
+};
+
+bool g_askingInner = false;
+
+QAccessibleInterface* HeldAccessibleFactory(const QString&, QObject* object) {
+    // Only widgets and the actions of their menus act on a window; asked again for the interface
+    // within, this factory lets the others answer.
+    if (g_askingInner || !object || (!object->isWidgetType() && !qobject_cast<QAction*>(object)))
+        return nullptr;
+    g_askingInner = true;
+    QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
+    g_askingInner = false;
+    return inner ? new THeldAccessible(inner) : nullptr;
 }
 
 void ShowNotice(THeldWindow& held, const std::string& text) {
@@ -199,6 +396,42 @@ bool PutOffClose(TForm* form) {
             waiting->Close();
     });
     return true;
+}
+
+void ClosesWindow(QObject* trigger, TForm* form) {
+    if (trigger && form && form->Widget())
+        State().closers.emplace_back(trigger, form->Widget());
+}
+
+bool HeldCommand(QObject* trigger) {
+    THoldState& s = State();
+    if (!s.Holds(trigger))
+        return false;
+    s.PutOffCloseOf(s.ClosedBy(trigger));
+    return true;
+}
+
+void ClosesWindow(TControl* button, TForm* form) {
+    if (button)
+        ClosesWindow(button->Widget(), form);
+}
+
+void ClosesWindow(TAction* action, TForm* form) {
+    if (action)
+        ClosesWindow(action->QtAction(), form);
+}
+
+void ClosesWindow(TMenuItem* item, TForm* form) {
+    if (item)
+        ClosesWindow(item->QtAction(), form);
+}
+
+void GuardAccessibleActions() {
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    QAccessible::installFactory(HeldAccessibleFactory);
 }
 
 void AfterHold(QObject* context, std::function<void()> action) {

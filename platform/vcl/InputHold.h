@@ -3,14 +3,19 @@
 // they are. A hold keeps every window painting and answering the window manager, but:
 // - the user's input reaches only the message boxes and modal windows opened since the hold began;
 // - a window closed meanwhile (its close box, the main window's) closes once the last hold ends;
-// - the timers' ticks are skipped, and no window is freed until then.
+// - the timers' ticks are skipped, and no window is freed until then;
+// - what assistive technology does to a held window (a screen reader's "press", a text or value it
+//   sets) is refused as a click would be, and a closing command (ClosesWindow) waits as its close box.
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class QObject;
+class TAction;
+class TControl;
 class TForm;
+class TMenuItem;
 
 class TInputHold {
 public:
@@ -42,6 +47,19 @@ namespace vcl {
 // The form's close, asked while a hold is on, waits for the last hold's end: true when it was put
 // off, false when it may close now (no hold, or a modal window opened during the hold).
 bool PutOffClose(TForm* form);
+// Marks `trigger` (a button, or the action of a menu or tool bar item) as a command that closes
+// `form`: used while a hold is on, it closes the form once the last hold ends, as its close box does.
+void ClosesWindow(QObject* trigger, TForm* form);
+void ClosesWindow(TControl* button, TForm* form);
+void ClosesWindow(TAction* action, TForm* form);
+void ClosesWindow(TMenuItem* item, TForm* form);
+// A command of a menu or tool bar run while a hold keeps its window (a screen reader's "press": the
+// user's clicks do not reach it): true when it must not run now; a closing command then closes its
+// window once the last hold ends.
+bool HeldCommand(QObject* trigger);
+// Puts the held windows' accessible interfaces behind the hold. Once the Qt application exists, and
+// before assistive technology asks for any interface.
+void GuardAccessibleActions();
 // Runs `action` (queued, on `context`'s thread, dropped when `context` is gone) once no hold is on
 // and no event handler runs; queued at once when no hold is on.
 void AfterHold(QObject* context, std::function<void()> action);

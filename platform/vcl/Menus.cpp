@@ -1,5 +1,7 @@
 #include "Menus.h"
 
+#include "InputHold.h"
+
 #include "ActnList.h"
 #include "Forms.h"
 #include "VclPrivate.h"
@@ -18,7 +20,10 @@ QMenuBar* MenuBarOf(TMainMenu* menu) {
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {
     vcl::EnsureQtApplication();
     m_qaction = new QAction();
-    QObject::connect(m_qaction, &QAction::triggered, m_qaction, [this] { Chosen(); });
+    QObject::connect(m_qaction, &QAction::triggered, m_qaction, [this] {
+        if (!vcl::HeldCommand(m_qaction))
+            Chosen();
+    });
 }
 
 TMenuItem::~TMenuItem() {

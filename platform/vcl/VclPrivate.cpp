@@ -81,6 +81,7 @@ void EnsureQtApplication() {
     new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQtTranslations();
+    GuardAccessibleActions();
 }
 
 namespace {

@@ -10,7 +10,11 @@
 #include "bstr.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -49,6 +53,62 @@ ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std
         reporte.reportado = true;
     }
     return reporte;
+}
+
+std::map<std::string, RespuestaSerie> ConsultaALaVez(const std::vector<std::string>& series,
+                                                     const std::string& rfc, const ConsultaSaldo& consulta,
+                                                     std::chrono::steady_clock::time_point limite,
+                                                     const std::function<void()>& mientras) {
+    // Shared with the threads, which may outlive this call.
+    struct Estado {
+        std::mutex guarda;
+        std::condition_variable listo;
+        std::map<std::string, RespuestaSerie> respuestas;
+        size_t faltan = 0;
+    };
+    auto estado = std::make_shared<Estado>();
+    std::vector<std::string> distintas;
+    for (const std::string& serie : series)
+        if (std::find(distintas.begin(), distintas.end(), serie) == distintas.end())
+            distintas.push_back(serie);
+    estado->faltan = distintas.size();
+    for (const std::string& serie : distintas) {
+        estado->respuestas[serie];
+        std::thread([estado, consulta, rfc, serie] {
+            RespuestaSerie r;
+            try {
+                r.texto = consulta(rfc, serie);
+            } catch (...) {
+                r.fallo = std::current_exception();
+            }
+            r.termino = true;
+            std::lock_guard<std::mutex> lock(estado->guarda);
+            estado->respuestas[serie] = std::move(r);
+            --estado->faltan;
+            estado->listo.notify_all();
+        }).detach();
+    }
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(estado->guarda);
+            estado->listo.wait_for(lock, std::chrono::milliseconds(40), [&] { return estado->faltan == 0; });
+            if (estado->faltan == 0 || std::chrono::steady_clock::now() >= limite)
+                return estado->respuestas;
+        }
+        if (mientras)
+            mientras();
+    }
+}
+
+ConsultaSaldo RespuestasDadas(std::map<std::string, RespuestaSerie> respuestas) {
+    return [respuestas = std::move(respuestas)](const std::string&, const std::string& serie) {
+        const auto it = respuestas.find(serie);
+        if (it == respuestas.end() || !it->second.termino)
+            return std::string();
+        if (it->second.fallo)
+            std::rethrow_exception(it->second.fallo);
+        return it->second.texto;
+    };
 }
 
 std::string SinRespuesta(const ReporteTimbres& reporte) {

@@ -2,7 +2,10 @@
 // The stamp balance that the company opening reports: one query to the stamping client per series
 // of the company, summed up in one text.
 
+#include <chrono>
+#include <exception>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,26 @@ struct ReporteTimbres {
 // number, or a reply with no blank after the count.
 ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std::string& rfc,
                                const ConsultaSaldo& consulta);
+
+// What the balance query of one series gave: its reply, or what the client raised; neither when it
+// did not end in time.
+struct RespuestaSerie {
+    bool termino = false;
+    std::string texto;
+    std::exception_ptr fallo;
+};
+
+// Asks for the balance of every series at once, each on a thread of its own, so that a busy service
+// costs one wait and not one per series; `mientras` runs every few tens of milliseconds on the
+// calling thread until every series answered or `limite` passed. A query still running then is left
+// to end on its own, its series without an answer.
+std::map<std::string, RespuestaSerie> ConsultaALaVez(const std::vector<std::string>& series,
+                                                     const std::string& rfc, const ConsultaSaldo& consulta,
+                                                     std::chrono::steady_clock::time_point limite,
+                                                     const std::function<void()>& mientras);
+// The replies as a query: the reply of the series, what it raised (raised again), or none (an empty
+// reply: the service did not answer) when it did not end in time.
+ConsultaSaldo RespuestasDadas(std::map<std::string, RespuestaSerie> respuestas);
 
 // The warning of a query where no series answered with a balance: "Usted no dispone de timbrados
 // para facturar." and, a line each, the error texts the service gave instead (a file of the

@@ -7,7 +7,9 @@
 #include "ErrorCause.h"
 #include "Format.h"
 #include "IniFiles.h"
+#include "InputHold.h"
 #include "IssueJournal.h"
+#include "IssueStamping.h"
 #include "OpenGuard.h"
 #include "Program.h"
 #include "QuoteIdent.h"
@@ -17,6 +19,7 @@
 #include "splash_screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -28,6 +31,42 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSeleccione = "Seleccione una empresa...";
 constexpr const char* kConectando = "Conectando al servidor - Espere un memento por favor";
+using Reloj = std::chrono::steady_clock;
+
+// The opening answers within about 45 s however busy the stamping service is: the recovery asks
+// nothing new after the first (each request waits at most about 9 s), and the series' balance is
+// not waited for after the second.
+constexpr auto kPreguntaRecuperacion = std::chrono::seconds(25);
+constexpr auto kLimiteApertura = std::chrono::seconds(40);
+
+// The series named as the notice and the messages name them.
+std::string NombraSeries(const std::vector<std::string>& series) {
+    std::string nombres;
+    for (const std::string& serie : series)
+        nombres += (nombres.empty() ? "" : ", ") + (serie.empty() ? std::string("sin serie") : serie);
+    return (series.size() == 1 ? "la serie " : "las series ") + nombres;
+}
+
+// The stamping client's calls of the recovery, for the time it runs: past `hasta` a new request is
+// not sent and counts as unanswered, which the recovery leaves for the next opening.
+class PreguntasHasta {
+public:
+    explicit PreguntasHasta(Reloj::time_point hasta) : m_antes(IssueStamping::Call) {
+        IssueStamping::Call = [antes = m_antes, hasta](bool test, const std::string& id,
+                                                       const std::string& word, const std::string& rfc,
+                                                       const std::string& serie,
+                                                       const std::u16string& request) {
+            return Reloj::now() >= hasta ? std::u16string() : antes(test, id, word, rfc, serie, request);
+        };
+    }
+    ~PreguntasHasta() { IssueStamping::Call = m_antes; }
+    PreguntasHasta(const PreguntasHasta&) = delete;
+    PreguntasHasta& operator=(const PreguntasHasta&) = delete;
+
+private:
+    IssueStamping::StampCall m_antes;
+};
+
 // The status line's room in the design.
 constexpr int kAnchoEstado = 314;
 
@@ -83,6 +122,8 @@ TForm18::TForm18(TComponent* Owner)
     BitBtn5->SetCaption("Salir");
     BitBtn5->SetBounds(260 + mas, 128, 82, 28);
     BitBtn5->OnClick = Handler(this, &TForm18::BitBtn5Click);
+    // Pressed while the opening waits for the stamping service, it ends the run afterwards.
+    vcl::ClosesWindow(BitBtn5, this);
 
     // Never seen: it lies beyond the client area.
     ListBox1 = new TListBox(this);
@@ -196,11 +237,24 @@ void TForm18::BitBtn1Click(TObject*) {
 
     Data = new TData(Application, QNTSession);
     Data->abreEmpresa(rfc);
-    // Documents a closed session stamped but did not finish filing are filed now.
-    IssueJournal::RecoverOpenCompany();
-
-    LlenaSeries();
-    checaTR();
+    bool conectado = false;
+    {
+        // While the stamping service is asked the window keeps answering and says what it waits for;
+        // the user's clicks wait, and "Salir" or a close is carried out once the opening is done.
+        const TInputHold hold(this);
+        const Reloj::time_point inicio = Reloj::now();
+        m_limite = inicio + kLimiteApertura;
+        TInputHold::SetNotice("Revisando los documentos de una sesión anterior");
+        {
+            // Documents a closed session stamped but did not finish filing are filed now.
+            const PreguntasHasta preguntas(inicio + kPreguntaRecuperacion);
+            IssueJournal::RecoverOpenCompany();
+        }
+        LlenaSeries();
+        conectado = checaTR();
+    }
+    if (conectado)
+        AbrirMain();
 }
 
 void TForm18::LlenaSeries() {
@@ -231,7 +285,7 @@ void TForm18::FormClose(TObject* Sender, TCloseAction&) {
     BitBtn5Click(Sender);
 }
 
-void TForm18::checaTR() {
+bool TForm18::checaTR() {
     try {
         Label1->SetCaption(kConectando);
         std::vector<std::string> series;
@@ -239,7 +293,16 @@ void TForm18::checaTR() {
             series.push_back(ListBox1->Items()[i]);
         // The client knows the company by its RFC, which the company key writes with "_" for "-".
         const std::string rfc = StringReplaceAll(Data->claveEmpresa, "_", "-");
-        const ReporteTimbres reporte = ConsultaTimbres(series, rfc, ConsultaTimbre);
+        if (!series.empty())
+            TInputHold::SetNotice("Esperando al servicio de timbrado: timbrados de " + NombraSeries(series));
+        auto respuestas =
+            ConsultaALaVez(series, rfc, ConsultaTimbre,
+                           m_limite == Reloj::time_point() ? Reloj::now() + kLimiteApertura : m_limite, [] {
+                               if (IssueJournal::WhileStampWaits())
+                                   IssueJournal::WhileStampWaits()();
+                           });
+        TInputHold::SetNotice(std::string());
+        const ReporteTimbres reporte = ConsultaTimbres(series, rfc, RespuestasDadas(std::move(respuestas)));
         if (reporte.reportado && reporte.sinRespuesta.empty())
             Dialogs().MessageBox("Timbrado", reporte.texto, MsgIcon::Information, MsgButtons::Ok);
         else if (reporte.reportado)
@@ -255,9 +318,9 @@ void TForm18::checaTR() {
         const bool archivo =
             dynamic_cast<const EIniFileException*>(&e) || dynamic_cast<const ECryptoError*>(&e);
         Label1->SetCaption(archivo ? std::string(e.what()) : "Error en la conexión intentelo mas tarde.");
-        return;
+        return false;
     }
-    AbrirMain();
+    return true;
 }
 
 void TForm18::AbrirMain() {

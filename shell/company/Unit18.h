@@ -11,6 +11,7 @@
 #include "TSession.h"
 #include "TTable.h"
 
+#include <chrono>
 #include <string>
 
 class TForm18 : public TForm {
@@ -41,10 +42,14 @@ public:
     void BitBtn1Click(TObject* Sender);
     void BitBtn5Click(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
-    void checaTR();
+    // Asks the stamping service for each series' stamps and says what it answered; false when it
+    // could not be asked (only "Salir" is left then).
+    bool checaTR();
     void AbrirMain();
 
 private:
+    // When the opening stops waiting for the series' balance.
+    std::chrono::steady_clock::time_point m_limite;
     void LlenaSeries();
     void DrawHeader();
 };

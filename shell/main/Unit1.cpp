@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "ErrorCause.h"
 #include "IniFiles.h"
+#include "InputHold.h"
 #include "Program.h"
 #include "TSession.h"
 #include "Unit10.h"
@@ -265,6 +266,9 @@ void TForm1::CreaMenu() {
         if (menu.Accion) {
             TAction* action = AccionPorNombre(menu.Accion);
             cabeza->OnClick = [action](TObject*) { action->Execute(); };
+            // "Salir" while a document waits closes the window afterwards, as its close box does.
+            if (action == Action10)
+                vcl::ClosesWindow(cabeza, this);
         }
         raiz->Add(cabeza);
         for (const ItemMenu& item : menu.Items) {
@@ -288,6 +292,8 @@ void TForm1::CreaBarra() {
         // A button shows its action, so a hidden button is simply not placed on the bar.
         if (visible)
             ActionToolBar1->AddAction(action);
+        if (action == Action14)
+            vcl::ClosesWindow(action, this);
     }
 }
 

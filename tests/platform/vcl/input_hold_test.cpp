@@ -8,6 +8,10 @@
 #include "VclTestFixture.h"
 #include "VclTesting.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleEditableTextInterface>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QThread>
@@ -152,4 +156,95 @@ TEST_F(VclTest, TheHeldWindowSaysWhatItWaitsForAndThenItsOwnCaptionAgain) {
     EXPECT_EQ(form->Widget()->windowTitle().toStdString(), "Factura Comercial");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(TInputHold::Active());
+}
+
+// Assistive technology acts through Qt's accessible interfaces, past the user's clicks and keys: a
+// screen reader's "press" and the texts and values it sets wait for the hold as clicks do (they are
+// refused), and a closing command pressed so closes its window once the hold ends.
+TEST_F(VclTest, AssistiveTechnologyWaitsForTheHoldAsTheUserDoes) {
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 100, 24);
+    edit->SetText("TORNILLO");
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    button->SetBounds(10, 40, 100, 30);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    auto* window = new TForm(app.get());
+    auto* salir = new TButton(window);
+    salir->SetParent(window);
+    salir->SetBounds(10, 10, 100, 30);
+    int closes = 0;
+    window->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    vcl::ClosesWindow(salir->Widget(), window);
+    form->Show();
+    window->Show();
+    app->ProcessMessages();
+
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(edit->Widget());
+    QAccessibleInterface* press = QAccessible::queryAccessibleInterface(button->Widget());
+    QAccessibleInterface* exit = QAccessible::queryAccessibleInterface(salir->Widget());
+    ASSERT_TRUE(text && press && exit);
+    ASSERT_TRUE(text->editableTextInterface() && press->actionInterface() && exit->actionInterface());
+    // Read as before.
+    EXPECT_EQ(text->text(QAccessible::Value).toStdString(), "TORNILLO");
+    EXPECT_EQ(text->object(), edit->Widget());
+    {
+        const TInputHold hold(form);
+        text->setText(QAccessible::Value, "CLAVO");
+        text->editableTextInterface()->insertText(0, "X");
+        text->editableTextInterface()->replaceText(0, 3, "Y");
+        text->editableTextInterface()->deleteText(0, 3);
+        press->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        exit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        VclTesting::WaitUntil([] { return false; }, 300); // a press clicks after a short animation
+        EXPECT_EQ(edit->Text(), "TORNILLO");
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(closes, 0);
+        EXPECT_TRUE(window->Visible());
+        EXPECT_EQ(text->text(QAccessible::Value).toStdString(), "TORNILLO");
+    }
+    // The closing command closes its window now; the rest was refused, not kept.
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 1; }));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(edit->Text(), "TORNILLO");
+    // Without a hold assistive technology acts as before.
+    text->setText(QAccessible::Value, "CLAVO");
+    EXPECT_EQ(edit->Text(), "CLAVO");
+    press->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return clicks == 1; }));
+}
+
+// A closing command clicked while held (a "Salir" button, a menu bar's item, a tool bar's button)
+// closes its window once the hold ends, as its close box does; the others stay refused.
+TEST_F(VclTest, AClosingCommandClickedWhileHeldClosesItsWindowAfterwards) {
+    auto* window = new TForm(app.get());
+    auto* salir = new TButton(window);
+    salir->SetParent(window);
+    salir->SetBounds(10, 10, 100, 30);
+    auto* otro = new TButton(window);
+    otro->SetParent(window);
+    otro->SetBounds(10, 50, 100, 30);
+    int closes = 0;
+    int clicks = 0;
+    window->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    salir->OnClick = [&](TObject*) { window->Close(); };
+    otro->OnClick = [&](TObject*) { ++clicks; };
+    vcl::ClosesWindow(salir->Widget(), window);
+    window->Show();
+    app->ProcessMessages();
+    {
+        const TInputHold hold(window);
+        VclTesting::Click(otro);
+        VclTesting::Click(salir);
+        VclTesting::Click(salir);
+        app->ProcessMessages();
+        EXPECT_EQ(closes, 0);
+        EXPECT_TRUE(window->Visible());
+    }
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 1; }));
+    VclTesting::WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(clicks, 0);
 }

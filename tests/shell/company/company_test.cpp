@@ -11,8 +11,11 @@
 #include "DbfFixture.h"
 #include "Exceptions.h"
 #include "Format.h"
+#include "HeldDatabase.h"
 #include "HugeFile.h"
 #include "IniFiles.h"
+#include "InputHold.h"
+#include "IssueJournal.h"
 #include "OtherUser.h"
 #include "PeakMemory.h"
 #include "ScriptedDialogs.h"
@@ -28,13 +31,21 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,6 +87,7 @@ protected:
         app = std::make_unique<TApplication>();
     }
     void TearDown() override {
+        IssueJournal::WhileStampWaits() = nullptr;
         app.reset();
         Data = nullptr;
         Form18 = nullptr;
@@ -138,7 +150,11 @@ protected:
     void Enter(const std::string& rfc) {
         TForm18* chooser = NewChooser();
         chooser->ConsultaTimbre = [this](const std::string& r, const std::string& serie) {
-            m_queries.push_back({r, serie});
+            {
+                // The series are asked side by side, each on a thread of its own.
+                std::lock_guard<std::mutex> lock(m_asking);
+                m_queries.push_back({r, serie});
+            }
             return m_reply(serie);
         };
         const int index = chooser->ComboBox1->Items().IndexOf(rfc + "->" + m_names[rfc]);
@@ -152,6 +168,7 @@ protected:
     std::unique_ptr<TApplication> app;
     int m_mainWindows = 0;
     int m_explorers = 0;
+    std::mutex m_asking;
     std::vector<std::pair<std::string, std::string>> m_queries;
     std::function<std::string(const std::string&)> m_reply = [](const std::string&) {
         return "101abc250 timbres";
@@ -442,6 +459,8 @@ TEST_F(CompanyTest, BalanceReportOfTheSeries) {
             EXPECT_EQ(rfc, "ABC-010101XY1"); // the company key with "_" turned back into "-"
             asked.push_back(serie);
         }
+        // Asked side by side: in any order, each series once.
+        std::sort(asked.begin(), asked.end());
         EXPECT_EQ(asked, c.asked);
         // The opening goes on either way.
         EXPECT_EQ(m_mainWindows, 1);
@@ -459,10 +478,16 @@ TEST_F(CompanyTest, TheConnectingStatusShowsWholeWhileTheServiceIsAsked) {
     WriteRegime("ABC010101XY1", "INTERESES");
     std::string shown;
     std::vector<std::string> faults;
-    m_reply = [&](const std::string&) {
+    // The window is looked at while the service is asked, off its thread.
+    IssueJournal::WhileStampWaits() = [&] {
+        if (!Form18 || !shown.empty())
+            return;
         Form18->Show();
         shown = VclTesting::ShownText(Form18->Label1);
         faults = VclTesting::UnreadableParts(Form18->GroupBox1);
+    };
+    m_reply = [&](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return "101abc250 timbres";
     };
     Enter("ABC010101XY1");
@@ -575,6 +600,149 @@ TEST(StampBalance, AServiceThatDidNotAnswerIsNotOneWithoutStamps) {
         SinRespuesta(some),
         "El servicio de timbrado no respondió al consultar los timbrados de la serie B: no se sabe cuántos "
         "le quedan.");
+}
+
+// The series are asked side by side: a slow service costs one wait, not one per series; a series
+// that does not answer by the deadline counts as not answered, and what a client raised is raised
+// again where its series is read. Meanwhile the caller's events run every few tens of milliseconds.
+TEST(StampBalance, TheSeriesAreAskedAtOnceUntilADeadline) {
+    using Clock = std::chrono::steady_clock;
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    const ConsultaSaldo slow = [released](const std::string&, const std::string& serie) -> std::string {
+        if (serie == "X")
+            throw Exception("sin red");
+        if (serie == "C")
+            while (!*released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return "101abc" + std::to_string(serie[0] - 'A' + 1) + " timbres";
+    };
+    std::vector<Clock::time_point> ticks;
+    const Clock::time_point start = Clock::now();
+    auto replies =
+        ConsultaALaVez({"A", "B", "A", "C"}, "ABC010101XY1", slow, start + std::chrono::milliseconds(1500),
+                       [&] { ticks.push_back(Clock::now()); });
+    const auto took = Clock::now() - start;
+    *released = true;
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    ASSERT_GT(ticks.size(), 10u);
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_LT(ticks[i] - ticks[i - 1], std::chrono::milliseconds(300));
+    EXPECT_EQ(replies.size(), 3u);
+    const ReporteTimbres report = ConsultaTimbres({"A", "B", "C"}, "ABC010101XY1", RespuestasDadas(replies));
+    EXPECT_EQ(report.texto, "Usted dispone de:\n1 timbrados para la serie A\n2 timbrados para la serie B");
+    EXPECT_EQ(report.sinRespuesta, std::vector<std::string>{"C"});
+
+    // All answered: no wait for the deadline; each series took 600 ms, all of them together as long.
+    const Clock::time_point again = Clock::now();
+    replies = ConsultaALaVez({"A", "B", "D", "E", "F", "G"}, "ABC010101XY1", slow,
+                             again + std::chrono::seconds(30), {});
+    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(1500));
+    EXPECT_EQ(ConsultaTimbres({"G"}, "", RespuestasDadas(replies)).texto,
+              "Usted dispone de:\n7 timbrados para la serie G");
+
+    replies = ConsultaALaVez({"A", "X"}, "ABC010101XY1", slow, Clock::now() + std::chrono::seconds(30), {});
+    EXPECT_THROW(ConsultaTimbres({"A", "X"}, "", RespuestasDadas(replies)), Exception);
+}
+
+// The stamping service's ledger held by another program: "Entrar" asks every series at once off the
+// window's thread, the window keeps its events and says what it waits for, and the opening says
+// which series did not answer within one wait of the service, however many series there are.
+TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOneWait) {
+    using Clock = std::chrono::steady_clock;
+    const std::vector<std::vector<std::string>> cases = {
+        {"A"}, {"A", "B", "C"}, {"A", "B", "C", "D", "E", "F"}};
+    for (const auto& series : cases) {
+        SCOPED_TRACE(series.size());
+        TearDown();
+        SetUp();
+        m_names["ABC010101XY1"] = "EMPRESA";
+        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+        AddSeries("ABC010101XY1", series);
+        WriteRegime("ABC010101XY1", "INTERESES");
+        // The service's ledger exists, then another program holds it.
+        ASSERT_EQ(SaldoDelCliente("ABC010101XY1", "Z").rfind("101", 0), 0u);
+        fs::create_directories(Home("otro"));
+        const HeldDatabase held(Home("Lib/TimbradoZLQ.sqlite"), Home("otro"), std::chrono::seconds(12));
+        ASSERT_TRUE(held.Held());
+
+        std::vector<Clock::time_point> ticks;
+        std::vector<std::string> titles;
+        bool cursor = false;
+        IssueJournal::WhileStampWaits() = [&] {
+            ticks.push_back(Clock::now());
+            if (Form18)
+                titles.push_back(Form18->Widget()->windowTitle().toStdString());
+            cursor = cursor || (QApplication::overrideCursor() &&
+                                QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            if (TInputHold::Active())
+                Application->ProcessMessages();
+        };
+        TForm18* chooser = NewChooser();
+        chooser->Show();
+        chooser->ComboBox1->SetItemIndex(1);
+        const Clock::time_point pressed = Clock::now();
+        chooser->BitBtn1->Click();
+        const auto took = Clock::now() - pressed;
+        IssueJournal::WhileStampWaits() = nullptr;
+
+        EXPECT_LT(took, std::chrono::seconds(12)) << "one wait of the service, not one per series";
+        ASSERT_GT(ticks.size(), 10u);
+        Clock::duration longest{};
+        for (size_t i = 1; i < ticks.size(); ++i)
+            longest = std::max(longest, ticks[i] - ticks[i - 1]);
+        EXPECT_LT(longest, std::chrono::milliseconds(1000));
+        std::string named = series.size() == 1 ? "la serie A" : "las series A, B, C";
+        if (series.size() == 6)
+            named += ", D, E, F";
+        EXPECT_TRUE(std::find(titles.begin(), titles.end(),
+                              "Empresas - Esperando al servicio de timbrado: timbrados de " + named) !=
+                    titles.end())
+            << titles.back();
+        EXPECT_TRUE(cursor);
+        EXPECT_EQ(chooser->Widget()->windowTitle().toStdString(), "Empresas");
+        const auto messages = dialogs.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(
+            messages[0].text.rfind("El servicio de timbrado no respondió al consultar los timbrados de " +
+                                       named + ": no se sabe cuántos le quedan.",
+                                   0),
+            0u)
+            << messages[0].text;
+        EXPECT_EQ(m_mainWindows, 1); // the opening goes on
+    }
+}
+
+// "Salir" pressed while the opening waits for the service ends the run once the opening is done,
+// as the window's close box does; nothing else pressed meanwhile runs.
+TEST_F(CompanyTest, SalirPressedWhileTheOpeningWaitsEndsTheRunAfterwards) {
+    m_names["ABC010101XY1"] = "EMPRESA";
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    AddSeries("ABC010101XY1", {"A"});
+    WriteRegime("ABC010101XY1", "INTERESES");
+    m_reply = [](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return "101abc250 timbres";
+    };
+    int ticks = 0;
+    bool ended = false;
+    IssueJournal::WhileStampWaits() = [&] {
+        if (++ticks == 1)
+            Form18->Show();
+        if (ticks == 3) {
+            QTest::mouseClick(Form18->BitBtn5->Widget(), Qt::LeftButton);
+            ended = app->Terminated();
+        }
+        Application->ProcessMessages();
+    };
+    Enter("ABC010101XY1");
+    IssueJournal::WhileStampWaits() = nullptr;
+    EXPECT_GE(ticks, 3);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(m_mainWindows, 1);
+    EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
 }
 
 TEST_F(CompanyTest, RegimeDialogOnlyWhenTheCompanyHasNone) {

@@ -117,8 +117,8 @@ static void ClickToolButton(TForm* window, const QString& caption) {
 }
 
 // A slow service: while the document waits the user closes the invoice window, presses "Salir"
-// and "Generar Factura" again, or closes the main window. The document is stamped once; a close
-// waits for the road's end, and what the user pressed meanwhile runs nothing.
+// and "Generar Factura" again, or closes the main window. The document is stamped once; a close and
+// "Salir" wait for the road's end, and the other presses meanwhile run nothing.
 TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
     const IssueStamping::StampCall service = client->AsCall();
     IssueStamping::Call = [service](bool test, const std::string& id, const std::string& word,
@@ -161,15 +161,12 @@ TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
         EXPECT_TRUE(dialogs.AllAnswered());
         // The window stood until the road ended, and closes now.
         EXPECT_TRUE(VclTesting::WaitUntil([] { return Form8 == nullptr; }));
-        if (c.closeMain) {
-            // The main window's close follows: its quit sequence ends the run.
-            EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
-        } else {
-            // "Salir" pressed under the road was not kept for later.
-            VclTesting::WaitUntil([] { return false; }, 300);
-            EXPECT_FALSE(app->Terminated());
-            EXPECT_FALSE(Form1->Timer1->Enabled());
-        }
+        // The main window's close box or its "Salir" follows: its quit sequence starts, which ends
+        // the run.
+        EXPECT_TRUE(VclTesting::WaitUntil([] {
+            return Form1->Widget()->windowTitle().toStdString().find("Cerrando") != std::string::npos;
+        }));
+        EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
     }
     // One document each time; the presses during the waits issued nothing.
     EXPECT_EQ(Stamps(), 2);
