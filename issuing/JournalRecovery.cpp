@@ -645,7 +645,7 @@ std::string SettleUnknownStamps(const TIssueCompany& company) {
         text += "El servicio de timbrado rechazó al preguntarle de nuevo el documento " + refused +
                 "\nNo quedó timbrado y su folio se devolvió.\n";
     if (!out.outputs.empty())
-        text += OutputsMessage(out.outputs, "Se hicieron su PDF y sus demás salidas:") + "\n";
+        text += OutputsMessage(out.outputs, "Se hicieron sus salidas que no necesitan a una persona:") + "\n";
     // What keeps a document waiting is said with it below.
     for (const std::string& p : out.problems)
         if (std::none_of(waiting.begin(), waiting.end(),

@@ -15,7 +15,12 @@
 // (`<name>.~<pid>-<n>`, an owner lock `p<pid>-<hex>.lock.new`) is counted in `passing=`.
 //
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
-//                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--no-outputs]
+//                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS]
+//                   [--no-outputs]
+//
+// With --hold-ledger the parent holds the stamping service's ledger for MS milliseconds in each
+// round while the children issue, as another program would: documents wait for it, and those whose
+// stamp stays unknown hold the company's next folio until a road or a recovery settles them.
 //
 // Each of the P children of a round issues D documents (without --docs: 1 to 3, drawn).
 //
@@ -125,11 +130,12 @@ struct Options {
     std::string child; // "issue", "recover"
     int docs = 0;
     int group = 8; // the TXT road's bridges killed as one process group each round
+    int holdLedger = 0; // ms the service's ledger is held by another program in each round
 };
 
 [[noreturn]] void Usage() {
     std::cerr << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
-                 "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--no-outputs]\n";
+                 "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs]\n";
     std::exit(2);
 }
 
@@ -137,7 +143,9 @@ Options Parse(int argc, char** argv) {
     Options o;
     std::map<std::string, std::string> a = unattended::Arguments(
         argc, argv,
-        {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs", "--group"}, Usage,
+        {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs", "--group",
+         "--hold-ledger"},
+        Usage,
         {"--no-outputs"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
@@ -152,6 +160,7 @@ Options Parse(int argc, char** argv) {
     o.child = a["--child"];
     o.docs = number("--docs", o.docs);
     o.group = number("--group", o.group);
+    o.holdLedger = number("--hold-ledger", o.holdLedger);
     o.outputs = !a.count("--no-outputs");
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
     if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road))
@@ -798,6 +807,22 @@ void CountPassing(const Options& o, Counts& c) {
         }
 }
 
+// Holds the write lock of the service's ledger from `after` ms on for `span` ms.
+void HoldLedger(const Options& o, int after, int span) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(after));
+    sqlite3* db = nullptr;
+    if (sqlite3_open((o.folder + "/Lib/TimbradoZLQ.sqlite").c_str(), &db) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 60000);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(span));
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            std::cerr << "the ledger could not be held: " << sqlite3_errmsg(db) << "\n";
+        }
+    }
+    sqlite3_close(db);
+}
+
 int Parent(const Options& o) {
     Setup(o);
     if (o.rounds == 0)
@@ -825,6 +850,10 @@ int Parent(const Options& o) {
             Drop(o, std::accumulate(docs.begin(), docs.end(), 0));
         for (int p = 0; p < o.processes; ++p)
             children.push_back(Spawn(o, "issue", docs[size_t(p)]));
+        // Another program holds the service's ledger for a while: documents wait for it, and some
+        // are left with a stamp nobody knows, which the next roads and recoveries settle.
+        if (o.holdLedger > 0)
+            HoldLedger(o, std::uniform_int_distribution<int>(0, 500)(random), o.holdLedger);
         for (pid_t child : children) {
             const int status = Wait(child);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
