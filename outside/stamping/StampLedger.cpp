@@ -125,14 +125,20 @@ StampLedger::StampLedger(const std::string& folder) {
 
 namespace {
 
-// The ledger the process keeps open between calls. A child of fork() finds its parent's there: that
-// connection is the parent's alone (SQLite's locks belong to the process that took them), so the
-// child neither uses nor closes it, and opens its own.
+struct Kept;
+std::unique_ptr<StampLedger> TakeKept(Kept& kept);
+
+// The ledger the process keeps open between calls, closed when the library is unloaded or the
+// process ends. A child of fork() finds its parent's there: that connection is the parent's alone
+// (SQLite's locks belong to the process that took them), so the child neither uses nor closes it,
+// and opens its own.
 struct Kept {
     std::mutex mutex;
     pid_t pid = 0;
     std::string folder;
     std::unique_ptr<StampLedger> ledger;
+
+    ~Kept() { TakeKept(*this); }
 };
 
 Kept& KeptLedger() {
@@ -140,7 +146,8 @@ Kept& KeptLedger() {
     return kept;
 }
 
-// The kept ledger, taken out, when it is this process's; `kept.mutex` is held.
+// The kept ledger, taken out, when it is this process's (a parent's is put aside); `kept.mutex` is
+// held, or no other thread is left.
 std::unique_ptr<StampLedger> TakeKept(Kept& kept) {
     const pid_t self = ::getpid();
     if (kept.pid != self) {
