@@ -151,10 +151,11 @@ Kept& KeptLedger() {
 std::unique_ptr<StampLedger> TakeKept(Kept& kept) {
     const pid_t self = ::getpid();
     if (kept.pid != self) {
-        // Never destroyed: held from a leaked list so that it stays reachable for leak checkers.
-        static auto* inherited = new std::vector<std::unique_ptr<StampLedger>>;
-        if (kept.ledger)
+        if (kept.ledger) {
+            // Never destroyed: held from a list never freed, so that leak checkers still reach it.
+            static auto* inherited = new std::vector<std::unique_ptr<StampLedger>>;
             inherited->push_back(std::move(kept.ledger));
+        }
         kept.pid = self;
         kept.folder.clear();
     }
