@@ -7,8 +7,11 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace stamping {
 
@@ -120,25 +123,89 @@ StampLedger::StampLedger(const std::string& folder) {
     }
 }
 
-StampLedger& StampLedger::OfThisThread(const std::string& folder) {
-    struct Kept {
-        std::string folder;
-        std::unique_ptr<StampLedger> ledger;
-    };
-    thread_local Kept kept;
+namespace {
+
+struct Kept;
+std::unique_ptr<StampLedger> TakeKept(Kept& kept);
+
+// The ledger the process keeps open between calls, closed when the library is unloaded or the
+// process ends. A child of fork() finds its parent's there: that connection is the parent's alone
+// (SQLite's locks belong to the process that took them), so the child neither uses nor closes it,
+// and opens its own.
+struct Kept {
+    std::mutex mutex;
+    pid_t pid = 0;
+    std::string folder;
+    std::unique_ptr<StampLedger> ledger;
+
+    ~Kept() { TakeKept(*this); }
+};
+
+Kept& KeptLedger() {
+    static Kept kept;
+    return kept;
+}
+
+// The kept ledger, taken out, when it is this process's (a parent's is put aside); `kept.mutex` is
+// held, or no other thread is left.
+std::unique_ptr<StampLedger> TakeKept(Kept& kept) {
+    const pid_t self = ::getpid();
+    if (kept.pid != self) {
+        if (kept.ledger) {
+            // Never destroyed: held from a list never freed, so that leak checkers still reach it.
+            static auto* inherited = new std::vector<std::unique_ptr<StampLedger>>;
+            inherited->push_back(std::move(kept.ledger));
+        }
+        kept.pid = self;
+        kept.folder.clear();
+    }
+    return std::move(kept.ledger);
+}
+
+} // namespace
+
+bool StampLedger::IsLedgerOf(const std::string& folder) const {
     // While the ledger is held open its file cannot lose its number to another one: a file of the
     // same device and number is the same file.
     struct stat st {};
-    const bool same = kept.ledger && kept.folder == folder &&
-                      ::stat((folder + "/" + kLedgerFileName).c_str(), &st) == 0 &&
-                      static_cast<unsigned long long>(st.st_dev) == kept.ledger->m_device &&
-                      static_cast<unsigned long long>(st.st_ino) == kept.ledger->m_inode;
-    if (!same) {
-        kept.ledger.reset();
-        kept.ledger = std::make_unique<StampLedger>(folder);
-        kept.folder = folder;
+    return ::stat((folder + "/" + kLedgerFileName).c_str(), &st) == 0 &&
+           static_cast<unsigned long long>(st.st_dev) == m_device &&
+           static_cast<unsigned long long>(st.st_ino) == m_inode;
+}
+
+StampLedger::Lease StampLedger::Lend(const std::string& folder) {
+    Kept& kept = KeptLedger();
+    std::unique_ptr<StampLedger> ledger;
+    {
+        const std::lock_guard<std::mutex> hold(kept.mutex);
+        if (std::unique_ptr<StampLedger> taken = TakeKept(kept); taken && kept.folder == folder)
+            ledger = std::move(taken);
+        else
+            kept.ledger = std::move(taken);
     }
-    return *kept.ledger;
+    if (ledger && !ledger->IsLedgerOf(folder))
+        ledger.reset();
+    if (!ledger)
+        ledger = std::make_unique<StampLedger>(folder);
+    return Lease(std::move(ledger), folder);
+}
+
+StampLedger::Lease::Lease(std::unique_ptr<StampLedger> ledger, std::string folder)
+    : m_ledger(std::move(ledger)), m_folder(std::move(folder)) {}
+
+StampLedger::Lease::~Lease() {
+    // A connection left inside a transaction (a failure on the way) is not kept for the next call.
+    if (!m_ledger || !sqlite3_get_autocommit(m_ledger->m_db))
+        return;
+    std::unique_ptr<StampLedger> replaced;
+    Kept& kept = KeptLedger();
+    {
+        const std::lock_guard<std::mutex> hold(kept.mutex);
+        replaced = TakeKept(kept);
+        kept.ledger = std::move(m_ledger);
+        kept.folder = m_folder;
+    }
+    // Closed outside the lock; `replaced` is another folder's, or a second caller's of the moment.
 }
 
 void StampLedger::MakeTables() {

@@ -13,6 +13,7 @@
 
 #include "Exceptions.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,12 +42,30 @@ public:
     explicit StampLedger(const std::string& folder);
     ~StampLedger();
 
-    // The ledger of the folder, kept open by the calling thread from one call to the next: opening
-    // it again for every stamp would sync the folder each time. Opened anew when the thread last
-    // used another folder or the ledger file was replaced. Throws Exception.
-    static StampLedger& OfThisThread(const std::string& folder);
     StampLedger(const StampLedger&) = delete;
     StampLedger& operator=(const StampLedger&) = delete;
+
+    // The ledger of the folder lent for one call and given back when the lease ends. The process
+    // keeps one open from one call to the next, whichever thread makes it (callers may start a
+    // thread per request): opening it again for every stamp would make its log again and sync the
+    // folder each time. Opened anew when the folder differs, the ledger file was replaced, or the
+    // process is a fork's child; a caller that finds it lent (another thread at the same moment)
+    // gets one of its own for the call. Throws Exception.
+    class Lease {
+    public:
+        Lease(Lease&&) noexcept = default;
+        Lease& operator=(Lease&&) = delete;
+        ~Lease();
+        StampLedger& operator*() const { return *m_ledger; }
+        StampLedger* operator->() const { return m_ledger.get(); }
+
+    private:
+        friend class StampLedger;
+        Lease(std::unique_ptr<StampLedger> ledger, std::string folder);
+        std::unique_ptr<StampLedger> m_ledger;
+        std::string m_folder;
+    };
+    static Lease Lend(const std::string& folder);
 
     // The stamps left; nullopt when the series has no balance row yet.
     std::optional<long long> Balance(const std::string& rfc, const std::string& serie);
@@ -74,6 +93,8 @@ private:
     void Exec(const char* sql);
     void MakeTables();
     bool HasColumn(const char* table, const char* column);
+    // Whether the ledger file of the folder is still the one this connection opened.
+    bool IsLedgerOf(const std::string& folder) const;
 
     sqlite3* m_db = nullptr;
     // The file opened, to tell when the name has come to stand for another file.

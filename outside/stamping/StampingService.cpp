@@ -282,7 +282,8 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         // A sealed text stamped before gets the stamp it was given, whatever its age: a caller that
         // lost the reply asks again, and no stamp is spent.
         const std::string digest = DigestHex(DigestAlgorithm::Sha256, *text);
-        StampLedger& ledger = StampLedger::OfThisThread(m_folder);
+        const StampLedger::Lease lease = StampLedger::Lend(m_folder);
+        StampLedger& ledger = *lease;
         if (std::optional<std::string> earlier = ledger.StampedFor(issuer, digest))
             return Reply(kSuccessPrefix + *earlier);
 
@@ -350,7 +351,8 @@ std::u16string StampingService::Balance(std::u16string_view accountId, std::u16s
         const StampSettings settings = LoadStampSettings(m_folder);
         CheckAccount(settings, accountId, accountWord);
         const std::string serieName = Utf8(serie);
-        StampLedger& ledger = StampLedger::OfThisThread(m_folder);
+        const StampLedger::Lease lease = StampLedger::Lend(m_folder);
+        StampLedger& ledger = *lease;
         std::optional<long long> left = ledger.Balance(Utf8(rfc), serieName);
         if (!left)
             left = settings.StartFor(serieName);
@@ -376,7 +378,8 @@ std::u16string StampingService::Confirm(std::u16string_view companyKey, std::u16
             if (c == '_')
                 c = '-';
         const std::string serieName = Utf8(serie);
-        StampLedger& ledger = StampLedger::OfThisThread(m_folder);
+        const StampLedger::Lease lease = StampLedger::Lend(m_folder);
+        StampLedger& ledger = *lease;
         if (!ledger.Confirm(issuer, serieName, Utf8(uuid), LocalTimeText(std::time(nullptr))))
             throw Refusal{std::string(kUnknownStampText) + " " + serieName};
         return Reply(std::string(kSuccessPrefix) + "confirmado " + Utf8(uuid));

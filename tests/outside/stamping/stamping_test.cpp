@@ -12,11 +12,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <latch>
 #include <regex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace stamptest;
@@ -455,6 +458,58 @@ TEST_F(StampingTest, ALedgerReplacedBetweenCallsIsTheOneWritten) {
     EXPECT_EQ(CountOf(Balance("A")), 99);
     EXPECT_EQ(RunCommand("sqlite3 '" + LibFolder() + "/TimbradoZLQ.sqlite' \"SELECT count(*) FROM timbre\""),
               "1\n");
+}
+
+// The descriptors of this process open on `file`.
+std::set<int> DescriptorsOn(const std::string& file) {
+    std::set<int> found;
+    const std::filesystem::path target = std::filesystem::canonical(file);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) == target)
+            found.insert(std::stoi(entry.path().filename().string()));
+    }
+    return found;
+}
+
+// The program sends every request from a thread of its own. The ledger stays open from one such
+// thread to the next: opened again per request, it made its log again and synced the folder each
+// time. A child of fork() opens a ledger of its own and leaves its parent's alone.
+TEST_F(StampingTest, TheLedgerStaysOpenFromOneRequestThreadToTheNextAndAForkOpensItsOwn) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
+    const auto onItsOwnThread = [](const std::function<std::string()>& call) {
+        std::string reply;
+        std::thread([&] { reply = call(); }).join();
+        return reply;
+    };
+    ASSERT_EQ(onItsOwnThread([&] { return Stamp(Another(1)); }).substr(0, 3), kOk);
+    const std::set<int> open = DescriptorsOn(ledger);
+    ASSERT_EQ(open.size(), 1u) << "the ledger is not kept open after its request";
+    for (int n = 2; n <= 3; ++n) {
+        ASSERT_EQ(onItsOwnThread([&] { return Stamp(Another(n)); }).substr(0, 3), kOk);
+        EXPECT_EQ(DescriptorsOn(ledger), open) << "request " << n;
+    }
+    EXPECT_EQ(CountOf(onItsOwnThread([&] { return Balance("A"); })), 97);
+    EXPECT_EQ(DescriptorsOn(ledger), open);
+
+    const std::u16string childs = Another(4);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 0: stamped through a ledger of its own beside the parent's, which stays open.
+        const bool stamped = Stamp(childs).substr(0, 3) == kOk;
+        const std::set<int> now = DescriptorsOn(ledger);
+        const bool own = now.size() == 2 && now.contains(*open.begin());
+        std::_Exit(stamped ? (own ? 0 : 2) : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the child did not stamp; 2: it did not open its own ledger";
+    ASSERT_EQ(Stamp(Another(5)).substr(0, 3), kOk);
+    EXPECT_EQ(DescriptorsOn(ledger), open);
+    EXPECT_EQ(CountOf(Balance("A")), 95);
 }
 
 // Another program (another user's, or one stopped inside it) holding the ledger for 6 s, longer
