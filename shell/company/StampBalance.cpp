@@ -1,6 +1,7 @@
 #include "StampBalance.h"
 
 #include "Exceptions.h"
+#include "FileContents.h"
 #include "Format.h"
 #include "IniFiles.h"
 #include "Program.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -72,7 +74,12 @@ std::string SinTimbres(const ReporteTimbres& reporte) {
 
 CuentaTimbrado LeeCuentaTimbrado() {
     const std::string carpeta = ProgramFolder() + "/Lib";
-    const TIniFile ini(carpeta + "/" + stamping::kSettingsFileName);
+    const std::string archivo = carpeta + "/" + stamping::kSettingsFileName;
+    // A damaged file would read as one without an account: the built-in one would be used, and the
+    // service would write it in over the real one.
+    if (const std::optional<std::string> texto = ReadFileContents(archivo))
+        stamping::RefuseDamagedSettings(archivo, *texto);
+    const TIniFile ini(archivo);
     CuentaTimbrado cuenta;
     cuenta.id = ini.ReadString("Cuenta", "Usuario", stamping::kDefaultAccountId);
     cuenta.palabra = ini.ReadString("Cuenta", "Palabra", stamping::kDefaultAccountWord);
