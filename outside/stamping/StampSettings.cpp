@@ -61,15 +61,10 @@ bool SectionOf(const std::string& line, std::string& name) {
     return true;
 }
 
-bool IsBlankOrComment(const std::string& line) {
-    const std::string t = Trim(line);
-    return t.empty() || t[0] == ';' || t[0] == '#';
-}
-
 bool KeyValue(const std::string& line, std::string& key, std::string& value) {
-    if (IsBlankOrComment(line))
-        return false;
     const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#')
+        return false;
     const size_t eq = t.find('=');
     if (eq == std::string::npos)
         return false;
@@ -164,34 +159,6 @@ std::string SerieKey(const std::string& serie) {
     return key;
 }
 
-std::string SettingsDamage(const std::string& text) {
-    const std::vector<std::string> lines = LinesOf(StartsWithBom(text) ? text.substr(3) : text);
-    bool inSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const std::string where = "la línea " + std::to_string(i + 1);
-        if (std::any_of(line.begin(), line.end(),
-                        [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }))
-            return where + " tiene caracteres de control";
-        std::string name, value;
-        if (SectionOf(line, name))
-            inSection = true;
-        else if (IsBlankOrComment(line))
-            continue;
-        else if (!KeyValue(line, name, value))
-            return where + " no es una sección, un valor ni un comentario";
-        else if (!inSection)
-            return where + " es un valor fuera de toda sección";
-    }
-    return {};
-}
-
-void RefuseDamagedSettings(const std::string& path, const std::string& text) {
-    if (const std::string damage = SettingsDamage(text); !damage.empty())
-        throw EIniFileException("El archivo de configuración " + path + " está dañado (" + damage +
-                                "); se deja como está");
-}
-
 std::optional<long long> StampSettings::StartFor(const std::string& serie) const {
     const std::string key = SerieKey(serie);
     for (const auto& [name, start] : seriesStart)
@@ -210,7 +177,8 @@ StampSettings LoadStampSettings(const std::string& folder) {
     if (!existing && errno != ENOENT)
         throw UnreadableSettingsFile(path, errno, kFileContentsLimit);
     if (existing)
-        RefuseDamagedSettings(path, *existing);
+        if (const std::string why = SettingsTextDamage(*existing); !why.empty())
+            throw DamagedSettingsFile(path, why);
     IniLines ini(existing.value_or(""));
     bool changed = !existing.has_value();
     if (!existing)

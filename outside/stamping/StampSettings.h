@@ -22,7 +22,7 @@
 // headings, and settings under a heading; no control characters) is damaged: half a heading run
 // into other bytes would hide the account, and its defaults written back would shadow it. Such a
 // file is neither read nor written: every reader refuses it, naming it and the first line that
-// does not read.
+// does not read (SettingsTextDamage, DamagedSettingsFile).
 
 #include <map>
 #include <optional>
@@ -61,12 +61,5 @@ inline constexpr long long kDefaultOtherSeriesStart = 100;
 // Exception (or ECryptoError) when the file or the key cannot be read or written, and
 // EIniFileException when the file is damaged.
 StampSettings LoadStampSettings(const std::string& folder);
-
-// Why the settings text is damaged, as above ("la línea 1 no es una sección, un valor ni un
-// comentario"); empty when it is not. A UTF-8 byte order mark before the first line is no damage.
-std::string SettingsDamage(const std::string& text);
-
-// Throws EIniFileException naming the file at `path` when its `text` is damaged.
-void RefuseDamagedSettings(const std::string& path, const std::string& text);
 
 } // namespace stamping

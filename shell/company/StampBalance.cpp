@@ -78,7 +78,8 @@ CuentaTimbrado LeeCuentaTimbrado() {
     // A damaged file would read as one without an account: the built-in one would be used, and the
     // service would write it in over the real one.
     if (const std::optional<std::string> texto = ReadFileContents(archivo))
-        stamping::RefuseDamagedSettings(archivo, *texto);
+        if (const std::string dano = SettingsTextDamage(*texto); !dano.empty())
+            throw DamagedSettingsFile(archivo, dano);
     const TIniFile ini(archivo);
     CuentaTimbrado cuenta;
     cuenta.id = ini.ReadString("Cuenta", "Usuario", stamping::kDefaultAccountId);
