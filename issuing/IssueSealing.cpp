@@ -47,8 +47,8 @@ TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const T
     // What the sealer could not do, when it was not the key: said instead of the key's text.
     std::string failure;
     std::string& seal = result.seal;
+    bool refused = false;
     try {
-        bool refused = false;
         for (int cycle = 0; cycle < plan.cycles && seal.size() < plan.minimumSeal && !refused; ++cycle) {
             ++result.cycles;
             {
@@ -89,12 +89,16 @@ TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const T
             }
         }
     } catch (const std::exception&) {
+        // Said with its cause: a full disk, a missing file or the key's password is not mended by
+        // waiting, so the short-seal text, which asks for that, does not follow.
         say(failure.empty() ? plan.errorText : "No se pudo sellar el documento: " + failure);
         seal.clear();
         result.cadena.clear();
-        if (!plan.shortSealAfterError)
-            return result;
+        return result;
     }
+    // The sealer said why the key or the certificate did not open; no wait mends that either.
+    if (refused)
+        return result;
     if (seal.size() < plan.minimumSeal || !fs::exists(input.sealedPath)) {
         say(plan.shortSealText);
         return result;

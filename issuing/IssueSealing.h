@@ -9,10 +9,11 @@
 // hooks whose sleep does nothing.
 //
 // A key that does not open leaves the seal empty after the sealer's own message: trying again
-// only repeats it, so the cycles end at once and the short-seal message follows. A sealer failure
-// that is not the key (a full disk, a read-only folder, a missing certificate or stylesheet, a text
-// that is not a well-formed CFDI) is said with what failed and where, in place of the plan's
-// errorText, which speaks of the key's password.
+// only repeats it, so the cycles end at once. A sealer failure that is not the key (a full disk, a
+// read-only folder, a missing certificate or stylesheet, a text that is not a well-formed CFDI) is
+// said with what failed and where, in place of the plan's errorText, which speaks of the key's
+// password. The short-seal text, which asks the user to wait and try again, is said only when the
+// cycles end without a long enough seal and without such a cause: waiting mends none of those.
 
 #include <cstddef>
 #include <functional>
@@ -30,8 +31,7 @@ struct TSealPlan {
     size_t minimumSeal = 150;
     std::string title;                // caption of both messages
     std::string errorText;            // a sealer operation that failed, the sealer giving no cause
-    std::string shortSealText;        // the cycles ended without a long enough seal
-    bool shortSealAfterError = true;  // the short-seal message also follows the error message
+    std::string shortSealText;        // the cycles ended without a long enough seal, for no known cause
     bool pauseAfterRefusal = false;   // the attempt's pause also follows an attempt the sealer refused
     bool pauseAfterLastCycle = false; // the failed cycle's pause also follows the last cycle
 

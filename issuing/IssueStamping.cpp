@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueJournal.h"
@@ -12,6 +13,7 @@
 #include "Unit9.h"
 #include "bstr.h"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -98,10 +100,9 @@ TRequest PrepareRequest(const TIssueCompany& company, const std::string& serie,
     request.rfc = StringReplaceAll(company.companyKey, "_", "-");
     request.serie = serie;
     request.test = std::filesystem::exists(std::filesystem::path(company.programFolder) / "ConfiTest.ini");
-    if (request.test &&
-        !ReplaceFileContents((std::filesystem::path(company.programFolder) / "test.xml").string(),
-                             requestBytes))
-        throw Exception("No se pudo escribir test.xml");
+    const std::string testCopy = (std::filesystem::path(company.programFolder) / "test.xml").string();
+    if (request.test && !ReplaceFileContents(testCopy, requestBytes))
+        throw Exception("No se pudo escribir " + testCopy + ": " + SystemErrorCause(errno));
     try {
         const CuentaTimbrado account = LeeCuentaTimbrado();
         request.accountId = account.id;

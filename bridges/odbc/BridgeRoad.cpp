@@ -507,7 +507,7 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
         // for its click has lost nothing.
         {{},
          [] {
-             Dialogs().MessageBox(Titled("Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
+             Dialogs().MessageBox(Titled(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
          },
          false},
         {IssueFiling::kQrFailure, [&] { IssueFiling::WriteQrBitmap(m_company, m_xmlPath); }},

@@ -80,7 +80,7 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
         const int64_t free = m_host.FreeMemoryMB();
         if (free > 0 && free < 128)
             Dialogs().MessageBox(
-                TituloEditor("Memoria RAM Inapropiada"),
+                TituloEditor(" Memoria RAM Inapropiada"),
                 "Su equipo posee menos de 128 MB de memoria libres, puede presentar dificultades "
                 "al firmar",
                 MsgIcon::Warning, MsgButtons::Ok);

@@ -25,7 +25,6 @@ IssueSealing::TSealPlan TReceiptRoad::SealPlan() {
     plan.failedCyclePauseMs = 5000;
     plan.errorText =
         "Error:0x001.- Se genero un error al abrir la key, verifique que la contraseña sea correcta";
-    plan.shortSealAfterError = false;
     return plan;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FileAccess.h"
+#include "SqliteCause.h"
 #include "StampSettings.h"
 #include "WriteAheadLog.h"
 
@@ -22,35 +23,6 @@ struct StatementFree {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFree>;
 
-// A fault of the ledger reaches the caller's reply, which is Spanish: the engine's own text is
-// English, so the fault is named by its result code.
-std::string Cause(sqlite3* db) {
-    const int code = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
-    switch (code & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return "la base de datos está ocupada por otro proceso";
-    case SQLITE_NOMEM:
-        return "memoria insuficiente";
-    case SQLITE_READONLY:
-        return "el archivo es de solo lectura";
-    case SQLITE_IOERR:
-        return "error de lectura o escritura en el disco";
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return "el archivo está dañado o no es una base de datos";
-    case SQLITE_FULL:
-        return "el disco está lleno";
-    case SQLITE_CANTOPEN:
-        return "no se puede abrir el archivo";
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return "permiso denegado";
-    default:
-        return "error " + std::to_string(code) + " de la base de datos";
-    }
-}
-
 // Faults that no wait mends: this user may not use the file, or it is no ledger.
 bool Lasting(int code) {
     switch (code & 0xFF) {
@@ -66,10 +38,13 @@ bool Lasting(int code) {
     }
 }
 
+// A fault of the ledger reaches the caller's reply, which is Spanish: named by its cause, never in
+// the engine's English.
 [[noreturn]] void Fail(sqlite3* db) {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
     const std::string text = std::string("Libro de timbres") +
-                             (file && *file ? std::string(" ") + file : std::string()) + ": " + Cause(db);
+                             (file && *file ? std::string(" ") + file : std::string()) + ": " +
+                             SqliteCause(db);
     if (db && Lasting(sqlite3_errcode(db)))
         throw LedgerUnusable(text);
     throw Exception(text);
@@ -84,7 +59,7 @@ StampLedger::StampLedger(const std::string& folder) {
         throw LedgerUnusable("No se puede abrir el libro de timbres " + path + ": " + problem);
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        const std::string why = Cause(m_db);
+        const std::string why = SqliteCause(m_db);
         const bool lasting = !m_db || Lasting(sqlite3_errcode(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;

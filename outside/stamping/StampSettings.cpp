@@ -34,18 +34,51 @@ bool SameName(const std::string& a, const std::string& b) {
                       [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
+constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+
+bool StartsWithBom(const std::string& text) {
+    return text.compare(0, 3, kUtf8Bom) == 0;
+}
+
+// The file's lines without their line breaks.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool SectionOf(const std::string& line, std::string& name) {
+    const std::string t = Trim(line);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']')
+        return false;
+    name = Trim(t.substr(1, t.size() - 2));
+    return true;
+}
+
+bool KeyValue(const std::string& line, std::string& key, std::string& value) {
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#')
+        return false;
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos)
+        return false;
+    key = Trim(t.substr(0, eq));
+    value = Trim(t.substr(eq + 1));
+    return !key.empty();
+}
+
 // The file's lines, kept as they are so that rewriting one value leaves the rest untouched.
 class IniLines {
 public:
-    explicit IniLines(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            m_lines.push_back(line);
-        }
-    }
+    // A byte order mark (an editor of Windows puts one) is kept in front of the first line.
+    explicit IniLines(const std::string& text)
+        : m_bom(StartsWithBom(text) ? kUtf8Bom : ""), m_lines(LinesOf(text.substr(m_bom.size()))) {}
 
     std::optional<std::string> Read(const std::string& section, const std::string& key) const {
         std::string current;
@@ -99,32 +132,14 @@ public:
     }
 
     std::string Text() const {
-        std::string out;
+        std::string out = m_bom;
         for (const auto& line : m_lines)
             out += line + "\n";
         return out;
     }
 
 private:
-    static bool SectionOf(const std::string& line, std::string& name) {
-        const std::string t = Trim(line);
-        if (t.size() < 2 || t.front() != '[' || t.back() != ']')
-            return false;
-        name = Trim(t.substr(1, t.size() - 2));
-        return true;
-    }
-    static bool KeyValue(const std::string& line, std::string& key, std::string& value) {
-        const std::string t = Trim(line);
-        if (t.empty() || t[0] == ';' || t[0] == '#')
-            return false;
-        const size_t eq = t.find('=');
-        if (eq == std::string::npos)
-            return false;
-        key = Trim(t.substr(0, eq));
-        value = Trim(t.substr(eq + 1));
-        return !key.empty();
-    }
-
+    std::string m_bom;
     std::vector<std::string> m_lines;
 };
 
@@ -161,6 +176,9 @@ StampSettings LoadStampSettings(const std::string& folder) {
     // defaults written over it.
     if (!existing && errno != ENOENT)
         throw UnreadableSettingsFile(path, errno, kFileContentsLimit);
+    if (existing)
+        if (const std::string why = SettingsTextDamage(*existing); !why.empty())
+            throw DamagedSettingsFile(path, why);
     IniLines ini(existing.value_or(""));
     bool changed = !existing.has_value();
     if (!existing)

@@ -17,6 +17,12 @@
 // TimbresPorSerie is written back as 100. A missing file is created with those defaults and one
 // series "A". The installation's key is
 // "TimbradoZLQ.key" beside the library (mode 0600); without it the sealed word cannot be read.
+//
+// A file whose lines do not all read as above (blank lines, comments beginning ";" or "#", section
+// headings, and settings under a heading; no control characters) is damaged: half a heading run
+// into other bytes would hide the account, and its defaults written back would shadow it. Such a
+// file is neither read nor written: every reader refuses it, naming it and the first line that
+// does not read (SettingsTextDamage, DamagedSettingsFile).
 
 #include <map>
 #include <optional>
@@ -52,7 +58,8 @@ inline constexpr const char* kOtherSeriesKey = "TimbresPorSerie";
 inline constexpr long long kDefaultOtherSeriesStart = 100;
 
 // Reads the settings of the library folder, completing and rewriting the file as above. Throws
-// Exception (or ECryptoError) when the file or the key cannot be read or written.
+// Exception (or ECryptoError) when the file or the key cannot be read or written, and
+// EIniFileException when the file is damaged.
 StampSettings LoadStampSettings(const std::string& folder);
 
 } // namespace stamping

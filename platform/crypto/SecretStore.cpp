@@ -2,13 +2,13 @@
 
 #include "CryptoBase64.h"
 #include "CryptoError.h"
+#include "FileAccess.h"
 #include "OpenSslPtr.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <stdlib.h>
@@ -22,7 +22,12 @@ constexpr size_t NonceSize = 12;
 constexpr size_t TagSize = 16;
 const std::string Prefix = "v1:";
 
-std::string ReadKey(int fd) {
+// The secrets' messages reach the user inside the program's Spanish ones, naming the file.
+std::string KeyFileText(const std::string& keyPath) {
+    return "el archivo de llave de la instalación " + keyPath;
+}
+
+std::string ReadKey(int fd, const std::string& keyPath) {
     std::string key(KeySize + 1, '\0');
     size_t got = 0;
     while (got < key.size()) {
@@ -34,7 +39,7 @@ std::string ReadKey(int fd) {
         got += size_t(n);
     }
     if (got != KeySize)
-        throw ECryptoError("The installation key file does not hold a key");
+        throw ECryptoError("No se puede usar " + KeyFileText(keyPath) + ": no contiene una llave");
     key.resize(KeySize);
     return key;
 }
@@ -46,10 +51,10 @@ std::optional<std::string> ReadKeyFile(const std::string& keyPath) {
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw ECryptoError("Cannot open the installation key file " + keyPath + ": " + std::strerror(errno));
+        throw ECryptoError("No se puede abrir " + KeyFileText(keyPath) + ": " + SystemErrorCause(errno));
     }
     try {
-        std::string key = ReadKey(fd);
+        std::string key = ReadKey(fd, keyPath);
         close(fd);
         return key;
     } catch (...) {
@@ -58,15 +63,15 @@ std::optional<std::string> ReadKeyFile(const std::string& keyPath) {
     }
 }
 
-void WriteAll(int fd, const std::string& bytes) {
+void WriteAll(int fd, const std::string& bytes, const std::string& keyPath) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw ECryptoError(std::string("Cannot write the installation key file: ") +
-                               std::strerror(errno));
+            throw ECryptoError("No se puede escribir " + KeyFileText(keyPath) + ": " +
+                               SystemErrorCause(errno));
         done += size_t(n);
     }
 }
@@ -78,13 +83,12 @@ bool PublishKey(const std::string& keyPath, const std::string& key) {
     std::string temporary = keyPath + ".XXXXXX";
     const int fd = mkostemp(temporary.data(), O_CLOEXEC); // mode 0600
     if (fd < 0)
-        throw ECryptoError("Cannot create the installation key file " + keyPath + ": " +
-                           std::strerror(errno));
+        throw ECryptoError("No se puede crear " + KeyFileText(keyPath) + ": " + SystemErrorCause(errno));
     try {
-        WriteAll(fd, key);
+        WriteAll(fd, key, keyPath);
         if (fsync(fd) != 0)
-            throw ECryptoError(std::string("Cannot write the installation key file: ") +
-                               std::strerror(errno));
+            throw ECryptoError("No se puede escribir " + KeyFileText(keyPath) + ": " +
+                               SystemErrorCause(errno));
     } catch (...) {
         close(fd);
         unlink(temporary.c_str());
@@ -96,8 +100,7 @@ bool PublishKey(const std::string& keyPath, const std::string& key) {
     unlink(temporary.c_str());
     if (placed || linkError == EEXIST)
         return placed;
-    throw ECryptoError("Cannot create the installation key file " + keyPath + ": " +
-                       std::strerror(linkError));
+    throw ECryptoError("No se puede crear " + KeyFileText(keyPath) + ": " + SystemErrorCause(linkError));
 }
 
 } // namespace
@@ -109,7 +112,7 @@ SecretStore::SecretStore(const std::string& keyPath) {
     }
     std::string key(KeySize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(KeySize)) != 1)
-        throw ECryptoError("No random bytes for the installation key");
+        throw ECryptoError("No se pudo generar la llave de la instalación: no hay bytes aleatorios");
     bool placed = false;
     try {
         placed = PublishKey(keyPath, key);
@@ -127,7 +130,7 @@ SecretStore::SecretStore(const std::string& keyPath) {
         m_key = std::move(*winner);
         return;
     }
-    throw ECryptoError("The installation key file " + keyPath + " disappeared while it was being created");
+    throw ECryptoError("No se puede abrir " + KeyFileText(keyPath) + ": se borró mientras se creaba");
 }
 
 SecretStore::~SecretStore() {
@@ -141,7 +144,7 @@ bool SecretStore::IsSealed(const std::string& text) {
 std::string SecretStore::Seal(const std::string& secret, const std::string& context) const {
     std::string nonce(NonceSize, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), int(NonceSize)) != 1)
-        throw ECryptoError("No random bytes for a nonce");
+        throw ECryptoError("No se pudo cifrar el secreto: no hay bytes aleatorios");
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     int len = 0;
     std::string out(secret.size() + 16, '\0');
@@ -160,22 +163,22 @@ std::string SecretStore::Seal(const std::string& secret, const std::string& cont
     total += len;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, int(TagSize), tag.data()) == 1;
     if (!ok)
-        throw ECryptoError("The secret cannot be sealed");
+        throw ECryptoError("No se pudo cifrar el secreto");
     out.resize(size_t(total));
     return Prefix + CryptoBase64Encode(nonce + out + tag);
 }
 
 std::string SecretStore::Open(const std::string& sealed, const std::string& context) const {
     if (!IsSealed(sealed))
-        throw ECryptoError("Not a sealed secret");
+        throw ECryptoError("El valor guardado no es un secreto cifrado");
     std::string raw;
     try {
         raw = CryptoBase64Decode(sealed.substr(Prefix.size()));
     } catch (const ECryptoError&) {
-        throw ECryptoError("Not a sealed secret");
+        throw ECryptoError("El valor guardado no es un secreto cifrado");
     }
     if (raw.size() < NonceSize + TagSize)
-        throw ECryptoError("Not a sealed secret");
+        throw ECryptoError("El valor guardado no es un secreto cifrado");
     std::string nonce = raw.substr(0, NonceSize);
     std::string tag = raw.substr(raw.size() - TagSize);
     std::string body = raw.substr(NonceSize, raw.size() - NonceSize - TagSize);
@@ -196,7 +199,8 @@ std::string SecretStore::Open(const std::string& sealed, const std::string& cont
         ok && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
     if (!ok) {
         OPENSSL_cleanse(out.data(), out.size());
-        throw ECryptoError("The secret does not open with this installation's key");
+        throw ECryptoError("El valor guardado no se abre con la llave de esta instalación: se cifró con otra "
+                           "llave, o se cambió");
     }
     total += len;
     out.resize(size_t(total));

@@ -235,12 +235,8 @@ DbfFolder::~DbfFolder() {
 }
 
 void DbfFolder::Execute(const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const std::string msg = err ? err : sqlite3_errmsg(m_db);
-        sqlite3_free(err);
-        throw EDatabaseError(msg);
-    }
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError::OfEngine(m_db);
 }
 
 const std::vector<TFieldDef>* DbfFolder::FieldsOf(const std::string& table) const {
@@ -300,7 +296,7 @@ std::vector<std::string> DbfFolder::Discover(const std::string& sql) {
         const std::string message = sqlite3_errmsg(m_db);
         static const std::string kNoTable = "no such table: ";
         if (message.rfind(kNoTable, 0) != 0 || attempt > 64)
-            throw EDatabaseError("Consulta: " + message);
+            throw EDatabaseError::OfEngine(m_db, "Consulta: ");
         std::string table = message.substr(kNoTable.size());
         if (table.rfind("main.", 0) == 0)
             table.erase(0, 5);
@@ -457,7 +453,7 @@ void DbfFolder::Load(const std::string& table, const std::string& path) {
     insert += ")";
     Finalizer st;
     if (sqlite3_prepare_v2(m_db, insert.c_str(), int(insert.size()), &st.stmt, nullptr) != SQLITE_OK)
-        throw EDatabaseError(sqlite3_errmsg(m_db), table);
+        throw EDatabaseError::OfEngine(m_db, {}, table);
 
     const std::u16string upper = UpperHalf(h->iLanguageDriver);
     DateTexts dates;
@@ -548,7 +544,7 @@ void DbfFolder::Load(const std::string& table, const std::string& path) {
             }
         }
         if (sqlite3_step(st.stmt) != SQLITE_DONE)
-            throw EDatabaseError(sqlite3_errmsg(m_db), table);
+            throw EDatabaseError::OfEngine(m_db, {}, table);
         sqlite3_reset(st.stmt);
         ++loaded.rows;
     }

@@ -3,6 +3,9 @@
 // engine's messages did, and both are kept apart for callers that want them.
 
 #include "Exceptions.h"
+#include "SqliteCause.h"
+
+#include <sqlite3.h>
 
 #include <string>
 
@@ -11,10 +14,23 @@ public:
     explicit EDatabaseError(const std::string& message, std::string table = {}, std::string field = {})
         : Exception(message), m_table(std::move(table)), m_field(std::move(field)) {}
 
+    // A failure of the engine on `db`: `context` followed by its cause in the program's words
+    // (SqliteCause); the engine's own text, which is English, is the detail, kept for the log.
+    static EDatabaseError OfEngine(sqlite3* db, const std::string& context = {}, std::string table = {}) {
+        return EDatabaseError(EngineText{db ? sqlite3_errmsg(db) : "out of memory"},
+                              context + SqliteCause(db), std::move(table));
+    }
+
     const std::string& Table() const { return m_table; }
     const std::string& Field() const { return m_field; }
 
 private:
+    struct EngineText {
+        std::string text;
+    };
+    EDatabaseError(EngineText detail, const std::string& message, std::string table)
+        : Exception(message, std::move(detail.text)), m_table(std::move(table)) {}
+
     std::string m_table;
     std::string m_field;
 };

@@ -59,9 +59,9 @@ StatementCache::Lease StatementCache::Acquire(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &stmt, &tail) != SQLITE_OK) {
-        const std::string msg = sqlite3_errmsg(m_db);
+        const EDatabaseError error = EDatabaseError::OfEngine(m_db, "Error de SQL en: " + sql + ": ");
         sqlite3_finalize(stmt);
-        throw EDatabaseError("Error de SQL: " + msg + " en: " + sql);
+        throw error;
     }
     if (!stmt)
         throw EDatabaseError("El texto SQL no tiene ninguna instrucción");

@@ -587,7 +587,7 @@ void TDataSet::ReadStatement(sqlite3_stmt* stmt, int firstValueColumn, RowSet& r
         if (rc == SQLITE_DONE)
             return;
         if (rc != SQLITE_ROW)
-            throw EDatabaseError(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+            throw EDatabaseError::OfEngine(sqlite3_db_handle(stmt));
         StoredValue* values =
             rows.AppendRow(firstValueColumn > 0 ? sqlite3_column_int64(stmt, 0) : int64_t(rows.Count() + 1));
         ReadValues(stmt, firstValueColumn, values, valueCount);

@@ -142,7 +142,7 @@ void TQuery::ForEachRow(const std::function<void(const TQueryRow&)>& each) {
         if (rc == SQLITE_DONE)
             return;
         if (rc != SQLITE_ROW)
-            throw EDatabaseError(sqlite3_errmsg(sqlite3_db_handle(st.get())));
+            throw EDatabaseError::OfEngine(sqlite3_db_handle(st.get()), "Consulta: ");
         each(row);
     }
 }
@@ -286,7 +286,7 @@ void TQuery::ExecSQL() {
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE)
-            throw EDatabaseError("Consulta: " + std::string(sqlite3_errmsg(Session().Handle())));
+            throw EDatabaseError::OfEngine(Session().Handle(), "Consulta: ");
         m_rowsAffected = sqlite3_stmt_readonly(st.get()) ? 0 : sqlite3_changes(Session().Handle());
     }
     const std::string word = FirstWord(m_parsedText);

@@ -134,9 +134,10 @@ void TSession::Open(const std::string& databasePath) {
     const int rc = sqlite3_open_v2(databasePath.c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        const EDatabaseError error =
+            EDatabaseError::OfEngine(db, "No se puede abrir la base de datos " + databasePath + ": ");
         sqlite3_close(db);
-        throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " + msg);
+        throw error;
     }
     if (sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close(db);
@@ -171,8 +172,7 @@ void TSession::Open(const std::string& databasePath) {
         // Written ahead, one synchronous commit per transaction: a committed transaction is on disk,
         // at the cost of one sync.
         if (UseWriteAheadLog(m_db) != SQLITE_OK)
-            throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " +
-                                 sqlite3_errmsg(m_db));
+            throw EDatabaseError::OfEngine(m_db, "No se puede abrir la base de datos " + databasePath + ": ");
         Execute("PRAGMA synchronous=FULL");
         Execute(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdent(kDefsTable) +
                 " (tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT "
@@ -219,12 +219,8 @@ StatementCache& TSession::Statements() {
 
 void TSession::Execute(const std::string& sql) {
     CheckActive();
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        const std::string msg = err ? err : sqlite3_errmsg(m_db);
-        sqlite3_free(err);
-        throw EDatabaseError(msg);
-    }
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EDatabaseError::OfEngine(m_db);
 }
 
 std::vector<std::string> TSession::GetTableNames() {
@@ -246,7 +242,7 @@ bool TSession::TableExists(const std::string& tableName) {
     sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(st.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw EDatabaseError(sqlite3_errmsg(m_db));
+        throw EDatabaseError::OfEngine(m_db);
     return rc == SQLITE_ROW;
 }
 
@@ -423,7 +419,7 @@ void ForgetDefinitions(TSession& session, const std::string& tableName) {
                                            " WHERE tbl = ?1");
     sqlite3_bind_text(st.get(), 1, tableName.data(), int(tableName.size()), SQLITE_STATIC);
     if (sqlite3_step(st.get()) != SQLITE_DONE)
-        throw EDatabaseError(sqlite3_errmsg(session.Handle()), tableName);
+        throw EDatabaseError::OfEngine(session.Handle(), {}, tableName);
 }
 
 // CreateLookupIndex's name of the index; "~" keeps it apart from every table name of the catalogue.
@@ -454,7 +450,7 @@ int TSession::DropCollationIndexes() {
         sqlite3_bind_text(st.get(), 1, earlier.c_str(), int(earlier.size()), SQLITE_TRANSIENT);
         for (int rc = sqlite3_step(st.get()); rc != SQLITE_DONE; rc = sqlite3_step(st.get())) {
             if (rc != SQLITE_ROW)
-                throw EDatabaseError(sqlite3_errmsg(Handle()));
+                throw EDatabaseError::OfEngine(Handle());
             names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
         }
     }
@@ -511,7 +507,7 @@ void TSession::CreateTable(const std::string& tableName, const std::vector<TFiel
             sqlite3_bind_int(st.get(), 5, f.Size);
             sqlite3_bind_int(st.get(), 6, f.Required ? 1 : 0);
             if (sqlite3_step(st.get()) != SQLITE_DONE)
-                throw EDatabaseError(sqlite3_errmsg(m_db), tableName);
+                throw EDatabaseError::OfEngine(m_db, {}, tableName);
             sqlite3_reset(st.get());
         }
     });

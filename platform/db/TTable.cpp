@@ -102,7 +102,7 @@ int64_t TTable::InsertRow(const std::vector<StoredValue>& values) {
         if (int(i) != info.AutoIncIndex)
             FieldCodec::BindStored(st.get(), ++n, values[i], false);
     if (sqlite3_step(st.get()) != SQLITE_DONE)
-        throw EDatabaseError(m_tableName + ": " + sqlite3_errmsg(Session().Handle()), m_tableName);
+        throw EDatabaseError::OfEngine(Session().Handle(), m_tableName + ": ", m_tableName);
     return sqlite3_last_insert_rowid(Session().Handle());
 }
 
@@ -117,7 +117,7 @@ void TTable::UpdateRow(int64_t rowId, const std::vector<StoredValue>& values) {
             FieldCodec::BindStored(st.get(), ++n, values[i], false);
     sqlite3_bind_int64(st.get(), n + 1, rowId);
     if (sqlite3_step(st.get()) != SQLITE_DONE)
-        throw EDatabaseError(m_tableName + ": " + sqlite3_errmsg(Session().Handle()), m_tableName);
+        throw EDatabaseError::OfEngine(Session().Handle(), m_tableName + ": ", m_tableName);
     if (sqlite3_changes(Session().Handle()) == 0)
         throw EDatabaseError(m_tableName + ": el registro ya no existe", m_tableName);
 }
@@ -126,7 +126,7 @@ void TTable::DeleteRow(int64_t rowId) {
     auto st = Session().Statements().Acquire(m_info->DeleteSql);
     sqlite3_bind_int64(st.get(), 1, rowId);
     if (sqlite3_step(st.get()) != SQLITE_DONE)
-        throw EDatabaseError(m_tableName + ": " + sqlite3_errmsg(Session().Handle()), m_tableName);
+        throw EDatabaseError::OfEngine(Session().Handle(), m_tableName + ": ", m_tableName);
 }
 
 bool TTable::FetchRow(int64_t rowId, std::vector<StoredValue>& values) {

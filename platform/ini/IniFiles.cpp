@@ -98,6 +98,44 @@ EIniFileException UnreadableSettingsFile(const std::string& fileName, int error,
                              "); se deja como está");
 }
 
+std::string SettingsTextDamage(const std::string& text) {
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    bool inSection = false;
+    int number = 0;
+    for (size_t pos = start; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string where = "la línea " + std::to_string(number);
+        for (const unsigned char c : line)
+            if ((c < 0x20 && c != '\t') || c == 0x7F)
+                return where + " tiene caracteres de control";
+        const std::string t = TrimBlanks(line);
+        if (t.empty() || t.front() == ';' || t.front() == '#')
+            continue;
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            inSection = true;
+            continue;
+        }
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos || TrimBlanks(t.substr(0, eq)).empty())
+            return where + " no es una sección, un valor ni un comentario";
+        if (!inSection)
+            return where + " es un valor fuera de toda sección";
+    }
+    return {};
+}
+
+EIniFileException DamagedSettingsFile(const std::string& fileName, const std::string& why) {
+    return EIniFileException("El archivo de configuración " + fileName + " está dañado (" + why +
+                             "); se deja como está");
+}
+
 TIniFile::TIniFile(std::string fileName, size_t readLimit)
     : m_fileName(std::move(fileName)), m_readLimit(readLimit) {}
 

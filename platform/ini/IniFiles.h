@@ -31,6 +31,16 @@ public:
 // the read, `limit` the bound it was read with.
 EIniFileException UnreadableSettingsFile(const std::string& fileName, int error, std::size_t limit);
 
+// Why a settings text does not read as a settings file, or empty when it does: every line blank, a
+// comment (";" or "#"), a section heading, or "name=value" under a heading, with no control
+// characters; a UTF-8 byte order mark may open it. For a file that must not be read past such a line
+// (bytes run into a heading would hide the section): "la línea 1 no es una sección, un valor ni un
+// comentario".
+std::string SettingsTextDamage(const std::string& text);
+
+// The message of a settings file whose text is damaged, `why` as SettingsTextDamage gives it.
+EIniFileException DamagedSettingsFile(const std::string& fileName, const std::string& why);
+
 // Settings files of a few lines (a rate, a regime per company, nine fuel prices) are read with this
 // bound, far above what they hold: a huge one is refused at its size and costs no memory.
 inline constexpr std::size_t kShortSettingsLimit = std::size_t(256) << 10;

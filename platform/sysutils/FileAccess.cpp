@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -10,12 +11,6 @@ namespace {
 bool Allowed(const std::string& path, const struct stat& st, int mode) {
     const mode_t bits = mode == R_OK ? (S_IRUSR | S_IRGRP | S_IROTH) : (S_IWUSR | S_IWGRP | S_IWOTH);
     return (st.st_mode & bits) != 0 && ::access(path.c_str(), mode) == 0;
-}
-
-// Whether the existing entry may be written; false also for a missing one.
-bool Writable(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && Allowed(path, st, W_OK);
 }
 
 std::string FolderProblem(const std::string& folder) {
@@ -41,7 +36,59 @@ std::string ReadWriteProblem(const std::string& path, bool sideFiles) {
         return "no se puede leer el archivo (no tiene permiso de lectura)";
     if (!Allowed(path, st, W_OK))
         return "no se puede escribir en el archivo (no tiene permiso de escritura)";
-    if (sideFiles && !(Writable(path + "-wal") && Writable(path + "-shm")))
-        return FolderProblem(folder);
+    if (!sideFiles)
+        return {};
+    // A side file left by another user, or made read-only, stops the engine as the file itself would:
+    // it is the one named.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string side = path + suffix;
+        struct stat sideSt {};
+        if (::stat(side.c_str(), &sideSt) != 0) {
+            if (std::string problem = FolderProblem(folder); !problem.empty())
+                return problem;
+            continue;
+        }
+        if (!S_ISREG(sideSt.st_mode))
+            continue;
+        if (!Allowed(side, sideSt, R_OK))
+            return "no se puede leer su archivo " + side + " (no tiene permiso de lectura)";
+        if (!Allowed(side, sideSt, W_OK))
+            return "no se puede escribir en su archivo " + side + " (no tiene permiso de escritura)";
+    }
     return {};
+}
+
+std::string SystemErrorCause(int error) {
+    switch (error) {
+    case ENOSPC:
+        return "no queda espacio en el disco";
+    case EDQUOT:
+        return "se agotó la cuota de disco del usuario";
+    case EROFS:
+        return "el disco o la carpeta es de solo lectura";
+    case EACCES:
+    case EPERM:
+        return "permiso denegado";
+    case ENOENT:
+        return "el archivo o su carpeta no existe";
+    case ENOTDIR:
+        return "una parte de la ruta no es una carpeta";
+    case EISDIR:
+        return "la ruta es una carpeta";
+    case EEXIST:
+        return "ya existe";
+    case EFBIG:
+        return "el archivo excede el tamaño permitido";
+    case ENAMETOOLONG:
+        return "el nombre es demasiado largo";
+    case EIO:
+        return "error de lectura o escritura en el disco";
+    case EMFILE:
+    case ENFILE:
+        return "hay demasiados archivos abiertos";
+    case ENOMEM:
+        return "memoria insuficiente";
+    default:
+        return "error " + std::to_string(error) + " del sistema";
+    }
 }

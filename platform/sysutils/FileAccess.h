@@ -9,6 +9,12 @@
 // either: "no se puede leer el archivo (no tiene permiso de lectura)", "no se puede escribir en el
 // archivo (...)", "no se puede escribir en su carpeta <folder> (...)". A missing file needs a
 // folder that takes it. `sideFiles`: the file keeps files of its own beside it (a SQLite database's
-// "-wal" and "-shm"), so the folder must take them unless they are there and writable. Permission
+// "-wal" and "-shm"), so the folder must take those that are missing, and those that are there
+// must be readable and writable: "no se puede escribir en su archivo <path>-wal (...)". Permission
 // bits count for root as well, whom they do not stop: a file nobody may write is not written.
 std::string ReadWriteProblem(const std::string& path, bool sideFiles = false);
+
+// The cause of a failed file operation (its errno) in the words of the program's messages, never in
+// the system's English: "no queda espacio en el disco", "permiso denegado", "la ruta es una
+// carpeta"; "error N del sistema" for a cause without words of its own.
+std::string SystemErrorCause(int error);

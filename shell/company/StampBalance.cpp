@@ -1,6 +1,7 @@
 #include "StampBalance.h"
 
 #include "Exceptions.h"
+#include "FileContents.h"
 #include "Format.h"
 #include "IniFiles.h"
 #include "Program.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -132,7 +134,13 @@ std::string SinTimbres(const ReporteTimbres& reporte) {
 
 CuentaTimbrado LeeCuentaTimbrado() {
     const std::string carpeta = ProgramFolder() + "/Lib";
-    const TIniFile ini(carpeta + "/" + stamping::kSettingsFileName);
+    const std::string archivo = carpeta + "/" + stamping::kSettingsFileName;
+    // A damaged file would read as one without an account: the built-in one would be used, and the
+    // service would write it in over the real one.
+    if (const std::optional<std::string> texto = ReadFileContents(archivo))
+        if (const std::string dano = SettingsTextDamage(*texto); !dano.empty())
+            throw DamagedSettingsFile(archivo, dano);
+    const TIniFile ini(archivo);
     CuentaTimbrado cuenta;
     cuenta.id = ini.ReadString("Cuenta", "Usuario", stamping::kDefaultAccountId);
     cuenta.palabra = ini.ReadString("Cuenta", "Palabra", stamping::kDefaultAccountWord);

@@ -58,7 +58,8 @@ std::string SinTimbres(const ReporteTimbres& reporte);
 std::string SinRespuesta(const ReporteTimbres& reporte);
 
 // The stamping account of the program: id and word, read from the stamping client's settings in
-// the folder Lib ("KRT741122HX5" and "patovelum" when they are not set).
+// the folder Lib ("KRT741122HX5" and "patovelum" when they are not set). A settings file that cannot
+// be read, or is damaged, throws EIniFileException naming it.
 struct CuentaTimbrado {
     std::string id;
     std::string palabra;

@@ -161,7 +161,10 @@ TEST_F(JournalRecoveryTest, ARecordTheTablesRefuseIsSaidOnceAndItsFolioCounts) {
     const IssueJournal::TRecovery once = IssueJournal::Recover(Company());
     ASSERT_EQ(once.problems.size(), 1u) << IssueJournal::RecoveryMessage(once);
     EXPECT_NE(once.problems[0].find("A1: "), std::string::npos);
-    EXPECT_NE(once.problems[0].find("CHECK constraint failed"), std::string::npos);
+    // In the program's words: the engine's English stays in the log.
+    EXPECT_NE(once.problems[0].find("un valor no cumple una regla de la tabla"), std::string::npos)
+        << once.problems[0];
+    EXPECT_EQ(once.problems[0].find("constraint"), std::string::npos) << once.problems[0];
     EXPECT_EQ(SerieFolio(), std::to_string(first + 1));
     for (int opening = 0; opening < 3; ++opening) {
         IssueJournal::EndProgramForTesting();

@@ -64,7 +64,6 @@ TSealPlan ReceiptLike() {
     p.title = "T";
     p.errorText = "error";
     p.shortSealText = "short";
-    p.shortSealAfterError = false;
     return p;
 }
 
@@ -130,7 +129,9 @@ TEST_F(StagesTest, TheOdbcSalePausesAfterEachAttemptAndAfterItsOnlyFailedRound) 
     EXPECT_TRUE(refused.pauses.empty()) << "a key that does not open ends it at once";
 }
 
-TEST_F(StagesTest, AKeyThatDoesNotOpenEndsAtOnceWithTwoMessages) {
+// The short-seal text asks the user to wait and try again: after a key that does not open, waiting
+// mends nothing, so the sealer's own message is the only one.
+TEST_F(StagesTest, AKeyThatDoesNotOpenEndsAtOnceWithTheSealersMessageAlone) {
     for (const bool invoicePlan : {true, false}) {
         SCOPED_TRACE(invoicePlan);
         dialogs.ClearCalls();
@@ -141,16 +142,15 @@ TEST_F(StagesTest, AKeyThatDoesNotOpenEndsAtOnceWithTwoMessages) {
         EXPECT_EQ(sealed.attempts, 1);
         EXPECT_EQ(sealed.cycles, 1);
         EXPECT_TRUE(r.pauses.empty());
-        // The sealer's own message, then the plan's short-seal text.
         EXPECT_EQ(Textos(), std::vector<std::string>{"Error: en la llave verifique el password"});
-        ASSERT_EQ(r.said.size(), 1u);
-        EXPECT_EQ(r.said[0], "T|" + plan.shortSealText);
+        EXPECT_TRUE(r.said.empty()) << r.said[0];
     }
 }
 
 // A sealer failure that is not the key is said with what failed and where, in place of the plan's
-// text about the key's password; the invoice's plan then adds its short-seal text as before. (A full
-// disk is the sealer's table: the stage removes the sealed path first, so it cannot be a device.)
+// text about the key's password, and alone: no plan adds its short-seal text, which asks the user to
+// wait. (A full disk is the sealer's table: the stage removes the sealed path first, so it cannot be
+// a device.)
 TEST_F(StagesTest, ASealerFailureSaysWhatFailedAndWhere) {
     const std::string folder = home.File("xmlexped/AAA010101AAA");
     fs::create_directories(folder);
@@ -186,18 +186,17 @@ TEST_F(StagesTest, ASealerFailureSaysWhatFailedAndWhere) {
         }
         TSealInput input = Input(roadtest::Issuer().password);
         c.change(input);
-        Recorded receipt;
-        EXPECT_FALSE(IssueSealing::SealDocument(ReceiptLike(), input, receipt.Hooks()).sealed);
-        ASSERT_EQ(receipt.said.size(), 1u);
-        const std::string expected = "T|No se pudo sellar el documento: " + c.cause;
-        EXPECT_EQ(receipt.said[0].substr(0, expected.size()), expected);
-        Recorded invoice;
-        const TSealPlan plan = TSealPlan::Invoice("T");
-        EXPECT_FALSE(IssueSealing::SealDocument(plan, input, invoice.Hooks()).sealed);
-        ASSERT_EQ(invoice.said.size(), 2u);
-        EXPECT_EQ(invoice.said[0], receipt.said[0]);
-        EXPECT_EQ(invoice.said[1], "T|" + plan.shortSealText);
-        EXPECT_EQ(invoice.said[0].find("contraseña"), std::string::npos);
+        for (const TSealPlan& plan :
+             {ReceiptLike(), TSealPlan::Invoice("T"), BridgeODBC::TBridgeRoad::SealPlan()}) {
+            SCOPED_TRACE(plan.title);
+            const std::string expected = plan.title + "|No se pudo sellar el documento: " + c.cause;
+            Recorded r;
+            EXPECT_FALSE(IssueSealing::SealDocument(plan, input, r.Hooks()).sealed);
+            ASSERT_EQ(r.said.size(), 1u) << r.said.back();
+            EXPECT_EQ(r.said[0].substr(0, expected.size()), expected);
+            EXPECT_EQ(r.said[0].find("contraseña"), std::string::npos);
+            EXPECT_EQ(r.said[0].find("espere"), std::string::npos);
+        }
         EXPECT_TRUE(dialogs.Messages().empty());
     }
 }

@@ -122,6 +122,7 @@ TEST_F(BridgeRoadTest, EveryKindIsStampedFiledValidatedAndRecorded) {
         ++issued;
         EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
         EXPECT_EQ(Textos()[1], "Timbrado exitoso.");
+        EXPECT_EQ(dialogs.Messages()[1].caption, "Quenthora Timbrado");
         EXPECT_EQ(pauses, std::vector<int>{100}) << "the first attempt seals, then its pause";
         const BridgeODBC::TIssuedSale& s = road->Issued();
         ASSERT_TRUE(IssueFiling::ValidUuid(s.uuid));
@@ -358,9 +359,8 @@ TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
     dialogs.ClearCalls();
     EXPECT_EQ(Issue("F-1", "A->1", "ingreso", false), BridgeOutcome::Failed);
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(Textos().back(),
-              "No se pudo firmar, espere unos minutos y vuelva a intentar, si continua el problema "
-              "cierre la aplicación");
+    // Its message is the last: no wait mends the password.
+    EXPECT_EQ(Textos().back(), "Error: en la llave verifique el password");
     EXPECT_EQ(host.cleared, 1);
     EXPECT_TRUE(SealedFiles().empty());
 }

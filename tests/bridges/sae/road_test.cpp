@@ -205,11 +205,9 @@ TEST_F(SaeRoadTest, WrongKeyPasswordEndsTheSealingWithoutStamping) {
     EXPECT_EQ(calls, 0);
     const std::vector<std::string> texts = Textos();
     ASSERT_GE(texts.size(), 2u);
-    // The sealer's own key message, once: the attempts end at once.
-    EXPECT_EQ(texts[texts.size() - 2], "Error: en la llave verifique el password");
-    EXPECT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts.back(), "No se pudo firmar, espere unos minutos y vuelva intentar, si continua el "
-                            "problema cierre la aplicación");
+    // The sealer's own key message, once and last: the attempts end at once, and no wait mends it.
+    EXPECT_EQ(texts.back(), "Error: en la llave verifique el password");
+    EXPECT_EQ(texts.size(), 2u);
     EXPECT_EQ(saeHost.resets, 1);
     EXPECT_EQ(paused, TSaeRoad::kAttemptPauseMs); // one attempt, and no further round
     EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "0");

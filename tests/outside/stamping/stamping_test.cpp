@@ -307,6 +307,50 @@ TEST_F(StampingTest, SettingsThatCannotBeReadAreReportedAndNeverWrittenOver) {
     EXPECT_EQ(StateOf(file), before);
 }
 
+// A settings file that does not read as settings (bytes run into the account's heading, a heading
+// lost) is named with its first line that does not read, and left byte for byte: read as it is, the
+// account would be missing, and the defaults written back would shadow the real one.
+TEST_F(StampingTest, DamagedSettingsAreNamedAndNeverWrittenOver) {
+    const std::string file = LibFolder() + "/TimbradoZLQ.ini";
+    const std::string account = "[Cuenta]\nUsuario=KRT741122HX5\nPalabra=otra\n[Series]\nA=7\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"control bytes run into the heading", std::string("\0\x13\x02", 3) + account,
+         "la línea 1 tiene caracteres de control"},
+        {"text run into the heading",
+         std::string("\xE9\xA8\x93"
+                     "basura") +
+             account,
+         "la línea 1 no es una sección, un valor ni un comentario"},
+        {"the heading lost", account.substr(account.find('\n') + 1),
+         "la línea 1 es un valor fuera de toda sección"},
+        {"a line of other bytes among the settings",
+         "[Cuenta]\nUsuario=KRT741122HX5\n\xFF\xFE\xFD\nPalabra=otra\n",
+         "la línea 3 no es una sección, un valor ni un comentario"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings(c.text);
+        const FileState before = StateOf(file);
+        for (const std::string& word : {kAccountWord, std::string("otra")})
+            EXPECT_EQ(Balance("A", kIssuerRfc, word),
+                      "Error 900: el servicio de timbrado no pudo atender la solicitud: El archivo de "
+                      "configuración " +
+                          file + " está dañado (" + c.why + "); se deja como está");
+        EXPECT_EQ(StateOf(file), before);
+        EXPECT_EQ(ReadTextFile(file), c.text);
+    }
+    // A byte order mark, as an editor of Windows writes, is no damage, and it stays.
+    WriteSettings("\xEF\xBB\xBF" + account);
+    EXPECT_EQ(CountOf(Balance("A", kIssuerRfc, "otra")), 7);
+    const std::string rewritten = ReadTextFile(file);
+    EXPECT_EQ(rewritten.rfind("\xEF\xBB\xBF[Cuenta]\nUsuario=KRT741122HX5\nPalabra=v1:", 0), 0u) << rewritten;
+    EXPECT_EQ(rewritten.find("[Cuenta]", 4), std::string::npos) << rewritten;
+}
+
 // A ledger this user may not read or write is named in the reply: the engine would open one it may
 // only read and refuse just the stamp's write, in words that name no file. The reply says that
 // nothing was stamped.
@@ -333,6 +377,20 @@ TEST_F(StampingTest, ALedgerThatCannotBeReadOrWrittenIsNamedInTheReply) {
                       ledger + ": " + c.says);
     }
     ASSERT_EQ(::chmod(ledger.c_str(), 0644), 0);
+    // A log or shared-memory file beside it that this user may not write (another user's, left by
+    // that user's program) stops the engine as the ledger would: that file is the one named.
+    for (const char* side : {"-wal", "-shm"}) {
+        SCOPED_TRACE(side);
+        const std::string file = ledger + side;
+        WriteTextFile(file, "");
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        EXPECT_EQ(Balance("A"),
+                  "Error 901: el servicio de timbrado no puede usar su libro de timbres y no timbró la "
+                  "solicitud: No se puede abrir el libro de timbres " +
+                      ledger + ": no se puede escribir en su archivo " + file +
+                      " (no tiene permiso de escritura)");
+        std::filesystem::remove(file);
+    }
     EXPECT_EQ(CountOf(Balance("A")), 100);
 }
 

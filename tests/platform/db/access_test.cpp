@@ -55,6 +55,18 @@ TEST_F(AccessTest, ADatabaseThisUserCannotReadOrWriteIsNamedWhenOpened) {
         ::chmod(Path().c_str(), 0644);
         EXPECT_EQ(got, "excepción: No se puede abrir la base de datos " + Path() + ": " + c.says);
     }
+    // A log beside it that this user may not write (another user's) is the file named.
+    const std::string log = Path() + "-wal";
+    { std::ofstream made(log); }
+    ASSERT_EQ(::chmod(log.c_str(), 0444), 0);
+    EXPECT_EQ(InNewProcess([&] {
+                  TSession other;
+                  other.Open(Path());
+                  return std::string("abierta");
+              }),
+              "excepción: No se puede abrir la base de datos " + Path() +
+                  ": no se puede escribir en su archivo " + log + " (no tiene permiso de escritura)");
+    std::filesystem::remove(log);
     // Its permissions back, the database opens with its rows.
     session.Open(Path());
     EXPECT_EQ(CountRows("dbclientes"), 1);
@@ -150,4 +162,45 @@ TEST_F(AccessTest, AFileThatIsNoDatabaseIsRefusedAsFound) {
     { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << garbage; }
     EXPECT_THROW(session.Open(Path()), EDamagedDatabase);
     EXPECT_EQ(Bytes(Path()), garbage);
+}
+
+// The engine's failures reach the program's Spanish messages by their cause; the engine's own English
+// text is kept as the detail, which only the log shows.
+TEST_F(AccessTest, TheEnginesFailuresAreNamedInTheProgramsWords) {
+    const auto exec = [this](const std::string& sql) {
+        TQuery q(session);
+        q.SQL.SetText(sql);
+        q.ExecSQL();
+    };
+    exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL CHECK (length(v) < 5))");
+    exec("INSERT INTO t (k, v) VALUES (1, 'uno')");
+    exec("CREATE TABLE big (b BLOB)");
+    const struct {
+        const char* name;
+        std::string before; // run first
+        std::string sql;
+        std::string says;
+        std::string engine; // the start of the engine's text
+    } cases[] = {
+        {"a key taken", "", "INSERT INTO t (k, v) VALUES (1, 'otro')",
+         "ya hay un registro con la misma clave", "UNIQUE constraint failed"},
+        {"a value missing", "", "INSERT INTO t (k) VALUES (2)", "falta un valor obligatorio",
+         "NOT NULL constraint failed"},
+        {"a rule of the table", "", "INSERT INTO t (k, v) VALUES (3, 'demasiado')",
+         "un valor no cumple una regla de la tabla", "CHECK constraint failed"},
+        {"a full disk", "PRAGMA max_page_count = 1", "INSERT INTO big (b) VALUES (zeroblob(100000))",
+         "el disco está lleno", "database or disk is full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.before.empty())
+            session.Execute(c.before);
+        try {
+            exec(c.sql);
+            ADD_FAILURE() << "no failure";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), "Consulta: " + c.says);
+            EXPECT_EQ(e.Detail().rfind(c.engine, 0), 0u) << e.Detail();
+        }
+    }
 }

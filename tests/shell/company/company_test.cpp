@@ -215,6 +215,24 @@ TEST_F(CompanyTest, StampingAccountFromTheClientsSettings) {
     EXPECT_EQ(set.palabra, "otra");
 }
 
+// A settings file of the account that does not read as settings is named, and left as it is: read as
+// it was, it would give the built-in account in place of the one it holds.
+TEST_F(CompanyTest, ADamagedStampingAccountFileIsNamedAndLeftAsItIs) {
+    const std::string ini = Home("Lib/TimbradoZLQ.ini");
+    fs::create_directories(Home("Lib"));
+    const std::string damaged = std::string("\0\0\0", 3) + "[Cuenta]\nUsuario=AAA010101AAA\nPalabra=otra\n";
+    WriteTextFile(ini, damaged);
+    try {
+        LeeCuentaTimbrado();
+        ADD_FAILURE() << "read";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(std::string(e.what()), "El archivo de configuración " + ini +
+                                             " está dañado (la línea 1 tiene caracteres de control); se "
+                                             "deja como está");
+    }
+    EXPECT_EQ(ReadTextFile(ini), damaged);
+}
+
 // Another Linux user of the same program folder: the account's settings that user may not read, and
 // the installation's key, which stays its owner's, are named by what the opening reads of them.
 TEST_F(CompanyTest, TheStampingAccountsFilesThatAnotherUserCannotReadAreNamed) {
@@ -234,7 +252,7 @@ TEST_F(CompanyTest, TheStampingAccountsFilesThatAnotherUserCannotReadAreNamed) {
     } cases[] = {
         {"settings of 0000", 0000, UnreadableSettingsFile(ini, EACCES, kFileContentsLimit).what()},
         {"settings of 0644, the key of 0600", 0644,
-         "Cannot open the installation key file " + key + ": Permission denied"},
+         "No se puede abrir el archivo de llave de la instalación " + key + ": permiso denegado"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1016,7 +1034,7 @@ TEST_F(CompanyTest, DatabaseFailureIsFatal) {
         ::testing::internal::GetCapturedStderr(),
         ::testing::ContainsRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} quenthora: "
                                  "Data\\.abreEmpresa: No se puede abrir la base de datos .*/db/ZLQ\\.sqlite: "
-                                 "unable to open database file\n"));
+                                 "no se puede abrir el archivo \\(unable to open database file\\)\n"));
     const auto messages = dialogs.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Quenthora Error grave");

@@ -317,8 +317,6 @@ TEST_F(EditorRoadTest, EachFailureKeepsTheDocumentOnScreen) {
         bool rfcRed = false;
     };
     const std::string summary = "¡Llene los campos correctamente!";
-    const std::string shortSeal = "No se pudo firmar, espere unos minutos y vuelva intentar, si continua el "
-                                  "problema cierre la aplicación";
     const Case cases[] = {
         {"account number of three",
          [](EditorRoadTest&, TForm8* f) { f->Edit10->SetText("123"); },
@@ -331,7 +329,8 @@ TEST_F(EditorRoadTest, EachFailureKeepsTheDocumentOnScreen) {
          [](EditorRoadTest& t, TForm8*) {
              t.ExecSql("update " + t.Table("dbsucursales") + " set pass = 'otra' where sucname = 'MATRIZ'");
          },
-         {"", shortSeal}},
+         // The sealer's message alone: waiting would not mend the password.
+         {""}},
         {"bad account",
          [](EditorRoadTest& t, TForm8*) {
              t.Refuse("Error 203: el usuario no es un usuario válido del servicio");

@@ -370,18 +370,31 @@ TEST_F(UnknownStampTest, AFailureBeforeTheRequestIsPlainAndHandsTheFolioBack) {
                  << "\n[Cuenta]\nPalabra=v1:AAAA\n";
          },
          "No se pudo leer la cuenta del servicio de timbrado"},
+        // Bytes run into the account's heading: read as it is, the file has no account, and the
+        // service would write the built-in one in after the real one.
+        {"the stamping account's settings are damaged",
+         [this] {
+             const std::string ini = ReadTextFile(home.File("Lib/TimbradoZLQ.ini"));
+             std::ofstream(home.File("Lib/TimbradoZLQ.ini"), std::ios::trunc)
+                 << std::string("\0\0", 2) << "[Cuenta]\nUsuario=KRT741122HX5\nPalabra=patovelum\n"
+                 << ini;
+         },
+         "No se pudo leer la cuenta del servicio de timbrado: El archivo de configuración " +
+             home.File("Lib/TimbradoZLQ.ini") +
+             " está dañado (la línea 1 tiene caracteres de control); se deja como está"},
         {"the test request cannot be written",
          [this] {
              std::ofstream(home.File("ConfiTest.ini")) << "";
              fs::create_directories(home.File("test.xml/dentro"));
          },
-         "No se pudo escribir test.xml"},
+         "No se pudo escribir " + home.File("test.xml") + ": la ruta es una carpeta"},
     };
     std::string folios;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string ini = ReadTextFile(home.File("Lib/TimbradoZLQ.ini"));
         c.arrange();
+        const std::string arranged = ReadTextFile(home.File("Lib/TimbradoZLQ.ini"));
         Answer({""});
         dialogs.ClearCalls();
         EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
@@ -391,6 +404,7 @@ TEST_F(UnknownStampTest, AFailureBeforeTheRequestIsPlainAndHandsTheFolioBack) {
         EXPECT_EQ(Said().find("Puede estar timbrado"), std::string::npos);
         EXPECT_EQ(requests, 0);
         EXPECT_EQ(OpenEntries(), "0");
+        EXPECT_EQ(ReadTextFile(home.File("Lib/TimbradoZLQ.ini")), arranged);
         // With the cause gone, the next document takes the folio handed back.
         std::ofstream(home.File("Lib/TimbradoZLQ.ini"), std::ios::trunc) << ini;
         fs::remove_all(home.File("test.xml"));

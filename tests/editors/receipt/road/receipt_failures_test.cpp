@@ -148,7 +148,7 @@ TEST_F(ReceiptFailureTest, BranchAndCertificateFailures) {
     EXPECT_EQ(host.busyOff, 2);
 }
 
-TEST_F(ReceiptFailureTest, AKeyThatDoesNotOpenShowsTwoMessagesAndStampsNothing) {
+TEST_F(ReceiptFailureTest, AKeyThatDoesNotOpenShowsTheSealersMessageAndStampsNothing) {
     ExecSql("update " + Table("dbsucursales") + " set pass = '" +
             SelloSucursal::SellaPassword("wrong", kClave, "MATRIZ") + "'");
     CountStampCalls();
@@ -158,9 +158,7 @@ TEST_F(ReceiptFailureTest, AKeyThatDoesNotOpenShowsTwoMessagesAndStampsNothing) 
     EXPECT_EQ(Run(Computed(Fee()), settings), Outcome::Failed);
     const std::vector<std::string> expected{
         "Está a punto de crear un recibo con fecha 13/12/2026 12:00:00, ¿Desea crearlo?",
-        "Error: en la llave verifique el password",
-        "No se pudo firmar, espere unos minutos y vuelva intentar, si continua el problema cierre la "
-        "aplicación"};
+        "Error: en la llave verifique el password"};
     EXPECT_EQ(Textos(), expected);
     EXPECT_TRUE(pauses.empty()) << "one attempt, no pause";
     EXPECT_EQ(stampCalls, 0);

@@ -173,12 +173,8 @@ TEST_F(WaybillFailures, AWrongKeyPasswordEndsTheSealingAtOnce) {
     EXPECT_EQ(Run(Cash()), Outcome::Failed);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 1.0);
-    // The sealer's own message, then the short-seal message.
-    EXPECT_EQ(Textos(),
-              (std::vector<std::string>{kQuestion, "Error: en la llave verifique el password",
-                                        "No se pudo firmar, espere unos minutos y vuelva intentar, si "
-                                        "continua el problema cierre la aplicación"}));
-    EXPECT_EQ(dialogs.Messages()[2].caption, std::string(ProductName) + " Firmado");
+    // The sealer's own message alone: no wait mends the password.
+    EXPECT_EQ(Textos(), (std::vector<std::string>{kQuestion, "Error: en la llave verifique el password"}));
     EXPECT_EQ(stampCalls, 0);
     EXPECT_EQ(host.busyOff, 1);
     ExpectNothingIssued();
