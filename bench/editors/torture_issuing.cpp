@@ -129,24 +129,24 @@ struct Options {
     // Child modes.
     std::string child; // "issue", "recover"
     int docs = 0;
-    int group = 8; // the TXT road's bridges killed as one process group each round
+    int group = 8;      // the TXT road's bridges killed as one process group each round
     int holdLedger = 0; // ms the service's ledger is held by another program in each round
 };
 
 [[noreturn]] void Usage() {
-    std::cerr << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
-                 "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs]\n";
+    std::cerr
+        << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
+           "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs]\n";
     std::exit(2);
 }
 
 Options Parse(int argc, char** argv) {
     Options o;
-    std::map<std::string, std::string> a = unattended::Arguments(
-        argc, argv,
-        {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs", "--group",
-         "--hold-ledger"},
-        Usage,
-        {"--no-outputs"});
+    std::map<std::string, std::string> a =
+        unattended::Arguments(argc, argv,
+                              {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs",
+                               "--group", "--hold-ledger"},
+                              Usage, {"--no-outputs"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };

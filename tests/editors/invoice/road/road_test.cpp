@@ -473,6 +473,52 @@ TEST_F(EditorRoadTest, AStampLeftUnknownClearsTheWindowAndAPressAgainIssuesNothi
     EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1,A2,A3");
 }
 
+// The stamp left unknown, the program closed and opened again while the service is still busy, the
+// service back and the same sale typed again: the earlier document is filed and the sale waits for
+// the user; never two documents for it.
+TEST_F(EditorRoadTest, AfterARestartTheSameSaleTypedAgainFilesTheEarlierDocumentFirst) {
+    const std::string busy =
+        "Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de timbres: "
+        "la base de datos está ocupada por otro proceso";
+    Refuse(busy);
+    TForm8* f = Captured();
+    dialogs.ClearCalls();
+    Generate(f);
+    ASSERT_EQ(Textos().size(), 2u);
+    EXPECT_EQ(Textos()[1].rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u) << Textos()[1];
+    f->Close();
+    Procesa();
+
+    IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
+    const IssueJournal::TRecovery opening = IssueJournal::Recover(Company());
+    ASSERT_EQ(opening.problems.size(), 1u) << IssueJournal::RecoveryMessage(opening);
+    EXPECT_EQ(opening.problems[0].rfind("A1: el servicio de timbrado no respondió", 0), 0u)
+        << opening.problems[0];
+
+    IssueStamping::Call = client->AsCall();
+    f = Captured();
+    dialogs.ClearCalls();
+    Generate(f);
+    ASSERT_EQ(Textos().size(), 2u);
+    EXPECT_EQ(Textos()[1].rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
+        << Textos()[1];
+    EXPECT_NE(Textos()[1].find("No se generó el documento nuevo"), std::string::npos) << Textos()[1];
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1");
+    ExpectOnScreen(f);
+
+    // The user decides that the sale needs another document: the next folio.
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
+    EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1,A2");
+    f->Close();
+    Procesa();
+}
+
 TEST_F(EditorRoadTest, AnIssuedInvoiceClearsTheEditorAndTheNextTakesTheNextFolio) {
     TForm8* f = Captured();
     dialogs.AnswerMessage(ModalResult::Yes);

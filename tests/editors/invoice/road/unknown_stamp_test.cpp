@@ -439,8 +439,8 @@ TEST_F(UnknownStampTest, AfterARestartTheSameSaleIsNeverIssuedTwice) {
     IssueJournal::StampWaitNotice() = [&notices](const std::string& text) { notices.push_back(text); };
     EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
     IssueJournal::StampWaitNotice() = nullptr;
-    EXPECT_EQ(notices, (std::vector<std::string>{"Preguntando de nuevo al servicio de timbrado por el documento A1",
-                                                 ""}));
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "Preguntando de nuevo al servicio de timbrado por el documento A1", ""}));
     const std::vector<std::string> said = Textos();
     ASSERT_EQ(said.size(), 2u) << Said();
     EXPECT_EQ(said[1].rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
