@@ -255,13 +255,14 @@ void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::s
 // The one message of a recovery that found something; empty when there is nothing to say.
 std::string RecoveryMessage(const TRecovery& recovery);
 
-// Before a road takes a new folio of the company: this program's own documents whose stamp an
-// earlier road left unknown (TSent::unsettled) are asked of the stamping service again. A stamp is
-// recorded and given its outputs as the recovery does, a refusal hands the folio back. The message
-// says what came of each and that the new document was not made, or which documents are still
-// unknown (no new document of the company is made while one is); empty when there were none, and
-// the road goes on.
-std::string SettleUnknownStamps(const TIssueCompany& company);
+// Before a road takes a new folio of the company: the company's documents sent to stamping and not
+// recorded that no running program holds (left by a road of this program or another, or by a
+// program that is gone) are settled as the recovery does: the stamp found on disk or asked of the
+// service again is stored and recorded, and given its outputs; a refusal hands the folio back. The
+// message says what came of each and that the new document was not made, or which documents still
+// hold the next folio and why (`holds`, when given, says so: no new document of the company is made
+// while one does); empty when there were none, and the road goes on.
+std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds = nullptr);
 
 // The recovery of the open company, its message shown when it found something.
 void RecoverOpenCompany();

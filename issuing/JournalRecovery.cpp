@@ -585,7 +585,7 @@ TRecovery Recover(const TIssueCompany& company) {
     return out;
 }
 
-std::string SettleUnknownStamps(const TIssueCompany& company) {
+std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
     PrepareTables(session, key);
@@ -653,6 +653,8 @@ std::string SettleUnknownStamps(const TIssueCompany& company) {
             text += "Queda pendiente: " + p + "\n";
     for (const std::string& line : lines)
         text += line + "\n";
+    if (holds)
+        *holds = !waiting.empty() || !asked.empty();
     if (!waiting.empty() || !asked.empty()) {
         if (!asked.empty())
             text += StillUnknownMessage({}, asked);

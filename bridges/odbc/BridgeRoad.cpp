@@ -407,7 +407,7 @@ BridgeOutcome TBridgeRoad::Run(TSaleLoader& sale, const TBridgeRoadInput& in) {
         c.SetNoCertificado(material.numeroCertificado);
     if (sale.ExpedidoEn)
         c.SetLugarExpedicion(sale.ExpedidoEn->GetMunicipio() + " " + sale.ExpedidoEn->GetEstado());
-    // A document of this program whose stamp stayed unknown is settled before a new folio.
+    // A document of the company whose stamp stayed unknown is settled before a new folio.
     if (const std::string settled = IssueJournal::SettleUnknownStamps(m_company); !settled.empty()) {
         Warn(Titled(" Firmado"), settled);
         return BridgeOutcome::Failed;

@@ -172,7 +172,7 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& given) {
     }
     if (!issue.goOn)
         return outcome;
-    // A document of this program whose stamp stayed unknown is settled before a new folio.
+    // A document of the company whose stamp stayed unknown is settled before a new folio.
     if (const std::string settled = IssueJournal::SettleUnknownStamps(m_company); !settled.empty()) {
         Dialogs().MessageBox(Title(" Firmado"), settled, MsgIcon::Warning, MsgButtons::Ok);
         return outcome;

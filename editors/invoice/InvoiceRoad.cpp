@@ -212,9 +212,19 @@ bool TIssueRoad::Validate(const TIssueSnapshot& snap) {
 }
 
 bool TIssueRoad::NoUnknownStamps() {
-    const std::string settled = IssueJournal::SettleUnknownStamps(m_company);
+    bool holds = false;
+    const std::string settled = IssueJournal::SettleUnknownStamps(m_company, &holds);
     if (settled.empty())
         return true;
+    if (m_settings.silent) {
+        // Unattended, each file is a sale of its own, claimed once: an earlier document settled now
+        // is another sale's, and this one goes on. One that still holds the next folio keeps the
+        // bridge's claim on this sale, as a stamp left unknown does.
+        if (holds)
+            throw Exception(settled);
+        Say(" Firmado", settled, MsgIcon::Warning, Kind::Logged);
+        return true;
+    }
     Say(" Firmado", settled, MsgIcon::Warning, Kind::Logged);
     return false;
 }

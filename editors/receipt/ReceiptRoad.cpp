@@ -84,7 +84,7 @@ TReceiptRoad::Outcome TReceiptRoad::Run(const TReceiptSnapshot& snap) {
         // 7, 8. LoadBranchAndCertificate, AssignFolio (reserved, handed back unless stamped)
         if (!LoadBranchAndCertificate(snap))
             return Outcome::Failed;
-        // A document of this program whose stamp stayed unknown is settled before a new folio.
+        // A document of the company whose stamp stayed unknown is settled before a new folio.
         if (const std::string settled = IssueJournal::SettleUnknownStamps(m_company); !settled.empty()) {
             Say(" Firmado", settled, MsgIcon::Warning);
             return Outcome::Failed;

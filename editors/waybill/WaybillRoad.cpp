@@ -92,7 +92,7 @@ TWaybillRoad::Outcome TWaybillRoad::Issue(const TWaybillSnapshot& snap) {
         run.TakeCurrency(snap.currency, snap.currencySuffix, "1");
         if (!LoadBranchAndCertificate(snap))
             return Outcome::Failed;
-        // A document of this program whose stamp stayed unknown is settled before a new folio.
+        // A document of the company whose stamp stayed unknown is settled before a new folio.
         if (const std::string settled = IssueJournal::SettleUnknownStamps(m_company); !settled.empty()) {
             Say(" Firmado", settled, MsgIcon::Warning);
             return Outcome::Failed;

@@ -6,6 +6,8 @@
 #include "IssueFiling.h"
 #include "IssueJournal.h"
 #include "IssueJournalKinds.h"
+#include "IssueStamping.h"
+#include "bstr.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,21 @@ inline IssueJournal::TRecovery RecoverOnce(const TIssueCompany& company, size_t 
     const IssueJournal::TRecovery again = IssueJournal::Recover(company);
     EXPECT_TRUE(again.filed.empty() && again.handedBack.empty() && again.problems.empty());
     return recovery;
+}
+
+// The program ends and the next opening finds the service refusing the documents whose stamp it
+// left unknown: their folios go back, and the next document of the company may be issued.
+inline void EndProgramWithUnknownsRefused(const TIssueCompany& company) {
+    IssueJournal::EndProgramForTesting();
+    RegisterDocumentKinds();
+    const IssueStamping::StampCall call = IssueStamping::Call;
+    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&, const std::string&,
+                             const std::u16string&) {
+        return bstr::FromUtf8("Error 501: no quedan timbres para la serie");
+    };
+    const IssueJournal::TRecovery recovery = IssueJournal::Recover(company);
+    IssueStamping::Call = call;
+    EXPECT_TRUE(recovery.problems.empty()) << IssueJournal::RecoveryMessage(recovery);
 }
 
 } // namespace journaltest

@@ -175,7 +175,8 @@ TEST_F(MonthViewTest, WithUsersOnlyTheAccessKeyIsAskedAndAFailureIsReported) {
     w.CellCommand(2, RowOf(w, "M1"));
     ASSERT_EQ(dialogs.Messages().size(), 2u);
     EXPECT_EQ(dialogs.Messages()[1].icon, MsgIcon::Error);
-    EXPECT_NE(dialogs.Messages()[1].text.find("disco lleno"), std::string::npos);
+    EXPECT_NE(dialogs.Messages()[1].text.find("un valor no cumple una regla de la tabla"), std::string::npos)
+        << dialogs.Messages()[1].text;
     EXPECT_EQ(w.StringGrid1->Cells(0, RowOf(w, "M1")), "1");
     EXPECT_EQ(Text("select count(*) from " + QuoteIdent(Table("movtos", kMay))), "0");
 }

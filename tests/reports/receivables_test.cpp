@@ -177,7 +177,7 @@ TEST_F(ReceivablesTest, TheWindowShowsARefusedSettlementAndKeepsTheRow) {
     const std::vector<std::string> shown = Textos();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("No se saldó el cobro"), std::string::npos);
-    EXPECT_NE(shown[0].find("disco lleno"), std::string::npos);
+    EXPECT_NE(shown[0].find("un valor no cumple una regla de la tabla"), std::string::npos) << shown[0];
     EXPECT_EQ(dialogs.Messages()[0].icon, MsgIcon::Error);
 }
 

@@ -338,7 +338,7 @@ TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
         ASSERT_FALSE(Textos().empty());
         const std::string shown = Textos().back();
         EXPECT_EQ(
-            shown.rfind("No se sabe si el documento A" + std::to_string(cleared + 1) + " quedó timbrado", 0),
+            shown.rfind("No se sabe si el documento A1 quedó timbrado", 0),
             0u)
             << shown;
         EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
@@ -346,9 +346,9 @@ TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
         EXPECT_EQ(host.cleared, ++cleared);
         EXPECT_EQ(Count(Table("ctr_folios")), 0);
         EXPECT_EQ(host.busyOn, host.busyOff);
-        // Each case ends its program: while a document of its own stays unknown, a program issues
-        // no new one.
-        IssueJournal::EndProgramForTesting();
+        // Each case ends its program, and the next opening finds the sale refused: while a
+        // document of the company stays unknown, no new one is issued.
+        journaltest::EndProgramWithUnknownsRefused(Company());
     }
     host.cleared = 0;
 
@@ -437,19 +437,19 @@ TEST_F(BridgeRoadTest, TableFailureAfterTheStampKeepsFileAndFolioAndTheNextSaleT
     EXPECT_EQ(Count(Table("CFD_Reports")), 0);
     EXPECT_EQ(Count(Table("LD")), 0);
 
+    // Once the table is back, the next sale first records the document from its filed text, once,
+    // and is not issued: a stamped document holds the next folio until it is recorded.
     Exec("alter table broken rename to " + Table("IVAComprobante"));
+    dialogs.ClearCalls();
+    EXPECT_EQ(Issue("S-2", "A->1", "ingreso", false), BridgeOutcome::Failed);
+    ASSERT_FALSE(Textos().empty());
+    EXPECT_EQ(Textos().back().rfind("El documento A1 quedó timbrado", 0), 0u) << Textos().back();
+    EXPECT_NE(Textos().back().find(first.uuid), std::string::npos) << Textos().back();
     dialogs.ClearCalls();
     ASSERT_EQ(Issue("S-2"), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
     EXPECT_EQ(road->Issued().folio, 2);
     EXPECT_NE(road->Issued().uuid, first.uuid);
-    EXPECT_EQ(Count(Table("CFD_Reports")), 1);
-
-    // The next opening of the company records the first document from its filed text, once.
-    IssueJournal::EndProgramForTesting();
-    journaltest::RegisterDocumentKinds();
-    const IssueJournal::TRecovery recovery = IssueJournal::Recover(Company());
-    ASSERT_EQ(recovery.filed.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
-    EXPECT_EQ(recovery.filed[0].uuid, first.uuid);
+    EXPECT_EQ(Count(Table("CFD_Reports")), 2);
     EXPECT_EQ(Row("group_concat(folio)", "(select folio from " + Table("ctr_folios") + " order by folio)"),
               "1,2");
     EXPECT_EQ(Row("tipo || ' ' || nc || ' ' || total", Table("CFD_Reports"), "uuid = '" + first.uuid + "'"),

@@ -245,14 +245,12 @@ TEST_F(SaeRoadTest, StampingRefusalsKeepTheSaleAndUseNoFolio) {
         EXPECT_EQ(Issue(Sale()), SaeOutcome::Failed);
         const std::string shown = Textos().back();
         if (c.reply.empty()) {
-            EXPECT_EQ(shown.rfind(
-                          "No se sabe si el documento A" + std::to_string(++unknown) + " quedó timbrado", 0),
-                      0u)
-                << shown;
+            ++unknown;
+            EXPECT_EQ(shown.rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u) << shown;
             EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
-            // Each case ends its program: while a document of its own stays unknown, a program
-            // issues no new one.
-            IssueJournal::EndProgramForTesting();
+            // Each case ends its program, and the next opening finds the sale refused: while a
+            // document of the company stays unknown, no new one is issued.
+            journaltest::EndProgramWithUnknownsRefused(Company());
         } else {
             EXPECT_EQ(shown, c.message);
         }

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
+#include "JournalChecks.h"
 #include "IssuedChecks.h"
 #include "IssuerIdentity.h"
 #include "SelloSucursal.h"
@@ -217,7 +218,7 @@ TEST_F(ReceiptFailureTest, StampingRefusalsAndErrorsKeepTheReceipt) {
         ++runs;
         const std::string shown = Textos().back();
         EXPECT_EQ(
-            shown.rfind("No se sabe si el documento A" + std::to_string(cleared + 1) + " quedó timbrado", 0),
+            shown.rfind("No se sabe si el documento A1 quedó timbrado", 0),
             0u)
             << shown;
         EXPECT_NE(shown.find(cause), std::string::npos) << shown;
@@ -226,9 +227,9 @@ TEST_F(ReceiptFailureTest, StampingRefusalsAndErrorsKeepTheReceipt) {
         EXPECT_EQ(host.paymentReset, runs);
         EXPECT_EQ(host.cleared, ++cleared);
         EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
-        // Each case ends its program: while a document of its own stays unknown, a program issues
-        // no new one.
-        IssueJournal::EndProgramForTesting();
+        // Each case ends its program, and the next opening finds the receipt refused: while a
+        // document of the company stays unknown, no new one is issued.
+        journaltest::EndProgramWithUnknownsRefused(Company());
     }
 }
 
@@ -286,6 +287,15 @@ protected:
 
         IssueStamping::Call = client->AsCall();
         TReceiptSnapshot next = Computed(Fee());
+        if (!rows) {
+            // A stamped receipt holds the next folio until it is recorded: the next press, with the
+            // tables back, records it first and issues nothing new.
+            ExecSql("drop trigger if exists fail_ld");
+            dialogs.ClearCalls();
+            EXPECT_EQ(Run(next), Outcome::Failed);
+            EXPECT_EQ(Textos().back().rfind("El documento A1 quedó timbrado", 0), 0u) << Textos().back();
+            EXPECT_EQ(Row("folio || serie", Table("ctr_folios")), "1A");
+        }
         next.serieItem = "A->2";
         ASSERT_EQ(Run(next), Outcome::Issued) << ::testing::PrintToString(Textos());
         EXPECT_EQ(road->LastRun().folio, 2);

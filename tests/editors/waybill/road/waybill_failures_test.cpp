@@ -8,6 +8,7 @@
 
 #include "IssueFiling.h"
 #include "IssueJournal.h"
+#include "JournalChecks.h"
 #include "IssuedChecks.h"
 #include "IssuerIdentity.h"
 #include "Pelvora.h"
@@ -221,18 +222,16 @@ TEST_F(WaybillFailures, StampingRefusalsAreShownAndKeepTheWaybill) {
         EXPECT_EQ(Run(Cash()), Outcome::Failed);
         const std::vector<std::string> shown = Textos();
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1].rfind(
-                      "No se sabe si el documento CP" + std::to_string(cleared + 1) + " quedó timbrado", 0),
-                  0u)
+        EXPECT_EQ(shown[1].rfind("No se sabe si el documento CP1 quedó timbrado", 0), 0u)
             << shown[1];
         EXPECT_NE(shown[1].find(cause), std::string::npos) << shown[1];
         EXPECT_EQ(dialogs.Messages()[1].caption, std::string(ProductName) + " Firmado");
         EXPECT_EQ(host.busyOn, host.busyOff);
         EXPECT_EQ(host.cleared, ++cleared);
         EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
-        // Each case ends its program: while a document of its own stays unknown, a program issues
-        // no new one.
-        IssueJournal::EndProgramForTesting();
+        // Each case ends its program, and the next opening finds the waybill refused: while a
+        // document of the company stays unknown, no new one is issued.
+        journaltest::EndProgramWithUnknownsRefused(Company());
     }
 }
 
@@ -316,8 +315,16 @@ TEST_F(WaybillFailures, FailuresAfterTheStampKeepTheFileConsumeTheFolioAndReport
     EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1,2");
     EXPECT_EQ(host.busyOn, host.busyOff);
 
-    // A PDF library that writes nothing: reported with the UUID and the stored XML.
+    // Once the table is back, the next press records CP3 first and issues nothing new: a stamped
+    // document holds the next folio until it is recorded.
     ExecSql("alter table gone rename to " + Table("dbdivisas"));
+    dialogs.ClearCalls();
+    EXPECT_EQ(Run(Cash()), Outcome::Failed);
+    EXPECT_EQ(Textos().back().rfind("El documento CP3 quedó timbrado", 0), 0u) << Textos().back();
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "3");
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1,2,3");
+
+    // A PDF library that writes nothing: reported with the UUID and the stored XML.
     TWaybillSettings settings;
     settings.pdf = [](const std::string&, const std::string&, const std::string&, const std::string&,
                       const std::string&) {};
@@ -329,7 +336,7 @@ TEST_F(WaybillFailures, FailuresAfterTheStampKeepTheFileConsumeTheFolioAndReport
     EXPECT_NE(report.find(run.uuid), std::string::npos) << report;
     EXPECT_NE(report.find(run.xmlPath), std::string::npos) << report;
     EXPECT_EQ(run.folio, 4);
-    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "3");
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "4");
     EXPECT_EQ(host.previewed, "");
     // No question offers the PDF that is not there.
     for (const std::string& text : Textos())
