@@ -57,8 +57,8 @@ inline void EndProgramWithUnknownsRefused(const TIssueCompany& company) {
     IssueJournal::EndProgramForTesting();
     RegisterDocumentKinds();
     const IssueStamping::StampCall call = IssueStamping::Call;
-    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&, const std::string&,
-                             const std::u16string&) {
+    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                             const std::string&, const std::u16string&) {
         return bstr::FromUtf8("Error 501: no quedan timbres para la serie");
     };
     const IssueJournal::TRecovery recovery = IssueJournal::Recover(company);

@@ -337,10 +337,7 @@ TEST_F(BridgeRoadTest, FailuresBeforeTheStampSendOrFileNothing) {
         EXPECT_EQ(calls, c.sent);
         ASSERT_FALSE(Textos().empty());
         const std::string shown = Textos().back();
-        EXPECT_EQ(
-            shown.rfind("No se sabe si el documento A1 quedó timbrado", 0),
-            0u)
-            << shown;
+        EXPECT_EQ(shown.rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u) << shown;
         EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
         EXPECT_EQ(dialogs.Messages().back().caption, "Quenthora Firmado");
         EXPECT_EQ(host.cleared, ++cleared);

@@ -679,8 +679,12 @@ TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOn
         AddCompanies({{"ABC010101XY1", "EMPRESA"}});
         AddSeries("ABC010101XY1", series);
         WriteRegime("ABC010101XY1", "INTERESES");
-        // The service's ledger exists, then another program holds it.
+        // The service's ledger exists, then another program holds it. Put in anew, as at a
+        // program's start nothing of this process holds it open (an open ledger reads its stamps
+        // while another program writes).
         ASSERT_EQ(SaldoDelCliente("ABC010101XY1", "Z").rfind("101", 0), 0u);
+        fs::copy_file(Home("Lib/TimbradoZLQ.sqlite"), Home("Lib/TimbradoZLQ.copia"));
+        fs::rename(Home("Lib/TimbradoZLQ.copia"), Home("Lib/TimbradoZLQ.sqlite"));
         fs::create_directories(Home("otro"));
         const HeldDatabase held(Home("Lib/TimbradoZLQ.sqlite"), Home("otro"), std::chrono::seconds(12));
         ASSERT_TRUE(held.Held());

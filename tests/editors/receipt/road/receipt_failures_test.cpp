@@ -9,9 +9,9 @@
 #include "Format.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
-#include "JournalChecks.h"
 #include "IssuedChecks.h"
 #include "IssuerIdentity.h"
+#include "JournalChecks.h"
 #include "SelloSucursal.h"
 #include "TempFolder.h"
 #include "bstr.h"
@@ -217,10 +217,7 @@ TEST_F(ReceiptFailureTest, StampingRefusalsAndErrorsKeepTheReceipt) {
         EXPECT_EQ(Run(Computed(Fee())), Outcome::Failed);
         ++runs;
         const std::string shown = Textos().back();
-        EXPECT_EQ(
-            shown.rfind("No se sabe si el documento A1 quedó timbrado", 0),
-            0u)
-            << shown;
+        EXPECT_EQ(shown.rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u) << shown;
         EXPECT_NE(shown.find(cause), std::string::npos) << shown;
         EXPECT_EQ(dialogs.Messages().back().caption, "Quenthora Firmado");
         EXPECT_EQ(host.busyOff, runs);

@@ -8,9 +8,9 @@
 
 #include "IssueFiling.h"
 #include "IssueJournal.h"
-#include "JournalChecks.h"
 #include "IssuedChecks.h"
 #include "IssuerIdentity.h"
+#include "JournalChecks.h"
 #include "Pelvora.h"
 #include "Program.h"
 #include "SelloSucursal.h"
@@ -222,8 +222,7 @@ TEST_F(WaybillFailures, StampingRefusalsAreShownAndKeepTheWaybill) {
         EXPECT_EQ(Run(Cash()), Outcome::Failed);
         const std::vector<std::string> shown = Textos();
         ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[1].rfind("No se sabe si el documento CP1 quedó timbrado", 0), 0u)
-            << shown[1];
+        EXPECT_EQ(shown[1].rfind("No se sabe si el documento CP1 quedó timbrado", 0), 0u) << shown[1];
         EXPECT_NE(shown[1].find(cause), std::string::npos) << shown[1];
         EXPECT_EQ(dialogs.Messages()[1].caption, std::string(ProductName) + " Firmado");
         EXPECT_EQ(host.busyOn, host.busyOff);
