@@ -1,5 +1,7 @@
 #include "DropFolderCycle.h"
 
+#include "FileAccess.h"
+
 #include "ClaimsRecovery.h"
 #include "DialogService.h"
 #include "ExceptionLog.h"
@@ -42,25 +44,6 @@ bool Anota(const std::string& text, const std::string& fileName) {
     } catch (const std::exception& e) {
         std::cerr << "quenthora: " << e.what() << ": " << text << '\n';
         return false;
-    }
-}
-
-// The cause of a failed write, as the user can act on it.
-std::string CausaEscritura(int error) {
-    switch (error) {
-    case ENOSPC:
-        return "no queda espacio en el disco";
-    case EDQUOT:
-        return "se agotó la cuota de disco del usuario";
-    case EROFS:
-        return "el disco es de solo lectura";
-    case EACCES:
-    case EPERM:
-        return "no hay permiso para escribir en ella";
-    case EIO:
-        return "error de entrada/salida del disco";
-    default:
-        return std::strerror(error);
     }
 }
 
@@ -107,7 +90,7 @@ std::string ProblemaDeDisco(const std::string& folder) {
         return {};
     const std::string carpeta = "la carpeta " + folder + " no admite escritura: ";
     if (disco.f_flag & ST_RDONLY)
-        return carpeta + CausaEscritura(EROFS);
+        return carpeta + SystemErrorCause(EROFS);
     // Root writes into the blocks the file system keeps for it.
     const unsigned long long libres =
         (unsigned long long)(::geteuid() == 0 ? disco.f_bfree : disco.f_bavail) * disco.f_frsize;
@@ -118,13 +101,13 @@ std::string ProblemaDeDisco(const std::string& folder) {
         (fs::path(folder) / (".prueba-escritura-" + std::to_string(::getpid()))).string();
     const int fd = ::open(prueba.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        return carpeta + CausaEscritura(errno);
+        return carpeta + SystemErrorCause(errno);
     const std::string bloque(64 * 1024, '\0');
     const ssize_t n = ::write(fd, bloque.data(), bloque.size());
     const int error = n < 0 ? errno : size_t(n) < bloque.size() ? ENOSPC : 0;
     ::close(fd);
     ::unlink(prueba.c_str());
-    return error != 0 ? carpeta + CausaEscritura(error) : std::string();
+    return error != 0 ? carpeta + SystemErrorCause(error) : std::string();
 }
 
 std::string MensajeDisco(const std::string& fileName, const std::string& problema, const std::string& donde) {
