@@ -89,8 +89,8 @@ TSealResult SealDocument(const TSealPlan& plan, const TSealInput& input, const T
             }
         }
     } catch (const std::exception&) {
-        // Said with its cause: a full disk, a missing file or the key's password is not mended by
-        // waiting, so the short-seal text, which asks for that, does not follow.
+        // The failure is said with its cause alone: the short-seal text asks the user to wait, and
+        // no wait mends a full disk, a missing file or a wrong password.
         say(failure.empty() ? plan.errorText : "No se pudo sellar el documento: " + failure);
         seal.clear();
         result.cadena.clear();

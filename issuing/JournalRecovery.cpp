@@ -340,10 +340,9 @@ void FinishOutputs(const TIssueCompany& company, const TEntry& gone, TRecovery& 
 // What came of an entry sent to stamping that this program settled.
 struct TSettled {
     enum class State : uint8_t { Other, Recorded, HandedBack, Waits } state = State::Other;
-    bool stamped = false; // it waits, stamped
-    std::string path;     // its stamped file, when stored
-    std::string why;      // what keeps it waiting
-    std::string answer;   // the service's own answer, when it gave no definite one
+    TStampedFile file; // its stamped file, or what keeps it waiting
+    // It waits stamped: its stamped text could not be stored, or stored it could not be recorded.
+    bool Stamped() const { return file.stamped || file.state == TStampedFile::State::Found; }
 };
 
 // Finishes an entry sent to stamping whose owner is gone (or left it to anybody), as its own: its
@@ -359,20 +358,17 @@ TSettled FinishStamping(const TIssueCompany& company, const TEntry& gone, const 
     entry.dueno = Token();
     try {
         const TStampedFile file = StampedFileOf(company, entry, out);
-        settled.stamped = file.stamped || file.state == TStampedFile::State::Found;
-        settled.path = file.path;
-        settled.why = file.why;
-        settled.answer = file.answer;
+        settled.file = file;
         if (file.state == TStampedFile::State::HandedBack)
             settled.state = TSettled::State::HandedBack;
         else if (file.state == TStampedFile::State::Found &&
-                 RecordTaken(company, entry, file, out, settled.why))
+                 RecordTaken(company, entry, file, out, settled.file.why))
             settled.state = TSettled::State::Recorded;
         else
             settled.state = TSettled::State::Waits;
     } catch (const std::exception& e) {
         settled.state = TSettled::State::Waits;
-        settled.why = e.what();
+        settled.file.why = e.what();
         Note(session, company.companyKey, entry, e.what(), out);
     }
     // Recorded: its outputs follow, and the next recovery makes them when they fail.
@@ -610,17 +606,17 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
             settled = FinishStamping(company, entry, kReleased, out);
         } catch (const std::exception& e) {
             settled.state = TSettled::State::Waits;
-            settled.why = e.what();
+            settled.file.why = e.what();
         }
         Notice(std::string());
         if (settled.state == TSettled::State::Other) {
             asked.push_back(entry.Name()); // another program took it over meanwhile
-        } else if (settled.state == TSettled::State::Waits && settled.stamped) {
+        } else if (settled.state == TSettled::State::Waits && settled.Stamped()) {
             lines.push_back(
                 "El documento " + entry.Name() + " quedó timbrado, pero " +
-                (settled.path.empty()
-                     ? settled.why
-                     : "no quedó registrado (" + settled.why + "); su archivo es " + settled.path) +
+                (settled.file.path.empty()
+                     ? settled.file.why
+                     : "no quedó registrado (" + settled.file.why + "); su archivo es " + settled.file.path) +
                 ". Se intentará de nuevo antes del siguiente documento de esta empresa, o al abrirla.");
             waiting.push_back(entry.Name());
             stampedWaits = true;
@@ -629,9 +625,9 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
             lines.push_back(
                 "Aún no se sabe si el documento " + entry.Name() +
                 " quedó timbrado: el servicio de timbrado sigue sin dar una respuesta definitiva" +
-                (!settled.answer.empty() ? " (" + settled.answer + ")"
-                 : settled.why.empty()   ? std::string()
-                                         : " (" + settled.why + ")") +
+                (!settled.file.answer.empty() ? " (" + settled.file.answer + ")"
+                 : settled.file.why.empty()   ? std::string()
+                                              : " (" + settled.file.why + ")") +
                 ".");
         }
     }
