@@ -309,7 +309,7 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
         // A stamp left unknown since the road's own look (SettleUnknownStamps) holds the next folio
         // all the same.
         if (const std::vector<std::string> unknown = LeftUnknownNames(session, key); !unknown.empty())
-            throw Exception(StillUnknownMessage(unknown, {}));
+            throw EFolioHeld(StillUnknownMessage(unknown, {}), unknown);
         const int folio = FolioToReserve(session, key, branch, serie);
         TQuery put(session);
         put.SQL.Add("insert into " + EntryTable(key) +
@@ -506,6 +506,11 @@ std::vector<std::string> LeftUnknownNames(TSession& session, const std::string& 
     for (; !q.Eof(); q.Next())
         names.push_back(q.Fields[0].AsString() + std::to_string(q.Fields[1].AsInteger()));
     return names;
+}
+
+std::vector<std::string> DocumentsHoldingFolio(const TIssueCompany& company) {
+    PrepareTables(*company.session, company.companyKey);
+    return LeftUnknownNames(*company.session, company.companyKey);
 }
 
 namespace {

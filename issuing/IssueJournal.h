@@ -27,6 +27,7 @@
 // A program is known alive by a lock it holds on its own file in the work folder for as long as it
 // runs; rows and files of programs whose lock is free belong to the recovery.
 
+#include "Exceptions.h"
 #include "IssueRun.h"
 
 #include <chrono>
@@ -105,6 +106,22 @@ std::function<void(const std::string&)>& StampWaitNotice();
 
 // What a road tells when the stamp of the document `name` ("A12") stayed unknown (TSent::unsettled).
 std::string UnsettledMessage(const std::string& name, const TSent& sent);
+
+// Thrown instead of making a new document while documents of the company hold the next folio: sent
+// to stamping and still unknown, stamped and not yet recorded, or asked about by another program
+// now. No fault of the new document: a bridge keeps its sale for when they are settled.
+class EFolioHeld : public Exception {
+public:
+    EFolioHeld(const std::string& message, std::vector<std::string> documents)
+        : Exception(message), m_documents(std::move(documents)) {}
+    // The documents that hold it ("A12"); empty when they were settled meanwhile.
+    const std::vector<std::string>& Documents() const { return m_documents; }
+
+private:
+    std::vector<std::string> m_documents;
+};
+// The documents of the company that hold the next folio now, as EFolioHeld names them.
+std::vector<std::string> DocumentsHoldingFolio(const TIssueCompany& company);
 
 // One document on its way from its folio to its filing. The constructor reserves the folio; the
 // destructor hands it back unless the document was sent to stamping and not refused.

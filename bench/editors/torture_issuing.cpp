@@ -32,8 +32,9 @@
 // The TXT road's rounds also kill bridges by groups: G bridges (8 without --group; 0: none) started
 // in one process group over files dropped for them are killed together, whole group at once, at a
 // random moment, and G new bridges start together over what they left. Every dropped sale must end
-// invoiced once (its file in procesados) or refused with its log (in excepciones); a sale taken
-// without an invoice and not refused is lost, one in repetidos too (every dropped sale id is new):
+// invoiced once (its file in procesados): each is valid, so one refused (in excepciones, with its
+// log) fails the run, and a sale taken without an invoice and not refused is lost, one in repetidos
+// too (every dropped sale id is new):
 // `sales=`, `invoiced=`, `refused=`, `repeated=` and `without_invoice=` of the line; `killed_claims=`
 // and `killed_files=` count the claims left open and the files left in work folders by the killed
 // groups, right after each kill.
@@ -315,6 +316,10 @@ int TxtChild(const Options& o) {
         if (cycle.cola.empty() && !work.HayPendientes())
             break;
         cycle.iniciaCiclo();
+        // A sale that waits for an earlier document, or a file another bridge still holds: the
+        // program's poll comes back a moment later.
+        if (work.HayPendientes())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return stopped ? 1 : 0;
 }
@@ -927,8 +932,9 @@ int Parent(const Options& o) {
     std::printf("\n");
     const bool outputsWhole =
         !o.outputs || (c.pdfs == c.filed && c.wrongQr == 0 && c.stray == 0 && c.withoutPrintCopy == 0);
+    // Every dropped sale is valid: one refused is a sale the bridge dropped.
     return c.stamps == c.filed && c.filed == c.rows && c.reused == 0 && c.lost == 0 && c.orphans == 0 &&
-                   c.temp == 0 && c.passing == 0 && outputsWhole
+                   c.temp == 0 && c.passing == 0 && c.refused == 0 && outputsWhole
                ? 0
                : 1;
 }

@@ -8,6 +8,7 @@
 #include "Facturaa.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "IssueJournal.h"
 #include "LegacyText.h"
 #include "OpenGuard.h"
 #include "ProgramFolder.h"
@@ -20,9 +21,12 @@
 #include "VigiaTXT.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +49,16 @@ bool Anota(const std::string& text, const std::string& fileName) {
         std::cerr << "quenthora: " << e.what() << ": " << text << '\n';
         return false;
     }
+}
+
+// What the stamp journal said of the documents that hold the folio, without its last line, which
+// tells a person at a window when to try again: the bridge tries again by itself.
+std::string LoQueDiceElDiario(const std::string& texto) {
+    std::string dicho = texto;
+    while (!dicho.empty() && dicho.back() == '\n')
+        dicho.pop_back();
+    const size_t ultima = dicho.rfind('\n');
+    return ultima == std::string::npos ? dicho : dicho.substr(0, ultima);
 }
 
 bool EsRegular(const std::string& path) {
@@ -96,10 +110,20 @@ std::string ProblemaDeDisco(const std::string& folder) {
         (unsigned long long)(::geteuid() == 0 ? disco.f_bfree : disco.f_bavail) * disco.f_frsize;
     if (libres < kEspacioMinimo)
         return carpeta + "quedan " + std::to_string(libres / 1024) + " KB libres en su disco";
-    // A small file, as a handover writes, made and removed.
-    const std::string prueba =
-        (fs::path(folder) / (".prueba-escritura-" + std::to_string(::getpid()))).string();
-    const int fd = ::open(prueba.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A small file, as a handover writes, made and removed: new, under a name nobody can guess, so
+    // that nothing planted in the folder is written through.
+    std::string prueba;
+    int fd = -1;
+    std::random_device azar;
+    for (int intento = 0; fd < 0 && intento < 8; ++intento) {
+        char nombre[64];
+        std::snprintf(nombre, sizeof nombre, ".prueba-escritura-%d-%08x%08x", int(::getpid()), azar(),
+                      azar());
+        prueba = (fs::path(folder) / nombre).string();
+        fd = ::open(prueba.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return carpeta + SystemErrorCause(errno);
     const std::string bloque(64 * 1024, '\0');
@@ -115,6 +139,40 @@ std::string MensajeDisco(const std::string& fileName, const std::string& problem
            donde +
            " y su venta se facturará al activar de nuevo la facturación automática, cuando la carpeta "
            "admita escritura.\r\n¡Facturacion automatica detenida!";
+}
+
+namespace {
+
+// "el documento A1", "los documentos A1 y A2".
+std::string Documentos(const std::vector<std::string>& nombres) {
+    std::string lista;
+    for (size_t i = 0; i < nombres.size(); ++i)
+        lista += (i == 0 ? "" : i + 1 == nombres.size() ? " y " : ", ") + nombres[i];
+    return (nombres.size() == 1 ? "el documento " : "los documentos ") + lista;
+}
+
+} // namespace
+
+std::string MensajeEspera(const std::string& idVenta, const std::string& fileName,
+                          const std::vector<std::string>& documentos, const std::string& donde) {
+    const std::string espera =
+        documentos.empty()
+            ? "a que se termine un documento anterior de esta empresa, que retiene el siguiente folio"
+            : "a que se sepa si " + Documentos(documentos) +
+                  (documentos.size() == 1 ? " quedó timbrado" : " quedaron timbrados") +
+                  ": mientras no se sepa, no se emite otro documento de esta empresa";
+    return "La venta \"" + idVenta + "\" del archivo " + fileName + " espera " + espera +
+           ". El archivo queda en " + donde +
+           " y la venta se facturará en un ciclo siguiente de la facturación automática, en cuanto se sepa.";
+}
+
+std::string MensajeTimbreIncierto(const std::string& fileName, const std::string& documento,
+                                  const std::string& donde) {
+    return "¡No se sabe aún si quedó timbrada la factura " + documento + " del archivo " + fileName +
+           "!\r\nEl archivo queda en " + donde +
+           ": al activar de nuevo la facturación automática se buscará otra vez su timbre, en el disco o "
+           "preguntando al servicio de timbrado; si quedó timbrada, se guarda y el archivo se archiva; si "
+           "no, su venta se factura.\r\n¡Facturacion automatica detenida!";
 }
 
 EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
@@ -172,6 +230,7 @@ void TCicloTXT::RecuperaTimbres() {
 
 void TCicloTXT::iniciaCiclo() {
     bool fallido = false;
+    bool espera = false;
     // A stamp a stopped program left unfiled is filed before any claim waits on it.
     RecuperaTimbres();
     // What stopped bridges left comes first: their sales are taken already.
@@ -181,23 +240,38 @@ void TCicloTXT::iniciaCiclo() {
         };
         for (const std::string& archivo : m_trabajo.Pendientes(adopta)) {
             m_disco.clear();
-            if (ProcesaTomado(archivo) == Paso::Fallido) {
+            m_motivo.clear();
+            const Paso paso = ProcesaTomado(archivo);
+            if (paso == Paso::Fallido) {
                 fallido = true;
                 Detenida(archivo);
+                break;
+            }
+            if (paso == Paso::Espera) {
+                espera = true;
                 break;
             }
         }
     }
     if (!fallido)
         CierraEmitidas();
-    while (!cola.empty() && !fallido && Activa()) {
+    while (!cola.empty() && !fallido && !espera && Activa()) {
         const std::string archivo = cola.front();
         m_disco.clear();
-        if (Procesa(archivo) == Paso::Fallido) {
+        m_motivo.clear();
+        const Paso paso = Procesa(archivo);
+        if (paso == Paso::Fallido) {
             fallido = true;
             Detenida(archivo);
         }
+        espera = paso == Paso::Espera;
         cola.erase(cola.begin());
+        ColaCambia();
+    }
+    // Every sale after one that waits would wait for the same folio: the files stay in the drop
+    // folder for the next cycle, which the poll runs.
+    if (espera && !cola.empty()) {
+        cola.clear();
         ColaCambia();
     }
     m_editor.Desatendido(false);
@@ -224,7 +298,9 @@ void TCicloTXT::Detenida(const std::string& fileName) {
         m_disco = DiscoSinEspacio();
     const std::string donde = EsRegular(m_trabajo.Ruta(fileName)) ? m_trabajo.Carpeta() : carpeta;
     Dialogs().MessageBox(" Importar Facturas",
-                         m_disco.empty() ? MensajeDetenida(fileName) : MensajeDisco(fileName, m_disco, donde),
+                         !m_disco.empty()    ? MensajeDisco(fileName, m_disco, donde)
+                         : !m_motivo.empty() ? m_motivo
+                                             : MensajeDetenida(fileName),
                          MsgIcon::Warning, MsgButtons::Ok);
     Detiene();
     Poll(false);
@@ -287,7 +363,11 @@ TCicloTXT::Paso TCicloTXT::ProcesaTomado(const std::string& fileName) {
     if (conocida)
         return Aparta("repetidos", fileName) ? Paso::Siguiente : Paso::Fallido;
     m_editor.Desatendido(true);
-    return ImportTxtInvoice(fileName) == 0 ? Paso::Siguiente : Paso::Fallido;
+    return PasoDe(ImportTxtInvoice(fileName));
+}
+
+TCicloTXT::Paso TCicloTXT::PasoDe(int entregado) {
+    return entregado == 0 ? Paso::Siguiente : entregado > 0 ? Paso::Espera : Paso::Fallido;
 }
 
 EstadoDocumento TCicloTXT::EstadoDe(const std::string& serie, int folio) {
@@ -312,7 +392,7 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
             !facturaa.Adopta(m_idVenta, toma.propietario, m_trabajo.Duenio(), m_trabajo.Numero()))
             return Paso::Omitido;
         if (toma.emitida)
-            return Termina(fileName);
+            return Termina(fileName, false);
         if (!toma.serie.empty()) {
             switch (EstadoDe(toma.serie, toma.folio)) {
             case EstadoDocumento::Archivado:
@@ -320,7 +400,7 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
                           m_idVenta + "\" se emitió antes de detenerse el puente; se archiva el archivo.",
                       fileName);
                 facturaa.Emitida(m_idVenta);
-                return Termina(fileName);
+                return Termina(fileName, false);
             case EstadoDocumento::EnCurso:
                 Espera("La venta \"" + m_idVenta + "\" espera la recuperación del timbre de la factura " +
                            toma.serie + std::to_string(toma.folio) + ".",
@@ -336,10 +416,12 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
         Anota("¡No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
         return Paso::Fallido;
     }
-    Anota("La venta \"" + m_idVenta + "\" quedó sin factura al detenerse el puente; se factura ahora.",
-          fileName);
+    // A sale that waited for an earlier document is this bridge's own, said when it began to wait.
+    if (!m_trabajo.EnEspera(fileName))
+        Anota("La venta \"" + m_idVenta + "\" quedó sin factura al detenerse el puente; se factura ahora.",
+              fileName);
     m_editor.Desatendido(true);
-    return ImportTxtInvoice(fileName) == 0 ? Paso::Siguiente : Paso::Fallido;
+    return PasoDe(ImportTxtInvoice(fileName));
 }
 
 bool TCicloTXT::Adopta(const std::string& ruta, const std::string& fileName) {
@@ -379,8 +461,8 @@ void TCicloTXT::CierraEmitidas() {
     }
 }
 
-TCicloTXT::Paso TCicloTXT::Termina(const std::string& fileName) {
-    if (!Copia("ignorados", fileName) || !Aparta("procesados", fileName))
+TCicloTXT::Paso TCicloTXT::Termina(const std::string& fileName, bool copia) {
+    if ((copia && !Copia("ignorados", fileName)) || !Aparta("procesados", fileName))
         return Paso::Fallido;
     try {
         TFacturaa(m_session).Cierra(m_idVenta);
@@ -435,6 +517,8 @@ int TCicloTXT::Entrega(const std::string& fileName) {
     });
     std::string fallo;
     bool generada = false;
+    // Earlier documents that hold the next folio made the sale wait: no fault of its file.
+    std::optional<IssueJournal::EFolioHeld> retenido;
     try {
         m_editor.Abre();
         if (!m_editor.Abierto()) {
@@ -447,10 +531,20 @@ int TCicloTXT::Entrega(const std::string& fileName) {
                 m_editor.Genera();
             }
         }
+    } catch (const IssueJournal::EFolioHeld& e) {
+        retenido = e;
     } catch (const std::exception& e) {
         fallo = "¡Error al facturar el archivo!: " + std::string(e.what());
     }
     m_editor.AntesDeTimbrar(nullptr);
+    m_trabajo.MarcaEnEspera(fileName, bool(retenido));
+    if (retenido) {
+        // Its file and its claim stay; the wait is logged once for as long as it lasts.
+        Espera(MensajeEspera(idVenta, fileName, retenido->Documents(), m_trabajo.Carpeta()) + "\n" +
+                   LoQueDiceElDiario(retenido->what()),
+               fileName);
+        return 1;
+    }
     try {
         const bool emitida = fallo.empty() && generada && m_editor.Resultado();
         if (!emitida) {
@@ -460,12 +554,14 @@ int TCicloTXT::Entrega(const std::string& fileName) {
                 const EstadoDocumento estado = EstadoDe(toma->serie, toma->folio);
                 if (estado == EstadoDocumento::EnCurso) {
                     Anota(fallo, fileName);
+                    m_motivo = MensajeTimbreIncierto(fileName, toma->serie + std::to_string(toma->folio),
+                                                     m_trabajo.Carpeta());
                     return -1;
                 }
                 if (estado == EstadoDocumento::Archivado) {
                     Anota(fallo, fileName);
                     facturaa.Emitida(idVenta);
-                    return Termina(fileName) == Paso::Siguiente ? 0 : -1;
+                    return Termina(fileName, true) == Paso::Siguiente ? 0 : -1;
                 }
             }
             // A disk that took no write may have failed the import or the issue: the file and its
@@ -492,7 +588,7 @@ int TCicloTXT::Entrega(const std::string& fileName) {
         Anota("¡No se pudo registrar la venta \"" + idVenta + "\" en Facturaa!: " + e.what(), fileName);
         return -1;
     }
-    return Termina(fileName) == Paso::Siguiente ? 0 : -1;
+    return Termina(fileName, true) == Paso::Siguiente ? 0 : -1;
 }
 
 int TCicloTXT::Rechaza(const std::string& fileName, const std::string& reason) {

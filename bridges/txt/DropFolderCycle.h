@@ -6,10 +6,14 @@
 // under the program folder, never deleted:
 //   procesados   each file whose invoice was issued,
 //   repetidos    each file whose sale id Facturaa already holds,
-//   ignorados    each file handed to "Generar Factura" (a copy when its invoice was issued),
+//   ignorados    each file handed to "Generar Factura" (a copy when its invoice was issued then;
+//                none for a sale whose invoice a stopped bridge or the recovery finished),
 //   excepciones  each file refused or whose handover failed, and every file's log.
 // Each cycle first finishes what bridges that stopped left in the work folders: a sale whose
 // invoice was issued is put away, one whose stamping was never asked for is issued, once.
+// A sale met by an earlier document of the company that still holds the next folio (its stamp
+// unknown, or another program asking about it now) is no fault of its file: it waits in the work
+// folder, claimed, the cycle pauses with the poll on, and the next cycle issues it.
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +53,16 @@ std::string ProblemaDeDisco(const std::string& folder);
 // The message of a handover stopped by a disk that takes no write (`problema`, from
 // ProblemaDeDisco): the file waits in `donde` for the next cycle, and automatic invoicing stops.
 std::string MensajeDisco(const std::string& fileName, const std::string& problema, const std::string& donde);
+
+// The log line of a sale that waits (the sale `idVenta` of the file `fileName`, in the work folder
+// `donde`) because the documents `documentos` ("A1") hold the company's next folio.
+std::string MensajeEspera(const std::string& idVenta, const std::string& fileName,
+                          const std::vector<std::string>& documentos, const std::string& donde);
+
+// The message of a handover stopped after its invoice `documento` ("A1") was sent to stamping and
+// its stamp is not known yet: the file waits in `donde`, and automatic invoicing stops.
+std::string MensajeTimbreIncierto(const std::string& fileName, const std::string& documento,
+                                  const std::string& donde);
 
 // Where the document a claim was tied to stands.
 enum class EstadoDocumento : uint8_t {
@@ -96,8 +110,8 @@ public:
     void iniciaCiclo();
 
     // Hands the file taken into the work folder, loaded in the buffer, to the invoice editor: 0
-    // handed over, -1 failed. The sale is taken in Facturaa first; a refused file goes to
-    // excepciones here.
+    // handed over, -1 failed, 1 the sale waits for an earlier document (its file stays in the work
+    // folder, claimed). The sale is taken in Facturaa first; a refused file goes to excepciones here.
     int ImportTxtInvoice(const std::string& fileName);
 
     // The bytes of the file being processed.
@@ -110,7 +124,9 @@ public:
     bool Adopta(const std::string& ruta, const std::string& fileName);
 
 private:
-    enum class Paso : uint8_t { Siguiente, Omitido, Fallido };
+    // Espera: the sale waits for an earlier document; the cycle pauses.
+    enum class Paso : uint8_t { Siguiente, Omitido, Fallido, Espera };
+    static Paso PasoDe(int entregado);
     // The journal's recovery, said in its own exception log: nobody is there to read a box.
     void RecuperaTimbres();
     Paso Procesa(const std::string& fileName);
@@ -119,8 +135,9 @@ private:
     Paso Reanuda(const std::string& fileName, const TTomaVenta& toma);
     // Closes the claims of issued sales left by stopped bridges after their files were put away.
     void CierraEmitidas();
-    // The file of an issued sale put away and its claim closed.
-    Paso Termina(const std::string& fileName);
+    // The file of an issued sale put away and its claim closed; with `copia`, as a file handed to
+    // "Generar Factura" by this cycle, its copy in ignorados first.
+    Paso Termina(const std::string& fileName, bool copia);
     // The handover after the checks: the sale is taken, the invoice issued or the sale let go.
     int Entrega(const std::string& fileName);
     // Writes the buffer whole as <folder>/<fileName> under the program folder; false (logged)
@@ -148,6 +165,8 @@ private:
     std::string m_idVenta;
     // Why the disk stopped the file being handed over (DiscoSinEspacio), when it did.
     std::string m_disco;
+    // The message of a stop that is no fault of the file or the disk, when there is one.
+    std::string m_motivo;
 };
 
 } // namespace BridgeTXT

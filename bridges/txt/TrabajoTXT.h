@@ -70,6 +70,17 @@ public:
     // every poll.
     bool PrimeraVez(const std::string& aviso) { return m_avisos.insert(aviso).second; }
 
+    // The files whose sale waits, claimed by this bridge, for an earlier document of the company
+    // that holds the next folio: the next cycle issues them as sales of its own, not as what a
+    // stopped bridge left.
+    void MarcaEnEspera(const std::string& nombre, bool espera) {
+        if (espera)
+            m_enEspera.insert(nombre);
+        else
+            m_enEspera.erase(nombre);
+    }
+    bool EnEspera(const std::string& nombre) const { return m_enEspera.count(nombre) != 0; }
+
 private:
     std::string Candado(int n) const;
     // True while the bridge of folder n runs (this one included).
@@ -82,6 +93,7 @@ private:
     int m_numero = 0;
     int m_candado = -1;
     std::set<std::string> m_avisos;
+    std::set<std::string> m_enEspera;
 };
 
 } // namespace BridgeTXT

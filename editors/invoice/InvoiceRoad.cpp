@@ -218,10 +218,10 @@ bool TIssueRoad::NoUnknownStamps() {
         return true;
     if (m_settings.silent) {
         // Unattended, each file is a sale of its own, claimed once: an earlier document settled now
-        // is another sale's, and this one goes on. One that still holds the next folio keeps the
-        // bridge's claim on this sale, as a stamp left unknown does.
+        // is another sale's, and this one goes on. One that still holds the next folio makes the
+        // sale wait, claimed by its bridge, for when it is settled.
         if (holds)
-            throw Exception(settled);
+            throw IssueJournal::EFolioHeld(settled, IssueJournal::DocumentsHoldingFolio(m_company));
         Say(" Firmado", settled, MsgIcon::Warning, Kind::Logged);
         return true;
     }

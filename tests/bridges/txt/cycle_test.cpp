@@ -4,6 +4,8 @@
 #include "DropFolderCycle.h"
 #include "ExceptionLog.h"
 #include "Facturaa.h"
+#include "FileContents.h"
+#include "IssueJournal.h"
 #include "ScriptedDialogs.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -34,11 +36,14 @@ using namespace BridgeTXT;
 namespace {
 
 // What the editor does with each file: a name listed in `rechaza` fails its import, one in
-// `noTimbra` fails its generation; the rest are issued, each under the next folio of serie A, which
-// is tied to the claim before the stamp and then counted as filed.
+// `noTimbra` fails its generation; while `retienen` is set, every generation is refused
+// before its folio, as the road refuses it while they hold the next one; the rest are issued, each
+// under the next folio of serie A, which is tied to the claim before the stamp and then counted as
+// filed.
 class EditorPrueba : public TEditorDesatendido {
 public:
     std::set<std::string> rechaza, noTimbra;
+    std::optional<std::vector<std::string>> retienen;
     std::set<int>* archivados = nullptr;
     int folio = 0;
     std::map<std::string, std::string> leidos; // the bytes each import read
@@ -66,6 +71,11 @@ public:
     }
     void Genera() override {
         generados.push_back(actual);
+        if (retienen)
+            throw IssueJournal::EFolioHeld("Aún no se sabe si el documento A1 quedó timbrado: el servicio de "
+                                           "timbrado sigue sin dar una respuesta definitiva.\nNo se emitirá "
+                                           "otro documento de esta empresa hasta saberlo.",
+                                           *retienen);
         ++folio;
         if (m_antesDeTimbrar)
             m_antesDeTimbrar("A", folio);
@@ -307,6 +317,69 @@ TEST_F(CicloTXTTest, AFailedStampingIsIgnoredAndTheCorrectedFileIsIssuedLater) {
     Ciclo();
     EXPECT_EQ(En("procesados"), Set{"GENERAR1b.txt"});
     EXPECT_EQ(Ventas(), Set{"V1"});
+}
+
+// Earlier documents that hold the next folio make the sale wait, a sound file: it stays in the work
+// folder, claimed, logged once for each thing the journal says, the file after it stays in the drop
+// folder, and the poll goes on without a box; once the documents are settled the next cycle issues
+// both sales once, as sales handed to "Generar Factura".
+TEST_F(CicloTXTTest, ASaleMetByADocumentThatHoldsTheFolioWaitsAndIsIssuedOnce) {
+    Suelta("GENERAR1.txt", "V1");
+    Suelta("GENERAR2.txt", "V2");
+    const auto orden = ListPendingTxtFiles(drop);
+    const std::string primero = orden.at(0), segundo = orden.at(1);
+    const std::string venta = primero == "GENERAR1.txt" ? "V1" : "V2";
+    struct Caso {
+        std::vector<std::string> retienen;
+        std::string dice;
+        long lineas; // of the file's log
+    };
+    const std::string espera = "La venta \"" + venta + "\" del archivo " + primero + " espera a que se ";
+    const Caso casos[] = {
+        {{"A1"}, espera + "sepa si el documento A1 quedó timbrado: mientras no se sepa", 2},
+        {{"A1"}, espera + "sepa si el documento A1 quedó timbrado", 2},
+        {{"A1", "A7"}, espera + "sepa si los documentos A1 y A7 quedaron timbrados", 4},
+        // Settled as the road looked, by another program.
+        {{}, espera + "termine un documento anterior de esta empresa, que retiene el siguiente folio", 6},
+    };
+    size_t vez = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dice);
+        editor.retienen = c.retienen;
+        Ciclo();
+        EXPECT_EQ(editor.generados, std::vector<std::string>(++vez, primero));
+        EXPECT_TRUE(fs::exists(trabajo.Ruta(primero)));
+        EXPECT_EQ(En("entrada"), Set{segundo});
+        const std::optional<TTomaVenta> toma = TFacturaa(session).Abierta(venta);
+        ASSERT_TRUE(toma);
+        EXPECT_EQ(toma->serie, "");
+        EXPECT_EQ(toma->propietario, trabajo.Duenio());
+        EXPECT_EQ(En("excepciones"), Set{});
+        const std::string log = Log(primero);
+        EXPECT_NE(log.find(c.dice), std::string::npos) << log;
+        EXPECT_NE(log.find("queda en " + trabajo.Carpeta()), std::string::npos) << log;
+        EXPECT_EQ(log.find("No se emitirá"), std::string::npos) << log;
+        EXPECT_EQ(Lineas(log), c.lineas) << log;
+        EXPECT_TRUE(activa);
+        EXPECT_TRUE(poll);
+        EXPECT_FALSE(editor.abierto);
+        EXPECT_TRUE(dialogs.Messages().empty());
+    }
+    editor.retienen.reset();
+    Ciclo();
+    EXPECT_EQ(editor.generados.size(), vez + 2);
+    EXPECT_EQ(En("procesados"), (Set{"GENERAR1.txt", "GENERAR2.txt"}));
+    EXPECT_EQ(En("ignorados"), (Set{"GENERAR1.txt", "GENERAR2.txt"}));
+    EXPECT_EQ(En("excepciones"), Set{});
+    EXPECT_EQ(En("entrada"), Set{});
+    EXPECT_EQ(Ventas(), (Set{"V1", "V2"}));
+    EXPECT_FALSE(TFacturaa(session).Abierta("V1"));
+    EXPECT_FALSE(TFacturaa(session).Abierta("V2"));
+    // It waited in a running bridge: no bridge stopped.
+    EXPECT_EQ(Log(primero).find("al detenerse el puente"), std::string::npos) << Log(primero);
+    EXPECT_TRUE(activa);
+    EXPECT_TRUE(poll);
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 // A file gone before its turn (another bridge took it, or it was removed) is no exception of that
@@ -561,6 +634,8 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
             EXPECT_TRUE(En(c.carpetaFinal).contains(name));
             EXPECT_FALSE(TFacturaa(session).Abierta(id));
             EXPECT_FALSE(fs::exists(carpeta + "/" + name));
+            // A copy in ignorados only of a file this bridge handed to "Generar Factura".
+            EXPECT_EQ(En("ignorados").contains(name), c.generaOtraVez);
         } else {
             // Its stamp waits for the recovery: the file waits, logged once.
             EXPECT_TRUE(fs::exists(trabajo.Ruta(name)));
@@ -710,3 +785,23 @@ TEST_F(CicloTXTTest, TheDocumentOfAClaimIsFiledOnItsWayOrAbsent) {
 }
 
 } // namespace
+
+// The disk check's small file is new and of a name nobody knows beforehand: links planted under the
+// names a check could take leave their targets as they were, and the check leaves nothing behind.
+TEST_F(CicloTXTTest, TheDiskCheckWritesNothingThroughAPlantedLink) {
+    const std::string contenido(300000, 'x');
+    const std::string destino = home.File("otro.dat");
+    std::ofstream(destino, std::ios::binary) << contenido;
+    const std::string vigilada = home.MakeFolder("vigilada");
+    const std::string enlace = vigilada + "/.prueba-escritura-" + std::to_string(::getpid());
+    fs::create_symlink(destino, enlace);
+    fs::create_symlink(home.File("no-existe.dat"), enlace + "-suelto");
+    EXPECT_EQ(BridgeTXT::ProblemaDeDisco(vigilada), "");
+    EXPECT_EQ(ReadFileContents(destino).value_or(""), contenido);
+    EXPECT_FALSE(fs::exists(home.File("no-existe.dat")));
+    Set quedan;
+    for (const auto& e : fs::directory_iterator(vigilada))
+        quedan.insert(e.path().filename().string());
+    EXPECT_EQ(quedan,
+              (Set{fs::path(enlace).filename().string(), fs::path(enlace).filename().string() + "-suelto"}));
+}

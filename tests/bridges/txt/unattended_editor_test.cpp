@@ -12,6 +12,8 @@
 #include "FigureCheck.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "IssueJournal.h"
+#include "IssueJournalKinds.h"
 #include "IssuedChecks.h"
 #include "RoadFixture.h"
 #include "ScreenShot.h"
@@ -228,6 +230,85 @@ TEST_F(UnattendedBridgeTest, AStampLeftUnknownKeepsTheSaleUntilItsDocumentIsFile
     Ciclo();
     EXPECT_EQ(En("repetidos"), Names{"GENERAR1-otra-vez.txt"});
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+}
+
+// One bridge and two sales while the service is busy (it answers that its ledger is held by
+// another process). The first sale's stamp stays unknown: automatic invoicing stops saying so, not
+// as a file it could not read. Armed again with the service still busy, the second sale waits for
+// that document: its file stays in the work folder, claimed, the poll goes on, and the reservation
+// of a folio is refused the same way. Once the service answers, the next cycle files the first
+// document and issues the second: both sales invoiced once, none in excepciones, and only the one
+// handed to "Generar Factura" copied into ignorados.
+TEST_F(UnattendedBridgeTest, WithTheServiceBusyTwoSalesWaitAndAreInvoicedOnceWhenItAnswers) {
+    Suelta("GENERAR1.txt", "V1");
+    Suelta("GENERAR2.txt", "V2");
+    bool ocupado = true;
+    const IssueStamping::StampCall servicio = client->AsCall();
+    IssueStamping::Call = [&](bool prueba, const std::string& id, const std::string& palabra,
+                              const std::string& rfc, const std::string& serie,
+                              const std::u16string& pedido) {
+        if (ocupado)
+            return bstr::FromUtf8("Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de "
+                                  "timbres: la base de datos está ocupada por otro proceso");
+        return servicio(prueba, id, palabra, rfc, serie, pedido);
+    };
+    ciclo.cola = {"GENERAR1.txt", "GENERAR2.txt"};
+    ciclo.iniciaCiclo();
+    ASSERT_EQ(Textos().size(), 1u);
+    EXPECT_EQ(
+        Textos()[0].rfind("¡No se sabe aún si quedó timbrada la factura A1 del archivo GENERAR1.txt!", 0), 0u)
+        << Textos()[0];
+    EXPECT_EQ(Textos()[0].find("lectura de archivo"), std::string::npos) << Textos()[0];
+    EXPECT_FALSE(activa);
+    EXPECT_TRUE(fs::exists(trabajo.Ruta("GENERAR1.txt")));
+    EXPECT_EQ(En("entrada"), Names{"GENERAR2.txt"});
+
+    activa = true;
+    dialogs.ClearCalls();
+    Ciclo();
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_TRUE(activa);
+    EXPECT_TRUE(poll);
+    EXPECT_TRUE(fs::exists(trabajo.Ruta("GENERAR2.txt")));
+    EXPECT_EQ(En("entrada"), Names{});
+    EXPECT_EQ(En("excepciones"), Names{});
+    const std::optional<BridgeTXT::TTomaVenta> toma = BridgeTXT::TFacturaa(session).Abierta("V2");
+    ASSERT_TRUE(toma);
+    EXPECT_EQ(toma->serie, "");
+    const std::string log = Log("GENERAR2.txt");
+    EXPECT_EQ(log.rfind("La venta \"V2\" del archivo GENERAR2.txt espera a que se sepa si el documento A1 "
+                        "quedó timbrado",
+                        0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("ocupada por otro proceso"), std::string::npos) << log;
+    EXPECT_EQ(IssueJournal::DocumentsHoldingFolio(Company()), Names{"A1"});
+    try {
+        IssueJournal::TAttempt intento(Company(), "MATRIZ", "A", IssueJournal::kInvoiceKind);
+        ADD_FAILURE() << "a folio was reserved: " << intento.Folio();
+    } catch (const IssueJournal::EFolioHeld& e) {
+        EXPECT_EQ(e.Documents(), Names{"A1"});
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 0);
+
+    ocupado = false;
+    Ciclo();
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(En("procesados"), (Names{"GENERAR1.txt", "GENERAR2.txt"})) << Log("GENERAR1.txt") << log;
+    EXPECT_EQ(En("ignorados"), Names{"GENERAR2.txt"});
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_EQ(Facturadas(), 2);
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+    EXPECT_EQ(Log("GENERAR2.txt").find("al detenerse el puente"), std::string::npos) << Log("GENERAR2.txt");
+    EXPECT_TRUE(activa);
+    EXPECT_TRUE(poll);
+    // The same sales dropped again are not invoiced twice.
+    Suelta("GENERAR1-otra-vez.txt", "V1");
+    Suelta("GENERAR2-otra-vez.txt", "V2");
+    Ciclo();
+    EXPECT_EQ(En("repetidos"), (Names{"GENERAR1-otra-vez.txt", "GENERAR2-otra-vez.txt"}));
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
 }
 
 TEST_F(UnattendedBridgeTest, ARejectedImportStopsWithTheEditorsReasonInTheLog) {
