@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -118,8 +119,9 @@ protected:
         EXPECT_EQ(Bytes(Path()), files.db);
         EXPECT_EQ(Bytes(Path() + "-wal"), files.wal);
         EXPECT_EQ(fs::exists(Path() + "-shm"), files.hasShm);
-        if (files.hasShm)
+        if (files.hasShm) {
             EXPECT_EQ(Bytes(Path() + "-shm"), files.shm);
+        }
     }
 };
 
@@ -269,22 +271,45 @@ TEST_F(LeftoverLogTest, ALogNotTheDatabasesOwnIsRefusedAndNothingWritten) {
 }
 
 // A log another program writes now is its own: the opening reads no more of the database for it.
-// The stock shell's write carries no page 1 of the file, so that, leftover, the log would be refused.
+// The stock shell's change of a row carries no page 1 of the file, so that, left by a kill, the same
+// log is refused.
 TEST_F(LeftoverLogTest, AnotherProgramsLiveLogIsNotChecked) {
     const std::string mark = Path() + ".escribio";
     const std::string script = Path() + ".sql";
     std::ofstream(script) << ".timeout 10000\n"
-                          << "insert into documentos values (50, 'x');\n"
+                          << "update documentos set t = 'cambiado' where n = 1;\n"
                           << ".shell touch '" << mark << "'\n"
-                          << ".shell sleep 3\n";
-    const pid_t shell = SpawnShell(Path(), script);
-    ASSERT_GT(shell, 0);
-    for (int i = 0; i < 1000 && !fs::exists(mark); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(mark));
-    ASSERT_GT(fs::file_size(Path() + "-wal"), 0u);
-    EXPECT_EQ(CountDocuments(), 51);
+                          << ".shell sleep 1\n";
+    const auto otherProgram = [&] {
+        fs::remove(mark);
+        const pid_t shell = SpawnShell(Path(), script);
+        EXPECT_GT(shell, 0);
+        for (int i = 0; i < 1000 && !fs::exists(mark); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(fs::exists(mark));
+        EXPECT_GT(fs::file_size(Path() + "-wal"), 0u);
+        return shell;
+    };
+    const auto changed = [&] {
+        TQuery q(session);
+        q.SQL.SetText("select t from documentos where n = 1");
+        q.Open();
+        return q.Fields[0].AsString() == "cambiado";
+    };
+
+    pid_t shell = otherProgram();
+    session.Open(Path());
+    EXPECT_TRUE(changed());
+    session.Close();
     int status = 0;
     waitpid(shell, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    session.Open(Path());
+    session.Execute("update documentos set t = 'otro' where n = 1");
+    session.Close();
+    shell = otherProgram();
+    ::kill(shell, SIGKILL);
+    waitpid(shell, &status, 0);
+    ExpectRefused(Files::Of(Path()), "no lleva su marca");
 }
