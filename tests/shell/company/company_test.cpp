@@ -363,7 +363,8 @@ TEST_P(LeftoverLogTest, ALogNotTheDatabasesOwnIsNamedAndBothFilesLeftAsTheyWere)
         std::string says;
     } cases[] = {
         {"a backup restored beside a killed session's log", db + "-wal.muerto",
-         "es de una sesión posterior a ella"},
+         "es de una sesión posterior a ella: ella es una copia anterior (una copia restaurada va con los "
+         "archivos -wal y -shm que se copiaron con ella, y sin ellos si no los había)"},
         {"another program folder's log", db + "-wal.otra", "es de otra base de datos"},
     };
     {
