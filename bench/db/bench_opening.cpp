@@ -16,7 +16,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,36 +56,48 @@ void Make() {
     session.Execute("COMMIT");
 }
 
-// Another program: the stock shell writes a row, so the log holds it, and keeps the database open.
+// Another program: the stock shell writes a row, so the log holds it, and keeps the database open
+// while it waits for more input, until the pipe it reads is closed.
 class OtherProgram {
 public:
     OtherProgram() {
-        const std::string mark = Folder() + "/escribio", script = Folder() + "/otro.sql";
+        const std::string mark = Folder() + "/escribio";
         fs::remove(mark);
-        std::ofstream(script) << ".timeout 10000\n"
-                              << "insert into documentos (cuerpo) values (randomblob(1000));\n"
-                              << ".shell touch '" << mark << "'\n"
-                              << ".shell sleep 600\n";
+        int input[2];
+        if (::pipe(input) != 0)
+            return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, script.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string program = "sqlite3", file = Database();
         char* argv[] = {program.data(), file.data(), nullptr};
-        posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ);
+        if (posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        while (!fs::exists(mark))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(input[0]);
+        m_input = input[1];
+        const std::string script =
+            ".timeout 10000\ninsert into documentos (cuerpo) values (randomblob(1000));\n"
+            ".shell touch '" +
+            mark + "'\n";
+        if (m_pid > 0 && ::write(m_input, script.data(), script.size()) == ssize_t(script.size()))
+            while (!fs::exists(mark))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~OtherProgram() {
-        // Its shell is stopped at once; the log it leaves is taken in by the next opening alone.
-        ::kill(m_pid, SIGKILL);
+        ::close(m_input);
         int status = 0;
-        waitpid(m_pid, &status, 0);
+        if (m_pid > 0)
+            waitpid(m_pid, &status, 0);
     }
+    bool Running() const { return m_pid > 0; }
 
 private:
     pid_t m_pid = -1;
+    int m_input = -1;
 };
 
 void TimeOpening(benchmark::State& state) {
@@ -107,7 +118,7 @@ void BM_OpeningAlone(benchmark::State& state) {
 void BM_OpeningWhileAnotherProgramHasItOpen(benchmark::State& state) {
     Make();
     const OtherProgram other;
-    if (fs::file_size(Database() + "-wal") == 0)
+    if (!other.Running() || fs::file_size(Database() + "-wal") == 0)
         state.SkipWithError("the other program's log is empty");
     TimeOpening(state);
 }

@@ -6,7 +6,11 @@
 #include "DbFixture.h"
 #include "OtherUser.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -246,4 +250,37 @@ TEST_F(AccessTest, TheEnginesFailuresAreNamedInTheProgramsWords) {
         EXPECT_EQ(e.Detail().rfind("database table is locked", 0), 0u) << e.Detail();
     }
     sqlite3_finalize(reading);
+}
+
+// A full disk is named as such whichever SQLite error meets it: a write (SQLITE_FULL) or the
+// "-shm" that a database in write-ahead mode needs beside it, which SQLite reports as an I/O error.
+// (A small filesystem of its own needs root; elsewhere the test is skipped.)
+TEST_F(AccessTest, AFullDiskIsNamedWhicheverErrorSQLiteGives) {
+    session.Close();
+    const std::string folder = std::filesystem::path(Path()).parent_path().string() + "/pequeno";
+    std::filesystem::create_directories(folder);
+    if (::mount("quenthora-full", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no small filesystem: " << std::strerror(errno);
+    const std::string path = folder + "/ZLQ.sqlite";
+    {
+        TSession small;
+        small.Open(path);
+        small.Execute("create table t (b blob)");
+    }
+    {
+        std::ofstream filler(folder + "/relleno", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())))
+            filler.flush();
+    }
+    try {
+        TSession small;
+        small.Open(path);
+        small.Execute("insert into t values (zeroblob(100000))");
+        ADD_FAILURE() << "written";
+    } catch (const EDatabaseError& e) {
+        const std::string said = e.what();
+        EXPECT_NE(said.find("el disco está lleno"), std::string::npos) << said << " / " << e.Detail();
+    }
+    EXPECT_EQ(::umount(folder.c_str()), 0) << std::strerror(errno);
 }
