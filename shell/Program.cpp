@@ -101,9 +101,10 @@ int RunProgram(int argc, char** argv) {
             Application->ShowNow(Form6);
     });
     Application->Run();
+    const int exitCode = Application->ExitCode();
 
     // The windows go while the dialog service is still in place.
     application.DestroyComponents();
     SetDialogService(nullptr);
-    return 0;
+    return exitCode;
 }

@@ -24,20 +24,23 @@ public:
     const std::string& Table() const { return m_table; }
     const std::string& Field() const { return m_field; }
 
-private:
+protected:
     struct EngineText {
         std::string text;
     };
     EDatabaseError(EngineText detail, const std::string& message, std::string table)
         : Exception(message, std::move(detail.text)), m_table(std::move(table)) {}
 
+private:
     std::string m_table;
     std::string m_field;
 };
 
-// A database file that SQLite finds damaged at opening (often a copy restored without the "-wal"
-// log it had, beside a log of another copy). Nothing was written into it; the message names it.
+// A database file found damaged at opening, or beside a "-wal" log that is not to be replayed into
+// it (LeftoverLog.h). Nothing was written into either; the message names them in the program's
+// words, and `engineText` (SQLite's own, or what the check found) is the detail, for the log.
 class EDamagedDatabase : public EDatabaseError {
 public:
-    using EDatabaseError::EDatabaseError;
+    EDamagedDatabase(const std::string& message, std::string engineText)
+        : EDatabaseError(EngineText{std::move(engineText)}, message, {}) {}
 };

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include <string>
 
 // The cause that a result code (primary or extended) names.
@@ -23,8 +25,10 @@ inline std::string SqliteCause(int code) {
     }
     switch (code & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
         return "la base de datos está ocupada por otro proceso";
+    case SQLITE_LOCKED:
+        // Only a connection of this process meets it: another of its statements holds the table.
+        return "la base de datos está ocupada por otra operación de este mismo programa";
     case SQLITE_NOMEM:
         return "memoria insuficiente";
     case SQLITE_READONLY:
@@ -54,11 +58,20 @@ inline std::string SqliteCause(int code) {
 
 // The cause of the last failure on `db` (nullptr: an open that got no connection, which is memory).
 // A database that cannot be written names what stops it, when that is a file (the database or its
-// "-wal" or "-shm" beside it) or its folder.
+// "-wal" or "-shm" beside it) or its folder. A failed read or write names the system's cause when
+// it is a full disk or quota (SQLite says "disk I/O error" when a sync, a truncation or the "-shm"
+// meets it).
 inline std::string SqliteCause(sqlite3* db) {
     if (!db)
         return SqliteCause(SQLITE_NOMEM);
     const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xFF) == SQLITE_IOERR) {
+        const int error = sqlite3_system_errno(db);
+        if (error == ENOSPC)
+            return SqliteCause(SQLITE_FULL);
+        if (error == EDQUOT)
+            return "error de escritura en el disco: " + SystemErrorCause(error);
+    }
     if ((code & 0xFF) == SQLITE_READONLY) {
         const char* file = sqlite3_db_filename(db, "main");
         if (file && *file)

@@ -5,8 +5,10 @@
 #include "ProgramFolder.h"
 
 #include "BusyTimeout.h"
+#include "DatabaseGeneration.h"
 #include "EDatabaseError.h"
 #include "FileAccess.h"
+#include "LeftoverLog.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "StatementCache.h"
@@ -70,27 +72,42 @@ const char* SqlType(TFieldType type) {
     }
 }
 
-// Why SQLite finds the database of the open connection damaged, or empty when it finds nothing
-// wrong. The write-ahead log beside the file is replayed at the first read: one of another copy
-// of the database (a backup restored while a killed session's log stayed) makes pages of both
-// meet, so with such a log the whole structure is checked (quick_check, a read of every page); a
-// file without one only has its schema read, which finds a file that is no database.
-std::string Damage(sqlite3* db, bool withLog) {
+// Why SQLite cannot read the open connection's database, in the program's words, with SQLite's own
+// text for the log; empty message when it finds nothing wrong. Reading the schema finds a file that
+// is no database. `whole`: every page is read (quick_check), for a database that carries no marks
+// yet with a leftover log beside it, which may be of another copy of it (LeftoverLog.h).
+struct Damage {
+    std::string message, engineText;
+};
+
+Damage FindDamage(sqlite3* db, const std::string& path, bool whole) {
     sqlite3_stmt* st = nullptr;
-    const char* sql = withLog ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_schema";
+    const char* sql = whole ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_schema";
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    std::string damage;
+    Damage damage;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW && withLog) {
+        if (rc == SQLITE_ROW && whole) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             if (!text || std::string(text) != "ok")
-                damage = text ? text : "quick_check";
+                damage = {
+                    "La base de datos " + path +
+                        " está dañada: la revisión de SQLite encuentra su estructura rota, leída con el "
+                        "archivo " +
+                        path +
+                        "-wal que tiene al lado, quizá de otra copia de ella (una copia restaurada va "
+                        "con los archivos -wal y -shm que se copiaron con ella, y sin ellos si no los "
+                        "había)",
+                    text ? text : "quick_check"};
         }
     }
     const int primary = rc & 0xff;
-    if (damage.empty() && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
-        damage = sqlite3_errmsg(db);
+    if (damage.message.empty() && primary == SQLITE_NOTADB)
+        damage = {"El archivo " + path + " no es una base de datos de SQLite, o su cabecera está dañada",
+                  sqlite3_errmsg(db)};
+    else if (damage.message.empty() && primary == SQLITE_CORRUPT)
+        damage = {"La base de datos " + path + " está dañada: SQLite encuentra su estructura rota",
+                  sqlite3_errmsg(db)};
     sqlite3_finalize(st);
     return damage;
 }
@@ -128,6 +145,8 @@ void TSession::Open(const std::string& databasePath) {
     if (const std::string problem = file ? ReadWriteProblem(databasePath, true) : std::string();
         !problem.empty())
         throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " + problem);
+    // A log left beside the file is replayed only when it is the file's own (LeftoverLog.h).
+    std::unique_ptr<LeftoverLog> log = file ? std::make_unique<LeftoverLog>(databasePath) : nullptr;
     sqlite3* db = nullptr;
     // A session and its components are used by one thread, like the engine's sessions: the
     // connection needs no mutex of its own.
@@ -148,31 +167,31 @@ void TSession::Open(const std::string& databasePath) {
     sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
     SpanishCollation::Register(db);
     if (file) {
-        std::error_code ec;
-        const std::string log = databasePath + "-wal";
-        const bool withLog = std::filesystem::file_size(log, ec) > 0 && !ec;
-        if (const std::string damage = Damage(db, withLog); !damage.empty()) {
+        if (const Damage damage = FindDamage(db, databasePath, log && log->Unmarked());
+            !damage.message.empty()) {
             // Closed as found: no checkpoint carries the log into the file.
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             sqlite3_close(db);
-            throw EDamagedDatabase(
-                "La base de datos " + databasePath + " está dañada según SQLite (" + damage + ")" +
-                (withLog
-                     ? ", leída con el archivo " + log +
-                           " que tiene al lado, quizá de otra copia de ella: una copia restaurada va con "
-                           "los archivos -wal y -shm que se copiaron con ella, y sin ellos si no los había"
-                     : std::string()) +
-                ". No se escribió nada en ella.");
+            throw EDamagedDatabase(damage.message + ". No se escribió nada en ella.", damage.engineText);
         }
     }
+    // The log is this connection's now: it holds the file's shared lock.
+    if (log)
+        log->Release();
     m_db = db;
     m_path = databasePath;
     m_statements = std::make_unique<StatementCache>(m_db);
     try {
+        // A new file takes its identity before its first log; the opening is the first write of a
+        // new log. Unwritten (a full disk), the marks stay as they were and the file opens all the same.
+        if (file)
+            MarkOpening(m_db);
         // Written ahead, one synchronous commit per transaction: a committed transaction is on disk,
         // at the cost of one sync.
         if (UseWriteAheadLog(m_db) != SQLITE_OK)
             throw EDatabaseError::OfEngine(m_db, "No se puede abrir la base de datos " + databasePath + ": ");
+        if (file)
+            m_generation = std::make_unique<GenerationKeeper>(m_db);
         Execute("PRAGMA synchronous=FULL");
         Execute(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdent(kDefsTable) +
                 " (tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT "
@@ -196,6 +215,12 @@ void TSession::Close() {
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // The last program out checkpoints the log into the file: the file then holds a generation
+        // no copy of the log taken before carries.
+        if (m_generation) {
+            m_generation.reset();
+            MarkClosing(m_db);
+        }
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }

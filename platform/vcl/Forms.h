@@ -201,6 +201,9 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
+    // The program's exit status once the loop ends: 0 unless a fatal failure set it.
+    void SetExitCode(int code) { m_exitCode = code; }
+    int ExitCode() const { return m_exitCode; }
     // A modal window or message box is open, its own message loop running.
     static bool ModalShowing();
     void ProcessMessages();
@@ -228,6 +231,7 @@ private:
     bool m_hadMainForm = false;
     bool m_showMainForm = true;
     bool m_terminated = false;
+    int m_exitCode = 0;
     bool m_ownsQt = false;
     int m_argc = 0;
 };

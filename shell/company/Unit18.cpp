@@ -184,11 +184,15 @@ void TForm18::FormCreate(TObject*) {
     try {
         QNTSession.Open();
     } catch (const EDamagedDatabase& e) {
-        // Nothing is written into a damaged database: the program says so and ends.
+        // Nothing is written into a damaged database, nor from a log that is not its own: the program
+        // says so, SQLite's own words go to the log, and it ends as a failed run.
+        WriteCause("Form18.FormCreate");
         Dialogs().MessageBox(std::string(ProductName) + " Error grave", e.what(), MsgIcon::Error,
                              MsgButtons::Ok);
-        if (Application)
+        if (Application) {
+            Application->SetExitCode(1);
             Application->Terminate();
+        }
         return;
     }
 

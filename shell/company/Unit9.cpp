@@ -247,8 +247,10 @@ void TData::abreEmpresa(const std::string& rfc) {
         Dialogs().MessageBox(std::string(ProductName) + " Error grave",
                              "Problemas con las base de datos, reinicie su computador", MsgIcon::Warning,
                              MsgButtons::Ok);
-        if (Application)
+        if (Application) {
+            Application->SetExitCode(1);
             Application->Terminate();
+        }
         throw EAbort();
     }
 

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -95,6 +98,37 @@ TEST_F(WizardTest, AddListAndRemove) {
     ASSERT_EQ(t.RecordCount(), 1);
     EXPECT_EQ(t.FieldByName("rfc").AsString(), "ABC-010101XY2");
     EXPECT_EQ(t.FieldByName("nombre").AsString(), "OTRA SA");
+}
+
+// The set-up program opens the company list as the program does: beside another database's log
+// left there, it adds nothing, says why naming both files, and fails; both files stay as they were.
+TEST_F(WizardTest, AnotherDatabasesLogBesideTheListIsRefused) {
+    ASSERT_EQ(Run({"add", "ABC010101XY1", "PRIMERA"}), Salida::Ok);
+    const std::string db = m_home.Path() + "/db/ZLQ.sqlite";
+    {
+        TSession other;
+        other.Open(db + ".otra");
+        other.Execute("create table dbempresas (rfc text, nombre text)");
+        other.Close();
+        other.Open(db + ".otra");
+        other.Execute("VACUUM");
+        std::filesystem::copy_file(db + ".otra-wal", db + "-wal");
+    }
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(db), logBefore = bytes(db + "-wal");
+    EXPECT_EQ(Run({"add", "XYZ010101AB1", "SEGUNDA"}), Salida::ErrorBase);
+    EXPECT_EQ(m_err.str(),
+              "Error en la base de datos: La base de datos " + db + " no se abrió: el archivo " + db +
+                  "-wal que tiene al lado es de otra base de datos. No se escribió nada en ninguno "
+                  "de los dos archivos.\n");
+    EXPECT_EQ(bytes(db), before);
+    EXPECT_EQ(bytes(db + "-wal"), logBefore);
+    EXPECT_FALSE(std::filesystem::exists(db + "-shm"));
+    std::filesystem::remove(db + "-wal");
+    EXPECT_EQ(List(), "ABC010101XY1\tPRIMERA\n");
 }
 
 TEST_F(WizardTest, RefusalsLeaveTheListAsItWas) {

@@ -6,7 +6,11 @@
 #include "DbFixture.h"
 #include "OtherUser.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -140,9 +144,13 @@ TEST_F(AccessTest, AForeignLogBesideARestoredCopyIsRefusedAndNothingWritten) {
         ADD_FAILURE() << "the damaged database opened";
     } catch (const EDamagedDatabase& e) {
         const std::string said = e.what();
-        EXPECT_EQ(said.rfind("La base de datos " + Path() + " está dañada según SQLite (", 0), 0u) << said;
-        EXPECT_NE(said.find(log), std::string::npos) << said;
-        EXPECT_NE(said.find("No se escribió nada en ella."), std::string::npos) << said;
+        EXPECT_EQ(said.rfind("La base de datos " + Path() + " no se abrió: el archivo " + log +
+                                 " que tiene al lado es de una sesión posterior a ella",
+                             0),
+                  0u)
+            << said;
+        EXPECT_NE(said.find("No se escribió nada en ninguno de los dos archivos."), std::string::npos)
+            << said;
     }
     EXPECT_FALSE(session.Active());
     EXPECT_EQ(Bytes(Path()), before);
@@ -155,13 +163,38 @@ TEST_F(AccessTest, AForeignLogBesideARestoredCopyIsRefusedAndNothingWritten) {
     EXPECT_EQ(CountRows("uno"), 20);
 }
 
-// A file that is no database is refused at opening, before anything is written into it.
+// A file that is no database, or one whose structure is broken, is refused at opening, before
+// anything is written into it, in the program's words; SQLite's own are the detail, for the log.
 TEST_F(AccessTest, AFileThatIsNoDatabaseIsRefusedAsFound) {
+    session.Execute("create table uno (n integer)");
     session.Close();
-    const std::string garbage(8192, 'q');
-    { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << garbage; }
-    EXPECT_THROW(session.Open(Path()), EDamagedDatabase);
-    EXPECT_EQ(Bytes(Path()), garbage);
+    std::string broken = Bytes(Path());
+    broken[100] = 0x11; // the schema's page is of no kind SQLite knows
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string says;
+        std::string engine;
+    } cases[] = {
+        {"no database", std::string(8192, 'q'),
+         "El archivo " + Path() + " no es una base de datos de SQLite, o su cabecera está dañada.",
+         "file is not a database"},
+        {"a broken schema page", broken,
+         "La base de datos " + Path() + " está dañada: SQLite encuentra su estructura rota.",
+         "database disk image is malformed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(Path(), std::ios::binary | std::ios::trunc) << c.bytes; }
+        try {
+            session.Open(Path());
+            ADD_FAILURE() << "opened";
+        } catch (const EDamagedDatabase& e) {
+            EXPECT_EQ(std::string(e.what()), c.says + " No se escribió nada en ella.");
+            EXPECT_EQ(e.Detail().rfind(c.engine, 0), 0u) << e.Detail();
+        }
+        EXPECT_EQ(Bytes(Path()), c.bytes);
+    }
 }
 
 // The engine's failures reach the program's Spanish messages by their cause; the engine's own English
@@ -203,4 +236,51 @@ TEST_F(AccessTest, TheEnginesFailuresAreNamedInTheProgramsWords) {
             EXPECT_EQ(e.Detail().rfind(c.engine, 0), 0u) << e.Detail();
         }
     }
+    // A table that a statement of this same program still reads cannot be dropped: no other
+    // process is in the way.
+    sqlite3_stmt* reading = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(session.Handle(), "SELECT k FROM t", -1, &reading, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(reading), SQLITE_ROW);
+    try {
+        exec("DROP TABLE t");
+        ADD_FAILURE() << "dropped";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Consulta: la base de datos está ocupada por otra operación de este mismo programa");
+        EXPECT_EQ(e.Detail().rfind("database table is locked", 0), 0u) << e.Detail();
+    }
+    sqlite3_finalize(reading);
+}
+
+// A full disk is named as such whichever SQLite error meets it: a write (SQLITE_FULL) or the
+// "-shm" that a database in write-ahead mode needs beside it, which SQLite reports as an I/O error.
+// (A small filesystem of its own needs root; elsewhere the test is skipped.)
+TEST_F(AccessTest, AFullDiskIsNamedWhicheverErrorSQLiteGives) {
+    session.Close();
+    const std::string folder = std::filesystem::path(Path()).parent_path().string() + "/pequeno";
+    std::filesystem::create_directories(folder);
+    if (::mount("quenthora-full", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no small filesystem: " << std::strerror(errno);
+    const std::string path = folder + "/ZLQ.sqlite";
+    {
+        TSession small;
+        small.Open(path);
+        small.Execute("create table t (b blob)");
+    }
+    {
+        std::ofstream filler(folder + "/relleno", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), std::streamsize(block.size())))
+            filler.flush();
+    }
+    try {
+        TSession small;
+        small.Open(path);
+        small.Execute("insert into t values (zeroblob(100000))");
+        ADD_FAILURE() << "written";
+    } catch (const EDatabaseError& e) {
+        const std::string said = e.what();
+        EXPECT_NE(said.find("el disco está lleno"), std::string::npos) << said << " / " << e.Detail();
+    }
+    EXPECT_EQ(::umount(folder.c_str()), 0) << std::strerror(errno);
 }

@@ -309,10 +309,14 @@ TEST_F(CompanyTest, WindowManagersCloseRequestOnTheChooserEndsTheRun) {
     EXPECT_TRUE(app->Terminated());
 }
 
-// The company database restored from a backup while a killed session's "-wal" stays beside it:
-// the chooser names the damaged file and the program ends; the file is left byte for byte, its
-// company list and tables as they were.
-TEST_F(CompanyTest, ADatabaseRestoredBesideAForeignLogIsNamedAndLeftAsItWas) {
+// A log left beside the company database that is not its own: the company database restored from
+// a backup while a killed session's "-wal" stays beside it, or another program folder's log (a
+// vacuum wrote every page of that database into it). The chooser names both files and the program
+// ends as a failed run; both files are left byte for byte, no "-shm" is made, and the database
+// alone opens with its company list and tables as they were.
+class LeftoverLogTest : public CompanyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LeftoverLogTest, ALogNotTheDatabasesOwnIsNamedAndBothFilesLeftAsTheyWere) {
     AddCompanies({{"ABC010101XY1", "UNO"}});
     const std::string db = Home("db/ZLQ.sqlite");
     const auto copy = [](const std::string& from, const std::string& to) {
@@ -342,25 +346,57 @@ TEST_F(CompanyTest, ADatabaseRestoredBesideAForeignLogIsNamedAndLeftAsItWas) {
         session.Open();
         rows(session, 200, 300);
         copy(db + "-wal", db + "-wal.muerto");
-        copy(db + "-shm", db + "-shm.muerto");
     }
-    copy(db + ".copia", db);
-    copy(db + "-wal.muerto", db + "-wal");
-    copy(db + "-shm.muerto", db + "-shm");
-    const std::string before = bytes(db);
-
-    NewChooser();
-    const auto messages = dialogs.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.rfind("La base de datos " + db + " está dañada según SQLite (", 0), 0u)
-        << messages[0].text;
-    EXPECT_NE(messages[0].text.find(db + "-wal"), std::string::npos) << messages[0].text;
-    EXPECT_TRUE(app->Terminated());
-    EXPECT_EQ(bytes(db), before);
+    {
+        // Another program folder's database, its log holding all of it.
+        TSession other;
+        other.Open(db + ".otra");
+        other.Execute("create table dbempresas (rfc text, nombre text)");
+        other.Close();
+        other.Open(db + ".otra");
+        other.Execute("VACUUM");
+        copy(db + ".otra-wal", db + "-wal.otra");
+    }
+    const struct {
+        const char* name;
+        std::string log;
+        std::string says;
+    } cases[] = {
+        {"a backup restored beside a killed session's log", db + "-wal.muerto",
+         "es de una sesión posterior a ella: ella es una copia anterior (una copia restaurada va con los "
+         "archivos -wal y -shm que se copiaron con ella, y sin ellos si no los había)"},
+        {"another program folder's log", db + "-wal.otra", "es de otra base de datos"},
+    };
+    {
+        // One program run each: the first refusal ends it.
+        const auto& c = cases[GetParam()];
+        SCOPED_TRACE(c.name);
+        copy(db + ".copia", db);
+        copy(c.log, db + "-wal");
+        fs::remove(db + "-shm");
+        const std::string before = bytes(db);
+        const std::string logBefore = bytes(db + "-wal");
+        ::testing::internal::CaptureStderr();
+        NewChooser();
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        const auto messages = dialogs.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].caption, "Quenthora Error grave");
+        EXPECT_EQ(messages[0].text, "La base de datos " + db + " no se abrió: el archivo " + db +
+                                        "-wal que tiene al lado " + c.says +
+                                        ". No se escribió nada en ninguno de los dos archivos.")
+            << messages[0].text;
+        // What the check found goes to the log beside the message.
+        EXPECT_NE(logged.find("Form18.FormCreate: La base de datos " + db), std::string::npos) << logged;
+        EXPECT_TRUE(app->Terminated());
+        EXPECT_EQ(app->ExitCode(), 1);
+        EXPECT_EQ(bytes(db), before);
+        EXPECT_EQ(bytes(db + "-wal"), logBefore);
+        EXPECT_FALSE(fs::exists(db + "-shm"));
+    }
 
     // The backup alone opens with its company.
     fs::remove(db + "-wal");
-    fs::remove(db + "-shm");
     TSession session;
     session.Open();
     TQuery q(session);
@@ -368,7 +404,10 @@ TEST_F(CompanyTest, ADatabaseRestoredBesideAForeignLogIsNamedAndLeftAsItWas) {
     OpenGuard open(q);
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.Fields[0].AsString(), "UNO");
+    EXPECT_FALSE(session.TableExists("notas"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Logs, LeftoverLogTest, ::testing::Values(0, 1));
 
 TEST_F(CompanyTest, ListsEachCompanyAsRfcArrowName) {
     AddCompanies({{"ABC010101XY1", "COMERCIAL DEL NORTE"}, {"XYZ020202AB2", "OTRA"}});

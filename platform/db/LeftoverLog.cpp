@@ -1,0 +1,121 @@
+#include "LeftoverLog.h"
+
+#include "BusyTimeout.h"
+#include "EDatabaseError.h"
+#include "LogMarks.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+bool HasContent(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return !ec && size > 0;
+}
+
+// What stops the replay, said after "no se abrió: ".
+std::string WhyNotReplayed(LogOrigin origin, const std::string& log) {
+    const std::string beside = "el archivo " + log + " que tiene al lado ";
+    switch (origin) {
+    case LogOrigin::OtherDatabase:
+        return beside + "es de otra base de datos";
+    case LogOrigin::Unmarked:
+        return beside + "no lleva su marca, así que no se sabe de qué base de datos es";
+    case LogOrigin::OlderThanFile:
+        return beside + "es una copia anterior del suyo: ella ya guarda cambios posteriores a él";
+    case LogOrigin::FileOlderThanLog:
+        return beside + "es de una sesión posterior a ella: ella es una copia anterior (una copia restaurada "
+                        "va con los "
+                        "archivos -wal y -shm que se copiaron con ella, y sin ellos si no los había)";
+    default:
+        return beside + "no es suyo";
+    }
+}
+
+} // namespace
+
+LeftoverLog::LeftoverLog(const std::string& databasePath) {
+    try {
+        Examine(databasePath);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+LeftoverLog::~LeftoverLog() {
+    Release();
+}
+
+void LeftoverLog::Release() {
+    if (m_file && m_shared)
+        m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
+    m_shared = false;
+    m_file = nullptr;
+    if (m_probe)
+        sqlite3_close(m_probe);
+    m_probe = nullptr;
+}
+
+void LeftoverLog::Examine(const std::string& databasePath) {
+    const std::string log = databasePath + "-wal";
+    if (!HasContent(log))
+        return;
+    // A connection that never reads: SQLite opens the file and nothing else. Its file handle takes
+    // the locks SQLite's connections take on the file, so they see each other as SQLite would.
+    if (sqlite3_open_v2(databasePath.c_str(), &m_probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        sqlite3_file_control(m_probe, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file ||
+        !m_file->pMethods) {
+        m_file = nullptr;
+        Release(); // the session's own opening says why
+        return;
+    }
+    // A program that examines the log at this moment holds the file alone for a short while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSqliteBusyTimeoutMs);
+    int rc = SQLITE_BUSY;
+    while ((rc = m_file->pMethods->xLock(m_file, SQLITE_LOCK_SHARED)) == SQLITE_BUSY &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (rc != SQLITE_OK) {
+        Release(); // the session's own opening waits and says why
+        return;
+    }
+    m_shared = true;
+    // A program that closed meanwhile took its log into the file.
+    if (!HasContent(log))
+        return;
+    // Every connection in write-ahead mode holds the shared lock while open: the exclusive one is
+    // had only when no program has the file open.
+    if (m_file->pMethods->xLock(m_file, SQLITE_LOCK_EXCLUSIVE) != SQLITE_OK) {
+        m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_SHARED);
+        return;
+    }
+    unsigned char header[100] = {};
+    const int read = m_file->pMethods->xRead(m_file, header, sizeof header, 0);
+    const uint32_t pageSize = read == SQLITE_OK ? PageSizeOfHeader(header, sizeof header) : 0;
+    const DatabaseMark mark = MarkOfHeader(header);
+    m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_SHARED);
+    const std::string opened = "La base de datos " + databasePath + " no se abrió: ";
+    const std::string nothing = ". No se escribió nada en ninguno de los dos archivos.";
+    if (pageSize == 0)
+        throw EDamagedDatabase(opened + "no tiene la cabecera de una base de datos de SQLite, y el archivo " +
+                                   log + " que tiene al lado no se aplicó" + nothing,
+                               read == SQLITE_OK ? "bad header" : "short read");
+    const LogContent content = ReadLogContent(log);
+    const LogOrigin origin = JudgeLog(mark, pageSize, content);
+    if (origin == LogOrigin::Nothing || origin == LogOrigin::Own)
+        return;
+    if (mark.identity == 0) {
+        m_unmarked = true;
+        return;
+    }
+    throw EDamagedDatabase(opened + WhyNotReplayed(origin, log) + nothing,
+                           "identity " + std::to_string(mark.identity) + ", generation " +
+                               std::to_string(mark.generation));
+}

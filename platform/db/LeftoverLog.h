@@ -1,0 +1,36 @@
+#pragma once
+// The write-ahead log ("-wal") that lies beside a database when a session opens it. While any
+// program has the database open the log is that program's, live, and SQLite's shared lock on the
+// file says so: nothing is checked. With no program on it the log is leftover (a program killed,
+// the power cut, a copy of the files), and SQLite would replay whatever log lies there into the
+// file. It is replayed only when its marks (LogMarks.h) show it the database's own and newer than
+// the file; else the opening fails naming both files, and neither file is written nor a "-shm" made.
+
+#include <string>
+
+struct sqlite3;
+struct sqlite3_file;
+
+class LeftoverLog {
+public:
+    // Checks the log beside `databasePath`. Throws EDamagedDatabase when it is not to be replayed.
+    // Until Release, the file stays open under SQLite's shared lock, so that no other program
+    // starting now takes the log for leftover once it is this session's.
+    explicit LeftoverLog(const std::string& databasePath);
+    ~LeftoverLog();
+    LeftoverLog(const LeftoverLog&) = delete;
+    LeftoverLog& operator=(const LeftoverLog&) = delete;
+
+    // A leftover log beside a database that carries no marks yet (made by an earlier version): only
+    // a check of the whole structure, once replayed, can tell a foreign one.
+    bool Unmarked() const { return m_unmarked; }
+    void Release();
+
+private:
+    void Examine(const std::string& databasePath);
+
+    sqlite3* m_probe = nullptr;
+    sqlite3_file* m_file = nullptr;
+    bool m_shared = false;
+    bool m_unmarked = false;
+};

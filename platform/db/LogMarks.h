@@ -1,0 +1,46 @@
+#pragma once
+// Whose a write-ahead log ("-wal") is, told from the marks that the program keeps in the header of
+// its databases: an identity (PRAGMA application_id, random, written once) and a generation
+// (PRAGMA user_version, moved at each opening, each new log, each checkpoint and each closing; see
+// DatabaseGeneration.h). The log's format names no database: SQLite replays any log of the same
+// page size into any file. Page 1 holds both marks, so every version of page 1 that a log carries
+// says which database and which generation it was written in.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DatabaseMark {
+    uint32_t identity = 0;
+    uint32_t generation = 0;
+};
+
+// The marks of a database's page 1 (the file's first 100 bytes at least). A database page size of
+// 0 means the bytes are no SQLite header.
+DatabaseMark MarkOfHeader(const unsigned char* header);
+uint32_t PageSizeOfHeader(const unsigned char* header, size_t size);
+
+// What SQLite would replay from a log: its page size, the committed frames (those whose salts and
+// running checksum are sound, up to the last commit), and the marks of the versions of page 1 among
+// them, in the log's order.
+struct LogContent {
+    bool readable = false; // a sound header; else SQLite replays nothing of it
+    uint32_t pageSize = 0;
+    size_t committedFrames = 0;
+    std::vector<DatabaseMark> pageOne;
+};
+LogContent ReadLogContent(const std::string& logPath);
+
+enum class LogOrigin {
+    Nothing,         // nothing in it would be replayed
+    Own,             // the database's own, newer than the file or as new
+    Unmarked,        // it carries no page 1 of this database: nothing tells whose it is
+    OtherDatabase,   // of another database (another identity or page size)
+    OlderThanFile,   // the database's own, from before changes the file already holds
+    FileOlderThanLog // written after the file's state: the file is an older copy
+};
+
+// Whose the log is. A log is the database's own when the first page 1 it carries is one generation
+// past the file's, or when the file's generation is one of those the log carries (a checkpoint
+// already copied part of it).
+LogOrigin JudgeLog(const DatabaseMark& file, uint32_t filePageSize, const LogContent& log);
