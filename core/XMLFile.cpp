@@ -1,5 +1,6 @@
 #include "XMLFile.h"
 
+#include "ImpuestosElement.h"
 #include "XML.h"
 #include "bstr.h"
 
@@ -186,48 +187,24 @@ std::string TXMLFile::BuildConceptos(TKeyedList<TConcepto>* conceptos) {
 }
 
 std::string TXMLFile::BuildImpuestos(TImpuestos* impuestos, TComprobante* c) {
-    const std::string transferred = c->GetTotalImpuestosTrasladados();
-    const std::string retained = c->GetTotalImpuestosRetenidos();
-    const bool anyTotal = !transferred.empty() || !retained.empty();
-    TKeyedList<TTraslado>* traslados = impuestos->GetTraslados();
-
-    SlotArray slots;
-    slots.Set(0, transferred);
-    slots.Set(1, retained);
-    std::string text = Call(getImpuestosTotales, slots);
-
-    // Without totals the fragment leaves the Impuestos start tag open: it is closed here so that
-    // the document stays well-formed, empty when there is nothing to put in it.
-    if (!anyTotal) {
-        if (traslados->Count() == 0)
-            return text + " />";
-        text += ">";
-    }
-
-    if (!retained.empty()) {
+    TImpuestosRows rows;
+    rows.transferredTotal = c->GetTotalImpuestosTrasladados();
+    rows.retainedTotal = c->GetTotalImpuestosRetenidos();
+    // Retentions go with their total: a sale whose retained rows come to nothing and whose header
+    // leaves the total empty writes none.
+    if (!rows.retainedTotal.empty()) {
         TKeyedList<TRetencion>* retenciones = impuestos->GetRetenciones();
-        text += Call(getImpuestoRetenidoAbrir);
         for (int i = 0; i < retenciones->Count(); ++i) {
             const TRetencion* r = retenciones->Objects(i);
-            slots.Set(0, SlotText(r->GetImpuesto()));
-            slots.Set(1, r->GetImporte());
-            text += Call(getRetencion, slots);
+            rows.retained.push_back({SlotText(r->GetImpuesto()), "", r->GetImporte()});
         }
-        text += Call(getImpuestoRetenidoCerrar);
     }
-
-    text += Call(getImpuestoTrasladadoAbrir);
+    TKeyedList<TTraslado>* traslados = impuestos->GetTraslados();
     for (int i = 0; i < traslados->Count(); ++i) {
         const TTraslado* t = traslados->Objects(i);
-        slots.Set(0, SlotText(t->GetImpuesto()));
-        slots.Set(1, t->GetTasa());
-        slots.Set(2, t->GetImporte());
-        text += Call(getTraslado, slots);
+        rows.transferred.push_back({SlotText(t->GetImpuesto()), t->GetTasa(), t->GetImporte()});
     }
-    text += Call(getImpuestoTrasladadoCerrar);
-
-    text += Call(getImpuestosCerrar);
-    return text;
+    return ImpuestosElement(rows);
 }
 
 std::string TXMLFile::BuildComplemento(TImpLocal* impLocal, TComprobante* c) {

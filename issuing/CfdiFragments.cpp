@@ -4,6 +4,7 @@
 #include "DocumentSlots.h"
 #include "Format.h"
 #include "FragmentCall.h"
+#include "ImpuestosElement.h"
 
 #include <cmath>
 
@@ -110,26 +111,19 @@ std::string BuildConceptosFragment(const std::vector<TIssueConcept>& concepts, T
 
 std::string BuildImpuestosFragment(const THeadSlots& slots,
                                    const std::vector<std::pair<std::string, std::string>>& iepsByRate) {
-    const std::array<std::string, 2> totals{Trim(slots[1]), Trim(slots[5])};
-    std::string out = Call(getImpuestosTotales, totals);
-    if (!totals[1].empty()) {
-        out += Call(getImpuestoRetenidoAbrir);
-        out += Call(getRetencion, std::array<std::string, 2>{"IVA", Trim(slots[4])});
-        out += Call(getImpuestoRetenidoCerrar);
-    }
-    if (!totals[0].empty()) {
-        out += Call(getImpuestoTrasladadoAbrir);
-        out += Call(getTraslado, std::array<std::string, 3>{"IVA", slots[3], slots[2]});
+    TImpuestosRows taxes;
+    taxes.transferredTotal = Trim(slots[1]);
+    taxes.retainedTotal = Trim(slots[5]);
+    if (!taxes.retainedTotal.empty())
+        taxes.retained.push_back({"IVA", "", Trim(slots[4])});
+    if (!taxes.transferredTotal.empty()) {
+        // Exempt IVA has no rate and no row: the transferred total is then the IEPS alone.
+        if (!Trim(slots[3]).empty())
+            taxes.transferred.push_back({"IVA", slots[3], slots[2]});
         for (const auto& [rate, amount] : iepsByRate)
-            out += Call(getTraslado,
-                        std::array<std::string, 3>{"IEPS", rate, StringReplaceAll(amount, ",", "")});
-        out += Call(getImpuestoTrasladadoCerrar);
+            taxes.transferred.push_back({"IEPS", rate, StringReplaceAll(amount, ",", "")});
     }
-    if (!totals[0].empty() || !totals[1].empty())
-        out += Call(getImpuestosCerrar);
-    else
-        out += " />"; // the library leaves the start tag of an element without totals open
-    return out;
+    return ImpuestosElement(taxes);
 }
 
 std::string BuildComplementoFragment(THeadSlots& slots, bool donataria, const std::string& donatariasNode) {

@@ -105,17 +105,6 @@ void CheckTaxRows(const TSaleLoader& sale, const TTaxRows& rows, std::vector<std
                                  words);
     if (TImpuestos* taxes = c.GetImpuestos()) {
         auto* transfers = taxes->GetTraslados();
-        // The document writes its list of transfers whenever it carries a tax total, and that list
-        // takes at least one transfer.
-        const std::string transferred = Trim(c.GetTotalImpuestosTrasladados());
-        const std::string withheld = Trim(c.GetTotalImpuestosRetenidos());
-        if (transfers->Count() == 0 && !(transferred.empty() && withheld.empty()))
-            faults.push_back("Venta " + key +
-                             ": sus renglones de impuestos no tienen ningún traslado de IVA o IEPS, y el "
-                             "comprobante pide al menos uno porque lleva el total de impuestos " +
-                             (transferred.empty() ? "retenidos del encabezado (" + withheld
-                                                  : "trasladados del encabezado (" + transferred) +
-                             ").");
         for (int i = 0; i < transfers->Count(); ++i) {
             const TTraslado& t = *transfers->Objects(i);
             double rate = 0;

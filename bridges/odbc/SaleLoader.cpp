@@ -59,6 +59,17 @@ void WarnReader(const std::string& text) {
     Dialogs().MessageBox("", text, MsgIcon::Warning, MsgButtons::Ok);
 }
 
+namespace {
+
+// A reader's message and, on its next line, why its query was not read (the sentence RunSaleQuery
+// gave, with what the engine named).
+void WarnQuery(const char* message, const std::exception& failure) {
+    const auto* query = dynamic_cast<const EADOError*>(&failure);
+    WarnReader(query ? std::string(message) + "\n" + query->Message() : std::string(message));
+}
+
+} // namespace
+
 void TSaleValues::Set(const std::string& name, const std::string& text) {
     // Blanks around a value are the source's padding (" 116 ", " BBB010101BB1 "): the value is
     // checked and written without them.
@@ -132,17 +143,22 @@ TSaleValues TSaleLoader::RunSaleQuery(const std::string& listName, const Placeho
     const auto bound =
         BindPlaceholders(QueryText(listName), {{placeholder.name, placeholder.value, placeholder.anyCase}});
     if (!bound)
-        throw EADOError("the value cannot stand where the query's placeholder is");
+        throw EADOError("La consulta " + listName + " no se ejecutó: el valor de " + placeholder.name +
+                        " no puede ir donde la consulta pone ese marcador.");
     if (Trim(bound->Sql).empty())
-        throw EADOError("the query " + listName + " is empty");
+        throw EADOError("La consulta " + listName + " está vacía.");
+    // A query that fails for itself is named with what the engine said of it.
+    const auto refused = [&listName](const EADOError& e) {
+        return EADOError("La consulta " + listName + " no se pudo ejecutar: " + EngineCause(e) + ".",
+                         e.State(), e.EngineText());
+    };
     ADORecordset rows;
     try {
         rows = m_connection.Execute(bound->Sql, bound->Values);
     } catch (const EADOError& e) {
-        // Only a connection that is gone is opened again, and once a load: a query that fails for
-        // itself fails as before.
+        // Only a connection that is gone is opened again, and once a load.
         if (!e.LinkLost() && m_connection.Alive())
-            throw;
+            throw refused(e);
         if (m_reopened)
             throw ELoadInterrupted("Se perdió la conexión con el sistema de ventas: " + e.Message(),
                                    e.State());
@@ -153,7 +169,7 @@ TSaleValues TSaleLoader::RunSaleQuery(const std::string& listName, const Placeho
             rows = m_connection.Execute(bound->Sql, bound->Values);
         } catch (const EADOError& again) {
             if (!again.LinkLost() && m_connection.Alive())
-                throw;
+                throw refused(again);
             throw ELoadInterrupted(
                 "Se perdió la conexión con el sistema de ventas y no se pudo restablecer: " + again.Message(),
                 again.State());
@@ -167,10 +183,8 @@ TSaleValues TSaleLoader::RunSaleQuery(const std::string& listName, const Placeho
             const std::string value = set.Value(i);
             // A control character belongs in no document: the part of the sale is not read.
             if (const size_t at = ControlCharacters::Find(value); at != std::string::npos) {
-                const std::string text = "El dato " + set.FieldName(i) + " de la consulta " + listName +
-                                         " contiene un " + ControlCharacters::Describe(value, at) + ".";
-                WarnReader(text);
-                throw EADOError(text);
+                throw EADOError("El dato " + set.FieldName(i) + " de la consulta " + listName +
+                                " contiene un " + ControlCharacters::Describe(value, at) + ".");
             }
             values.Set(set.FieldName(i), value);
         }
@@ -342,9 +356,9 @@ std::string TSaleLoader::LoadSaleHeader(const std::string& saleKey) {
         return v.Value("id_Rfc");
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         Done.header = false;
-        WarnReader(kHeaderMessage);
+        WarnQuery(kHeaderMessage, e);
         return {};
     }
 }
@@ -362,8 +376,8 @@ void TSaleLoader::LoadInstallmentOrigin(const std::string& voucherKey) {
                              !c.GetMontoFolioFiscalOrig().empty();
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
-        WarnReader(kDetailMessage);
+    } catch (const std::exception& e) {
+        WarnQuery(kDetailMessage, e);
     }
 }
 
@@ -434,8 +448,8 @@ void TSaleLoader::LoadCustomer(const std::string& customerKey) {
         Done.customer = true;
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
-        WarnReader(kCustomerMessage);
+    } catch (const std::exception& e) {
+        WarnQuery(kCustomerMessage, e);
     }
 }
 
@@ -474,8 +488,8 @@ std::unique_ptr<TDomicilio> TSaleLoader::LoadFiscalAddress(const std::string& cu
         return d;
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
-        WarnReader(kDetailMessage);
+    } catch (const std::exception& e) {
+        WarnQuery(kDetailMessage, e);
         return nullptr;
     }
 }
@@ -510,8 +524,8 @@ void TSaleLoader::LoadSaleLines(const std::string& saleKey) {
         Done.lines = true;
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
-        WarnReader(kDetailMessage);
+    } catch (const std::exception& e) {
+        WarnQuery(kDetailMessage, e);
     }
 }
 
@@ -525,8 +539,8 @@ TInformacionAduanera TSaleLoader::LoadCustomsInfo(const std::string& articleKey)
         customs.SetAduana(v.Value("aduana"));
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
-        WarnReader(kDetailMessage);
+    } catch (const std::exception& e) {
+        WarnQuery(kDetailMessage, e);
     }
     return customs;
 }
@@ -539,8 +553,8 @@ TCuentaPredial TSaleLoader::LoadPropertyAccount(const std::string& articleKey) {
             RunSaleQuery("Query_GlobalPredial", {"$IDARTICULO$", articleKey, true}).Value("numero"));
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
-        WarnReader(kDetailMessage);
+    } catch (const std::exception& e) {
+        WarnQuery(kDetailMessage, e);
     }
     return account;
 }
@@ -617,8 +631,8 @@ void TSaleLoader::LoadSaleTaxes(const std::string& saleKey) {
         Done.taxes = true;
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
-        WarnReader(kDetailMessage);
+    } catch (const std::exception& e) {
+        WarnQuery(kDetailMessage, e);
     }
 }
 
@@ -633,10 +647,10 @@ void TSaleLoader::LoadAdditionalList(std::vector<TInformacionAdicional>& list, c
                      [&](const TSaleValues& v) { list.push_back(read(v)); });
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The signatures' errors go unreported; the list keeps what was read.
         if (&list != &Signatures)
-            WarnReader(kAdditionalMessage);
+            WarnQuery(kAdditionalMessage, e);
     }
 }
 
@@ -711,8 +725,8 @@ void TSaleLoader::LoadExtraFields(const std::string& saleKey) {
         tituloComprobante = v.Value("tituloComprobante");
     } catch (const ELoadInterrupted&) {
         throw;
-    } catch (const std::exception&) {
-        WarnReader(kAdditionalMessage);
+    } catch (const std::exception& e) {
+        WarnQuery(kAdditionalMessage, e);
     }
 }
 

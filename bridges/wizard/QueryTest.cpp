@@ -47,11 +47,13 @@ bool QueryTest::Run(const QueryMember& member, const std::string& text) {
     m_connection.Open();
     try {
         if (!bound)
-            throw EADOError("the test value cannot stand where its placeholder is");
+            throw EADOError(std::string("el valor de prueba no puede ir donde la consulta pone ") +
+                            member.Placeholder);
         m_result.SetRecordset(m_connection.Execute(bound->Sql, bound->Values));
     } catch (const EADOError& e) {
         std::cerr << "Bridge wizard: query test failed: " << e.Message() << "\n";
-        Warn("Error en la consulta");
+        // What the engine named (the column or table it did not find) is what the author must mend.
+        Warn("Error en la consulta: " + EngineCause(e) + ".");
         return false;
     }
     m_steps.QueryTested(member.Bit, member.Group, member.Step);

@@ -3,6 +3,7 @@
 #include "DocumentSlots.h"
 #include "Format.h"
 #include "FragmentCall.h"
+#include "ImpuestosElement.h"
 #include "IssueRun.h"
 #include "ReceiptSnapshot.h"
 #include "ReceiptWaybillAddenda.h"
@@ -55,37 +56,20 @@ std::string BuildConceptosFragment(const THeadSlots& slots) {
 }
 
 std::string BuildImpuestosFragment(const THeadSlots& slots) {
-    std::array<std::string, 6> totals;
-    totals[0] = Trim(slots[5]);
-    totals[1] = Trim(slots[1]);
-    std::string out = Call(getImpuestosTotales, totals);
+    TImpuestosRows taxes;
+    taxes.transferredTotal = Trim(slots[5]);
+    taxes.retainedTotal = Trim(slots[1]);
+    const auto retention = [&taxes](const char* tax, const std::string& amount) {
+        if (!Trim(amount).empty() && Number(amount) > 0)
+            taxes.retained.push_back({tax, "", Trim(amount)});
+    };
     if (Number(slots[1]) > 0) {
-        out += Call(getImpuestoRetenidoAbrir);
-        const auto retention = [&out](const char* tax, const std::string& amount) {
-            if (amount.empty() || Number(amount) <= 0)
-                return;
-            std::array<std::string, 6> values;
-            values[0] = tax;
-            values[1] = Trim(amount);
-            out += Call(getRetencion, values);
-        };
         retention("IVA", slots[3]);
         retention("ISR", slots[4]);
-        out += Call(getImpuestoRetenidoCerrar);
     }
-    if (!slots[6].empty()) {
-        std::array<std::string, 6> transfer;
-        transfer[0] = "IVA";
-        transfer[1] = slots[6];
-        transfer[2] = slots[5];
-        out += Call(getImpuestoTrasladadoAbrir) + Call(getTraslado, transfer) +
-               Call(getImpuestoTrasladadoCerrar);
-    }
-    if (!totals[0].empty() || !totals[1].empty())
-        out += Call(getImpuestosCerrar);
-    else
-        out += " />"; // the library leaves the start tag of an element without totals open
-    return out;
+    if (!slots[6].empty())
+        taxes.transferred.push_back({"IVA", slots[6], slots[5]});
+    return ImpuestosElement(taxes);
 }
 
 std::string BuildComplementoFragment(const THeadSlots& slots) {

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <regex>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with 16-bit wide characters");
 
@@ -22,10 +23,29 @@ SQLWCHAR* W(std::u16string& text) {
     return reinterpret_cast<SQLWCHAR*>(text.data());
 }
 
+// The text of a diagnostic record without the bracketed names in front ("[unixODBC][Driver
+// Manager]", "[SQLite]").
+std::string WithoutSourceNames(std::string text) {
+    while (!text.empty() && text[0] == '[') {
+        const size_t end = text.find(']');
+        if (end == std::string::npos)
+            break;
+        text.erase(0, end + 1);
+    }
+    return Trim(text);
+}
+
+std::string WithoutPassword(std::string text, const std::string& password) {
+    if (!password.empty())
+        for (size_t at = text.find(password); at != std::string::npos; at = text.find(password, at))
+            text.replace(at, password.size(), "***");
+    return text;
+}
+
 // The driver's diagnostics of a handle, joined; the password never shows in them. `firstState` gets
-// the SQLSTATE of the first record.
+// the SQLSTATE of the first record and `firstText` its text without the names of its sources.
 std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& password,
-                        std::string* firstState = nullptr) {
+                        std::string* firstState = nullptr, std::string* firstText = nullptr) {
     std::string out;
     SQLWCHAR state[6];
     SQLWCHAR text[1024];
@@ -34,27 +54,67 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const std::string& p
     for (SQLSMALLINT i = 1; SQL_SUCCEEDED(
              SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length));
          ++i) {
-        if (!out.empty())
-            out += " ";
-        else if (firstState)
-            *firstState = bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5));
         const auto n = std::min<size_t>(size_t(std::max<SQLSMALLINT>(length, 0)), std::size(text) - 1);
-        out += bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5)) + " " +
-               bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n));
+        const std::string record =
+            bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), n));
+        if (!out.empty()) {
+            out += " ";
+        } else {
+            if (firstState)
+                *firstState = bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5));
+            if (firstText)
+                *firstText = WithoutPassword(WithoutSourceNames(record), password);
+        }
+        out += bstr::ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5)) + " " + record;
     }
-    if (!password.empty())
-        for (size_t at = out.find(password); at != std::string::npos; at = out.find(password, at))
-            out.replace(at, password.size(), "***");
+    out = WithoutPassword(out, password);
     return out.empty() ? "sin diagnóstico del controlador" : out;
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what,
            const std::string& password = "") {
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        std::string state;
-        const std::string text = Diagnostics(type, handle, password, &state);
-        throw EADOError(what + ": " + text, state);
+        std::string state, engineText;
+        const std::string text = Diagnostics(type, handle, password, &state, &engineText);
+        throw EADOError(what + ": " + text, state, engineText);
     }
+}
+
+// What engines say of a missing column or table and of a syntax error (SQLite, PostgreSQL, SQL
+// Server, MySQL), with the name they give in the first group, and the same in Spanish with the name
+// in place of "@".
+struct TEngineWords {
+    std::regex said;
+    const char* spanish;
+};
+
+const std::vector<TEngineWords>& EngineWords() {
+    static const std::vector<TEngineWords> words = [] {
+        const std::pair<const char*, const char*> table[] = {
+            {R"re(no such column: ([^\s]+))re", "no existe la columna \"@\""},
+            {R"re(column "([^"]+)" does not exist)re", "no existe la columna \"@\""},
+            {R"re(Invalid column name '([^']+)')re", "no existe la columna \"@\""},
+            {R"re(Unknown column '([^']+)')re", "no existe la columna \"@\""},
+            {R"re(no such table: ([^\s]+))re", "no existe la tabla \"@\""},
+            {R"re(relation "([^"]+)" does not exist)re", "no existe la tabla \"@\""},
+            {R"re(Invalid object name '([^']+)')re", "no existe la tabla \"@\""},
+            {R"re(Table '([^']+)' doesn't exist)re", "no existe la tabla \"@\""},
+            {R"re(ambiguous column name: ([^\s]+))re",
+             "la columna \"@\" está en más de una tabla de la consulta"},
+            {R"re(column reference "([^"]+)" is ambiguous)re",
+             "la columna \"@\" está en más de una tabla de la consulta"},
+            {R"re(Ambiguous column name '([^']+)')re",
+             "la columna \"@\" está en más de una tabla de la consulta"},
+            {R"re(near "([^"]*)": syntax error)re", "hay un error de sintaxis cerca de \"@\""},
+            {R"re(syntax error at or near "([^"]*)")re", "hay un error de sintaxis cerca de \"@\""},
+            {R"re(Incorrect syntax near '([^']*)')re", "hay un error de sintaxis cerca de \"@\""},
+        };
+        std::vector<TEngineWords> out;
+        for (const auto& [said, spanish] : table)
+            out.push_back({std::regex(said, std::regex::icase), spanish});
+        return out;
+    }();
+    return words;
 }
 
 bool NeedsBraces(const std::string& value) {
@@ -341,6 +401,20 @@ const std::string& TADODataSet::Value(int index) const {
     if (index < 0 || size_t(index) >= record.size())
         throw EADOError("Campo fuera de rango");
     return record[size_t(index)];
+}
+
+std::string EngineCause(const EADOError& e) {
+    const std::string& text = e.EngineText();
+    if (text.empty())
+        return e.Message();
+    std::smatch m;
+    for (const TEngineWords& w : EngineWords())
+        if (std::regex_search(text, m, w.said)) {
+            std::string out = w.spanish;
+            return out.replace(out.find('@'), 1, m[1].str());
+        }
+    return "el motor de la base de datos respondió" +
+           (e.State().empty() ? "" : " con el estado " + e.State()) + ": \"" + text + "\"";
 }
 
 const std::string& TADODataSet::FieldByName(const std::string& name) const {

@@ -22,16 +22,26 @@
 class EADOError : public Exception {
 public:
     using Exception::Exception;
-    EADOError(const std::string& message, std::string state)
-        : Exception(message), m_state(std::move(state)) {}
+    EADOError(const std::string& message, std::string state, std::string engineText = {})
+        : Exception(message), m_state(std::move(state)), m_engineText(std::move(engineText)) {}
     // The SQLSTATE of the driver's first diagnostic record; empty when there was none.
     const std::string& State() const { return m_state; }
+    // The text of that record as the engine wrote it, without the bracketed names of the driver
+    // and its manager ("no such column: totl (1)"); empty when there was none.
+    const std::string& EngineText() const { return m_engineText; }
     // The driver reports the link to the server gone (SQLSTATE class 08).
     bool LinkLost() const { return m_state.compare(0, 2, "08") == 0; }
 
 private:
     std::string m_state;
+    std::string m_engineText;
 };
+
+// Why the engine refused a command, in a Spanish sentence that keeps what the engine named: a
+// missing column or table, or the words a syntax error stopped at (no existe la columna
+// "totl"). Other refusals keep the engine's own words and their SQLSTATE. An error that did
+// not come from the driver gives its own message.
+std::string EngineCause(const EADOError& e);
 
 // The rows of one command: field names, and each record's values as text.
 struct ADORecordset {

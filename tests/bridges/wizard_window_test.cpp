@@ -336,7 +336,7 @@ TEST_F(WizardWindowTest, QueryTestMessagesAndTheStepsGoingBack) {
 
     dialogs.ClearCalls();
     Run(Installment, "select * from nada where id = '$IDCOMPROBANTEPARCIALIDAD$'", "V-0");
-    EXPECT_EQ(Textos(), (std::vector<std::string>{"Error en la consulta"}));
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Error en la consulta: no existe la tabla \"nada\"."}));
     EXPECT_EQ(w->TestedQueries(), 0);
 
     // the value only ever as a value: a key that tries to widen the query finds nothing

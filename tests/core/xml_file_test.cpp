@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -316,6 +317,120 @@ TEST(XMLFile, TaxesWithoutTotalsStillCloseTheElement) {
     r.SetImporte("5.00");
     d.comprobante.SetTotalImpuestosTrasladados("0.00");
     EXPECT_FALSE(Contains(writer.BuildImpuestos(&d.impuestos, &d.comprobante), "Retenciones"));
+}
+
+// Sales with no transferred tax, or with a total and no row of its kind: the standard takes neither
+// list empty, so a list without rows is left out and the totals stay as the figures give them.
+TEST(XMLFile, ATaxListWithoutRowsIsLeftOutAndTheDocumentPassesTheSchema) {
+    struct Row {
+        const char* impuesto;
+        const char* tasa; // empty for a retention
+        const char* importe;
+    };
+    struct Case {
+        const char* name;
+        const char* transferred;
+        const char* retained;
+        std::vector<Row> rows;
+        const char* localTransferred; // an ISH of that amount, when not empty
+        const char* total;
+        std::string impuestos;
+    };
+    const std::vector<Case> cases = {
+        {"exempt, transferred total 0.00",
+         "0.00",
+         "",
+         {},
+         "",
+         "50.00",
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+        {"exempt, transferred total 0",
+         "0",
+         "",
+         {},
+         "",
+         "50.00",
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0\"></cfdi:Impuestos>"},
+        {"an ISR retention alone",
+         "",
+         "5.00",
+         {{"ISR", "", "5.00"}},
+         "",
+         "45.00",
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"5.00\"><cfdi:Retenciones><cfdi:Retencion "
+         "impuesto=\"ISR\" "
+         "importe=\"5.00\"/></cfdi:Retenciones></cfdi:Impuestos>"},
+        {"retentions with transferred 0.00",
+         "0.00",
+         "10.33",
+         {{"ISR", "", "5.00"}, {"IVA", "", "5.33"}},
+         "",
+         "39.67",
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"10.33\" "
+         "totalImpuestosTrasladados=\"0.00\"><cfdi:Retenciones>"
+         "<cfdi:Retencion impuesto=\"ISR\" importe=\"5.00\"/><cfdi:Retencion impuesto=\"IVA\" "
+         "importe=\"5.33\"/></cfdi:Retenciones></cfdi:Impuestos>"},
+        {"a local tax with transferred 0.00",
+         "0.00",
+         "",
+         {},
+         "1.50",
+         "51.50",
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+        {"IVA at 16 % with retained 0.00 and no retention",
+         "8.00",
+         "0.00",
+         {{"IVA", "16.00", "8.00"}},
+         "",
+         "58.00",
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"0.00\" "
+         "totalImpuestosTrasladados=\"8.00\"><cfdi:Traslados>"
+         "<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" "
+         "importe=\"8.00\"/></cfdi:Traslados></cfdi:Impuestos>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelDocument d;
+        FillMinimal(d);
+        d.comprobante.SetTotalImpuestosTrasladados(c.transferred);
+        d.comprobante.SetTotalImpuestosRetenidos(c.retained);
+        d.comprobante.SetTotal(c.total);
+        int n = 0;
+        for (const Row& row : c.rows) {
+            const std::string key = std::to_string(n++);
+            if (*row.tasa) {
+                TTraslado& t = d.Add(d.impuestos.GetTraslados(), key);
+                t.SetImpuesto(row.impuesto);
+                t.SetTasa(row.tasa);
+                t.SetImporte(row.importe);
+            } else {
+                TRetencion& r = d.Add(d.impuestos.GetRetenciones(), key);
+                r.SetImpuesto(row.impuesto);
+                r.SetImporte(row.importe);
+            }
+        }
+        if (*c.localTransferred) {
+            d.comprobante.SetTotalTrasladosLocales(c.localTransferred);
+            TTrasladosLocales& ish = d.Add(d.impLocal.GetTrasladosLocales(), "ISH");
+            ish.SetImpLocTrasladado("ISH");
+            ish.SetTasadeTraslado("3.00");
+            ish.SetImporte(c.localTransferred);
+        }
+        const std::string text = d.Write();
+        EXPECT_TRUE(Contains(text, "</cfdi:Conceptos>" + c.impuestos)) << text;
+        EXPECT_FALSE(Contains(text, "<cfdi:Traslados></cfdi:Traslados>")) << text;
+        EXPECT_FALSE(Contains(text, "<cfdi:Retenciones></cfdi:Retenciones>")) << text;
+
+        if (!cfdicheck::ReferenceDataPresent())
+            continue;
+        cfdicheck::ScratchFolder tmp;
+        std::string error;
+        const std::string sealed = cfdicheck::Seal(text, tmp.Path(), error);
+        ASSERT_FALSE(sealed.empty()) << error;
+        cfdicheck::WriteFile(tmp.File("sealed.xml"), sealed);
+        const cfdicheck::CommandResult r = cfdicheck::ValidateFile(tmp.File("sealed.xml"));
+        EXPECT_EQ(r.status, 0) << r.output;
+    }
 }
 
 TEST(XMLFile, EmptyConceptListGivesTheBareElement) {

@@ -291,6 +291,53 @@ TEST_F(SchemaRoadTest, ATotalOf9999999999_99IsIssuedAndRecorded) {
               "9999999999.99/1379310344.83/BBB010101BB1");
 }
 
+// An invoice exempt of VAT carries no VAT row: with a local tax its transferred total is the IEPS
+// (0.00) and the document has no Traslados, which the standard allows and the fixture's schema check
+// confirms.
+TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTax) {
+    struct Case {
+        const char* name;
+        std::function<void(TIssueSnapshot&)> change;
+        std::string impuestos;
+    };
+    const std::vector<Case> cases = {
+        {"exempt", [](TIssueSnapshot&) {}, "<cfdi:Impuestos />"},
+        {"exempt, lodging tax of 3 %",
+         [](TIssueSnapshot& s) {
+             s.localTax = 0;
+             s.localTaxRate = "3";
+             s.totals.issh = 3;
+             s.totals.total = 103;
+         },
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+        {"exempt, RSF of 4 %",
+         [](TIssueSnapshot& s) {
+             s.localTax = 1;
+             s.localTaxRate = "4";
+             s.totals.rsf = 4;
+             s.totals.total = 96;
+         },
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIssueSnapshot s = CashSnapshot();
+        s.ivaExempt = true;
+        s.totals.iva = 0;
+        s.totals.total = 100;
+        c.change(s);
+        dialogs.ClearCalls();
+        ASSERT_EQ(RunFor(Company(), s, false), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+        const std::string filed = ReadText(road->LastRun().xmlPath);
+        EXPECT_NE(filed.find("</cfdi:Conceptos>" + c.impuestos), std::string::npos) << filed;
+        if (!HaveReferenceData())
+            continue;
+        bool valid = false;
+        const std::string report = SchemaReport(road->LastRun().xmlPath, &valid);
+        EXPECT_TRUE(valid) << report;
+    }
+}
+
 TEST_F(SchemaRoadTest, AFuelSaleOfTheCalculatorAddsUpByThePriceFile) {
     // Premium at the price file's first prices: 10 litres written at the public 9.57, the amount
     // 10 x (9.1308 + 0.493) = 96.24; VAT on the Pemex price alone.

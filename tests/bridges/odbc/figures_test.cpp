@@ -101,9 +101,7 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          "de "
          "impuestos 0.00 (diferencia 16.00).\n"
          "Venta V-13: el total de impuestos retenidos del encabezado 0.00 no es la suma de sus renglones de "
-         "impuestos 10.67 (diferencia -10.67).\n"
-         "Venta V-13: sus renglones de impuestos no tienen ningún traslado de IVA o IEPS, y el comprobante "
-         "pide al menos uno porque lleva el total de impuestos trasladados del encabezado (16.00)."},
+         "impuestos 10.67 (diferencia -10.67)."},
         {"negative discount",
          [](SaleHeader& h, SaleLine&, SaleTax&) {
              h.descuento = "-0.01";
@@ -123,26 +121,6 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
         {"negative price of six decimals, shown as written",
          [](SaleHeader&, SaleLine& l, SaleTax&) { l.precio = "-0.000001"; }, kFigures,
          "Venta V-19: la partida 1 tiene un precio negativo (-0.000001)."},
-        {"transferred total of 0.00 without a transfer row",
-         [](SaleHeader& h, SaleLine&, SaleTax& t) {
-             h.trasladados = "0.00";
-             h.retenidos = "0.00";
-             h.total = "100.00";
-             t = {"0", "ISR", "", "0.00"};
-         },
-         kFigures,
-         "Venta V-20: sus renglones de impuestos no tienen ningún traslado de IVA o IEPS, y el comprobante "
-         "pide al menos uno porque lleva el total de impuestos trasladados del encabezado (0.00)."},
-        {"withheld total only, without a transfer row",
-         [](SaleHeader& h, SaleLine&, SaleTax& t) {
-             h.trasladados = "";
-             h.retenidos = "10.00";
-             h.total = "90.00";
-             t = {"0", "ISR", "", "10.00"};
-         },
-         kFigures,
-         "Venta V-21: sus renglones de impuestos no tienen ningún traslado de IVA o IEPS, y el comprobante "
-         "pide al menos uno porque lleva el total de impuestos retenidos del encabezado (10.00)."},
     };
     int n = 0;
     for (const RefusedCase& c : cases) {
@@ -169,6 +147,90 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
         EXPECT_EQ(Count(Table("ctr_folios")), 0);
         EXPECT_TRUE(SealedFiles().empty());
     }
+}
+
+// The standard takes no list of retentions or transfers without a row, and asks for none: an exempt
+// sale, a retention alone, a local tax alone and a total of 0.00 with no row of its kind are issued,
+// each list written only with its rows and the header's totals as the sale gives them. The fixture
+// checks every document against the schema.
+TEST_F(BridgeFiguresTest, SalesWithoutATransferOrWithATotalAndNoRowOfItsKindAreIssued) {
+    struct Case {
+        const char* name;
+        std::function<void(SaleHeader&)> change;
+        std::vector<SaleTax> taxes;
+        std::string impuestos; // the element as filed
+    };
+    const std::vector<Case> cases = {
+        {"exempt, transferred total 0.00",
+         [](SaleHeader& h) {
+             h.trasladados = "0.00";
+             h.total = "100.00";
+         },
+         {},
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+        {"exempt, transferred total 0",
+         [](SaleHeader& h) {
+             h.trasladados = "0";
+             h.total = "100.00";
+         },
+         {},
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0\"></cfdi:Impuestos>"},
+        {"an ISR retention alone: exempt rent paid by a company",
+         [](SaleHeader& h) {
+             h.trasladados = "";
+             h.retenidos = "10.00";
+             h.total = "90.00";
+         },
+         {{"0", "ISR", "", "10.00"}},
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"10.00\"><cfdi:Retenciones><cfdi:Retencion "
+         "impuesto=\"ISR\" importe=\"10.00\"/></cfdi:Retenciones></cfdi:Impuestos>"},
+        {"retentions with transferred 0.00: fees paid by a company",
+         [](SaleHeader& h) {
+             h.trasladados = "0.00";
+             h.retenidos = "10.00";
+             h.total = "90.00";
+         },
+         {{"0", "ISR", "", "10.00"}},
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"10.00\" totalImpuestosTrasladados=\"0.00\">"
+         "<cfdi:Retenciones><cfdi:Retencion impuesto=\"ISR\" importe=\"10.00\"/></cfdi:Retenciones>"
+         "</cfdi:Impuestos>"},
+        {"a local tax with transferred 0.00",
+         [](SaleHeader& h) {
+             h.trasladados = "0.00";
+             h.traloc = "3.00";
+             h.total = "103.00";
+         },
+         {{"1", "ISH", "3.00", "3.00"}},
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+        {"IVA at 16 % with retained 0.00 and no retention",
+         [](SaleHeader& h) { h.retenidos = "0.00"; },
+         {SaleTax{}},
+         "<cfdi:Impuestos totalImpuestosRetenidos=\"0.00\" totalImpuestosTrasladados=\"16.00\">"
+         "<cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"16.00\"/></cfdi:Traslados>"
+         "</cfdi:Impuestos>"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "S-" + std::to_string(++n);
+        SaleHeader header{id};
+        c.change(header);
+        sales->AddSale(header);
+        sales->AddLine(id, {});
+        for (const SaleTax& tax : c.taxes)
+            sales->AddTax(id, tax);
+        dialogs.ClearCalls();
+        ASSERT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(road->Issued().folio, n);
+        const std::string filed = ReadText(road->XmlPath());
+        EXPECT_NE(filed.find("</cfdi:Conceptos>" + c.impuestos), std::string::npos) << filed;
+        if (!HaveReferenceData())
+            continue;
+        bool valid = false;
+        const std::string report = SchemaReport(road->XmlPath(), &valid);
+        EXPECT_TRUE(valid) << report;
+    }
+    EXPECT_EQ(Count(Table("CFD_Reports")), int(cases.size()));
 }
 
 TEST_F(BridgeFiguresTest, NullCustomerAndTotalAreNamedWithTheSale) {

@@ -154,7 +154,7 @@ TEST_F(LoadingTest, TableOfLoads) {
          },
          "I-1",
          [](const Loader& l) { EXPECT_TRUE(l.AdditionalFields.empty()); },
-         {kAdditionalMessage}},
+         {std::string(kAdditionalMessage) + "\nLa consulta Query_Adicional está vacía."}},
         {"a breakdown replaces the tax lines",
          [](SaleSource& s, WizardQueries&) {
              s.AddPlainSale("B-1");
@@ -215,7 +215,28 @@ TEST_F(LoadingTest, TableOfLoads) {
              EXPECT_FALSE(l.Done.customer);
              EXPECT_EQ(BridgeODBC::CheckSale(l, "ingreso"), BridgeODBC::SaleRefusal::Incomplete);
          },
-         {kCustomerMessage}},
+         {std::string(kCustomerMessage) +
+          "\nLa consulta Query_Cliente no se pudo ejecutar: no existe la tabla \"no_such_table\"."}},
+        {"a column the sale's query names and its table lacks: the engine's name for it is shown",
+         [](SaleSource& s, WizardQueries& q) {
+             s.AddPlainSale("M-1");
+             q[size_t(BridgeQuery::VentaGeneral)] =
+                 "SELECT tipo AS tipoDeComprobante, totl AS total FROM venta WHERE id = '$IDVENTA$'";
+         },
+         "M-1",
+         [](const Loader& l) { EXPECT_FALSE(l.Done.header); },
+         {"Error en consulta - Verifique que exista la venta y que la información sea correcta.\n"
+          "La consulta Query_Venta no se pudo ejecutar: no existe la columna \"totl\"."}},
+        {"a syntax error in the lines' query: the words it stopped at are shown",
+         [](SaleSource& s, WizardQueries& q) {
+             s.AddPlainSale("M-2");
+             q[size_t(BridgeQuery::VentaGlobalDetalle)] =
+                 "SELEC articulo FROM detalle WHERE venta = '$IDVENTA$'";
+         },
+         "M-2",
+         [](const Loader& l) { EXPECT_FALSE(l.Done.lines); },
+         {std::string(kDetailMessage) + "\nLa consulta Query_GlobalDetalle no se pudo ejecutar: hay un error "
+                                        "de sintaxis cerca de \"SELEC\"."}},
         {"customs query failing: its message once per line",
          [](SaleSource& s, WizardQueries& q) {
              s.AddPlainSale("A-1");
@@ -225,7 +246,10 @@ TEST_F(LoadingTest, TableOfLoads) {
          },
          "A-1",
          [](const Loader& l) { EXPECT_EQ(l.Conceptos->Count(), 2); },
-         {kDetailMessage, kDetailMessage}},
+         {std::string(kDetailMessage) +
+              "\nLa consulta Query_GlobalAduana no se pudo ejecutar: no existe la tabla \"nowhere\".",
+          std::string(kDetailMessage) +
+              "\nLa consulta Query_GlobalAduana no se pudo ejecutar: no existe la tabla \"nowhere\"."}},
         {"no key: nothing is read",
          [](SaleSource&, WizardQueries&) {},
          "",

@@ -143,7 +143,8 @@ TEST_F(QueryTestOnSqlite, RowsShownBitSetAndMessages) {
     EXPECT_FALSE(
         test.Run(QueryFamily()[Installment], "select * from nada where id = '$IDCOMPROBANTEPARCIALIDAD$'"));
     ASSERT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(dialogs.Messages()[0].text, "Error en la consulta");
+    // What the engine named is what the query's author must mend.
+    EXPECT_EQ(dialogs.Messages()[0].text, "Error en la consulta: no existe la tabla \"nada\".");
     EXPECT_EQ(steps.TestedQueries(), 1); // no bit for a failed test
     EXPECT_FALSE(conn.Connected());
 
@@ -152,7 +153,8 @@ TEST_F(QueryTestOnSqlite, RowsShownBitSetAndMessages) {
     dialogs.AnswerInput("1 or 1=1");
     EXPECT_FALSE(
         test.Run(QueryFamily()[Installment], "select * from venta where total > $IDCOMPROBANTEPARCIALIDAD$"));
-    EXPECT_EQ(dialogs.Messages().at(0).text, "Error en la consulta");
+    EXPECT_EQ(dialogs.Messages().at(0).text, "Error en la consulta: el valor de prueba no puede ir donde la "
+                                             "consulta pone $IDCOMPROBANTEPARCIALIDAD$.");
 
     dialogs.ClearCalls();
     dialogs.AnswerInput("100");

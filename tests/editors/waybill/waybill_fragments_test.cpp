@@ -103,6 +103,30 @@ TEST_F(Fragmentos, TaxesWithTwoIepsRatesInOrderAndWithoutTotals) {
     EXPECT_EQ(Cuenta(sin, "Traslad"), 0u) << sin;
 }
 
+// Exempt VAT has no rate and no row; a total with no row of its kind writes no empty list.
+TEST_F(Fragmentos, ExemptVatAndARetainedTotalWriteOnlyTheListsThatHaveRows) {
+    THeadSlots s{};
+    s[1] = "0.00"; // a local tax chose the transferred total: the IEPS, here none
+    EXPECT_EQ(Unit39::BuildImpuestosFragment(s, TStringList()),
+              "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>");
+    TStringList ieps;
+    ieps.Add("8.00=4.00");
+    s[1] = "4.00";
+    const std::string soloIeps = Unit39::BuildImpuestosFragment(s, ieps);
+    EXPECT_EQ(Cuenta(soloIeps, "<cfdi:Traslado "), 1u) << soloIeps;
+    EXPECT_EQ(Cuenta(soloIeps, "impuesto=\"IVA\""), 0u) << soloIeps;
+    s[1] = "16.00";
+    s[2] = "16.00";
+    s[3] = "16";
+    s[4] = s[5] = "10.67";
+    const std::string retenido = Unit39::BuildImpuestosFragment(s, TStringList());
+    EXPECT_EQ(retenido,
+              "<cfdi:Impuestos totalImpuestosRetenidos=\"10.67\" totalImpuestosTrasladados=\"16.00\">"
+              "<cfdi:Retenciones><cfdi:Retencion impuesto=\"IVA\" importe=\"10.67\"/></cfdi:Retenciones>"
+              "<cfdi:Traslados><cfdi:Traslado impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/>"
+              "</cfdi:Traslados></cfdi:Impuestos>");
+}
+
 TEST_F(Fragmentos, ComplementOnlyWhenSomethingCallsForIt) {
     THeadSlots s{};
     EXPECT_EQ(Unit39::BuildComplementoFragment(s), "");

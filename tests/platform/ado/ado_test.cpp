@@ -69,6 +69,48 @@ TEST_F(AdoSqlite, ValuesAsText) {
     EXPECT_FALSE(conn.Connected());
 }
 
+// What the engine named stays in the sentence the user reads: SQLite through its driver, and the
+// words of the other engines the bridges reach.
+TEST_F(AdoSqlite, TheEnginesRefusalIsSaidInSpanishWithWhatItNamed) {
+    conn.Execute("CREATE TABLE venta (id VARCHAR(10), total VARCHAR(20))");
+    const std::pair<const char*, std::string> driven[] = {
+        {"SELECT totl FROM venta", "no existe la columna \"totl\""},
+        {"SELECT total FROM ventas", "no existe la tabla \"ventas\""},
+        {"SELEC total FROM venta", "hay un error de sintaxis cerca de \"SELEC\""},
+        {"SELECT id FROM venta a, venta b", "la columna \"id\" está en más de una tabla de la consulta"},
+    };
+    for (const auto& [sql, cause] : driven) {
+        SCOPED_TRACE(sql);
+        try {
+            conn.Execute(sql);
+            ADD_FAILURE() << "no error";
+        } catch (const EADOError& e) {
+            EXPECT_EQ(EngineCause(e), cause) << e.Message();
+            EXPECT_EQ(e.EngineText().find('['), std::string::npos) << e.EngineText();
+        }
+    }
+    const std::pair<EADOError, std::string> said[] = {
+        {EADOError("x", "42703", "ERROR: column \"totl\" does not exist;\nError while executing the query"),
+         "no existe la columna \"totl\""},
+        {EADOError("x", "42P01", "ERROR: relation \"ventas\" does not exist"),
+         "no existe la tabla \"ventas\""},
+        {EADOError("x", "42601", "ERROR: syntax error at or near \"SELEC\""),
+         "hay un error de sintaxis cerca de \"SELEC\""},
+        {EADOError("x", "42S22", "Invalid column name 'totl'."), "no existe la columna \"totl\""},
+        {EADOError("x", "42S02", "Invalid object name 'ventas'."), "no existe la tabla \"ventas\""},
+        {EADOError("x", "42S22", "Unknown column 'totl' in 'field list'"), "no existe la columna \"totl\""},
+        {EADOError("x", "42S02", "Table 'tienda.ventas' doesn't exist"),
+         "no existe la tabla \"tienda.ventas\""},
+        // Words the program does not know are kept as the engine wrote them, with their state.
+        {EADOError("x", "HY000", "database is locked (5)"),
+         "el motor de la base de datos respondió con el estado HY000: \"database is locked (5)\""},
+        // An error of the program's own says itself.
+        {EADOError("Campo no encontrado: total"), "Campo no encontrado: total"},
+    };
+    for (const auto& [error, cause] : said)
+        EXPECT_EQ(EngineCause(error), cause) << error.EngineText();
+}
+
 TEST_F(AdoSqlite, ErrorsCarryTheDriversDiagnostic) {
     try {
         conn.Execute("SELECT * FROM no_such_table");
