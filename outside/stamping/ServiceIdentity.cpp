@@ -2,6 +2,7 @@
 
 #include "CryptoBase64.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "X509Certificate.h"
@@ -13,6 +14,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -56,13 +58,14 @@ bool Exists(const std::string& path) {
 std::string ReadAll(const std::string& path) {
     std::optional<std::string> text = ReadFileContents(path);
     if (!text)
-        Fail("no se puede leer " + path);
+        Fail("no se puede leer " + path + ": " + SystemErrorCause(errno));
     return *text;
 }
 
 void WriteNew(const std::string& path, const std::string& bytes, mode_t mode) {
+    // A full disk, say, is named: the service's seal is made on the first stamp of a folder.
     if (!ReplaceFileContents(path, bytes, mode))
-        Fail("no se puede escribir " + path);
+        Fail("no se puede escribir " + path + ": " + SystemErrorCause(errno));
 }
 
 // A 20-digit number starting with the tax authority's "2000" prefix of test certificates.
@@ -145,7 +148,7 @@ ServiceIdentity ServiceIdentity::Open(const std::string& folder) {
         const std::string lockPath = folder + "/TimbradoZLQ-sat.lock";
         const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (lock < 0)
-            Fail("no se puede bloquear " + lockPath);
+            Fail("no se puede bloquear " + lockPath + ": " + SystemErrorCause(errno));
         flock(lock, LOCK_EX);
         try {
             if (!Exists(certPath) || !Exists(keyPath))

@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace stamping {
@@ -42,9 +44,11 @@ bool Lasting(int code) {
 // the engine's English.
 [[noreturn]] void Fail(sqlite3* db) {
     const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    const std::string text = std::string("Libro de timbres") +
-                             (file && *file ? std::string(" ") + file : std::string()) + ": " +
-                             SqliteCause(db);
+    const std::string name =
+        std::string("Libro de timbres") + (file && *file ? std::string(" ") + file : std::string());
+    if (db && sqlite3_extended_errcode(db) == SQLITE_READONLY_DBMOVED)
+        throw LedgerReplaced(name + ": se puso otro archivo en su lugar mientras se usaba");
+    const std::string text = name + ": " + SqliteCause(db);
     if (db && Lasting(sqlite3_errcode(db)))
         throw LedgerUnusable(text);
     throw Exception(text);
@@ -67,30 +71,6 @@ StampLedger::StampLedger(const std::string& folder) {
             throw LedgerUnusable("No se puede abrir el libro de timbres " + path + ": " + why);
         throw Exception("No se puede abrir el libro de timbres " + path + ": " + why);
     }
-    sqlite3_busy_timeout(m_db, kLedgerBusyTimeoutMs);
-    try {
-        // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept.
-        // Closing it leaves the log as it is: the log is copied into the ledger as it grows, not
-        // whenever a thread lets its ledger go.
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        if (UseWriteAheadLog(m_db, kLedgerBusyTimeoutMs) != SQLITE_OK)
-            Fail(m_db);
-        Exec("PRAGMA synchronous=FULL");
-        // Made holding the write lock from the start: callers that meet on a new ledger wait for
-        // each other instead of failing as busy when a read turns into a write.
-        Exec("BEGIN IMMEDIATE");
-        try {
-            MakeTables();
-            Exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    } catch (...) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw;
-    }
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         m_device = st.st_dev;
@@ -98,90 +78,204 @@ StampLedger::StampLedger(const std::string& folder) {
     }
 }
 
+void StampLedger::MakeReady() {
+    sqlite3_busy_timeout(m_db, kLedgerBusyTimeoutMs);
+    // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept.
+    // Closing it leaves the log as it is: the log is copied into the ledger as it grows, not
+    // whenever a thread lets its ledger go; the ledger kept is closed with its log copied (Close).
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (UseWriteAheadLog(m_db, kLedgerBusyTimeoutMs) != SQLITE_OK)
+        Fail(m_db);
+    Exec("PRAGMA synchronous=FULL");
+    // Made holding the write lock from the start: callers that meet on a new ledger wait for
+    // each other instead of failing as busy when a read turns into a write.
+    Exec("BEGIN IMMEDIATE");
+    try {
+        MakeTables();
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_ready = true;
+}
+
+void StampLedger::Close(bool checkpoint) {
+    if (checkpoint)
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
 namespace {
 
-struct Kept;
-std::unique_ptr<StampLedger> TakeKept(Kept& kept);
-
-// The ledger the process keeps open between calls, closed when the library is unloaded or the
-// process ends. A child of fork() finds its parent's there: that connection is the parent's alone
-// (SQLite's locks belong to the process that took them), so the child neither uses nor closes it,
-// and opens its own.
-struct Kept {
-    std::mutex mutex;
-    pid_t pid = 0;
-    std::string folder;
-    std::unique_ptr<StampLedger> ledger;
-
-    ~Kept() { TakeKept(*this); }
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
 
-Kept& KeptLedger() {
-    static Kept kept;
-    return kept;
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<unsigned long long>(st.st_dev),
+                        static_cast<unsigned long long>(st.st_ino)};
 }
 
-// The kept ledger, taken out, when it is this process's (a parent's is put aside); `kept.mutex` is
-// held, or no other thread is left.
-std::unique_ptr<StampLedger> TakeKept(Kept& kept) {
-    const pid_t self = ::getpid();
-    if (kept.pid != self) {
-        if (kept.ledger) {
-            // Never destroyed: held from a list never freed, so that leak checkers still reach it.
-            static auto* inherited = new std::vector<std::unique_ptr<StampLedger>>;
-            inherited->push_back(std::move(kept.ledger));
-        }
-        kept.pid = self;
-        kept.folder.clear();
-    }
-    return std::move(kept.ledger);
+// The ledgers of the process: the one kept open between calls, and how many are lent, all of them
+// on the file `file` of `folder`. A child of fork() finds its parent's there: those connections
+// are the parent's alone (SQLite's locks belong to the process that took them), so the child
+// neither uses nor closes them, and opens its own.
+struct Kept {
+    std::mutex mutex;
+    std::condition_variable returned;
+    pid_t pid = 0;
+    std::string folder;
+    std::optional<FileIdentity> file;
+    int lent = 0;
+    std::unique_ptr<StampLedger> ledger;
+    // The library is being unloaded or the program ends: nothing more is kept.
+    bool ended = false;
+};
+
+// Never destroyed: a request still running when the library is unloaded or the program ends
+// gives its ledger back here afterwards. What it holds is let go of at that moment (KeptCloser).
+Kept& KeptLedger() {
+    alignas(Kept) static unsigned char storage[sizeof(Kept)];
+    static Kept* const kept = new (storage) Kept;
+    return *kept;
 }
+
+// A connection of the parent process, never used nor closed here: held from a list never freed, so
+// that leak checkers still reach it.
+void PutAside(std::unique_ptr<StampLedger> ledger) {
+    if (!ledger)
+        return;
+    static auto* inherited = new std::vector<std::unique_ptr<StampLedger>>;
+    inherited->push_back(std::move(ledger));
+}
+
+// `kept.mutex` is held.
+void ForThisProcess(Kept& kept) {
+    const pid_t self = ::getpid();
+    if (kept.pid == self)
+        return;
+    PutAside(std::move(kept.ledger));
+    kept.pid = self;
+    kept.folder.clear();
+    kept.file.reset();
+    kept.lent = 0;
+}
+
+// How many times a ledger file that changes while it is being opened is tried again.
+constexpr int kOpenTries = 100;
 
 } // namespace
 
 bool StampLedger::IsLedgerOf(const std::string& folder) const {
     // While the ledger is held open its file cannot lose its number to another one: a file of the
     // same device and number is the same file.
-    struct stat st {};
-    return ::stat((folder + "/" + kLedgerFileName).c_str(), &st) == 0 &&
-           static_cast<unsigned long long>(st.st_dev) == m_device &&
-           static_cast<unsigned long long>(st.st_ino) == m_inode;
+    const std::optional<FileIdentity> now = IdentityOf(folder + "/" + kLedgerFileName);
+    return now && now->device == m_device && now->inode == m_inode;
 }
 
 StampLedger::Lease StampLedger::Lend(const std::string& folder) {
+    const std::string path = folder + "/" + kLedgerFileName;
     Kept& kept = KeptLedger();
     std::unique_ptr<StampLedger> ledger;
+    bool fresh = false;
     {
-        const std::lock_guard<std::mutex> hold(kept.mutex);
-        if (std::unique_ptr<StampLedger> taken = TakeKept(kept); taken && kept.folder == folder)
-            ledger = std::move(taken);
-        else
-            kept.ledger = std::move(taken);
+        std::unique_lock<std::mutex> hold(kept.mutex);
+        ForThisProcess(kept);
+        for (int tries = 0;;) {
+            const std::optional<FileIdentity> now = IdentityOf(path);
+            const bool same = kept.folder == folder && now && kept.file == now;
+            if (!same && kept.lent > 0) {
+                // The leases of the file before end first (see Lease).
+                kept.returned.wait(hold);
+                continue;
+            }
+            if (!same) {
+                // Another folder's, or a file no longer the ledger: its log is left as it is,
+                // since the log by that name may already be the new file's.
+                if (kept.ledger)
+                    kept.ledger->Close(false);
+                kept.ledger.reset();
+                kept.folder = folder;
+                kept.file = now;
+            }
+            if (kept.ledger) {
+                ledger = std::move(kept.ledger);
+                break;
+            }
+            // Opened under the lock, so that no connection to another file opens meanwhile; the
+            // file opened is the one named before and after (a file replaced in between is
+            // opened again).
+            ledger.reset(new StampLedger(folder));
+            if (now && FileIdentity{ledger->m_device, ledger->m_inode} == *now) {
+                fresh = true;
+                break;
+            }
+            ledger->Close(false);
+            ledger.reset();
+            if (++tries == kOpenTries)
+                throw Exception("No se puede abrir el libro de timbres " + path +
+                                ": otro programa lo reemplaza una y otra vez");
+        }
+        ++kept.lent;
     }
-    if (ledger && !ledger->IsLedgerOf(folder))
-        ledger.reset();
-    if (!ledger)
-        ledger = std::make_unique<StampLedger>(folder);
-    return Lease(std::move(ledger), folder);
+    Lease lease(std::move(ledger), folder);
+    if (fresh)
+        lease->MakeReady(); // a failure gives the lease back unused
+    return lease;
 }
 
 StampLedger::Lease::Lease(std::unique_ptr<StampLedger> ledger, std::string folder)
-    : m_ledger(std::move(ledger)), m_folder(std::move(folder)) {}
+    : m_ledger(std::move(ledger)), m_folder(std::move(folder)), m_pid(::getpid()) {}
 
 StampLedger::Lease::~Lease() {
-    // A connection left inside a transaction (a failure on the way) is not kept for the next call.
-    if (!m_ledger || !sqlite3_get_autocommit(m_ledger->m_db))
+    if (!m_ledger)
         return;
-    std::unique_ptr<StampLedger> replaced;
-    Kept& kept = KeptLedger();
-    {
-        const std::lock_guard<std::mutex> hold(kept.mutex);
-        replaced = TakeKept(kept);
-        kept.ledger = std::move(m_ledger);
-        kept.folder = m_folder;
+    if (m_pid != ::getpid()) {
+        PutAside(std::move(m_ledger));
+        return;
     }
-    // Closed outside the lock; `replaced` is another folder's, or a second caller's of the moment.
+    Kept& kept = KeptLedger();
+    const std::lock_guard<std::mutex> hold(kept.mutex);
+    // A connection left inside a transaction (a failure on the way), or not made ready, is not kept
+    // for the next call; nor is a second one of the moment.
+    if (!kept.ended && !kept.ledger && m_ledger->m_ready && sqlite3_get_autocommit(m_ledger->m_db)) {
+        kept.ledger = std::move(m_ledger);
+    } else {
+        // Closed before its place is given up: a connection to a file put in the ledger's place
+        // opens only once this one is closed. Its log is copied only at the end, and only into a
+        // file still the ledger.
+        m_ledger->Close(kept.ended && m_ledger->IsLedgerOf(m_folder));
+        m_ledger.reset();
+    }
+    --kept.lent;
+    kept.returned.notify_all();
 }
+
+// Closes the ledger kept, its log copied, when the library is unloaded or the program ends.
+struct KeptCloser {
+    ~KeptCloser() {
+        Kept& kept = KeptLedger();
+        const std::lock_guard<std::mutex> hold(kept.mutex);
+        ForThisProcess(kept);
+        kept.ended = true;
+        if (kept.ledger)
+            kept.ledger->Close(kept.ledger->IsLedgerOf(kept.folder));
+        kept.ledger.reset();
+        // Nothing of the library's memory is left behind an unloaded library.
+        std::string().swap(kept.folder);
+    }
+};
+
+namespace {
+KeptCloser g_keptCloser;
+} // namespace
 
 void StampLedger::MakeTables() {
     Exec("CREATE TABLE IF NOT EXISTS \"saldo\" ("

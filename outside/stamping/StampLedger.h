@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 typedef struct sqlite3 sqlite3;
 
 namespace stamping {
@@ -35,22 +37,37 @@ public:
     using Exception::Exception;
 };
 
+// The ledger file was replaced by another while a connection used it (a copy restored, a new
+// installation in the folder): the engine writes nothing into a file moved away, and the call may
+// be made again on the file now in its place.
+class LedgerReplaced : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class StampLedger {
 public:
-    // Opens (creating when absent) the ledger of the folder. Throws LedgerUnusable, or Exception
-    // (busy, disk full, ...).
-    explicit StampLedger(const std::string& folder);
     ~StampLedger();
 
     StampLedger(const StampLedger&) = delete;
     StampLedger& operator=(const StampLedger&) = delete;
 
-    // The ledger of the folder lent for one call and given back when the lease ends. The process
-    // keeps one open from one call to the next, whichever thread makes it (callers may start a
-    // thread per request): opening it again for every stamp would make its log again and sync the
-    // folder each time. Opened anew when the folder differs, the ledger file was replaced, or the
-    // process is a fork's child; a caller that finds it lent (another thread at the same moment)
-    // gets one of its own for the call. Throws Exception.
+    // The ledger of the folder (created when absent) lent for one call and given back when the lease
+    // ends. The process keeps one open from one call to the next, whichever thread makes it (callers
+    // may start a thread per request): opening it again for every stamp would make its log again and
+    // sync the folder each time. Opened anew when the folder differs, the ledger file was replaced,
+    // or the process is a fork's child; a caller that finds it lent (another thread at the same
+    // moment) gets one of its own for the call.
+    //
+    // All the connections a process has open at once are on one file: a file put in the ledger's
+    // place is opened only once every lease of the file before it has ended. The engine shares its
+    // log index ("-shm", mapped in memory) among the connections of one file alone, so a connection
+    // to the new file beside one to the old would take the index for its own and cut it short under
+    // the other (SIGBUS).
+    //
+    // When the library is unloaded or the program ends, the ledger kept is closed and its log copied
+    // into it, so the file alone holds every stamp; a lease still out then (a request left running)
+    // closes its ledger when it ends. Throws LedgerUnusable, or Exception (busy, disk full, ...).
     class Lease {
     public:
         Lease(Lease&&) noexcept = default;
@@ -64,6 +81,8 @@ public:
         Lease(std::unique_ptr<StampLedger> ledger, std::string folder);
         std::unique_ptr<StampLedger> m_ledger;
         std::string m_folder;
+        // The process that took it: a fork's child leaves its parent's connections alone.
+        pid_t m_pid = 0;
     };
     static Lease Lend(const std::string& folder);
 
@@ -90,6 +109,17 @@ public:
                  const std::string& confirmedAt);
 
 private:
+    friend struct KeptCloser;
+
+    // Opens the folder's ledger file (creating it when absent) and nothing more: no page of it is
+    // read and no lock taken. Throws LedgerUnusable, or Exception.
+    explicit StampLedger(const std::string& folder);
+    // Makes the connection ready: written ahead, its tables made. May wait for another program.
+    void MakeReady();
+    // Closes the connection; `checkpoint`: copies its log into the file first, which the engine
+    // does (and then removes the log) only when no other connection has the file open.
+    void Close(bool checkpoint);
+
     void Exec(const char* sql);
     void MakeTables();
     bool HasColumn(const char* table, const char* column);
@@ -97,6 +127,7 @@ private:
     bool IsLedgerOf(const std::string& folder) const;
 
     sqlite3* m_db = nullptr;
+    bool m_ready = false;
     // The file opened, to tell when the name has come to stand for another file.
     unsigned long long m_device = 0;
     unsigned long long m_inode = 0;

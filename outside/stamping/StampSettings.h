@@ -12,6 +12,11 @@
 //                               for (a series named in [Series] takes its own count); 0: none
 //   Reloj=2026-12-13T10:15:00   the service's clock (local time) for tests; absent: the system's
 //
+// The file is read as every settings file of the program (IniFiles.h), and the program reads the
+// account from it the same way: a line written in Windows-1252 ("contraseña" in Latin-1) is that
+// text, one pair of quotes around a value is dropped, a byte order mark and CRLF line breaks are
+// taken as they come. So the account the program sends is the one the service expects.
+//
 // A missing account setting takes the program's built-in value ("KRT741122HX5", "patovelum") and is
 // written back, the word sealed; a word typed in the clear is sealed on first read. A missing
 // TimbresPorSerie is written back as 100. A missing file is created with those defaults and one
@@ -51,6 +56,8 @@ struct StampSettings {
 
 inline constexpr const char* kSettingsFileName = "TimbradoZLQ.ini";
 inline constexpr const char* kKeyFileName = "TimbradoZLQ.key";
+// The sealed word is bound to its setting, so a value pasted into another setting does not open.
+inline constexpr const char* kAccountWordContext = "TimbradoZLQ/Cuenta/Palabra";
 inline constexpr const char* kDefaultAccountId = "KRT741122HX5";
 inline constexpr const char* kDefaultAccountWord = "patovelum";
 inline constexpr const char* kNoSerieKey = "SinSerie";

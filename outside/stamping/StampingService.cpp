@@ -247,6 +247,20 @@ std::string UnknownSerieText(const std::string& folder, const std::string& serie
            " de la sección [Prueba] para toda serie nueva, y vuelva a timbrar.";
 }
 
+// `use` on the folder's ledger, made again on the file put in its place when the ledger was
+// replaced meanwhile (nothing was written into the file moved away).
+template <typename Use> auto WithLedger(const std::string& folder, Use use) {
+    for (int tries = 1;; ++tries) {
+        try {
+            const StampLedger::Lease lease = StampLedger::Lend(folder);
+            return use(*lease);
+        } catch (const LedgerReplaced&) {
+            if (tries == 3)
+                throw;
+        }
+    }
+}
+
 } // namespace
 
 std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16string_view accountWord,
@@ -282,9 +296,8 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         // A sealed text stamped before gets the stamp it was given, whatever its age: a caller that
         // lost the reply asks again, and no stamp is spent.
         const std::string digest = DigestHex(DigestAlgorithm::Sha256, *text);
-        const StampLedger::Lease lease = StampLedger::Lend(m_folder);
-        StampLedger& ledger = *lease;
-        if (std::optional<std::string> earlier = ledger.StampedFor(issuer, digest))
+        if (std::optional<std::string> earlier =
+                WithLedger(m_folder, [&](StampLedger& ledger) { return ledger.StampedFor(issuer, digest); }))
             return Reply(kSuccessPrefix + *earlier);
 
         if (!SealVerifies(root, MakeCadenaOriginal(doc)))
@@ -306,7 +319,8 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
 
         const std::string serieName = Utf8(serie);
         const std::optional<long long> start = settings.StartFor(serieName);
-        if (!start && !ledger.Balance(issuer, serieName))
+        if (!start &&
+            !WithLedger(m_folder, [&](StampLedger& ledger) { return ledger.Balance(issuer, serieName); }))
             throw Refusal{UnknownSerieText(m_folder, serieName)};
 
         // The stamp is made in full before it is counted: a failure on the way costs no stamp.
@@ -326,8 +340,11 @@ std::u16string StampingService::Stamp(std::u16string_view accountId, std::u16str
         const std::string stamped = DocumentText(doc.Handle());
 
         std::string earlier;
-        switch (ledger.TakeStamp(issuer, serieName, start.value_or(0), uuid, stampedAt, digest, stamped,
-                                 earlier)) {
+        const StampLedger::Take taken = WithLedger(m_folder, [&](StampLedger& ledger) {
+            return ledger.TakeStamp(issuer, serieName, start.value_or(0), uuid, stampedAt, digest, stamped,
+                                    earlier);
+        });
+        switch (taken) {
         case StampLedger::Take::NoneLeft:
             throw Refusal{std::string(kNoStampsLeftText) + " " + serieName};
         case StampLedger::Take::Earlier:
@@ -351,9 +368,8 @@ std::u16string StampingService::Balance(std::u16string_view accountId, std::u16s
         const StampSettings settings = LoadStampSettings(m_folder);
         CheckAccount(settings, accountId, accountWord);
         const std::string serieName = Utf8(serie);
-        const StampLedger::Lease lease = StampLedger::Lend(m_folder);
-        StampLedger& ledger = *lease;
-        std::optional<long long> left = ledger.Balance(Utf8(rfc), serieName);
+        std::optional<long long> left =
+            WithLedger(m_folder, [&](StampLedger& ledger) { return ledger.Balance(Utf8(rfc), serieName); });
         if (!left)
             left = settings.StartFor(serieName);
         if (!left)
@@ -363,7 +379,7 @@ std::u16string StampingService::Balance(std::u16string_view accountId, std::u16s
     } catch (const Refusal& r) {
         return Reply(r.text);
     } catch (const LedgerUnusable& e) {
-        return Reply(std::string(kLedgerUnusableText) + ": " + e.what());
+        return Reply(std::string(kLedgerUnusableQueryText) + ": " + e.what());
     } catch (const std::exception& e) {
         return Reply(std::string(kServiceErrorText) + ": " + e.what());
     }
@@ -378,15 +394,15 @@ std::u16string StampingService::Confirm(std::u16string_view companyKey, std::u16
             if (c == '_')
                 c = '-';
         const std::string serieName = Utf8(serie);
-        const StampLedger::Lease lease = StampLedger::Lend(m_folder);
-        StampLedger& ledger = *lease;
-        if (!ledger.Confirm(issuer, serieName, Utf8(uuid), LocalTimeText(std::time(nullptr))))
+        if (!WithLedger(m_folder, [&](StampLedger& ledger) {
+                return ledger.Confirm(issuer, serieName, Utf8(uuid), LocalTimeText(std::time(nullptr)));
+            }))
             throw Refusal{std::string(kUnknownStampText) + " " + serieName};
         return Reply(std::string(kSuccessPrefix) + "confirmado " + Utf8(uuid));
     } catch (const Refusal& r) {
         return Reply(r.text);
     } catch (const LedgerUnusable& e) {
-        return Reply(std::string(kLedgerUnusableText) + ": " + e.what());
+        return Reply(std::string(kLedgerUnusableQueryText) + ": " + e.what());
     } catch (const std::exception& e) {
         return Reply(std::string(kServiceErrorText) + ": " + e.what());
     }

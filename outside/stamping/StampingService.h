@@ -59,6 +59,9 @@ inline constexpr const char* kServiceErrorText =
 // either whether an earlier request of the same text was stamped.
 inline constexpr const char* kLedgerUnusableText =
     "Error 901: el servicio de timbrado no puede usar su libro de timbres y no timbró la solicitud";
+// The same for a query (a balance, a confirmation), which stamps nothing.
+inline constexpr const char* kLedgerUnusableQueryText =
+    "Error 901: el servicio de timbrado no puede usar su libro de timbres";
 
 inline constexpr std::time_t kMaxDocumentAge = 72 * 3600;
 // How far `fecha` may lie ahead of the service's clock: the issuer's clock may run a little fast.

@@ -18,13 +18,6 @@
 #include <optional>
 #include <thread>
 
-namespace {
-
-// The account word is sealed under the stamping client's key with this context.
-constexpr const char* kContextoPalabra = "TimbradoZLQ/Cuenta/Palabra";
-
-} // namespace
-
 ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std::string& rfc,
                                const ConsultaSaldo& consulta) {
     ReporteTimbres reporte;
@@ -125,8 +118,14 @@ std::string SinRespuesta(const ReporteTimbres& reporte) {
 }
 
 std::string SinTimbres(const ReporteTimbres& reporte) {
-    std::string texto =
-        reporte.sinRespuesta.empty() ? "Usted no dispone de timbrados para facturar." : SinRespuesta(reporte);
+    // A service that cannot use its ledger (a file of it another user's, say) knows nothing of the
+    // stamps left; its reply names the file and why.
+    const bool sinLibro = std::any_of(reporte.fallos.begin(), reporte.fallos.end(),
+                                      [](const std::string& f) { return f.rfind("Error 901", 0) == 0; });
+    std::string texto = !reporte.sinRespuesta.empty() ? SinRespuesta(reporte)
+                        : sinLibro ? "El servicio de timbrado no puede usar su libro de timbres: no se sabe "
+                                     "cuántos timbrados le quedan."
+                                   : "Usted no dispone de timbrados para facturar.";
     for (const std::string& fallo : reporte.fallos)
         texto += "\n" + fallo;
     return texto;
@@ -146,7 +145,7 @@ CuentaTimbrado LeeCuentaTimbrado() {
     cuenta.palabra = ini.ReadString("Cuenta", "Palabra", stamping::kDefaultAccountWord);
     if (SecretStore::IsSealed(cuenta.palabra)) {
         const SecretStore llaves(carpeta + "/" + stamping::kKeyFileName);
-        cuenta.palabra = llaves.Open(cuenta.palabra, kContextoPalabra);
+        cuenta.palabra = llaves.Open(cuenta.palabra, stamping::kAccountWordContext);
     }
     return cuenta;
 }

@@ -50,9 +50,10 @@ std::map<std::string, RespuestaSerie> ConsultaALaVez(const std::vector<std::stri
 ConsultaSaldo RespuestasDadas(std::map<std::string, RespuestaSerie> respuestas);
 
 // The warning of a query where no series answered with a balance: "Usted no dispone de timbrados
-// para facturar." and, a line each, the error texts the service gave instead (a file of the
-// service that cannot be read or written, say). When the service did not answer for some series,
-// it says so (SinRespuesta) in place of the first line.
+// para facturar." and, a line each, the error texts the service gave instead. When the service did
+// not answer for some series, it says so (SinRespuesta) in place of the first line; when it could
+// not use its ledger ("Error 901", a file of it that cannot be read or written), that no count is
+// known.
 std::string SinTimbres(const ReporteTimbres& reporte);
 // The line that names the series the service did not answer for; empty when it answered for all.
 std::string SinRespuesta(const ReporteTimbres& reporte);

@@ -8,6 +8,7 @@
 #include "IssueFiling.h"
 #include "IssueSealing.h"
 #include "ReadOnlyFolder.h"
+#include "StampBalance.h"
 #include "TQuery.h"
 #include "TransactionGuard.h"
 
@@ -337,4 +338,56 @@ TEST_F(FilingOrderTest, AnUnwritableFileSkipsTheOutputsThatNeedIt) {
                                                "installments", "txt"}));
     const std::string report = IssueFiling::FilingReport("La factura A1 fue timbrada", out);
     EXPECT_EQ(report.find("CFDAAA010101AAAA1"), std::string::npos) << report;
+}
+
+// The stamping account as people write it in the client's settings (a word from an editor of
+// Windows, in Latin-1; values in quotes; a byte order mark and CRLF lines): the program reads the
+// account the service expects, so the document is stamped; the file is written again only to seal
+// a word written in the clear, and then read the same.
+TEST_F(RoadFixture, TheStampingAccountIsReadAlikeByTheProgramAndTheService) {
+    const std::string file = home.File("Lib/TimbradoZLQ.ini");
+    const std::string service = ReadTextFile(file); // the road's series and service clock
+    const auto crlf = [](std::string text) {
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+            text.insert(at, "\r");
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::string id;
+        std::string word;
+    } cases[] = {
+        {"a word in Latin-1",
+         "[Cuenta]\nUsuario=KRT741122HX5\nPalabra=contrase\xF1"
+         "a\n" +
+             service,
+         "KRT741122HX5", "contraseña"},
+        {"values in quotes", "[Cuenta]\nUsuario=\"AAA010101AAA\"\nPalabra=\" dos palabras \"\n" + service,
+         "AAA010101AAA", " dos palabras "},
+        {"Latin-1 in single quotes", "[Cuenta]\nUsuario='ZU\xD1IGA'\nPalabra='a\xF1o'\n" + service, "ZUÑIGA",
+         "año"},
+        {"a byte order mark and CRLF lines",
+         crlf("\xEF\xBB\xBF[Cuenta]\nUsuario=KRT741122HX5\nPalabra=contraseña\n" + service), "KRT741122HX5",
+         "contraseña"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTextFile(file, c.text);
+        const CuentaTimbrado written = LeeCuentaTimbrado();
+        EXPECT_EQ(written.id, c.id);
+        EXPECT_EQ(written.palabra, c.word);
+        ASSERT_EQ(Run(roadtest::CashSnapshot()), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+        // The word is sealed where it was written; everything reads as it did.
+        const std::string sealed = ReadTextFile(file);
+        EXPECT_NE(sealed.find("Palabra=v1:"), std::string::npos) << sealed;
+        EXPECT_EQ(sealed.compare(0, 3, "\xEF\xBB\xBF") == 0, c.text.compare(0, 3, "\xEF\xBB\xBF") == 0);
+        EXPECT_EQ(sealed.find("\r\n") != std::string::npos, c.text.find("\r\n") != std::string::npos);
+        const CuentaTimbrado read = LeeCuentaTimbrado();
+        EXPECT_EQ(read.id, c.id);
+        EXPECT_EQ(read.palabra, c.word);
+        // Nothing left to seal: the next document is stamped and the file left as it is.
+        ASSERT_EQ(Run(roadtest::CashSnapshot()), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(ReadTextFile(file), sealed);
+    }
 }

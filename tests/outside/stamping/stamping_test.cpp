@@ -5,13 +5,17 @@
 #include "HeldDatabase.h"
 #include "HostileDocuments.h"
 #include "HugeFile.h"
+#include "TestProcess.h"
 #include "X509Certificate.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <latch>
 #include <regex>
@@ -353,7 +357,7 @@ TEST_F(StampingTest, DamagedSettingsAreNamedAndNeverWrittenOver) {
 
 // A ledger this user may not read or write is named in the reply: the engine would open one it may
 // only read and refuse just the stamp's write, in words that name no file. The reply says that
-// nothing was stamped.
+// the service cannot use its ledger (to a request, that it stamped nothing).
 TEST_F(StampingTest, ALedgerThatCannotBeReadOrWrittenIsNamedInTheReply) {
     const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
     bool made = false;
@@ -372,8 +376,8 @@ TEST_F(StampingTest, ALedgerThatCannotBeReadOrWrittenIsNamedInTheReply) {
         // No wait mends it, and nothing could be stamped through it: no "Error 900", which leaves a
         // document's stamp unknown.
         EXPECT_EQ(Balance("A"),
-                  "Error 901: el servicio de timbrado no puede usar su libro de timbres y no timbró la "
-                  "solicitud: No se puede abrir el libro de timbres " +
+                  "Error 901: el servicio de timbrado no puede usar su libro de timbres: No se puede abrir "
+                  "el libro de timbres " +
                       ledger + ": " + c.says);
     }
     ASSERT_EQ(::chmod(ledger.c_str(), 0644), 0);
@@ -385,8 +389,8 @@ TEST_F(StampingTest, ALedgerThatCannotBeReadOrWrittenIsNamedInTheReply) {
         WriteTextFile(file, "");
         ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
         EXPECT_EQ(Balance("A"),
-                  "Error 901: el servicio de timbrado no puede usar su libro de timbres y no timbró la "
-                  "solicitud: No se puede abrir el libro de timbres " +
+                  "Error 901: el servicio de timbrado no puede usar su libro de timbres: No se puede abrir "
+                  "el libro de timbres " +
                       ledger + ": no se puede escribir en su archivo " + file +
                       " (no tiene permiso de escritura)");
         std::filesystem::remove(file);
@@ -734,4 +738,186 @@ TEST_F(StampingTest, ImpossibleDatesAndTimesAreNeverRolledOver) {
                      "\"2026-02-30T10:00:00\" no es una fecha y hora");
     WriteSettings("[Series]\nA=100\n[Prueba]\nReloj=2028-02-29T10:00:00\n");
     EXPECT_EQ(Stamp(CallerRequest(SealedDocument())).find("no es una fecha y hora"), std::string::npos);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rows of a table of a ledger file read on its own: a copy of it without any "-wal" beside it.
+std::string RowsOfTheFileAlone(const std::string& ledger, const std::string& scratch,
+                               const std::string& sql) {
+    const std::string copy = scratch + "/solo.sqlite";
+    fs::remove(copy);
+    fs::copy_file(ledger, copy);
+    bool ok = false;
+    std::string rows = RunCommand("sqlite3 '" + copy + "' \"" + sql + "\" 2>&1", &ok);
+    fs::remove(copy);
+    return ok ? rows : "falló: " + rows;
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* kSessionVariable = "QUENTHORA_TEST_SESSION";
+
+} // namespace
+
+// A program's session: three stamps, and its end. Run as a process of its own by the test below;
+// it names its program folder in the file it is given.
+TEST(StampingChild, StampsThreeTimesAndEnds) {
+    const char* folderFile = std::getenv(kSessionVariable);
+    if (!folderFile)
+        GTEST_SKIP() << "only as the process of a stamping test";
+    auto* fixture = new StampingFixture; // its folder outlives the process, for the test to read
+    std::ofstream(folderFile) << fixture->Folder().Path();
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_EQ(fixture->Stamp(fixture->Another(n)).substr(0, 3), kOk);
+    ASSERT_EQ(CountOf(fixture->Balance("A")), 97);
+    // While it runs, the stamps are written ahead into the log.
+    ASSERT_TRUE(fs::exists(fixture->LibFolder() + "/TimbradoZLQ.sqlite-wal"));
+}
+
+// A program that ends closes its ledger with the log copied into it: the file alone (copied, backed
+// up or put on another machine without its "-wal") holds every stamp given, and no log is left.
+TEST(StampingEnd, TheLedgerFileAloneHoldsEveryStampOnceTheProgramEnds) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    TempFolder scratch;
+    const std::string folderFile = scratch.File("carpeta");
+    const int status = WaitForProcess(StartThisTestProgram(
+        "StampingChild.StampsThreeTimesAndEnds", {}, {std::string(kSessionVariable) + "=" + folderFile}));
+    ASSERT_TRUE(FileExists(folderFile));
+    const std::string folder = ReadTextFile(folderFile);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const std::string ledger = folder + "/Lib/TimbradoZLQ.sqlite";
+    EXPECT_FALSE(fs::exists(ledger + "-wal"));
+    EXPECT_FALSE(fs::exists(ledger + "-shm"));
+    EXPECT_EQ(RowsOfTheFileAlone(ledger, scratch.Path(), "SELECT count(*) FROM timbre"), "3\n");
+    EXPECT_EQ(RowsOfTheFileAlone(ledger, scratch.Path(), "SELECT disponibles FROM saldo"), "97\n");
+    fs::remove_all(folder);
+}
+
+namespace {
+
+constexpr const char* kLateQueryVariable = "QUENTHORA_TEST_LATE_QUERY";
+
+// The child's query thread, its ledger, and what it replied, for the handler that waits for it at
+// the end and reports.
+std::thread g_lateQuery;
+std::string g_lateLedger;
+std::string g_lateReply;
+std::string g_lateReport;
+
+void AwaitTheLateQuery() {
+    if (g_lateQuery.joinable())
+        g_lateQuery.join();
+    // The connection it gave back after the end is closed, not kept for a call that never comes.
+    std::ofstream(g_lateReport) << DescriptorsOn(g_lateLedger).size() << " " << g_lateReply;
+}
+
+} // namespace
+
+// The program that ends while a balance query it left waiting is still running (ConsultaALaVez
+// leaves it past its deadline): the query waits for a ledger another program holds, and ends after
+// the library's end of process. Run as a process of its own by the test below.
+TEST(StampingChild, EndsWhileABalanceQueryWaitsForTheLedger) {
+    const char* value = std::getenv(kLateQueryVariable);
+    if (!value)
+        GTEST_SKIP() << "only as the process of a stamping test";
+    const std::string text = value;
+    g_lateReport = text.substr(0, text.find('|'));
+    const std::string scratch = text.substr(text.find('|') + 1);
+    // Registered before the library is loaded: it runs after the library's own end of process.
+    std::atexit(AwaitTheLateQuery);
+    auto* fixture = new StampingFixture; // never destroyed: the process ends with the library loaded
+    std::ofstream(scratch + "/carpeta") << fixture->Folder().Path();
+    ASSERT_EQ(CountOf(fixture->Balance("A")), 100);
+    // Put in anew, so that the query opens it while another program holds it.
+    g_lateLedger = fixture->LibFolder() + "/TimbradoZLQ.sqlite";
+    RunCommand("sqlite3 '" + g_lateLedger + "' \"VACUUM INTO '" + g_lateLedger + ".copia'\"");
+    for (const char* side : {"-wal", "-shm"})
+        std::remove((g_lateLedger + side).c_str());
+    fs::rename(g_lateLedger + ".copia", g_lateLedger);
+    auto* held = new HeldDatabase(g_lateLedger, scratch, std::chrono::seconds(2));
+    ASSERT_TRUE(held->Held());
+    g_lateQuery = std::thread([fixture] { g_lateReply = fixture->Balance("A"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::exit(0);
+}
+
+// A request or balance thread still running when the program ends gives its ledger back into no
+// freed memory (under the address sanitizer a write after the end stops the process), and closes
+// it.
+TEST(StampingEnd, AQueryStillRunningWhenTheProgramEndsEndsCleanly) {
+    TempFolder scratch;
+    const std::string report = scratch.File("respuesta");
+    const pid_t child =
+        StartThisTestProgram("StampingChild.EndsWhileABalanceQueryWaitsForTheLedger", {},
+                             {std::string(kLateQueryVariable) + "=" + report + "|" + scratch.Path()});
+    ASSERT_GT(child, 0);
+    const int status = WaitForProcess(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ASSERT_TRUE(FileExists(report)) << "the query did not end";
+    EXPECT_EQ(ReadTextFile(report), "0 101 - 100 timbres disponibles");
+    if (FileExists(scratch.File("carpeta")))
+        fs::remove_all(ReadTextFile(scratch.File("carpeta")));
+}
+
+// Ledger files put in the ledger's place again and again while two requests of one process run:
+// the connections of the process are all on one file at a time, so the engine's log index of one
+// file is never cut short under a connection to another (SIGBUS). Replaced both ways: the file
+// alone (its log and index left beside it), and the three files. A request whose file is replaced
+// under it may fail (the log left beside the new file is another file's); the process goes on, and
+// once the files stay, requests are answered.
+TEST_F(StampingTest, ReplacingTheLedgerWhileTwoRequestsRunStopsNothing) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
+    ASSERT_EQ(Stamp(Another(0)).substr(0, 3), kOk);
+    const std::string spare = Folder().MakeFolder("repuesto") + "/TimbradoZLQ.sqlite";
+    RunCommand("sqlite3 '" + ledger + "' \"VACUUM INTO '" + spare + "'\"");
+    std::vector<std::u16string> requests;
+    for (int n = 1; n <= 12; ++n)
+        requests.push_back(Another(n));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<bool> stop = false;
+        std::atomic<int> answered = 0;
+        std::vector<std::thread> callers;
+        for (int t = 0; t < 2; ++t)
+            callers.emplace_back([&, t] {
+                for (size_t n = size_t(t); !stop; n += 2) {
+                    const std::string reply = n % 4 < 2 ? Stamp(requests[n % requests.size()]) : Balance("A");
+                    answered += reply.substr(0, 3) == kOk ? 1 : 0;
+                }
+            });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
+            const std::string next = ledger + ".nuevo";
+            fs::copy_file(spare, next, fs::copy_options::overwrite_existing);
+            if (round % 2 == 1)
+                for (const char* side : {"-wal", "-shm"})
+                    std::remove((ledger + side).c_str());
+            std::rename(next.c_str(), ledger.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        stop = true;
+        for (std::thread& caller : callers)
+            caller.join();
+        // The files stay now: a ledger put in whole, as a restore does.
+        for (const char* side : {"-wal", "-shm"})
+            std::remove((ledger + side).c_str());
+        fs::copy_file(spare, ledger + ".nuevo", fs::copy_options::overwrite_existing);
+        std::rename((ledger + ".nuevo").c_str(), ledger.c_str());
+        const bool after = Stamp(Another(20)).substr(0, 3) == kOk && CountOf(Balance("A")) == 98;
+        std::fprintf(stderr, "%d respuestas con timbres\n", answered.load());
+        std::_Exit(answered > 20 && after ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "too few requests answered, or none once the files stayed";
 }

@@ -659,6 +659,28 @@ TEST(StampBalance, AServiceThatDidNotAnswerIsNotOneWithoutStamps) {
         "le quedan.");
 }
 
+// A ledger the service cannot use (its log left by another user's program, which this user may not
+// write): the opening names the file and why, and says that no count is known, never that no
+// stamps are left.
+TEST_F(CompanyTest, ALedgerTheServiceCannotUseIsNamedAndNotCalledNoStamps) {
+    ASSERT_EQ(SaldoDelCliente("ABC010101XY1", "A").rfind("101", 0), 0u);
+    const std::string ledger = Home("Lib/TimbradoZLQ.sqlite");
+    // Put in anew, as at a program's start, beside the log the other program left.
+    fs::copy_file(ledger, ledger + ".copia");
+    fs::rename(ledger + ".copia", ledger);
+    ASSERT_TRUE(fs::exists(ledger + "-wal"));
+    ASSERT_EQ(::chmod((ledger + "-wal").c_str(), 0444), 0);
+    const ReporteTimbres reporte = ConsultaTimbres({"A"}, "ABC010101XY1", SaldoDelCliente);
+    ::chmod((ledger + "-wal").c_str(), 0644);
+    EXPECT_FALSE(reporte.reportado);
+    EXPECT_EQ(SinTimbres(reporte),
+              "El servicio de timbrado no puede usar su libro de timbres: no se sabe cuántos timbrados le "
+              "quedan.\nError 901: el servicio de timbrado no puede usar su libro de timbres: No se puede "
+              "abrir el libro de timbres " +
+                  ledger + ": no se puede escribir en su archivo " + ledger +
+                  "-wal (no tiene permiso de escritura)");
+}
+
 // The series are asked side by side: a slow service costs one wait, not one per series; a series
 // that does not answer by the deadline counts as not answered, and what a client raised is raised
 // again where its series is read. Meanwhile the caller's events run every few tens of milliseconds.
