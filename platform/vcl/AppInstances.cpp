@@ -17,11 +17,22 @@
 
 namespace {
 
-// One name per installation and user: two installations may run side by side.
-QString GuardName(const std::string& scope) {
-    const QString folder = QFileInfo(vcl::Q(scope)).absoluteFilePath();
-    const QByteArray hash =
-        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+// One name per installation, user and desktop session (its runtime folder): two installations may
+// run side by side, and a start reaches only the program of its own session, which holds the lock
+// it finds there. The folder is named as it really is: a trailing slash, a "..", or a link to it
+// is the same installation.
+QString RealPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : real;
+}
+
+QString GuardName(const std::string& scope, const QString& runtimeFolder) {
+    const QString session = RealPath(runtimeFolder) + QChar(0) + RealPath(vcl::Q(scope));
+    const QByteArray hash = QCryptographicHash::hash(session.toUtf8(),
+                                                     QCryptographicHash::Sha1)
+                                .toHex()
+                                .left(16);
     return QStringLiteral("quenthora-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
 }
 
@@ -43,11 +54,12 @@ bool TAppInstances::Check(const std::string& scope, const std::vector<std::strin
     vcl::EnsureQtApplication();
     if (m_lock)
         return true;
-    const QString name = GuardName(scope);
-    // The user's own runtime folder: nobody else can take the lock's place there.
+    // The user's own runtime folder (one per desktop session): nobody else can take the lock's
+    // place there.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
+    const QString name = GuardName(scope, folder);
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(name + ".lock"));
     // A lock left by an instance that no longer runs is taken over.
     if (!lock->tryLock(0)) {

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Forms.h"
+#include "ProgramFolder.h"
 #include "VclPrivate.h"
 
 #include <QApplication>
@@ -251,6 +252,12 @@ public:
     }
 };
 
+// A dialog given no folder opens in the program folder, every time: Qt's own would open in the
+// folder the last dialog of the session ended in.
+QString ProgramDialogFolder() {
+    return vcl::Q(ProgramFolder());
+}
+
 // Qt's own dialog, in the program's Spanish whatever the desktop's language.
 void UseProgramLanguage(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -265,14 +272,15 @@ bool RunFileDialog(const FileDialogOptions& options, std::string& path, QFileDia
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!options.filter.empty())
         dialog.setNameFilter(vcl::Q(QtFileFilter(options.filter)));
+    const QFileInfo info(vcl::Q(options.fileName));
     if (!options.initialDir.empty())
         dialog.setDirectory(vcl::Q(options.initialDir));
-    if (!options.fileName.empty()) {
-        const QFileInfo info(vcl::Q(options.fileName));
-        if (options.initialDir.empty() && !info.path().isEmpty() && info.path() != ".")
-            dialog.setDirectory(info.path());
+    else if (!options.fileName.empty() && !info.path().isEmpty() && info.path() != ".")
+        dialog.setDirectory(info.path());
+    else
+        dialog.setDirectory(ProgramDialogFolder());
+    if (!options.fileName.empty())
         dialog.selectFile(info.fileName());
-    }
     if (!options.defaultExt.empty())
         dialog.setDefaultSuffix(vcl::Q(options.defaultExt));
     StackOverProgram(&dialog);
@@ -293,7 +301,7 @@ bool QtDialogs::SaveFile(const FileDialogOptions& options, std::string& path) {
 
 bool QtDialogs::SelectFolder(const std::string& caption, std::string& path) {
     vcl::EnsureQtApplication();
-    QFileDialog dialog(ActiveWindow(), vcl::Q(caption), vcl::Q(path));
+    QFileDialog dialog(ActiveWindow(), vcl::Q(caption), path.empty() ? ProgramDialogFolder() : vcl::Q(path));
     UseProgramLanguage(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

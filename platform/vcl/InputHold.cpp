@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
@@ -129,16 +130,36 @@ public:
         if (event->type() == QEvent::MouseButtonRelease &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             PutOffCloseOf(
-                ClosedBy(TriggerAt(watched, static_cast<QMouseEvent*>(event)->position().toPoint())));
+                ClosedBy(TriggerUnder(watched, static_cast<QMouseEvent*>(event)->position().toPoint())));
         return true;
     }
 
-    // The command a click at `at` of `widget` would run: a menu bar's item, a tool button's action,
-    // a button.
-    static QObject* TriggerAt(QObject* watched, QPoint at) {
-        if (auto* bar = qobject_cast<QMenuBar*>(watched))
+    // The command a click at `at` of `watched` would run. The window system's click comes to the
+    // top-level window first, and stopped there it never reaches the widget under the mouse: that
+    // widget is found here, and it or a widget holding it (a button's label) names the command.
+    static QObject* TriggerUnder(QObject* watched, QPoint at) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (qobject_cast<QWindow*>(watched) && (widget = TopLevelOf(watched)))
+            if (QWidget* under = widget->childAt(at)) {
+                at = under->mapFrom(widget, at);
+                widget = under;
+            }
+        for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
+            if (QObject* trigger = TriggerAt(widget, at))
+                return trigger;
+            at = widget->mapToParent(at);
+        }
+        return nullptr;
+    }
+
+    // The command a click at `at` of `widget` would run: a menu's or a menu bar's item, a tool
+    // button's action, a button.
+    static QObject* TriggerAt(QWidget* widget, QPoint at) {
+        if (auto* bar = qobject_cast<QMenuBar*>(widget))
             return bar->actionAt(at);
-        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            return menu->actionAt(at);
+        auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!button || !button->rect().contains(at))
             return nullptr;
         if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->defaultAction())

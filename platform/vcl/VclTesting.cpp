@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +22,7 @@
 #include <QThread>
 #include <QToolBar>
 #include <QToolTip>
+#include <QWindow>
 
 namespace VclTesting {
 
@@ -104,6 +107,41 @@ void Key(TControl* control, uint16_t key, TShiftState shift) {
 
 void Click(TControl* control) {
     QTest::mouseClick(control->Widget(), Qt::LeftButton);
+}
+
+namespace {
+
+bool ClickAt(QWidget* widget, QPoint at) {
+    if (!widget || !widget->isVisible() || !widget->rect().contains(at))
+        return false;
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window)
+        return false;
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
+    return true;
+}
+
+} // namespace
+
+bool ClickInWindow(TControl* control) {
+    return control && ClickAt(control->Widget(), control->Widget()->rect().center());
+}
+
+bool ClickInWindow(TToolBar* bar, TAction* action) {
+    auto* tools = qobject_cast<QToolBar*>(bar->Widget());
+    QWidget* button = tools ? tools->widgetForAction(action->QtAction()) : nullptr;
+    return button && ClickAt(button, button->rect().center());
+}
+
+bool ClickInWindow(TMenuItem* item) {
+    for (QObject* shown : item->QtAction()->associatedObjects()) {
+        if (auto* bar = qobject_cast<QMenuBar*>(shown); bar && bar->isVisible())
+            return ClickAt(bar, bar->actionGeometry(item->QtAction()).center());
+        if (auto* menu = qobject_cast<QMenu*>(shown); menu && menu->isVisible())
+            return ClickAt(menu, menu->actionGeometry(item->QtAction()).center());
+    }
+    return false;
 }
 
 void CloseBox(TForm* form) {

@@ -7,6 +7,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Graphics.h"
+#include "Menus.h"
 
 #include <functional>
 #include <string>
@@ -31,6 +32,14 @@ void Key(TControl* control, uint16_t key, TShiftState shift = {});
 
 // Clicks the control with the left mouse button, at its centre.
 void Click(TControl* control);
+
+// A left click as the window system delivers it: a press and a release sent to the top-level window
+// at the place, through the application's event filters, which the window hands on to the widget
+// under the mouse. On the control's centre; on the centre of a tool bar's button of the action; on a
+// menu item where it shows (its menu bar, or its menu once open). False when the place shows nowhere.
+bool ClickInWindow(TControl* control);
+bool ClickInWindow(TToolBar* bar, TAction* action);
+bool ClickInWindow(TMenuItem* item);
 
 // The window manager's close box of the window (its close request).
 void CloseBox(TForm* form);

@@ -326,6 +326,66 @@ FileDialogListing ListInFileDialog(const std::string& folder, const std::vector<
 
 } // namespace
 
+// A file or folder dialog given no folder opens in the program folder, the second of a session as
+// the first (Qt's own would open where the last one ended: in certikey/ after a key was chosen); a
+// dialog given a folder, or a file with its folder, opens there.
+TEST_F(VclTest, FileDialogsGivenNoFolderOpenInTheProgramFolderEveryTime) {
+    TempFolder home;
+    const std::string certikey = home.MakeFolder("certikey");
+    WriteTextFile(certikey + "/a.key", "k");
+    WriteTextFile(certikey + "/a.cer", "c");
+    const std::string otra = home.MakeFolder("otra");
+    struct ProgramFolderAt {
+        explicit ProgramFolderAt(const std::string& folder) { setenv("QUENTHORA_HOME", folder.c_str(), 1); }
+        ~ProgramFolderAt() { unsetenv("QUENTHORA_HOME"); }
+    } programFolder(home.Path());
+    QtDialogs qt;
+    DialogService* previous = SetDialogService(&qt);
+    enum class Kind { Open, Save, Folder };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::string initialDir, fileName;
+        std::string opens; // the folder the dialog shows first
+    };
+    const Case cases[] = {
+        {"the key, the session's first dialog", Kind::Open, "", "", home.Path()},
+        {"the certificate, after the key was chosen in certikey", Kind::Open, "", "", home.Path()},
+        {"a file saved", Kind::Save, "", "borrador.isf", home.Path()},
+        {"a folder", Kind::Folder, "", "", home.Path()},
+        {"a dialog that keeps the file chosen before", Kind::Open, "", certikey + "/a.key", certikey},
+        {"a dialog given its folder", Kind::Open, otra, "", otra},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown;
+        // The user looks, then goes into certikey and chooses there.
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath().toStdString();
+            dialog->setDirectory(QString::fromStdString(certikey));
+            dialog->selectFile(QString::fromStdString(c.kind == Kind::Folder ? certikey : certikey + "/a.cer"));
+            dialog->accept();
+        });
+        FileDialogOptions options;
+        options.title = "Abrir";
+        options.initialDir = c.initialDir;
+        options.fileName = c.fileName;
+        std::string path = c.fileName;
+        const bool chosen = c.kind == Kind::Open   ? qt.OpenFile(options, path)
+                            : c.kind == Kind::Save ? qt.SaveFile(options, path)
+                                                   : qt.SelectFolder("Carpeta", path);
+        EXPECT_TRUE(chosen);
+        if (shown.empty()) {
+            ADD_FAILURE() << "no file dialog showed";
+            continue;
+        }
+        EXPECT_EQ(std::filesystem::canonical(shown), std::filesystem::canonical(c.opens));
+    }
+    SetDialogService(previous);
+}
+
 TEST_F(VclTest, FileDialogWritesModificationDatesAndTheirHeadingInSpanish) {
     TempFolder folder;
     const std::string file = folder.File("factura.xml");

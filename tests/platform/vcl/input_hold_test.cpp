@@ -2,8 +2,10 @@
 // events, but the user's clicks and keys, the windows' closes, the timers and the freeing of windows
 // wait for its end.
 
+#include "ActnList.h"
 #include "ExtCtrls.h"
 #include "InputHold.h"
+#include "Menus.h"
 #include "StdCtrls.h"
 #include "VclTestFixture.h"
 #include "VclTesting.h"
@@ -17,6 +19,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 TEST_F(VclTest, WhileHeldTheUsersClicksAndKeysDoNothing) {
@@ -247,4 +250,131 @@ TEST_F(VclTest, AClosingCommandClickedWhileHeldClosesItsWindowAfterwards) {
     VclTesting::WaitUntil([] { return false; }, 200);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(clicks, 0);
+}
+
+// The window system's click comes to the top-level window first, at the place of the mouse: a
+// closing command clicked so while held (a button, a menu bar's item, a tool bar's button, an entry
+// of a menu that was open when the hold began) closes its window once the hold ends, and another
+// command clicked beside it stays refused. Without a hold the same clicks run their commands.
+TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAfterwards) {
+    // The clicks on the closing command and on another one, and what opens their menu first.
+    struct Clicks {
+        std::function<bool()> salir, otro, openMenu;
+    };
+    struct Case {
+        const char* what;
+        std::function<Clicks(TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro)> place;
+    };
+    const auto item = [](TComponent* owner, const char* caption, const TNotifyEvent& click) {
+        auto* made = new TMenuItem(owner);
+        made->SetCaption(caption);
+        made->OnClick = click;
+        return made;
+    };
+    const Case cases[] = {
+        {"a button",
+         [](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             auto* exit = new TButton(window);
+             exit->SetParent(window);
+             exit->SetBounds(10, 40, 100, 30);
+             exit->OnClick = salir;
+             vcl::ClosesWindow(exit, window);
+             auto* other = new TButton(window);
+             other->SetParent(window);
+             other->SetBounds(120, 40, 100, 30);
+             other->OnClick = otro;
+             return Clicks{[exit] { return VclTesting::ClickInWindow(exit); },
+                           [other] { return VclTesting::ClickInWindow(other); }, {}};
+         }},
+        {"a menu bar's item",
+         [item](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             auto* menu = new TMainMenu(window);
+             window->SetMenu(menu);
+             TMenuItem* other = item(menu, "&Otro", otro);
+             TMenuItem* exit = item(menu, "&Salir", salir);
+             menu->Items()->Add(other);
+             menu->Items()->Add(exit);
+             vcl::ClosesWindow(exit, window);
+             return Clicks{[exit] { return VclTesting::ClickInWindow(exit); },
+                           [other] { return VclTesting::ClickInWindow(other); }, {}};
+         }},
+        {"a tool bar's button",
+         [](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             auto* actions = new TActionList(window);
+             TAction* exit = actions->Add("Salir", "Salir");
+             exit->OnExecute = salir;
+             TAction* other = actions->Add("Otro", "Otro");
+             other->OnExecute = otro;
+             auto* tools = new TToolBar(window);
+             tools->SetShowCaptions(true);
+             tools->AddAction(other);
+             tools->AddAction(exit);
+             vcl::ClosesWindow(exit, window);
+             return Clicks{[tools, exit] { return VclTesting::ClickInWindow(tools, exit); },
+                           [tools, other] { return VclTesting::ClickInWindow(tools, other); }, {}};
+         }},
+        {"an entry of an open menu",
+         [item](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             auto* menu = new TMainMenu(window);
+             window->SetMenu(menu);
+             TMenuItem* archivo = item(menu, "&Archivo", {});
+             menu->Items()->Add(archivo);
+             TMenuItem* other = item(menu, "&Otro", otro);
+             TMenuItem* exit = item(menu, "&Salir", salir);
+             archivo->Add(other);
+             archivo->Add(exit);
+             vcl::ClosesWindow(exit, window);
+             return Clicks{[exit] { return VclTesting::ClickInWindow(exit); },
+                           [other] { return VclTesting::ClickInWindow(other); },
+                           [archivo] { return VclTesting::ClickInWindow(archivo); }};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* window = new TForm(app.get());
+        window->SetClientWidth(400);
+        window->SetClientHeight(200);
+        int closes = 0;
+        int clicks = 0;
+        window->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+        const Clicks click = c.place(window, [&](TObject*) { window->Close(); }, [&](TObject*) { ++clicks; });
+        const auto openMenu = [&] {
+            if (click.openMenu) {
+                ASSERT_TRUE(click.openMenu());
+                VclTesting::ProcessEvents();
+            }
+        };
+        window->Show();
+        VclTesting::ProcessEvents();
+        // Without a hold the click lands on its command.
+        openMenu();
+        ASSERT_TRUE(click.otro());
+        VclTesting::ProcessEvents();
+        ASSERT_EQ(clicks, 1);
+        openMenu();
+        {
+            const TInputHold hold(window);
+            EXPECT_TRUE(click.otro());
+            EXPECT_TRUE(click.salir());
+            EXPECT_TRUE(click.salir());
+            VclTesting::ProcessEvents();
+            EXPECT_EQ(closes, 0);
+            EXPECT_TRUE(window->Visible());
+        }
+        EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 1; }));
+        VclTesting::WaitUntil([] { return false; }, 200);
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(window->Visible());
+        // The menu left open under the hold goes; then, without a hold, the command runs at once.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        window->Show();
+        VclTesting::ProcessEvents();
+        openMenu();
+        ASSERT_TRUE(click.salir());
+        VclTesting::ProcessEvents();
+        EXPECT_EQ(closes, 2);
+        delete window;
+    }
 }

@@ -33,7 +33,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -797,8 +796,9 @@ TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOn
     }
 }
 
-// "Salir" pressed while the opening waits for the service ends the run once the opening is done,
-// as the window's close box does; nothing else pressed meanwhile runs.
+// "Salir" clicked with the mouse (the click the window system delivers to the window) while the
+// opening waits for the service ends the run once the opening is done, as the window's close box
+// does; nothing else pressed meanwhile runs.
 TEST_F(CompanyTest, SalirPressedWhileTheOpeningWaitsEndsTheRunAfterwards) {
     m_names["ABC010101XY1"] = "EMPRESA";
     AddCompanies({{"ABC010101XY1", "EMPRESA"}});
@@ -814,7 +814,7 @@ TEST_F(CompanyTest, SalirPressedWhileTheOpeningWaitsEndsTheRunAfterwards) {
         if (++ticks == 1)
             Form18->Show();
         if (ticks == 3) {
-            QTest::mouseClick(Form18->BitBtn5->Widget(), Qt::LeftButton);
+            EXPECT_TRUE(VclTesting::ClickInWindow(Form18->BitBtn5));
             ended = app->Terminated();
         }
         Application->ProcessMessages();

@@ -22,6 +22,8 @@
 #include "VKTN_ZLQ.h"
 
 #include "Exceptions.h"
+#include "InputHold.h"
+#include "VclTesting.h"
 
 #include <filesystem>
 #include <functional>
@@ -479,6 +481,74 @@ TEST_F(MainWindowTest, SalirClosesThroughTheQuitTimer) {
     Form1->Timer1->OnTimer(Form1->Timer1);
     EXPECT_FALSE(Form1->Timer1->Enabled());
     EXPECT_TRUE(app->Terminated());
+}
+
+// "Salir" clicked with the mouse while a document waits, on the menu bar or on the tool bar, as the
+// window system delivers the click (to the window, at the item's place): the window closes once
+// the wait ends, as its close box does, which starts the quit sequence; the item beside it clicked
+// meanwhile runs nothing. Without a wait the same click is the user's "Salir".
+TEST_F(MainWindowTest, SalirClickedWhileADocumentWaitsClosesTheWindowAfterwards) {
+    struct Case {
+        const char* what;
+        std::function<bool()> salir, otro;
+    };
+    // The window is made anew for each case: the items are found in the window of the moment.
+    const auto enLaBarra = [](TAction* TForm1::*accion) {
+        return [accion] { return VclTesting::ClickInWindow(Form1->ActionToolBar1, Form1->*accion); };
+    };
+    const auto enElMenu = [](const std::string& caption) {
+        return [caption] {
+            TMenuItem* raiz = Form1->ActionMainMenuBar1->Items();
+            for (int i = 0; i < raiz->Count(); ++i)
+                if (raiz->Items(i)->Caption() == caption)
+                    return VclTesting::ClickInWindow(raiz->Items(i));
+            return false;
+        };
+    };
+    const Case cases[] = {
+        {"the menu bar's Salir", enElMenu("&Salir"), enElMenu("?")},
+        {"the tool bar's Salir", enLaBarra(&TForm1::Action14), enLaBarra(&TForm1::Action13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        int otros = 0;
+        for (TAction* a : {Form1->Action9, Form1->Action13})
+            a->OnExecute = [&otros](TObject*) { ++otros; };
+        Form1->Show();
+        VclTesting::ProcessEvents();
+        ASSERT_TRUE(c.otro());
+        VclTesting::ProcessEvents();
+        ASSERT_EQ(otros, 1) << "the click lands on the item";
+        {
+            const TInputHold espera(Form1);
+            EXPECT_TRUE(c.otro());
+            EXPECT_TRUE(c.salir());
+            VclTesting::ProcessEvents();
+            EXPECT_EQ(Form1->Caption(), "Quenthora");
+            EXPECT_FALSE(Form1->Timer1->Enabled());
+        }
+        EXPECT_TRUE(VclTesting::WaitUntil([] {
+            return Form1->Caption() == "Quenthora -- Cerrando... Espere mientras se liberan recursos";
+        }));
+        EXPECT_EQ(otros, 1);
+        EXPECT_TRUE(Form1->Timer1->Enabled());
+        Form1->Timer1->OnTimer(Form1->Timer1);
+        EXPECT_TRUE(app->Terminated());
+    }
+    // Without a wait the click is "Salir" itself: its quit timer starts.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Form1->Show();
+        VclTesting::ProcessEvents();
+        ASSERT_TRUE(c.salir());
+        VclTesting::ProcessEvents();
+        EXPECT_TRUE(Form1->Timer1->Enabled());
+        EXPECT_EQ(Form1->Caption(), "Quenthora");
+    }
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowKeepsItAndStartsTheQuitSequence) {
