@@ -6,6 +6,7 @@
 // resources; R + 1 .. R + I the pictures; R + I + 1 .. R + I + P the pages; then the catalog.
 
 #include "DateTime.h"
+#include "FileAccess.h"
 #include "Exceptions.h"
 #include "FileContents.h"
 #include "Format.h"
@@ -249,5 +250,5 @@ void TPrintPDF::EndDoc() {
     WriteLine(m_file, "%%EOF");
     // Through a new file renamed into place: a failed save leaves an earlier file whole.
     if (!ReplaceFileContents(FileName, m_file))
-        throw Exception("No se puede escribir el archivo " + FileName + ": " + std::strerror(errno));
+        throw Exception("No se puede escribir el archivo " + FileName + ": " + SystemErrorCause(errno));
 }
