@@ -112,8 +112,9 @@ void BuildQrBitmap(const std::string& xmlFile, const std::string& bmpFile, std::
     const QrFields fields = QrFieldsFromXmlText(document.XML());
     // A failed drawing must not go unnoticed: the bitmap of the issuer's previous document would
     // be printed on this one.
-    const int drawn = FullQRCode(kAutoFit, kVersion, kWhite, kBlack, fields.Text().c_str(), kLevelM, kQuietZone,
-                                 kModulePixels, kModulePixels, kBitmapPixels, kBitmapPixels, bmpFile.c_str());
+    const int drawn =
+        FullQRCode(kAutoFit, kVersion, kWhite, kBlack, fields.Text().c_str(), kLevelM, kQuietZone,
+                   kModulePixels, kModulePixels, kBitmapPixels, kBitmapPixels, bmpFile.c_str());
     // A file the library could not write leaves the system's cause in errno (a full disk, a folder
     // that does not exist); the other failures are the code's own.
     if (drawn == QRCODELIB_CANNOT_WRITE)

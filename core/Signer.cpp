@@ -110,7 +110,8 @@ void WriteWhole(const std::string& path, const std::vector<std::string_view>& pi
         }
     }
     if (close(fd) != 0)
-        throw ESealStep("no se pudo escribir el archivo sellado \"" + path + "\": " + SystemErrorCause(errno));
+        throw ESealStep("no se pudo escribir el archivo sellado \"" + path +
+                        "\": " + SystemErrorCause(errno));
 }
 
 // The certificate number the sealer accepts: the digits its serial holds, one ASCII digit a byte.
@@ -438,9 +439,10 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
         std::string seal = key->SignBase64(cadena, DigestAlgorithm::Sha1);
         // A key this short opens, and no retry makes its seal longer.
         if (seal.size() < MinimumSealLength)
-            throw ESealStep("la llave \"" + KeyFile + "\" es demasiado corta (" + std::to_string(key->Bits()) +
-                            " bits): su sello tiene " + std::to_string(seal.size()) +
-                            " caracteres y se necesitan al menos " + std::to_string(MinimumSealLength) +
+            throw ESealStep("la llave \"" + KeyFile + "\" es demasiado corta (" +
+                            std::to_string(key->Bits()) + " bits): su sello tiene " +
+                            std::to_string(seal.size()) + " caracteres y se necesitan al menos " +
+                            std::to_string(MinimumSealLength) +
                             "; use la llave de su certificado de sello digital");
 
         if (certificateFailure) {

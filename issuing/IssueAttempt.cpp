@@ -4,10 +4,10 @@
 
 #include "JournalInternal.h"
 
-#include "FileAccess.h"
 #include "Digest.h"
 #include "ErrorCause.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueFiling.h"

@@ -162,7 +162,8 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
     }
     CloseEntry(*company.session, company.companyKey, entry.serie, entry.folio);
     const TOutputChoice choice = OutputChoiceOf(plan);
-    out.outputs.push_back({entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(choice), MadeFiles(choice)});
+    out.outputs.push_back(
+        {entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(choice), MadeFiles(choice)});
     return true;
 }
 

@@ -3,8 +3,8 @@
 
 #include "JournalInternal.h"
 
-#include "FileAccess.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

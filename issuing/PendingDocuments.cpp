@@ -3,8 +3,8 @@
 
 #include "JournalInternal.h"
 
-#include "FileAccess.h"
 #include "ErrorCause.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "StoredDocumentPath.h"
 

@@ -1,7 +1,7 @@
 #include "StoredDocumentPath.h"
 
-#include "FileAccess.h"
 #include "CompanyTables.h"
+#include "FileAccess.h"
 #include "Format.h"
 #include "OpenGuard.h"
 #include "ProgramFolder.h"

@@ -1,9 +1,9 @@
 #include "Unit12.h"
 
-#include "FileAccess.h"
 #include "ChildWindows.h"
 #include "DialogService.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "Format.h"
 #include "IniFiles.h"
 #include "PersonalizationFile.h"

@@ -1,8 +1,8 @@
 #include "CoiPolicy.h"
 
-#include "FileAccess.h"
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IniFiles.h"

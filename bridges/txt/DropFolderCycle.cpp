@@ -513,7 +513,7 @@ bool TCicloTXT::Copia(const std::string& folder, const std::string& fileName) {
     const std::string ruta = (destino / fileName).string();
     const bool copiada = !ec && ReplaceFileContents(ruta, m_buffer, std::nullopt, true);
     if (!copiada)
-        Anota("¡No se pudo guardar la copia " + ruta + "!: " + (ec ? SystemErrorCause(ec) : SystemErrorCause(errno)),
+        Anota("¡No se pudo guardar la copia " + ruta + "!: " + SystemErrorCause(ec ? ec.value() : errno),
               fileName);
     return copiada;
 }
@@ -533,7 +533,7 @@ bool TCicloTXT::Aparta(const std::string& folder, const std::string& fileName) {
         if (bytes && ReplaceFileContents(hacia, *bytes, std::nullopt, true) && ::unlink(desde.c_str()) == 0)
             return true;
     }
-    Anota("¡No se pudo mover el archivo a " + hacia + "!: " + (ec ? SystemErrorCause(ec) : SystemErrorCause(errno)),
+    Anota("¡No se pudo mover el archivo a " + hacia + "!: " + SystemErrorCause(ec ? ec.value() : errno),
           fileName);
     return false;
 }

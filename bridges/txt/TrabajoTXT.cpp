@@ -1,7 +1,7 @@
 #include "TrabajoTXT.h"
 
-#include "FileAccess.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "JournalInternal.h"
 
@@ -110,7 +110,8 @@ TTrabajoTXT::TTrabajoTXT(const std::string& carpetaOrigen, const std::string& ca
         fs::create_directories(carpeta, ec);
         if (ec) {
             ::close(fd);
-            throw Exception("No se pudo crear la carpeta de trabajo " + carpeta + ": " + SystemErrorCause(ec));
+            throw Exception("No se pudo crear la carpeta de trabajo " + carpeta + ": " +
+                            SystemErrorCause(ec));
         }
         m_candado = fd;
         m_numero = n;

@@ -1,7 +1,7 @@
 #include "PrivateMemoryFile.h"
 
-#include "FileAccess.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -6,8 +6,8 @@
 // resources; R + 1 .. R + I the pictures; R + I + 1 .. R + I + P the pages; then the catalog.
 
 #include "DateTime.h"
-#include "FileAccess.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "ZlibDeflate.h"

@@ -275,8 +275,9 @@ TEST_F(SignerTest, KeyThatDoesNotOpenShowsItsMessageAndWritesNothing) {
                  {"empty password", id.keyFile, ""},
                  {"certificate given as key", id.certificateFile, id.password},
                  {"unencrypted PEM key", id.keyPemFile, id.password},
-                 {"not a key", junk, id.password},
-                 {"missing file", m_tmp.File("missing.key"), id.password}};
+                 {"not a key", junk, id.password}};
+    // (A key file that cannot be read, a missing one included, is no fault of its password: it is
+    // named with its cause, FailuresThatAreNotTheKeySayWhatFailedAndWhere.)
     std::string text = Invoice(Party{}, Party{}, id.number);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,15 +393,16 @@ TEST_F(SignerTest, FailuresThatAreNotTheKeySayWhatFailedAndWhere) {
         {"disk full", [](TSigner& t) { t.SetXmlFile("/dev/full"); },
          "no se pudo escribir el archivo sellado \"/dev/full\": no queda espacio en el disco"},
         {"read-only folder", [&](TSigner& t) { t.SetXmlFile(readOnly + "/out.xml"); },
-         "no se pudo crear el archivo sellado \"" + readOnly +
-             "/out.xml\": permiso denegado"},
+         "no se pudo crear el archivo sellado \"" + readOnly + "/out.xml\": permiso denegado"},
         {"missing folder", [&](TSigner& t) { t.SetXmlFile(m_tmp.File("no/out.xml")); },
-         "no se pudo crear el archivo sellado \"" + m_tmp.File("no/out.xml") + "\": el archivo o su carpeta no existe"},
+         "no se pudo crear el archivo sellado \"" + m_tmp.File("no/out.xml") +
+             "\": el archivo o su carpeta no existe"},
         {"a file where a folder should be", [&](TSigner& t) { t.SetXmlFile(aFile + "/out.xml"); },
          "no se pudo crear el archivo sellado \"" + aFile +
              "/out.xml\": una parte de la ruta no es una carpeta"},
         {"missing certificate", [&](TSigner& t) { t.SetCertificateFile(m_tmp.File("falta.cer")); },
-         "no se pudo leer el certificado \"" + m_tmp.File("falta.cer") + "\": el archivo o su carpeta no existe"},
+         "no se pudo leer el certificado \"" + m_tmp.File("falta.cer") +
+             "\": el archivo o su carpeta no existe"},
         {"a folder in the certificate's place", [&](TSigner& t) { t.SetCertificateFile(readOnly); },
          "no se pudo leer el certificado \"" + readOnly + "\": la ruta es una carpeta"},
         // A key file that cannot be read is no fault of its password.
@@ -410,7 +412,8 @@ TEST_F(SignerTest, FailuresThatAreNotTheKeySayWhatFailedAndWhere) {
          "no se pudo leer la llave \"" + readOnly + "\": la ruta es una carpeta"},
         {"missing stylesheet",
          [&](TSigner&) { fs::rename(m_tmp.File("ostring.xsl"), m_tmp.File("aside.xsl")); },
-         "no se pudo leer la hoja de transformación \"" + stylesheet + "\": el archivo o su carpeta no existe"},
+         "no se pudo leer la hoja de transformación \"" + stylesheet +
+             "\": el archivo o su carpeta no existe"},
         {"text not well-formed", [](TSigner& t) { t.SetXmlText("<cfdi:Comprobante sello=\"\""); },
          "el documento por sellar no es XML bien formado"},
         {"not a CFDI", [](TSigner& t) { t.SetXmlText("<Comprobante sello=\"\" certificado=\"\"/>"); },
@@ -451,7 +454,16 @@ TEST_F(SignerTest, AKeyOrCertificateThisUserMayNotReadIsNamedWithItsCause) {
     const std::string certificate = m_tmp.File("certificado.cer");
     fs::copy_file(id.keyFile, key);
     fs::copy_file(id.certificateFile, certificate);
-    ASSERT_EQ(::chmod(m_tmp.Path().c_str(), 0755), 0); // the other user reaches the files
+    // The other user reaches both files, and reads them unless a case takes that away.
+    ASSERT_EQ(::chmod(m_tmp.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(certificate.c_str(), 0644), 0);
+    const auto preparedHere = [&] {
+        TSigner t = Prepared(id, text);
+        t.SetKeyFile(key);
+        t.SetCertificateFile(certificate);
+        return t;
+    };
     const std::string keyCause = "no se pudo leer la llave \"" + key + "\": permiso denegado";
     const std::string certificateCause =
         "no se pudo leer el certificado \"" + certificate + "\": permiso denegado";
@@ -472,8 +484,7 @@ TEST_F(SignerTest, AKeyOrCertificateThisUserMayNotReadIsNamedWithItsCause) {
     } cases[] = {
         {"sealing with the key", key,
          [&] {
-             TSigner t = Prepared(id, text);
-             t.SetKeyFile(key);
+             TSigner t = preparedHere();
              return outcome(t.Sign(0), t);
          },
          failed + keyCause + "|"},
@@ -489,8 +500,7 @@ TEST_F(SignerTest, AKeyOrCertificateThisUserMayNotReadIsNamedWithItsCause) {
          failed + keyCause + "|"},
         {"sealing with the certificate", certificate,
          [&] {
-             TSigner t = Prepared(id, text);
-             t.SetCertificateFile(certificate);
+             TSigner t = preparedHere();
              return outcome(t.Sign(0), t);
          },
          failed + certificateCause + "|"},
@@ -578,7 +588,8 @@ TEST_F(SignerTest, CertificateThatDoesNotLoad) {
     const Identity& id = Generated(1024);
     std::string junk = m_tmp.File("junk.cer");
     WriteTextFile(junk, "-----BEGIN CERTIFICATE-----\nnada\n-----END CERTIFICATE-----\n");
-    for (std::string file : {junk, id.keyFile, m_tmp.File("missing.cer")}) {
+    const std::string missing = m_tmp.File("missing.cer");
+    for (std::string file : {junk, id.keyFile, missing}) {
         SCOPED_TRACE(file);
         TSigner s;
         s.SetCertificateFile(file);
@@ -593,8 +604,12 @@ TEST_F(SignerTest, CertificateThatDoesNotLoad) {
         EXPECT_EQ(expiry, "");
         auto messages = m_dialogs.Messages();
         ASSERT_EQ(messages.size(), 4u);
-        for (const auto& m : messages)
-            EXPECT_EQ(m.text, "Error: en Certificado");
+        // A file that cannot be read is named with its cause; the text does not depend on a file.
+        for (size_t i = 0; i < messages.size(); ++i)
+            EXPECT_EQ(messages[i].text, file == missing && i < 2
+                                            ? "Error: no se pudo leer el certificado \"" + missing +
+                                                  "\": el archivo o su carpeta no existe"
+                                            : "Error: en Certificado");
     }
 
     // Verifying under a certificate that does not load.
@@ -674,11 +689,12 @@ TEST_F(SignerTest, SealShorterThan159CharactersWritesNothing) {
         EXPECT_EQ(FileExists(m_tmp.File("out.xml")), c.written);
         EXPECT_EQ(s.Sello.size(), c.written ? 160u : 0u);
         EXPECT_EQ(s.CadenaOriginal.empty(), !c.written);
-        EXPECT_EQ(s.Failure, c.written ? std::string()
-                                       : "la llave \"" + made.keyFile +
-                                             "\" es demasiado corta (936 bits): su sello tiene 156 caracteres y "
-                                             "se necesitan al menos 159; use la llave de su certificado de "
-                                             "sello digital");
+        EXPECT_EQ(s.Failure, c.written
+                                 ? std::string()
+                                 : "la llave \"" + made.keyFile +
+                                       "\" es demasiado corta (936 bits): su sello tiene 156 caracteres y "
+                                       "se necesitan al menos 159; use la llave de su certificado de "
+                                       "sello digital");
     }
     EXPECT_TRUE(m_dialogs.Messages().empty());
 }

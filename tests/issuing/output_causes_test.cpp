@@ -60,13 +60,17 @@ TEST_F(OutputCausesTest, AnOutputOnAFullDiskNamesItsFileAndTheCause) {
         std::function<void()> write;
         std::string says;
     } cases[] = {
-        {"the QR picture", full, {},
+        {"the QR picture",
+         full,
+         {},
          [&] {
              std::string uuid;
              BuildQrBitmap(xml, full + "/qr.bmp", uuid);
          },
          "No se pudo escribir el código QR en " + full + "/qr.bmp: no queda espacio en el disco"},
-        {"the PDF", full, {},
+        {"the PDF",
+         full,
+         {},
          [&] {
              TPrintPDF pdf(nullptr);
              pdf.FileName = full + "/A1.pdf";
@@ -75,11 +79,15 @@ TEST_F(OutputCausesTest, AnOutputOnAFullDiskNamesItsFileAndTheCause) {
              pdf.EndDoc();
          },
          "No se puede escribir el archivo " + full + "/A1.pdf: no queda espacio en el disco"},
-        {"the TXT export", full, {},
+        {"the TXT export",
+         full,
+         {},
          [&] { IssueFiling::WriteTxtExportFile(full + "/txtexped/CFDA1.txt", std::string(8000, 'x')); },
          // Its own folder is the first thing that does not fit.
          "No se pudo "},
-        {"the ODBC sale's print copy", home.File("xmlImpresion"), {},
+        {"the ODBC sale's print copy",
+         home.File("xmlImpresion"),
+         {},
          [&] {
              BridgeODBC::TIssuedSale issued;
              issued.serie = "A";

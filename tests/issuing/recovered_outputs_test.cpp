@@ -21,9 +21,9 @@ namespace {
 
 struct InvoiceCase {
     const char* what;
-    bool window;      // the editor's window: the success box and the print question
-    int paymentForm;  // 1: the parent of installments
-    const char* left; // what the recovery's message leaves to the user; empty: nothing
+    bool window;         // the editor's window: the success box and the print question
+    int paymentForm;     // 1: the parent of installments
+    const char* left;    // what the recovery's message leaves to the user; empty: nothing
     bool ticket = false; // every document printed as a till ticket, and no PDF
 };
 
@@ -67,7 +67,8 @@ TEST_P(RecoveredInvoiceOutputsTest, TheRecoveryMakesTheOutputsOfTheDocumentIssue
             uuid = road->LastRun().uuid;
         },
         c.ticket ? std::vector<std::string>{"txtexped/CFDAAA010101AAAA1.txt",
-                                            "txtexped/DetalleCFDAAA010101AAAA1.txt", "certikey/CFDAAA010101AAA.bmp"}
+                                            "txtexped/DetalleCFDAAA010101AAAA1.txt",
+                                            "certikey/CFDAAA010101AAA.bmp"}
                  : std::vector<std::string>{"pdfexped/AAA010101AAA/A1-", "txtexped/CFDAAA010101AAAA1.txt",
                                             "txtexped/DetalleCFDAAA010101AAAA1.txt",
                                             "certikey/CFDAAA010101AAA.bmp"},

@@ -169,8 +169,7 @@ TEST_F(StagesTest, ASealerFailureSaysWhatFailedAndWhere) {
         {"text not well-formed", [](TSealInput& i) { i.document = "<cfdi:Comprobante"; },
          "el documento por sellar no es XML bien formado"},
         {"read-only folder", [](TSealInput&) {},
-         "no se pudo crear el archivo sellado \"" + folder +
-             "/CFDAAA010101AAAA1.xml\": permiso denegado"},
+         "no se pudo crear el archivo sellado \"" + folder + "/CFDAAA010101AAAA1.xml\": permiso denegado"},
         {"a file where the folder should be",
          [this](TSealInput& i) { i.sealedPath = home.File("archivo") + "/CFD.xml"; },
          "no se pudo crear el archivo sellado \"" + home.File("archivo") +
@@ -188,7 +187,8 @@ TEST_F(StagesTest, ASealerFailureSaysWhatFailedAndWhere) {
              i.certificateFile = shortKey.certificateFile;
              i.keyPassword = shortKey.password;
          },
-         "la llave \"" + shortKey.keyFile + "\" es demasiado corta (936 bits): su sello tiene 156 caracteres"},
+         "la llave \"" + shortKey.keyFile +
+             "\" es demasiado corta (936 bits): su sello tiene 156 caracteres"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
