@@ -1,11 +1,13 @@
 #include "QrBitmap.h"
 
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "Format.h"
 #include "QRCodeLib.h"
 #include "XMLDocument.h"
 
 #include <cctype>
+#include <cerrno>
 
 namespace {
 
@@ -110,9 +112,14 @@ void BuildQrBitmap(const std::string& xmlFile, const std::string& bmpFile, std::
     const QrFields fields = QrFieldsFromXmlText(document.XML());
     // A failed drawing must not go unnoticed: the bitmap of the issuer's previous document would
     // be printed on this one.
-    if (FullQRCode(kAutoFit, kVersion, kWhite, kBlack, fields.Text().c_str(), kLevelM, kQuietZone,
-                   kModulePixels, kModulePixels, kBitmapPixels, kBitmapPixels,
-                   bmpFile.c_str()) != QRCODELIB_OK)
+    const int drawn =
+        FullQRCode(kAutoFit, kVersion, kWhite, kBlack, fields.Text().c_str(), kLevelM, kQuietZone,
+                   kModulePixels, kModulePixels, kBitmapPixels, kBitmapPixels, bmpFile.c_str());
+    // A file the library could not write leaves the system's cause in errno (a full disk, a folder
+    // that does not exist); the other failures are the code's own.
+    if (drawn == QRCODELIB_CANNOT_WRITE)
+        throw Exception("No se pudo escribir el código QR en " + bmpFile + ": " + SystemErrorCause(errno));
+    if (drawn != QRCODELIB_OK)
         throw Exception("No se pudo escribir el código QR en " + bmpFile);
     uuid = fields.uuid;
 }

@@ -6,6 +6,7 @@
 #include "Digest.h"
 #include "ErrorCause.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "FileIdentity.h"
 #include "Format.h"
@@ -49,51 +50,30 @@ public:
     using Exception::Exception;
 };
 
-// The cause of a failed write or create, as the user can act on it.
-std::string WriteCauseText(int error) {
-    switch (error) {
-    case ENOSPC:
-        return "no queda espacio en el disco";
-    case EDQUOT:
-        return "se agotó la cuota de disco del usuario";
-    case EROFS:
-        return "el disco o la carpeta es de solo lectura";
-    case EACCES:
-    case EPERM:
-        return "no hay permiso para escribir en la carpeta";
-    case ENOENT:
-        return "la carpeta no existe";
-    case ENOTDIR:
-        return "una parte de la ruta no es una carpeta";
-    case EISDIR:
-        return "la ruta es una carpeta";
-    case EFBIG:
-        return "el archivo excede el tamaño permitido";
-    case EIO:
-        return "error de entrada/salida del disco";
-    default:
-        return std::strerror(error);
-    }
-}
-
-// Why a file that the sealing reads cannot be read.
-std::string ReadCauseText(const std::string& path, const std::exception& e) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return "el archivo no existe";
-    if (status.type() == std::filesystem::file_type::directory)
-        return "la ruta es una carpeta";
-    if (::access(path.c_str(), R_OK) != 0)
-        return "no hay permiso para leerlo";
-    return e.what();
-}
+// A file the sealer reads that cannot be read, with the cause in the program's words.
+class EUnreadableFile : public Exception {
+public:
+    EUnreadableFile(const std::string& path, const std::string& cause)
+        : Exception("no se pudo leer el archivo \"" + path + "\": " + cause), path(path), cause(cause) {}
+    std::string path;
+    std::string cause;
+};
 
 std::string ReadWhole(const std::string& path) {
-    std::optional<std::string> bytes;
-    if (std::filesystem::is_directory(path) || !(bytes = ReadFileContents(path)))
-        throw Exception("Cannot open file \"" + path + "\"");
+    std::optional<std::string> bytes = ReadFileContents(path);
+    if (!bytes)
+        throw EUnreadableFile(path, SystemErrorCause(errno));
     return std::move(*bytes);
+}
+
+// What the user is told when a certificate file cannot be read, in place of the text for a file
+// that is not a certificate.
+std::string UnreadableCertificateMessage(const EUnreadableFile& e) {
+    return "Error: no se pudo leer el certificado \"" + e.path + "\": " + e.cause;
+}
+
+std::string UnreadableKeyText(const EUnreadableFile& e) {
+    return "no se pudo leer la llave \"" + e.path + "\": " + e.cause;
 }
 
 // Creates the file or replaces its content with the pieces one after another, as the sealing
@@ -104,7 +84,7 @@ std::string ReadWhole(const std::string& path) {
 void WriteWhole(const std::string& path, const std::vector<std::string_view>& pieces) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw ESealStep("no se pudo crear el archivo sellado \"" + path + "\": " + WriteCauseText(errno));
+        throw ESealStep("no se pudo crear el archivo sellado \"" + path + "\": " + SystemErrorCause(errno));
     std::vector<iovec> left;
     for (std::string_view piece : pieces)
         if (!piece.empty())
@@ -118,7 +98,7 @@ void WriteWhole(const std::string& path, const std::vector<std::string_view>& pi
             const int error = n < 0 ? errno : ENOSPC;
             close(fd);
             throw ESealStep("no se pudo escribir el archivo sellado \"" + path +
-                            "\": " + WriteCauseText(error));
+                            "\": " + SystemErrorCause(error));
         }
         for (size_t done = size_t(n); done > 0 && first < left.size();) {
             size_t step = std::min(done, left[first].iov_len);
@@ -130,7 +110,8 @@ void WriteWhole(const std::string& path, const std::vector<std::string_view>& pi
         }
     }
     if (close(fd) != 0)
-        throw ESealStep("no se pudo escribir el archivo sellado \"" + path + "\": " + WriteCauseText(errno));
+        throw ESealStep("no se pudo escribir el archivo sellado \"" + path +
+                        "\": " + SystemErrorCause(errno));
 }
 
 // The certificate number the sealer accepts: the digits its serial holds, one ASCII digit a byte.
@@ -187,38 +168,46 @@ std::mutex g_keyMutex;
 std::optional<CachedKey> g_key;
 
 RsaPrivateKey LoadKey(const std::string& keyFile, const std::string& password) {
+    // Without an identity (a missing file, a folder) the read below says why.
     auto identity = IdentityOf(keyFile);
-    if (!identity)
-        throw Exception("Cannot open file \"" + keyFile + "\"");
     std::string passwordDigest = Digest(DigestAlgorithm::Sha256, keyFile + '\0' + password);
-    {
+    if (identity) {
         std::lock_guard<std::mutex> lock(g_keyMutex);
         if (g_key && g_key->path == keyFile && g_key->identity == *identity &&
             g_key->passwordDigest == passwordDigest)
             return g_key->key;
     }
     RsaPrivateKey key = RsaPrivateKey::FromEncryptedPkcs8Der(ReadWhole(keyFile), password);
-    std::lock_guard<std::mutex> lock(g_keyMutex);
-    g_key = CachedKey{keyFile, *identity, passwordDigest, key};
+    if (identity) {
+        std::lock_guard<std::mutex> lock(g_keyMutex);
+        g_key = CachedKey{keyFile, *identity, passwordDigest, key};
+    }
     return key;
 }
 
-// True when the key file opens with the password; any failure (missing file, not a key, wrong
-// password) is a key that does not open.
+// The key when the key file opens with the password; a file that is not a key, or a wrong password,
+// is a key that does not open. A file that cannot be read is no fault of the password: it passes on
+// as EUnreadableFile.
 std::optional<RsaPrivateKey> TryLoadKey(const std::string& keyFile, const std::string& password) {
     try {
         return LoadKey(keyFile, password);
+    } catch (const EUnreadableFile&) {
+        WriteCause("TSigner key");
+        throw;
     } catch (const std::exception&) {
         WriteCause("TSigner key");
         return std::nullopt;
     }
 }
 
-// The certificate `load` makes; any failure (missing file, not a certificate) is one that does
-// not load.
+// The certificate `load` makes; a file or text that is not a certificate is one that does not load.
+// A file that cannot be read passes on as EUnreadableFile.
 template <typename Load> std::optional<X509Certificate> TryLoadCertificate(Load load) {
     try {
         return load();
+    } catch (const EUnreadableFile&) {
+        WriteCause("TSigner certificate");
+        throw;
     } catch (const std::exception&) {
         WriteCause("TSigner certificate");
         return std::nullopt;
@@ -226,7 +215,7 @@ template <typename Load> std::optional<X509Certificate> TryLoadCertificate(Load 
 }
 
 std::optional<X509Certificate> TryLoadCertificateFile(const std::string& path) {
-    return TryLoadCertificate([&] { return X509Certificate::FromFile(path); });
+    return TryLoadCertificate([&] { return X509Certificate::FromBytes(ReadWhole(path)); });
 }
 
 std::optional<X509Certificate> TryLoadCertificateText(const std::string& base64) {
@@ -304,6 +293,9 @@ int32_t DescribeCertificate(Load load, Describe describe, std::string& out) {
         }
         out = *described;
         return SignerOk;
+    } catch (const EUnreadableFile& e) {
+        ShowMessage(UnreadableCertificateMessage(e));
+        return SignerOk;
     } catch (...) {
         WriteCause("TSigner certificate");
         out.clear();
@@ -374,9 +366,13 @@ int32_t TSigner::GetCertificateExpiryFromText(std::string& out) {
 
 int32_t TSigner::CheckKey(std::string& out) {
     out.clear();
+    Failure.clear();
     try {
         out = TryLoadKey(KeyFile, KeyPassword) ? "TRUE" : "FALSE";
         return SignerOk;
+    } catch (const EUnreadableFile& e) {
+        Failure = UnreadableKeyText(e);
+        return SignerUnexpected;
     } catch (...) {
         WriteCause("TSigner::CheckKey");
         out.clear();
@@ -398,11 +394,18 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
                 return CadenaStylesheet();
             } catch (const std::exception& e) {
                 const std::string path = std::filesystem::absolute(StylesheetFile).string();
+                const std::optional<std::string> bytes = ReadFileContents(path);
                 throw ESealStep("no se pudo leer la hoja de transformación \"" + path +
-                                "\": " + ReadCauseText(path, e));
+                                "\": " + (bytes ? std::string(e.what()) : SystemErrorCause(errno)));
             }
         }();
-        auto key = TryLoadKey(KeyFile, KeyPassword);
+        std::optional<RsaPrivateKey> key;
+        std::optional<EUnreadableFile> keyUnreadable;
+        try {
+            key = TryLoadKey(KeyFile, KeyPassword);
+        } catch (const EUnreadableFile& e) {
+            keyUnreadable = e;
+        }
         std::optional<std::string> certificateText;
         std::exception_ptr certificateFailure;
         try {
@@ -426,20 +429,29 @@ int32_t TSigner::Sign(int32_t /*unused*/) {
                 throw ESealStep(std::string("no se pudo formar la cadena original: ") + e.what());
             }
         }
+        // A key file that cannot be read is named with its cause: its password is not at fault.
+        if (keyUnreadable)
+            throw ESealStep(UnreadableKeyText(*keyUnreadable));
         if (!key) {
             ShowMessage(KeyMessage);
             return SignerOk;
         }
         std::string seal = key->SignBase64(cadena, DigestAlgorithm::Sha1);
+        // A key this short opens, and no retry makes its seal longer.
         if (seal.size() < MinimumSealLength)
-            return SignerOk;
+            throw ESealStep("la llave \"" + KeyFile + "\" es demasiado corta (" +
+                            std::to_string(key->Bits()) + " bits): su sello tiene " +
+                            std::to_string(seal.size()) + " caracteres y se necesitan al menos " +
+                            std::to_string(MinimumSealLength) +
+                            "; use la llave de su certificado de sello digital");
 
         if (certificateFailure) {
             try {
                 std::rethrow_exception(certificateFailure);
+            } catch (const EUnreadableFile& e) {
+                throw ESealStep("no se pudo leer el certificado \"" + e.path + "\": " + e.cause);
             } catch (const std::exception& e) {
-                throw ESealStep("no se pudo leer el certificado \"" + CertificateFile +
-                                "\": " + ReadCauseText(CertificateFile, e));
+                throw ESealStep("no se pudo leer el certificado \"" + CertificateFile + "\": " + e.what());
             }
         }
         if (!certificateText) {
@@ -475,7 +487,13 @@ int32_t Verify(const std::string& xmlFile, const std::string& seal, Load load, s
         document.ParseXML(ReadWhole(xmlFile), TXmlEncoding::Utf8);
         std::string cadena = MakeCadenaOriginal(document);
 
-        std::optional<X509Certificate> certificate = load();
+        std::optional<X509Certificate> certificate;
+        try {
+            certificate = load();
+        } catch (const EUnreadableFile& e) {
+            ShowMessage(UnreadableCertificateMessage(e));
+            return SignerOk;
+        }
         std::optional<RsaPublicKey> publicKey;
         if (certificate) {
             try {

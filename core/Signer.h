@@ -11,8 +11,11 @@
 //
 // Every operation returns 0 or, for any failure inside it, SignerUnexpected (E_UNEXPECTED). A key
 // that does not open and a certificate that does not load are not failures: the operation shows its
-// own message box (through the dialog service) and returns 0 with an empty result. Either way the
-// cause (the error's text and the crypto library's reasons) goes to the standard error stream.
+// own message box (through the dialog service) and returns 0 with an empty result. A key or
+// certificate file that cannot be read (missing, a folder, no permission) is named with its cause
+// instead: in Failure where the operation fails (Sign, CheckKey), in the message box otherwise.
+// Either way the cause (the error's text and the crypto library's reasons) goes to the standard
+// error stream.
 //
 // Texts are the program's UTF-8 text. The seal is made over exactly the bytes of the cadena
 // original and the sealed file holds exactly the bytes given, apart from the two filled attributes.
@@ -34,10 +37,11 @@ public:
     std::string KeyPassword;
     std::string CertificateText; // a certificate as Base64 text
     std::string SealToVerify;    // Base64
-    // After a Sign that failed for a cause other than the key (a file that cannot be read or
-    // written, a text that is not a well-formed CFDI): what could not be done and where, in the
-    // program's words, e.g. no se pudo escribir el archivo sellado "..." : no queda espacio en el
-    // disco. Empty otherwise.
+    // After a Sign that failed for a cause other than a key that does not open (a file that cannot
+    // be read or written, a key too short for a seal, a text that is not a well-formed CFDI), or a
+    // CheckKey whose key file cannot be read: what could not be done and where, in the program's
+    // words, e.g. no se pudo escribir el archivo sellado "...": no queda espacio en el disco.
+    // Empty otherwise.
     std::string Failure;
 
     int32_t SetCertificateFile(const std::string& path);

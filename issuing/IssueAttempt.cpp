@@ -7,6 +7,7 @@
 #include "Digest.h"
 #include "ErrorCause.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueFiling.h"
@@ -73,7 +74,7 @@ bool WriteDurably(const std::string& folder, const std::string& name, const std:
     const std::string passing = (fs::path(folder) / ("." + Token() + "." + name + ".tmp")).string();
     if (WriteNewFileDurably(target, passing, text))
         return true;
-    error = target + ": " + std::strerror(errno);
+    error = target + ": " + SystemErrorCause(errno);
     return false;
 }
 
@@ -338,7 +339,7 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
             ::close(fd);
             m_sealedPath = path;
         } else if (errno != EEXIST) {
-            const std::string why = std::strerror(errno);
+            const std::string why = SystemErrorCause(errno);
             try {
                 HandBack(session, key, serie, m_folio, Token());
             } catch (...) {

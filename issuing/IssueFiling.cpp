@@ -4,6 +4,7 @@
 #include "CompanyTables.h"
 #include "ErrorCause.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueJournal.h"
@@ -478,6 +479,15 @@ void PostSale(const TSaleToPost& sale, const TIssueRun& run, const TIssueCompany
         q.ParamByName("folio").SetAsInteger(run.folio);
         q.ExecSQL();
     }
+}
+
+void WriteTxtExportFile(const std::string& path, const std::string& utf8Text) {
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) && !fs::create_directories(folder, ec) && ec)
+        throw Exception("No se pudo crear la carpeta " + folder.string() + ": " + SystemErrorCause(ec));
+    if (!ReplaceFileContents(path, Utf8ToAnsiCp1252(utf8Text, '?')))
+        throw Exception("No se pudo escribir " + path + ": " + SystemErrorCause(errno));
 }
 
 } // namespace IssueFiling

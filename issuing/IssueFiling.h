@@ -200,4 +200,7 @@ struct TTxtExport {
     bool detail = false;
     std::string separator; // empty: "|"
 };
+// Writes one file of the TXT export, in Windows-1252, making its folder when missing; throws with
+// the file or folder and the system's cause (a full disk, a file in the folder's place).
+void WriteTxtExportFile(const std::string& path, const std::string& utf8Text);
 } // namespace IssueFiling

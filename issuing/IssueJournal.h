@@ -228,6 +228,7 @@ struct TOutputsMade {
     std::string uuid;
     std::string path;
     std::vector<std::string> leftToUser;
+    std::vector<std::string> made; // its output files: "el PDF", "el archivo TXT"; none for a ticket
 };
 struct TRecovery {
     std::vector<TRecovered> filed;       // stamps found or asked again, now recorded

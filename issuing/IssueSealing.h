@@ -9,8 +9,9 @@
 // hooks whose sleep does nothing.
 //
 // A key that does not open leaves the seal empty after the sealer's own message: trying again
-// only repeats it, so the cycles end at once. A sealer failure that is not the key (a full disk, a
-// read-only folder, a missing certificate or stylesheet, a text that is not a well-formed CFDI) is
+// only repeats it, so the cycles end at once. A sealer failure that is not a key that does not open
+// (a full disk, a read-only folder, a key or certificate that cannot be read, a key too short for a
+// seal, a missing stylesheet, a text that is not a well-formed CFDI) is
 // said with what failed and where, in place of the plan's errorText, which speaks of the key's
 // password. The short-seal text, which asks the user to wait and try again, is said only when the
 // cycles end without a long enough seal and without such a cause: waiting mends none of those.

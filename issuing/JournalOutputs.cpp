@@ -80,6 +80,15 @@ std::vector<std::string> LeftToUser(const TOutputChoice& c) {
     return left;
 }
 
+std::vector<std::string> MadeFiles(const TOutputChoice& c) {
+    std::vector<std::string> made;
+    if (c.pdf)
+        made.push_back("el PDF");
+    if (c.txt.summary || c.txt.detail)
+        made.push_back("el archivo TXT");
+    return made;
+}
+
 void PutInstallments(TRecordPlan& plan, const TIssueRun& run) {
     if (const TComprobantePadre* p = run.parent.get())
         PutStrings(plan, kParent, {&p->nParcialidad, &p->total, &p->fecha, &p->serie, &p->folio});
@@ -152,10 +161,23 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
         return false;
     }
     CloseEntry(*company.session, company.companyKey, entry.serie, entry.folio);
+    const TOutputChoice choice = OutputChoiceOf(plan);
     out.outputs.push_back(
-        {entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(OutputChoiceOf(plan))});
+        {entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(choice), MadeFiles(choice)});
     return true;
 }
+
+namespace {
+
+// "a", "a y b", "a, b y c".
+std::string JoinedWithY(const std::vector<std::string>& items) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " y " : ", ") + items[i];
+    return text;
+}
+
+} // namespace
 
 std::string OutputsMessage(const std::vector<TOutputsMade>& made, const std::string& heading) {
     if (made.empty())
@@ -166,6 +188,8 @@ std::string OutputsMessage(const std::vector<TOutputsMade>& made, const std::str
     for (const TOutputsMade& d : made) {
         const std::string name = d.serie + std::to_string(d.folio);
         text += "\n- " + name + " con UUID " + d.uuid + " (archivo " + d.path + ")";
+        if (!d.made.empty())
+            text += (d.made.size() == 1 ? ": se hizo " : ": se hicieron ") + JoinedWithY(d.made);
         if (d.leftToUser.empty())
             continue;
         left += "\n- " + name + ": ";

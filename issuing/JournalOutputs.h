@@ -27,6 +27,8 @@ void PutOutputChoice(TRecordPlan& plan, const TOutputChoice& choice);
 TOutputChoice OutputChoiceOf(const TRecordPlan& plan);
 // What of `choice` needs a person and is left to the user after a recovery.
 std::vector<std::string> LeftToUser(const TOutputChoice& choice);
+// The files of `choice` that its outputs step makes: "el PDF", "el archivo TXT".
+std::vector<std::string> MadeFiles(const TOutputChoice& choice);
 
 // The run's installment record (parent or installment), kept in the plan so that the recovery
 // saves it as the road does.
@@ -53,11 +55,11 @@ struct TRecordedEntry {
 // the document only waits in the pending folder.
 bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& entry, TRecovery& out,
                          std::string& why);
-// The message's lines of the documents whose outputs the recovery made, under `heading`; then,
+// The message's lines of the documents whose outputs the recovery made, under `heading`, each with
+// the files made for it (a till ticket's document has none: its ticket needs a person); then,
 // apart, what of each needs a person and is left to the user.
-std::string
-OutputsMessage(const std::vector<TOutputsMade>& made,
-               const std::string& heading = "Se hicieron el PDF y las demás salidas de documentos "
-                                            "que una sesión anterior no terminó:");
+std::string OutputsMessage(const std::vector<TOutputsMade>& made,
+                           const std::string& heading = "Se terminaron documentos que una sesión anterior "
+                                                        "no terminó:");
 
 } // namespace IssueJournal

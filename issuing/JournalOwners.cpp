@@ -4,6 +4,7 @@
 #include "JournalInternal.h"
 
 #include "Exceptions.h"
+#include "FileAccess.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -102,13 +103,13 @@ void HoldOwnerLock(const std::string& programFolder) {
     const std::string passing = final + ".new";
     const int fd = ::open(passing.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw Exception("No se pudo crear el archivo de trabajo " + passing + ": " + std::strerror(errno));
+        throw Exception("No se pudo crear el archivo de trabajo " + passing + ": " + SystemErrorCause(errno));
     if (::fchmod(fd, 0644) != 0 || ::flock(fd, LOCK_EX) != 0 ||
         std::rename(passing.c_str(), final.c_str()) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlink(passing.c_str());
-        throw Exception("No se pudo crear el archivo de trabajo " + final + ": " + std::strerror(err));
+        throw Exception("No se pudo crear el archivo de trabajo " + final + ": " + SystemErrorCause(err));
     }
     static const bool removedAtExit = std::atexit(RemoveHeldLocks) == 0;
     (void)removedAtExit;

@@ -4,6 +4,7 @@
 #include "JournalInternal.h"
 
 #include "ErrorCause.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "StoredDocumentPath.h"
 
@@ -57,7 +58,7 @@ bool MovePendingDocument(const TIssueCompany& company, const std::string& pendin
     if (!text) {
         // Gone meanwhile: another program moved it.
         if (why && errno != ENOENT)
-            *why = StillWaiting(pendingPath, std::string("no se pudo leer (") + std::strerror(errno) + ")");
+            *why = StillWaiting(pendingPath, "no se pudo leer (" + SystemErrorCause(errno) + ")");
         return false;
     }
     const std::string name = fs::path(pendingPath).filename().string();

@@ -1,6 +1,7 @@
 #include "StoredDocumentPath.h"
 
 #include "CompanyTables.h"
+#include "FileAccess.h"
 #include "Format.h"
 #include "OpenGuard.h"
 #include "ProgramFolder.h"
@@ -155,7 +156,7 @@ std::optional<std::string> CopyInto(const std::string& source, const fs::path& f
     if (fs::exists(target, ec))
         return target.filename().string() + ": ya existe en la carpeta elegida; no se reemplazó.";
     if (!fs::copy_file(source, target, fs::copy_options::none, ec) || ec)
-        return target.filename().string() + ": " + ec.message();
+        return target.filename().string() + ": " + SystemErrorCause(ec);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "ChildWindows.h"
 #include "DialogService.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "Format.h"
 #include "IniFiles.h"
 #include "PersonalizationFile.h"
@@ -259,7 +260,7 @@ void TForm12::BitBtn2Click(TObject*) {
         return;
     fs::remove(LogoFile(), ec);
     if (ec)
-        Dialogs().MessageBox(ProductCaption(" Logo"), "No se pudo eliminar el logo: " + ec.message(),
+        Dialogs().MessageBox(ProductCaption(" Logo"), "No se pudo eliminar el logo: " + SystemErrorCause(ec),
                              MsgIcon::Error, MsgButtons::Ok);
     else
         Dialogs().MessageBox(ProductCaption(" Logo"), "Se ha eliminado el logo correctamente",
@@ -334,7 +335,7 @@ void TForm12::Button2Click(TObject*) {
         } else if (fs::exists(target, ec)) {
             problems = "La personalización " + name + " ya existe; no se copió nada.";
         } else if (!fs::create_directories(target, ec) || ec) {
-            problems = "No se pudo crear " + target.string() + ": " + ec.message();
+            problems = "No se pudo crear " + target.string() + ": " + SystemErrorCause(ec);
         } else {
             for (const auto& entry : fs::directory_iterator(source, ec)) {
                 const std::string file = entry.path().filename().string();

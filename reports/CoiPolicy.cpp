@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "IniFiles.h"
@@ -193,7 +194,7 @@ std::optional<std::vector<TMovement>> ReadMovements(TSession& session, const std
 
 void WriteFile(const std::string& path, const std::string& text) {
     if (!ReplaceFileContents(path, Utf8ToAnsiCp1252(text, '?')))
-        throw Exception("No se puede escribir el archivo " + path + ": " + std::strerror(errno));
+        throw Exception("No se puede escribir el archivo " + path + ": " + SystemErrorCause(errno));
 }
 
 } // namespace CoiPolicy

@@ -1,6 +1,7 @@
 #include "SqliteConnection.h"
 
 #include "BusyTimeout.h"
+#include "SqliteCause.h"
 #include "StoreRecords.h"
 
 #include <thread>
@@ -8,9 +9,10 @@
 SqliteConnection::SqliteConnection(const std::string& path) : m_api(SqliteLibrary::Api()) {
     const int rc = m_api.open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const std::string message = m_db ? m_api.errmsg(m_db) : "out of memory";
+        const std::string cause = SqliteCause(m_db ? m_api.errcode(m_db) : SQLITE_NOMEM);
+        const std::string detail = m_db ? m_api.errmsg(m_db) : "out of memory";
         m_api.close_v2(m_db);
-        throw EStoreError(message);
+        throw EStoreError("No se puede abrir " + path + ": " + cause, detail);
     }
     // Another program may be writing the same file: wait for it as long as the table layer does.
     m_api.busy_handler(m_db, &SqliteConnection::WaitForLock, this);

@@ -1,5 +1,6 @@
 #include "SqliteStatement.h"
 
+#include "SqliteCause.h"
 #include "StoreRecords.h"
 
 SqliteStatement::SqliteStatement(const SqliteApi& api, sqlite3* db, const std::string& sql)
@@ -67,5 +68,6 @@ std::string SqliteStatement::ColumnText(int index) const {
 }
 
 void SqliteStatement::Fail() const {
-    throw EStoreError(m_api.errmsg(m_db));
+    // Named in the program's words by its code; the engine's English text is kept for the log.
+    throw EStoreError(SqliteCause(m_api.errcode(m_db)), m_api.errmsg(m_db));
 }

@@ -1,5 +1,6 @@
 #include "BridgeRoad.h"
 
+#include "FileAccess.h"
 #include "IssueChecks.h"
 
 #include "BridgeJournalKinds.h"
@@ -551,7 +552,7 @@ std::string WritePrintCopy(const TIssueCompany& company, const TIssuedSale& issu
     std::error_code ignored;
     fs::create_directories(fs::path(first).parent_path(), ignored);
     if (!ReplaceFileContents(first, text))
-        throw Exception(std::strerror(errno));
+        throw Exception(first + ": " + SystemErrorCause(errno));
     if (!IssueFiling::ValidUuid(issued.uuid) || !IssueFiling::ValidSerie(issued.serie))
         return first;
     const std::string target = (fs::path(P) / "xmlImpresion" / rfc /
@@ -564,7 +565,7 @@ std::string WritePrintCopy(const TIssueCompany& company, const TIssuedSale& issu
         return target;
     }
     if (!MoveWithoutReplacing(first, target))
-        throw Exception("no se pudo dar el nombre " + target + ": " + std::strerror(errno));
+        throw Exception("no se pudo dar el nombre " + target + ": " + SystemErrorCause(errno));
     return target;
 }
 

@@ -338,7 +338,7 @@ TCicloTXT::Paso TCicloTXT::ProcesaTomado(const std::string& fileName) {
     }
     const std::optional<std::string> bytes = ReadFileContents(ruta);
     if (!bytes) {
-        Anota("¡No se pudo leer el archivo " + ruta + "!: " + std::strerror(errno), fileName);
+        Anota("¡No se pudo leer el archivo " + ruta + "!: " + SystemErrorCause(errno), fileName);
         return Paso::Fallido;
     }
     m_buffer = *bytes;
@@ -609,7 +609,7 @@ bool TCicloTXT::Copia(const std::string& folder, const std::string& fileName) {
     const std::string ruta = (destino / fileName).string();
     const bool copiada = !ec && ReplaceFileContents(ruta, m_buffer, std::nullopt, true);
     if (!copiada)
-        Anota("¡No se pudo guardar la copia " + ruta + "!: " + (ec ? ec.message() : std::strerror(errno)),
+        Anota("¡No se pudo guardar la copia " + ruta + "!: " + SystemErrorCause(ec ? ec.value() : errno),
               fileName);
     return copiada;
 }
@@ -629,7 +629,7 @@ bool TCicloTXT::Aparta(const std::string& folder, const std::string& fileName) {
         if (bytes && ReplaceFileContents(hacia, *bytes, std::nullopt, true) && ::unlink(desde.c_str()) == 0)
             return true;
     }
-    Anota("¡No se pudo mover el archivo a " + hacia + "!: " + (ec ? ec.message() : std::strerror(errno)),
+    Anota("¡No se pudo mover el archivo a " + hacia + "!: " + SystemErrorCause(ec ? ec.value() : errno),
           fileName);
     return false;
 }

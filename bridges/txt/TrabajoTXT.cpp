@@ -1,6 +1,7 @@
 #include "TrabajoTXT.h"
 
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "JournalInternal.h"
 
@@ -96,11 +97,11 @@ TTrabajoTXT::TTrabajoTXT(const std::string& carpetaOrigen, const std::string& ca
     std::error_code ec;
     fs::create_directories(m_raiz, ec);
     if (ec)
-        throw Exception("No se pudo crear la carpeta de trabajo " + m_raiz + ": " + ec.message());
+        throw Exception("No se pudo crear la carpeta de trabajo " + m_raiz + ": " + SystemErrorCause(ec));
     for (int n = 1; n <= kMaximo; ++n) {
         const int fd = AbreCandado(Candado(n));
         if (fd < 0)
-            throw Exception("No se pudo abrir " + Candado(n) + ": " + std::strerror(errno));
+            throw Exception("No se pudo abrir " + Candado(n) + ": " + SystemErrorCause(errno));
         if (!Bloquea(fd)) {
             ::close(fd);
             continue;
@@ -109,7 +110,8 @@ TTrabajoTXT::TTrabajoTXT(const std::string& carpetaOrigen, const std::string& ca
         fs::create_directories(carpeta, ec);
         if (ec) {
             ::close(fd);
-            throw Exception("No se pudo crear la carpeta de trabajo " + carpeta + ": " + ec.message());
+            throw Exception("No se pudo crear la carpeta de trabajo " + carpeta + ": " +
+                            SystemErrorCause(ec));
         }
         m_candado = fd;
         m_numero = n;
@@ -161,7 +163,7 @@ TTrabajoTXT::Resultado TTrabajoTXT::Toma(const std::string& carpetaOrigen, const
         return Resultado::Ausente;
     if (errno == EEXIST)
         return Resultado::Ocupado;
-    error = std::strerror(errno);
+    error = SystemErrorCause(errno);
     return Resultado::Fallo;
 }
 

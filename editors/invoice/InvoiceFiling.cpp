@@ -144,11 +144,8 @@ void ExportTxt(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCom
     const fs::path folder = fs::path(company.programFolder) / "txtexped";
     const std::string name = company.issuerRfc + run.serie + std::to_string(run.folio) + ".txt";
     const auto write = [](const fs::path& path, const std::string& text) {
-        if (!ReplaceFileContents(path.string(), Utf8ToAnsiCp1252(text, '?')))
-            throw Exception("No se pudo escribir " + path.string());
+        IssueFiling::WriteTxtExportFile(path.string(), text);
     };
-    if (txt.summary || txt.detail)
-        fs::create_directories(folder);
     if (txt.summary) {
         const std::string line1 = join({run.displayDateText, run.serie, std::to_string(run.folio), "Activa",
                                         "Factura", run.cadena, run.seal, company.companyKey});

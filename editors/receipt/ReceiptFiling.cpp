@@ -116,10 +116,8 @@ void ExportTxt(const TReceiptSnapshot& snap, const TIssueRun& run, const TIssueC
     const fs::path folder = fs::path(company.programFolder) / "txtexped";
     const std::string name = company.issuerRfc + run.serie + std::to_string(run.folio) + ".txt";
     const auto write = [](const fs::path& path, const std::string& text) {
-        if (!ReplaceFileContents(path.string(), Utf8ToAnsiCp1252(text, '?')))
-            throw Exception("No se pudo escribir " + path.string());
+        IssueFiling::WriteTxtExportFile(path.string(), text);
     };
-    fs::create_directories(folder);
     if (txt.summary) {
         const TTotalesRecibo n = National(snap.totals, run);
         const std::string line1 = join({run.displayDateText, run.serie, std::to_string(run.folio), "Activa",

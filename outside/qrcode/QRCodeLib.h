@@ -35,7 +35,7 @@ enum {
     QRCODELIB_OK = 0,
     QRCODELIB_BAD_ARGUMENT = -1,  // a null or empty text or path, a value out of its range
     QRCODELIB_CANNOT_ENCODE = -2, // the text does not fit the version and level asked for
-    QRCODELIB_CANNOT_WRITE = -3,  // the bitmap file could not be written
+    QRCODELIB_CANNOT_WRITE = -3,  // the bitmap file could not be written; errno holds the cause
 };
 
 __attribute__((visibility("default"))) int FullQRCode(int autoFit, int version, int backColor, int foreColor,

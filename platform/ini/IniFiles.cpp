@@ -1,5 +1,6 @@
 #include "IniFiles.h"
 
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "LegacyText.h"
@@ -61,7 +62,7 @@ void CheckFileWritable(const std::string& fileName) {
     if (::stat(fileName.c_str(), &st) != 0)
         return; // a new file: creating it shows whether the folder may be written
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(fileName.c_str(), W_OK) != 0)
-        throw EIniFileException("Unable to write to " + fileName + ": the file is read-only");
+        throw EIniFileException("No se pudo escribir " + fileName + ": el archivo es de solo lectura");
 }
 
 // "256 KiB", "64 MiB": the bound as the message shows it.
@@ -233,7 +234,7 @@ void TIniFile::Save(std::vector<Line> lines) {
 
     // The old file stays whole until the new one is complete on disk.
     if (!ReplaceFileContents(m_fileName, out, std::nullopt, true))
-        throw EIniFileException("Unable to write to " + m_fileName + ": " + std::strerror(errno));
+        throw EIniFileException("No se pudo escribir " + m_fileName + ": " + SystemErrorCause(errno));
     // Only a write that reached the file changes what this object holds.
     m_lines = std::move(lines);
     m_stamp = CurrentStamp();

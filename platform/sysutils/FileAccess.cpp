@@ -92,3 +92,9 @@ std::string SystemErrorCause(int error) {
         return "error " + std::to_string(error) + " del sistema";
     }
 }
+
+std::string SystemErrorCause(const std::error_code& error) {
+    if (error.category() == std::generic_category() || error.category() == std::system_category())
+        return SystemErrorCause(error.value());
+    return "error " + std::to_string(error.value()) + " (" + error.category().name() + ")";
+}

@@ -4,6 +4,7 @@
 // read-only, shows there rather than as a failure of whatever reads the file.
 
 #include <string>
+#include <system_error>
 
 // Why the file at `path` cannot be both read and written by this user, or empty when nothing stops
 // either: "no se puede leer el archivo (no tiene permiso de lectura)", "no se puede escribir en el
@@ -18,3 +19,7 @@ std::string ReadWriteProblem(const std::string& path, bool sideFiles = false);
 // the system's English: "no queda espacio en el disco", "permiso denegado", "la ruta es una
 // carpeta"; "error N del sistema" for a cause without words of its own.
 std::string SystemErrorCause(int error);
+
+// The same for a std::error_code (std::filesystem's, the system's); a code of another kind is named
+// by its number, never by the library's English text.
+std::string SystemErrorCause(const std::error_code& error);

@@ -7,6 +7,7 @@
 
 #include "DateTime.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "ZlibDeflate.h"
@@ -249,5 +250,5 @@ void TPrintPDF::EndDoc() {
     WriteLine(m_file, "%%EOF");
     // Through a new file renamed into place: a failed save leaves an earlier file whole.
     if (!ReplaceFileContents(FileName, m_file))
-        throw Exception("No se puede escribir el archivo " + FileName + ": " + std::strerror(errno));
+        throw Exception("No se puede escribir el archivo " + FileName + ": " + SystemErrorCause(errno));
 }

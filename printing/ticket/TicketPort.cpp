@@ -1,4 +1,5 @@
 #include "TicketPort.h"
+#include "FileAccess.h"
 
 #include <cctype>
 #include <cerrno>
@@ -32,7 +33,7 @@ int DeviceNumber(const std::string& port, const std::string& prefix) {
 }
 
 std::string ErrorText(int error) {
-    return std::strerror(error);
+    return SystemErrorCause(error);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

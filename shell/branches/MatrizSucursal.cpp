@@ -6,6 +6,7 @@
 #include "ErrorCause.h"
 #include "Exceptions.h"
 #include "FieldLimits.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "Format.h"
 #include "MinimumLengths.h"
@@ -32,14 +33,14 @@ namespace {
 std::string LeeArchivo(const std::string& ruta) {
     std::optional<std::string> bytes = ReadFileContents(ruta);
     if (!bytes)
-        throw Exception("No se pudo leer el archivo " + ruta);
+        throw Exception("No se pudo leer el archivo " + ruta + ": " + SystemErrorCause(errno));
     return std::move(*bytes);
 }
 
 // The certikey file is never seen half written nor readable by others.
 void EscribePrivado(const std::string& destino, const std::string& bytes) {
     if (!ReplaceFileContents(destino, bytes, S_IRUSR | S_IWUSR))
-        throw Exception("No se pudo copiar el archivo a " + destino + ": " + std::strerror(errno));
+        throw Exception("No se pudo copiar el archivo a " + destino + ": " + SystemErrorCause(errno));
 }
 
 bool TieneCarpeta(const std::string& ruta) {
@@ -221,7 +222,12 @@ ResultadoSucursal TMatrizSucursal::Guarda(const TDatosSucursal& d, std::vector<C
         signer.SetKeyFile(RutaEnCertikey(d.llave));
         signer.SetKeyPassword(d.password);
         std::string respuesta;
-        signer.CheckKey(respuesta);
+        // A key file that cannot be read is named with its cause; its password is not at fault.
+        if (signer.CheckKey(respuesta) != SignerOk && !signer.Failure.empty()) {
+            Aviso("Error: " + signer.Failure, MsgIcon::Warning);
+            Aviso(kIncompletos, MsgIcon::Warning);
+            return ResultadoSucursal::DatosIncompletos;
+        }
         if (respuesta == "FALSE") {
             Aviso("Error: El password que coloco es incorrecto", MsgIcon::Warning);
             Aviso(kIncompletos, MsgIcon::Warning);

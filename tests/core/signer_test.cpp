@@ -2,6 +2,7 @@
 #include "CadenaOriginal.h"
 #include "HostileDocuments.h"
 #include "IssuerIdentity.h"
+#include "OtherUser.h"
 #include "ReadOnlyFolder.h"
 #include "RsaPrivateKey.h"
 #include "ScriptedDialogs.h"
@@ -274,8 +275,9 @@ TEST_F(SignerTest, KeyThatDoesNotOpenShowsItsMessageAndWritesNothing) {
                  {"empty password", id.keyFile, ""},
                  {"certificate given as key", id.certificateFile, id.password},
                  {"unencrypted PEM key", id.keyPemFile, id.password},
-                 {"not a key", junk, id.password},
-                 {"missing file", m_tmp.File("missing.key"), id.password}};
+                 {"not a key", junk, id.password}};
+    // (A key file that cannot be read, a missing one included, is no fault of its password: it is
+    // named with its cause, FailuresThatAreNotTheKeySayWhatFailedAndWhere.)
     std::string text = Invoice(Party{}, Party{}, id.number);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,19 +393,27 @@ TEST_F(SignerTest, FailuresThatAreNotTheKeySayWhatFailedAndWhere) {
         {"disk full", [](TSigner& t) { t.SetXmlFile("/dev/full"); },
          "no se pudo escribir el archivo sellado \"/dev/full\": no queda espacio en el disco"},
         {"read-only folder", [&](TSigner& t) { t.SetXmlFile(readOnly + "/out.xml"); },
-         "no se pudo crear el archivo sellado \"" + readOnly +
-             "/out.xml\": no hay permiso para escribir en la "
-             "carpeta"},
+         "no se pudo crear el archivo sellado \"" + readOnly + "/out.xml\": permiso denegado"},
         {"missing folder", [&](TSigner& t) { t.SetXmlFile(m_tmp.File("no/out.xml")); },
-         "no se pudo crear el archivo sellado \"" + m_tmp.File("no/out.xml") + "\": la carpeta no existe"},
+         "no se pudo crear el archivo sellado \"" + m_tmp.File("no/out.xml") +
+             "\": el archivo o su carpeta no existe"},
         {"a file where a folder should be", [&](TSigner& t) { t.SetXmlFile(aFile + "/out.xml"); },
          "no se pudo crear el archivo sellado \"" + aFile +
              "/out.xml\": una parte de la ruta no es una carpeta"},
         {"missing certificate", [&](TSigner& t) { t.SetCertificateFile(m_tmp.File("falta.cer")); },
-         "no se pudo leer el certificado \"" + m_tmp.File("falta.cer") + "\": el archivo no existe"},
+         "no se pudo leer el certificado \"" + m_tmp.File("falta.cer") +
+             "\": el archivo o su carpeta no existe"},
+        {"a folder in the certificate's place", [&](TSigner& t) { t.SetCertificateFile(readOnly); },
+         "no se pudo leer el certificado \"" + readOnly + "\": la ruta es una carpeta"},
+        // A key file that cannot be read is no fault of its password.
+        {"missing key", [&](TSigner& t) { t.SetKeyFile(m_tmp.File("falta.key")); },
+         "no se pudo leer la llave \"" + m_tmp.File("falta.key") + "\": el archivo o su carpeta no existe"},
+        {"a folder in the key's place", [&](TSigner& t) { t.SetKeyFile(readOnly); },
+         "no se pudo leer la llave \"" + readOnly + "\": la ruta es una carpeta"},
         {"missing stylesheet",
          [&](TSigner&) { fs::rename(m_tmp.File("ostring.xsl"), m_tmp.File("aside.xsl")); },
-         "no se pudo leer la hoja de transformación \"" + stylesheet + "\": el archivo no existe"},
+         "no se pudo leer la hoja de transformación \"" + stylesheet +
+             "\": el archivo o su carpeta no existe"},
         {"text not well-formed", [](TSigner& t) { t.SetXmlText("<cfdi:Comprobante sello=\"\""); },
          "el documento por sellar no es XML bien formado"},
         {"not a CFDI", [](TSigner& t) { t.SetXmlText("<Comprobante sello=\"\" certificado=\"\"/>"); },
@@ -430,6 +440,97 @@ TEST_F(SignerTest, FailuresThatAreNotTheKeySayWhatFailedAndWhere) {
         if (fs::exists(m_tmp.File("aside.xsl")))
             fs::rename(m_tmp.File("aside.xsl"), m_tmp.File("ostring.xsl"));
     }
+}
+
+// A key or certificate file this user may not read (mode 000, or another user's private file) is
+// named with its cause wherever it is used, never taken for a wrong password or for a file that is
+// not a certificate.
+TEST_F(SignerTest, AKeyOrCertificateThisUserMayNotReadIsNamedWithItsCause) {
+    if (!OtherUserAvailable())
+        GTEST_SKIP() << "only root can run a piece of the test as another user";
+    const Identity& id = Generated(1024);
+    const std::string text = Invoice(Party{}, Party{}, id.number);
+    const std::string key = m_tmp.File("llave.key");
+    const std::string certificate = m_tmp.File("certificado.cer");
+    fs::copy_file(id.keyFile, key);
+    fs::copy_file(id.certificateFile, certificate);
+    // The other user reaches both files, and reads them unless a case takes that away.
+    ASSERT_EQ(::chmod(m_tmp.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(certificate.c_str(), 0644), 0);
+    const auto preparedHere = [&] {
+        TSigner t = Prepared(id, text);
+        t.SetKeyFile(key);
+        t.SetCertificateFile(certificate);
+        return t;
+    };
+    const std::string keyCause = "no se pudo leer la llave \"" + key + "\": permiso denegado";
+    const std::string certificateCause =
+        "no se pudo leer el certificado \"" + certificate + "\": permiso denegado";
+    // What an operation gives: its status, the signer's Failure and the messages shown.
+    const auto outcome = [this](int32_t status, const TSigner& t) {
+        std::string said;
+        for (const DialogCall& call : m_dialogs.Messages())
+            said += "[" + call.text + "]";
+        return std::to_string(status) + "|" + t.Failure + "|" + said;
+    };
+    const std::string failed = std::to_string(SignerUnexpected) + "|";
+    const std::string ok = std::to_string(SignerOk) + "|";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<std::string()> work;
+        std::string expected;
+    } cases[] = {
+        {"sealing with the key", key,
+         [&] {
+             TSigner t = preparedHere();
+             return outcome(t.Sign(0), t);
+         },
+         failed + keyCause + "|"},
+        {"checking the key", key,
+         [&] {
+             TSigner t;
+             t.SetKeyFile(key);
+             t.SetKeyPassword(id.password);
+             std::string answer;
+             const int32_t status = t.CheckKey(answer);
+             return outcome(status, t) + answer;
+         },
+         failed + keyCause + "|"},
+        {"sealing with the certificate", certificate,
+         [&] {
+             TSigner t = preparedHere();
+             return outcome(t.Sign(0), t);
+         },
+         failed + certificateCause + "|"},
+        {"reading the certificate's number", certificate,
+         [&] {
+             TSigner t;
+             t.SetCertificateFile(certificate);
+             std::string number;
+             const int32_t status = t.GetCertificateNumber(number);
+             return outcome(status, t) + number;
+         },
+         ok + "|[Error: " + certificateCause + "]"},
+        {"reading the certificate's end", certificate,
+         [&] {
+             TSigner t;
+             t.SetCertificateFile(certificate);
+             std::string expiry;
+             const int32_t status = t.GetCertificateExpiry(expiry);
+             return outcome(status, t) + expiry;
+         },
+         ok + "|[Error: " + certificateCause + "]"},
+    };
+    for (const Case& c : cases)
+        for (const mode_t mode : {mode_t(0000), mode_t(0600)}) {
+            SCOPED_TRACE(std::string(c.name) + ", mode " + std::to_string(mode));
+            m_dialogs.ClearCalls();
+            ASSERT_EQ(::chmod(c.file.c_str(), mode), 0);
+            EXPECT_EQ(AsOtherUser(c.work), c.expected);
+            ASSERT_EQ(::chmod(c.file.c_str(), 0644), 0);
+        }
 }
 
 // The files are looked at before the document is read, but what the caller is told follows the
@@ -487,7 +588,8 @@ TEST_F(SignerTest, CertificateThatDoesNotLoad) {
     const Identity& id = Generated(1024);
     std::string junk = m_tmp.File("junk.cer");
     WriteTextFile(junk, "-----BEGIN CERTIFICATE-----\nnada\n-----END CERTIFICATE-----\n");
-    for (std::string file : {junk, id.keyFile, m_tmp.File("missing.cer")}) {
+    const std::string missing = m_tmp.File("missing.cer");
+    for (std::string file : {junk, id.keyFile, missing}) {
         SCOPED_TRACE(file);
         TSigner s;
         s.SetCertificateFile(file);
@@ -502,8 +604,12 @@ TEST_F(SignerTest, CertificateThatDoesNotLoad) {
         EXPECT_EQ(expiry, "");
         auto messages = m_dialogs.Messages();
         ASSERT_EQ(messages.size(), 4u);
-        for (const auto& m : messages)
-            EXPECT_EQ(m.text, "Error: en Certificado");
+        // A file that cannot be read is named with its cause; the text does not depend on a file.
+        for (size_t i = 0; i < messages.size(); ++i)
+            EXPECT_EQ(messages[i].text, file == missing && i < 2
+                                            ? "Error: no se pudo leer el certificado \"" + missing +
+                                                  "\": el archivo o su carpeta no existe"
+                                            : "Error: en Certificado");
     }
 
     // Verifying under a certificate that does not load.
@@ -578,11 +684,19 @@ TEST_F(SignerTest, SealShorterThan159CharactersWritesNothing) {
                     0};
         fs::remove(m_tmp.File("out.xml"));
         TSigner s = Prepared(id, Invoice(Party{}, Party{}, id.number));
-        EXPECT_EQ(s.Sign(0), SignerOk);
+        // The short key is a failure said with its cause: no retry makes its seal longer.
+        EXPECT_EQ(s.Sign(0), c.written ? SignerOk : SignerUnexpected);
         EXPECT_EQ(FileExists(m_tmp.File("out.xml")), c.written);
         EXPECT_EQ(s.Sello.size(), c.written ? 160u : 0u);
         EXPECT_EQ(s.CadenaOriginal.empty(), !c.written);
+        EXPECT_EQ(s.Failure, c.written
+                                 ? std::string()
+                                 : "la llave \"" + made.keyFile +
+                                       "\" es demasiado corta (936 bits): su sello tiene 156 caracteres y "
+                                       "se necesitan al menos 159; use la llave de su certificado de "
+                                       "sello digital");
     }
+    EXPECT_TRUE(m_dialogs.Messages().empty());
 }
 
 TEST_F(SignerTest, OnlyTheFirstEmptyAttributesAreFilled) {

@@ -1,7 +1,8 @@
 // The outputs of an invoice whose program stopped after its stamp or after its rows: the recovery
 // makes the PDF, the TXT export, the QR bitmap and the installment record the road would have made,
-// and says what it left to the user. The window's invoice and the TXT drop folder's (unattended)
-// differ in what needs a person.
+// and says which files it made and what it left to the user. The window's invoice and the TXT drop
+// folder's (unattended) differ in what needs a person; a document printed as a till ticket has no
+// PDF, and the message names none.
 
 #include "RoadFixture.h"
 #include "StoppedRoad.h"
@@ -20,9 +21,10 @@ namespace {
 
 struct InvoiceCase {
     const char* what;
-    bool window;      // the editor's window: the success box and the print question
-    int paymentForm;  // 1: the parent of installments
-    const char* left; // what the recovery's message leaves to the user; empty: nothing
+    bool window;         // the editor's window: the success box and the print question
+    int paymentForm;     // 1: the parent of installments
+    const char* left;    // what the recovery's message leaves to the user; empty: nothing
+    bool ticket = false; // every document printed as a till ticket, and no PDF
 };
 
 } // namespace
@@ -41,6 +43,13 @@ TEST_P(RecoveredInvoiceOutputsTest, TheRecoveryMakesTheOutputsOfTheDocumentIssue
     settings.output = true;
     settings.txt = {true, true, ""};
     settings.silent = !c.window;
+    if (c.ticket) {
+        PrinterSettings printer;
+        printer.driver = 1; // ESC/POS text straight to the port
+        printer.port = home.File("ticket.prn");
+        printer.always = true;
+        settings.printer = printer;
+    }
     TIssueSnapshot snap = roadtest::CashSnapshot();
     snap.paymentForm = c.paymentForm;
     snap.installments.count = "5";
@@ -51,14 +60,18 @@ TEST_P(RecoveredInvoiceOutputsTest, TheRecoveryMakesTheOutputsOfTheDocumentIssue
             road = std::make_unique<TIssueRoad>(Company(), host, settings);
             if (c.window) {
                 dialogs.AnswerMessage(ModalResult::Yes); // the issue question
-                dialogs.AnswerMessage(ModalResult::No);  // the print question
+                dialogs.AnswerMessage(ModalResult::No);  // the print question, or printing again
             }
             ASSERT_EQ(road->Run(snap), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
             EXPECT_TRUE(road->FilingProblems().empty()) << ::testing::PrintToString(road->FilingProblems());
             uuid = road->LastRun().uuid;
         },
-        {"pdfexped/AAA010101AAA/A1-", "txtexped/CFDAAA010101AAAA1.txt",
-         "txtexped/DetalleCFDAAA010101AAAA1.txt", "certikey/CFDAAA010101AAA.bmp"},
+        c.ticket ? std::vector<std::string>{"txtexped/CFDAAA010101AAAA1.txt",
+                                            "txtexped/DetalleCFDAAA010101AAAA1.txt",
+                                            "certikey/CFDAAA010101AAA.bmp"}
+                 : std::vector<std::string>{"pdfexped/AAA010101AAA/A1-", "txtexped/CFDAAA010101AAAA1.txt",
+                                            "txtexped/DetalleCFDAAA010101AAAA1.txt",
+                                            "certikey/CFDAAA010101AAA.bmp"},
         {{home.File("parcialidades.db")}, [&] {
              const bstr::Owned key(uuid);
              const std::unique_ptr<TComprobantePadre> p(
@@ -68,6 +81,13 @@ TEST_P(RecoveredInvoiceOutputsTest, TheRecoveryMakesTheOutputsOfTheDocumentIssue
                       : std::string("<none>");
          }});
     EXPECT_NE(text.find("A1 con UUID " + uuid), std::string::npos) << text;
+    // The files made, and for a till ticket no PDF, named nowhere in the message.
+    EXPECT_NE(text.find(c.ticket ? ": se hizo el archivo TXT" : ": se hicieron el PDF y el archivo TXT"),
+              std::string::npos)
+        << text;
+    if (c.ticket) {
+        EXPECT_EQ(text.find("PDF"), std::string::npos) << text;
+    }
     if (*c.left) {
         EXPECT_NE(text.find(c.left), std::string::npos) << text;
     } else {
@@ -83,16 +103,21 @@ INSTANTIATE_TEST_SUITE_P(
                                       "reporte mensual:\n- A1: verlo e imprimirlo"},
                           InvoiceCase{"the window's parent of installments", true, 1,
                                       "- A1: verlo e imprimirlo"},
-                          InvoiceCase{"the TXT drop folder's invoice", false, 0, ""}),
+                          InvoiceCase{"the TXT drop folder's invoice", false, 0, ""},
+                          InvoiceCase{"the window's till ticket", true, 0,
+                                      "\nQueda por hacer lo que necesita a una persona; hágalo desde el "
+                                      "reporte mensual:\n- A1: imprimir el ticket",
+                                      true}),
         ::testing::Values(StopAt::Stamp, StopAt::Rows)));
 
 // The message says what was made, then apart what of it is left to a person: no line reads as done
 // and not done.
 TEST(RecoveredOutputsMessage, SaysWhatWasMadeThenWhatIsLeftToAPerson) {
-    const IssueJournal::TOutputsMade a3{"A", 3, "U-3", "/x/A3.xml", {"verlo e imprimirlo"}};
-    const IssueJournal::TOutputsMade a4{"A", 4, "U-4", "/x/A4.xml", {}};
+    const IssueJournal::TOutputsMade a3{"A", 3, "U-3", "/x/A3.xml", {"verlo e imprimirlo"}, {"el PDF"}};
+    const IssueJournal::TOutputsMade a4{"A", 4, "U-4", "/x/A4.xml", {}, {"el PDF", "el archivo TXT"}};
+    // A till ticket's document: no file of its own to make.
     const IssueJournal::TOutputsMade b5{
-        "B", 5, "U-5", "/x/B5.xml", {"imprimir el ticket", "enviarlo por correo"}};
+        "B", 5, "U-5", "/x/B5.xml", {"imprimir el ticket", "enviarlo por correo"}, {}};
     const std::string left =
         "Queda por hacer lo que necesita a una persona; hágalo desde el reporte mensual:";
     struct Case {
@@ -102,14 +127,17 @@ TEST(RecoveredOutputsMessage, SaysWhatWasMadeThenWhatIsLeftToAPerson) {
     };
     const std::vector<Case> cases = {
         {"nothing made", {}, ""},
-        {"nothing left", {a4}, "Hechas:\n- A4 con UUID U-4 (archivo /x/A4.xml)"},
+        {"nothing left",
+         {a4},
+         "Hechas:\n- A4 con UUID U-4 (archivo /x/A4.xml): se hicieron el PDF y el archivo TXT"},
         {"one left",
          {a3},
-         "Hechas:\n- A3 con UUID U-3 (archivo /x/A3.xml)\n" + left + "\n- A3: verlo e imprimirlo"},
+         "Hechas:\n- A3 con UUID U-3 (archivo /x/A3.xml): se hizo el PDF\n" + left +
+             "\n- A3: verlo e imprimirlo"},
         {"some left, each named once under its heading",
          {a3, a4, b5},
-         "Hechas:\n- A3 con UUID U-3 (archivo /x/A3.xml)\n- A4 con UUID U-4 (archivo /x/A4.xml)\n"
-         "- B5 con UUID U-5 (archivo /x/B5.xml)\n" +
+         "Hechas:\n- A3 con UUID U-3 (archivo /x/A3.xml): se hizo el PDF\n- A4 con UUID U-4 (archivo "
+         "/x/A4.xml): se hicieron el PDF y el archivo TXT\n- B5 con UUID U-5 (archivo /x/B5.xml)\n" +
              left + "\n- A3: verlo e imprimirlo\n- B5: imprimir el ticket, enviarlo por correo"},
     };
     for (const Case& c : cases)

@@ -156,6 +156,10 @@ TEST_F(StagesTest, ASealerFailureSaysWhatFailedAndWhere) {
     const std::string folder = home.File("xmlexped/AAA010101AAA");
     fs::create_directories(folder);
     WriteTextFile(home.File("archivo"), "x");
+    IssuerOptions shortOptions;
+    shortOptions.bits = 936;
+    fs::create_directories(home.File("corta"));
+    const IssuerIdentity shortKey = MakeIssuerIdentity(home.File("corta"), shortOptions);
     struct Case {
         const char* name;
         std::function<void(TSealInput&)> change;
@@ -166,16 +170,26 @@ TEST_F(StagesTest, ASealerFailureSaysWhatFailedAndWhere) {
         {"text not well-formed", [](TSealInput& i) { i.document = "<cfdi:Comprobante"; },
          "el documento por sellar no es XML bien formado"},
         {"read-only folder", [](TSealInput&) {},
-         "no se pudo crear el archivo sellado \"" + folder +
-             "/CFDAAA010101AAAA1.xml\": no hay permiso para "
-             "escribir en la carpeta"},
+         "no se pudo crear el archivo sellado \"" + folder + "/CFDAAA010101AAAA1.xml\": permiso denegado"},
         {"a file where the folder should be",
          [this](TSealInput& i) { i.sealedPath = home.File("archivo") + "/CFD.xml"; },
          "no se pudo crear el archivo sellado \"" + home.File("archivo") +
              "/CFD.xml\": una parte de la ruta no es una carpeta"},
         {"missing certificate",
          [this](TSealInput& i) { i.certificateFile = home.File("certikey/falta.cer"); },
-         "no se pudo leer el certificado \"" + home.File("certikey/falta.cer") + "\": el archivo no existe"},
+         "no se pudo leer el certificado \"" + home.File("certikey/falta.cer") +
+             "\": el archivo o su carpeta no existe"},
+        {"a key that cannot be read", [this](TSealInput& i) { i.keyFile = home.File("certikey"); },
+         "no se pudo leer la llave \"" + home.File("certikey") + "\": la ruta es una carpeta"},
+        // A key that opens but is too short is said too: no wait makes its seal longer.
+        {"a key too short for a seal",
+         [&shortKey](TSealInput& i) {
+             i.keyFile = shortKey.keyFile;
+             i.certificateFile = shortKey.certificateFile;
+             i.keyPassword = shortKey.password;
+         },
+         "la llave \"" + shortKey.keyFile +
+             "\" es demasiado corta (936 bits): su sello tiene 156 caracteres"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

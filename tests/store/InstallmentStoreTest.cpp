@@ -279,12 +279,14 @@ TEST_F(StoreTest, SaveOrReadOnAFileWithoutItsTableFails) {
     EXPECT_THROW(l.getComprobantesParcialidad(Rfc(), Dir()), EStoreError);
     EXPECT_THROW(l.getComprobantesParcialidadByPadre(Rfc(), Dir(), S("P")), EStoreError);
 
-    // The caller catches the store's errors as the program's own exceptions.
+    // The caller catches the store's errors as the program's own exceptions, named in the program's
+    // words; the engine's English, which names the table, is kept for the log.
     try {
         SavePadre(Padre1);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_NE(e.Message().find("comprobantePadre"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message(), "la instrucción no se pudo ejecutar");
+        EXPECT_NE(e.Detail().find("comprobantePadre"), std::string::npos) << e.Detail();
     }
 }
 

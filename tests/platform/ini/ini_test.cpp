@@ -2,6 +2,7 @@
 #include "LegacyText.h"
 
 #include "DateTime.h"
+#include "FullDisk.h"
 #include "HugeFile.h"
 #include "PeakMemory.h"
 
@@ -391,59 +392,6 @@ TEST_F(IniFileTest, FailedWriteRaisesAndLeavesNoFile) {
     EXPECT_THROW(ini.WriteString("S", "k", "v"), EIniFileException);
     EXPECT_EQ(FilesIn(m_dir), (std::vector<std::string>{"blocker"}));
 }
-
-// A small file system of its own, mounted on `folder` and filled up, so that writing a file there
-// fails for want of space. Where the test may not mount one, a file-size limit on the process makes
-// a longer file fail to write in the same way.
-class FullDisk {
-public:
-    explicit FullDisk(const fs::path& folder) : m_folder(folder) {
-        fs::create_directories(folder);
-        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
-    }
-    ~FullDisk() {
-        Free();
-        if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-    bool Mounted() const { return m_mounted; }
-
-    // Takes the space that is left; without a mount, limits files to the size of `file`.
-    void Fill(const fs::path& file) {
-        if (m_mounted) {
-            std::ofstream filler(m_folder / "filler", std::ios::binary);
-            const std::string block(4096, 'x');
-            while (filler.write(block.data(), std::streamsize(block.size())))
-                filler.flush();
-            return;
-        }
-        ::getrlimit(RLIMIT_FSIZE, &m_limit);
-        m_oldSignal = ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
-        rlimit smaller = m_limit;
-        smaller.rlim_cur = rlim_t(fs::file_size(file));
-        ::setrlimit(RLIMIT_FSIZE, &smaller);
-        m_limited = true;
-    }
-    void Free() {
-        if (m_mounted)
-            fs::remove(m_folder / "filler");
-        if (m_limited) {
-            ::setrlimit(RLIMIT_FSIZE, &m_limit);
-            ::signal(SIGXFSZ, m_oldSignal);
-            m_limited = false;
-        }
-    }
-
-private:
-    fs::path m_folder;
-    bool m_mounted = false;
-    bool m_limited = false;
-    rlimit m_limit{};
-    sighandler_t m_oldSignal = SIG_DFL;
-};
 
 TEST_F(IniFileTest, AWriteThatFailsLeavesTheFileAndTheObjectAsTheyWere) {
     const std::string before = "[Empresa]\nNombre=CAFÉ DEL CENTRO\nCiudad=MÉRIDA\n";

@@ -1,10 +1,14 @@
 #include "ErrorCause.h"
 #include "Exceptions.h"
+#include "FileAccess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <ios>
 #include <stdexcept>
 
 namespace {
@@ -45,6 +49,37 @@ TEST(ErrorCause, CauseOfTheExceptionBeingHandled) {
         EXPECT_THAT(written, ::testing::EndsWith(" quenthora: Sitio: " + c.cause + "\n"));
     }
     EXPECT_EQ(CauseOf(nullptr), "no exception");
+}
+
+} // namespace
+
+namespace {
+
+// A system cause reaches a message in the program's words whichever form it comes in (errno, a
+// std::error_code of the file-system library), never in the library's English.
+TEST(SystemErrorCause, TheSameWordsForAnErrnoAndItsErrorCode) {
+    const struct {
+        int error;
+        const char* says;
+    } cases[] = {
+        {ENOSPC, "no queda espacio en el disco"},
+        {EACCES, "permiso denegado"},
+        {ENOTDIR, "una parte de la ruta no es una carpeta"},
+        {EIO, "error de lectura o escritura en el disco"},
+        {EDOM, "error 33 del sistema"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(SystemErrorCause(c.error), c.says);
+        EXPECT_EQ(SystemErrorCause(std::error_code(c.error, std::generic_category())), c.says);
+        EXPECT_EQ(SystemErrorCause(std::error_code(c.error, std::system_category())), c.says);
+    }
+    // What the file-system library reports, as it reports it.
+    std::error_code ec;
+    std::filesystem::create_directories("/proc/self/no-se-puede", ec);
+    ASSERT_TRUE(ec);
+    EXPECT_EQ(SystemErrorCause(ec).find("No such"), std::string::npos) << SystemErrorCause(ec);
+    EXPECT_EQ(SystemErrorCause(std::make_error_code(std::io_errc::stream)), "error 1 (iostream)");
 }
 
 } // namespace
