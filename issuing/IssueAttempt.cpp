@@ -89,7 +89,8 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
     q.SQL.Add(
         "update " + EntryTable(key) +
         " set estado = :estado, dueno = null, clase = null, sellado = null, resumen = null,"
-        " solicitud = null, addenda = null, registro = null, aviso = null, incierto = null where serie ="
+        " solicitud = null, addenda = null, registro = null, aviso = null, incierto = null, dejo = null,"
+        " usuario = null where serie ="
         " :serie and folio = :folio and dueno = :dueno and estado <> :estado2");
     q.ParamByName("estado").SetAsString(kHandedBack);
     q.ParamByName("serie").SetAsString(serie);
@@ -154,10 +155,17 @@ bool UnderWay(const TIssueCompany& company, const std::string& serie, int folio)
     return AttemptsUnderWay().count(AttemptKey(company, serie, folio)) != 0;
 }
 
-bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio) {
-    return OnOwnedEntry(session, "update " + EntryTable(key) + " set dueno = :liberado, incierto = 1", serie,
-                        folio, Token(), kStamping,
-                        [](TQuery& q) { q.ParamByName("liberado").SetAsString(kReleased); }) == 1;
+bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio, bool told) {
+    return OnOwnedEntry(session,
+                        "update " + EntryTable(key) + " set dueno = :liberado, incierto = 1" +
+                            (told ? ", dejo = :dejo, usuario = :usuario" : ""),
+                        serie, folio, Token(), kStamping, [told](TQuery& q) {
+                            q.ParamByName("liberado").SetAsString(kReleased);
+                            if (told) {
+                                q.ParamByName("dejo").SetAsString(Token());
+                                q.ParamByName("usuario").SetAsString(Seat());
+                            }
+                        }) == 1;
 }
 
 std::function<void(const std::string&)>& StampWaitNotice() {
@@ -202,6 +210,10 @@ std::string EntryTable(const std::string& companyKey) {
     return Quoted(companyKey, "ctr_emision");
 }
 
+std::string NoticeTable(const std::string& companyKey) {
+    return Quoted(companyKey, "ctr_avisos");
+}
+
 namespace {
 
 void AddMissingColumn(TSession& session, const std::string& key, const char* column, const char* type) {
@@ -236,11 +248,20 @@ void PrepareTables(TSession& session, const std::string& key) {
          "create table if not exists " + EntryTable(key) +
              " (serie text not null, folio integer not null, estado text not null, dueno text,"
              " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
-             " registro text, fecha text, aviso text, incierto integer, primary key (serie, folio))");
+             " registro text, fecha text, aviso text, incierto integer, dejo text, usuario text,"
+             " primary key (serie, folio))");
     // What the recovery last said of an entry, so that it says it once, and whether its stamp was
     // left unknown: tables of earlier versions get the columns.
     AddMissingColumn(session, key, "aviso", "text");
     AddMissingColumn(session, key, "incierto", "integer");
+    // Who left a stamp unknown after telling its user so: its program and seat.
+    AddMissingColumn(session, key, "dejo", "text");
+    AddMissingColumn(session, key, "usuario", "text");
+    // A folio settled and handed out again has a new entry: what is still to be told of the one
+    // settled lives apart, one row each, until its program or seat is told.
+    Exec(session, "create table if not exists " + NoticeTable(key) +
+                      " (serie text not null, folio integer not null, dejo text not null, usuario text,"
+                      " dicho text, texto text not null, fecha text)");
     // One row per serie and folio in the folio control. Older data may hold the same folio twice:
     // the reservation keeps them apart all the same, and the key comes once they are sorted out.
     try {
@@ -363,7 +384,7 @@ TAttempt::~TAttempt() {
         // it is left to whoever settles it first, and it holds the company's next folio until then.
         try {
             if (!m_left && HoldsEntry(*m_company.session, m_company.companyKey, m_serie, m_folio))
-                LeaveUnknown(*m_company.session, m_company.companyKey, m_serie, m_folio);
+                LeaveUnknown(*m_company.session, m_company.companyKey, m_serie, m_folio, !m_stamped);
         } catch (...) {
             // It stays this program's: its next road settles it, the recovery once it is gone.
             WriteCause("IssueJournal: entry of " + m_serie + std::to_string(m_folio));
@@ -486,7 +507,7 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
     out.unsettled = unknown;
     if (unknown) {
         try {
-            m_left = LeaveUnknown(*m_company.session, m_company.companyKey, m_serie, m_folio);
+            m_left = LeaveUnknown(*m_company.session, m_company.companyKey, m_serie, m_folio, true);
         } catch (const std::exception& e) {
             // Left when the attempt ends, or by this program's next road.
             WriteCause("IssueJournal: entry of " + name, e.what());
@@ -525,8 +546,8 @@ std::string NameList(const std::vector<std::string>& names) {
 
 } // namespace
 
-std::string StillUnknownMessage(const std::vector<std::string>& unknown,
-                                const std::vector<std::string>& asked) {
+std::string StillUnknownMessage(const std::vector<std::string>& unknown, const std::vector<std::string>& asked,
+                                const std::vector<std::string>& own) {
     std::string text;
     if (!unknown.empty())
         text += "Aún no se sabe si " +
@@ -537,6 +558,20 @@ std::string StillUnknownMessage(const std::vector<std::string>& unknown,
         text += "Otro programa de esta empresa está preguntando ahora al servicio de timbrado por " +
                 std::string(asked.size() == 1 ? "el documento " : "los documentos ") + NameList(asked) +
                 ".\n";
+    if (!own.empty()) {
+        // The user's own earlier document: pressing again must not be read as issuing it anew.
+        const bool one = own.size() == 1;
+        return text + "No se emitirá otro documento de esta empresa hasta saberlo. " +
+               (one ? "El documento " : "Los documentos ") + NameList(own) +
+               (one ? " se envió" : " se enviaron") +
+               " a timbrar desde este programa: la próxima vez que intente emitir un documento, primero se "
+               "le dirá qué pasó con " +
+               (one ? "él" : "ellos") + ", sin emitir nada. " + (one ? "No lo emita" : "No los emita") + " de nuevo mientras tanto.";
+    }
+    // Closing this program changes nothing while another one asks.
+    if (!asked.empty())
+        return text + "No se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo "
+                      "cuando ese programa termine de preguntar.";
     return text +
            "No se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo más tarde, o "
            "cierre y abra de nuevo el programa.";

@@ -34,6 +34,10 @@ std::mutex& Guard();
 
 // This program's name in the rows and files it owns: its process id and random digits.
 const std::string& Token();
+// Where this program runs for the person using it: the system user, the machine and the desktop
+// session's runtime folder. A program opened again there is told what became of the documents its
+// earlier run left unknown.
+std::string Seat();
 // The lock this program holds in the work folder for as long as it runs.
 void HoldOwnerLock(const std::string& programFolder);
 // Whether the program of `token` still runs: its lock file exists and is locked.
@@ -73,16 +77,22 @@ bool TakeEntry(TSession& session, const std::string& key, const std::string& ser
 bool UnderWay(const TIssueCompany& company, const std::string& serie, int folio);
 // Leaves this program's entry sent to stamping, and not recorded, to whoever settles it first
 // (kReleased), marked as a stamp not known (the `incierto` column); false when it is not this
-// program's any more.
-bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio);
+// program's any more. `told` when the user was told that its stamp is not known: the entry then
+// names this program and its seat (`dejo`, `usuario`), and whoever else settles it leaves them a
+// notice of what became of it (the notices' table, NoticeTable).
+bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio, bool told);
+// The company's notices of documents left unknown by one program and settled by another: what is
+// still to be told to the program that left them, or to its seat once it is gone.
+std::string NoticeTable(const std::string& companyKey);
 
 // The entries sent to stamping whose stamp a road left unknown or could not record ("A12"), settled
 // by nobody yet or being settled by a program now.
 std::vector<std::string> LeftUnknownNames(TSession& session, const std::string& key);
 // What a road says when documents of the company stay unknown (`unknown`) or another program asks
-// the service about them now (`asked`): no new document is made until they are settled.
-std::string StillUnknownMessage(const std::vector<std::string>& unknown,
-                                const std::vector<std::string>& asked);
+// the service about them now (`asked`; `own`: those that this program, or its seat, left unknown):
+// no new document is made until they are settled.
+std::string StillUnknownMessage(const std::vector<std::string>& unknown, const std::vector<std::string>& asked,
+                                const std::vector<std::string>& own = {});
 // The title notice of a road's wait for the stamping service (StampWaitNotice); empty when over.
 void Notice(const std::string& text);
 

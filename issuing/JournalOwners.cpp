@@ -7,6 +7,7 @@
 #include "FileAccess.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +89,23 @@ bool IsDigits(const std::string& text) {
 
 const std::string& Token() {
     return TokenSlot();
+}
+
+// The one-program guard allows one program of a program folder per user's desktop session (its
+// lock lives in the session's runtime folder), so the user, the machine and that folder name the
+// place where a program opened again is the same program to the person using it.
+std::string Seat() {
+    std::string user = std::to_string(::geteuid());
+    std::vector<char> buf(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
+        user = found->pw_name;
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = '\0';
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return user + "@" + host + ":" + (runtime ? runtime : "");
 }
 
 // The lock file is locked under a passing name and then renamed, so nobody ever sees it unlocked.

@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "ErrorCause.h"
 #include "FileContents.h"
+#include "Format.h"
 #include "IssueFiling.h"
 #include "IssueStamping.h"
 #include "JournalOutputs.h"
@@ -73,6 +74,8 @@ struct TEntry {
     int folio = 0;
     std::string estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso;
     bool incierto = false; // its stamp was left unknown
+    std::string dejo, usuario; // the program that left it unknown, and its seat
+    bool tell = false;         // settled here, it leaves them a notice of what became of it
     std::string Name() const { return serie + std::to_string(folio); }
 };
 
@@ -80,7 +83,7 @@ std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
     std::vector<TEntry> rows;
     TQuery q(session);
     q.SQL.Add("select serie, folio, estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso, "
-              "incierto from " +
+              "incierto, dejo, usuario from " +
               EntryTable(key) + " where estado <> :devuelto order by serie, folio");
     q.ParamByName("devuelto").SetAsString(kHandedBack);
     OpenGuard open(q);
@@ -88,7 +91,8 @@ std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
         rows.push_back({q.Fields[0].AsString(), q.Fields[1].AsInteger(), q.Fields[2].AsString(),
                         q.Fields[3].AsString(), q.Fields[4].AsString(), q.Fields[5].AsString(),
                         q.Fields[6].AsString(), q.Fields[7].AsString(), q.Fields[8].AsString(),
-                        q.Fields[9].AsString(), !q.Fields[10].IsNull()});
+                        q.Fields[9].AsString(), !q.Fields[10].IsNull(), q.Fields[11].AsString(),
+                        q.Fields[12].AsString()});
     return rows;
 }
 
@@ -160,11 +164,89 @@ void Note(TSession& session, const std::string& key, const TEntry& entry, const 
     }
 }
 
-bool HandBackGone(TSession& session, const std::string& key, const TEntry& entry, TRecovery& out) {
+// Whether this program, settling the entry, leaves a notice to the program that left its stamp
+// unknown: that program, when it is this one, and its seat, once it is gone, are told by the message
+// of this settling itself.
+bool LeavesNotice(const std::string& work, const TEntry& entry) {
+    if (entry.dejo.empty() || entry.dejo == Token())
+        return false;
+    return entry.usuario != Seat() || OwnerAlive(work, entry.dejo);
+}
+
+// Inside the transaction that settles the entry: the settling and its notice, both or neither.
+void KeepNotice(TSession& session, const std::string& key, const TEntry& entry, const std::string& text) {
+    TQuery q(session);
+    q.SQL.Add("insert into " + NoticeTable(key) +
+              " (serie, folio, dejo, usuario, dicho, texto, fecha) values (:serie, :folio, :dejo, :usuario,"
+              " :dicho, :texto, :fecha)");
+    q.ParamByName("serie").SetAsString(entry.serie);
+    q.ParamByName("folio").SetAsInteger(entry.folio);
+    q.ParamByName("dejo").SetAsString(entry.dejo);
+    q.ParamByName("usuario").SetAsString(entry.usuario);
+    q.ParamByName("dicho").SetAsString(Token());
+    q.ParamByName("texto").SetAsString(text);
+    q.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+    q.ExecSQL();
+}
+
+std::string FiledNotice(const TEntry& entry, const std::string& uuid, const std::string& path) {
+    return "El documento " + entry.Name() + ", del que no se supo si quedó timbrado, quedó timbrado con UUID " +
+           uuid + " (archivo " + path + "); lo registró otro programa de esta empresa.";
+}
+
+std::string RefusedNotice(const TEntry& entry, const std::string& refusal) {
+    return "El documento " + entry.Name() +
+           ", del que no se supo si quedó timbrado, no quedó timbrado: el servicio de timbrado lo rechazó "
+           "cuando otro programa de esta empresa le preguntó de nuevo (" +
+           refusal + "), y se devolvió su folio.";
+}
+
+// The notices this program is to be told: those of its own documents, and those of its seat whose
+// program is gone and did not settle them itself. Taken away as they are read: each is told once.
+std::vector<std::string> TakeNotices(const TIssueCompany& company) {
+    TSession& session = *company.session;
+    const std::string work = WorkFolder(company.programFolder);
+    const auto read = [&] {
+        std::vector<std::pair<long long, std::string>> rows;
+        TQuery q(session);
+        q.SQL.Add("select rowid, dejo, dicho, texto from " + NoticeTable(company.companyKey) +
+                  " where dejo = :dejo or usuario = :usuario order by rowid");
+        q.ParamByName("dejo").SetAsString(Token());
+        q.ParamByName("usuario").SetAsString(Seat());
+        OpenGuard open(q);
+        for (; !q.Eof(); q.Next()) {
+            const std::string dejo = q.Fields[1].AsString();
+            if (dejo == Token() || (q.Fields[2].AsString() != Token() && !OwnerAlive(work, dejo)))
+                rows.emplace_back(q.Fields[0].AsLargeInt(), q.Fields[3].AsString());
+        }
+        return rows;
+    };
+    // Most presses find none: no write then.
+    if (read().empty())
+        return {};
+    TransactionGuard transaction(session);
+    std::vector<std::string> texts;
+    for (const auto& [id, text] : read()) {
+        TQuery q(session);
+        q.SQL.Add("delete from " + NoticeTable(company.companyKey) + " where rowid = :id");
+        q.ParamByName("id").SetAsLargeInt(id);
+        q.ExecSQL();
+        texts.push_back(text);
+    }
+    transaction.Commit();
+    return texts;
+}
+
+// Hands a gone program's folio back; `notice`, when given, is kept for whoever left it unknown.
+bool HandBackGone(TSession& session, const std::string& key, const TEntry& entry, TRecovery& out,
+                  const std::string& notice = {}) {
     TransactionGuard transaction(session);
     const bool handed = HandBack(session, key, entry.serie, entry.folio, entry.dueno);
-    if (handed)
+    if (handed) {
         out.handedBack.push_back(entry.Name());
+        if (!notice.empty())
+            KeepNotice(session, key, entry, notice);
+    }
     transaction.Commit();
     return handed;
 }
@@ -238,8 +320,10 @@ TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TR
     out.serviceSilent = out.serviceSilent || asked.transient;
     if (!asked.stamped && !asked.transient) {
         // Refused: nothing was stamped, so the folio goes back.
-        if (HandBackGone(session, company.companyKey, entry, out))
-            out.refused.push_back(entry.Name() + ": " + IssueStamping::RefusalMessage(asked.error));
+        const std::string refusal = IssueStamping::RefusalMessage(asked.error);
+        if (HandBackGone(session, company.companyKey, entry, out,
+                         entry.tell ? RefusedNotice(entry, refusal) : std::string()))
+            out.refused.push_back(entry.Name() + ": " + refusal);
         return TStampedFile::Of(TStampedFile::State::HandedBack);
     }
     if (!asked.stamped) {
@@ -298,6 +382,8 @@ bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStamp
         if (!FolioConsumed(session, key, entry.serie, entry.folio))
             IssueFiling::ConsumeFolio(session, key, entry.sucursal, entry.serie, entry.folio);
         record(plan, run, company);
+        if (entry.tell)
+            KeepNotice(session, key, entry, FiledNotice(entry, run.uuid, file.path));
         transaction.Commit();
     } catch (const std::exception& e) {
         ConsumeWaitingFolio(session, key, entry);
@@ -340,7 +426,8 @@ void FinishOutputs(const TIssueCompany& company, const TEntry& gone, TRecovery& 
 // What came of an entry sent to stamping that this program settled.
 struct TSettled {
     enum class State : uint8_t { Other, Recorded, HandedBack, Waits } state = State::Other;
-    TStampedFile file; // its stamped file, or what keeps it waiting
+    TStampedFile file;   // its stamped file, or what keeps it waiting
+    std::string failure; // what failed in this program (not the service's answer) and left it waiting
     // It waits stamped: its stamped text could not be stored, or stored it could not be recorded.
     bool Stamped() const { return file.stamped || file.state == TStampedFile::State::Found; }
 };
@@ -356,6 +443,7 @@ TSettled FinishStamping(const TIssueCompany& company, const TEntry& gone, const 
         return settled; // another recovery has it
     TEntry entry = gone;
     entry.dueno = Token();
+    entry.tell = LeavesNotice(WorkFolder(company.programFolder), gone);
     try {
         const TStampedFile file = StampedFileOf(company, entry, out);
         settled.file = file;
@@ -369,6 +457,7 @@ TSettled FinishStamping(const TIssueCompany& company, const TEntry& gone, const 
     } catch (const std::exception& e) {
         settled.state = TSettled::State::Waits;
         settled.file.why = e.what();
+        settled.failure = e.what();
         Note(session, company.companyKey, entry, e.what(), out);
     }
     // Recorded: its outputs follow, and the next recovery makes them when they fail.
@@ -551,6 +640,14 @@ TRecovery Recover(const TIssueCompany& company) {
     // without it.
     HoldOwnerLock(company.programFolder);
     PrepareTables(session, key);
+    try {
+        out.told = TakeNotices(company);
+    } catch (const std::exception& e) {
+        // Kept for the next opening or press.
+        out.problems.push_back(std::string("no se pudo leer qué pasó con documentos que otro programa de esta "
+                                           "empresa terminó: ") +
+                               e.what());
+    }
 
     TOwners owners(work);
     const std::vector<TEntry> entries = OpenEntries(session, key);
@@ -581,21 +678,48 @@ TRecovery Recover(const TIssueCompany& company) {
     return out;
 }
 
+namespace {
+
+// The stamped file of an entry, looked for without taking the entry: empty when none is on disk.
+std::string StampedFileOnDisk(const TIssueCompany& company, const TEntry& entry) {
+    const std::string seal = SealOf(entry.solicitud);
+    for (const std::string& folder : {StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc),
+                                      PendingFolder(company.programFolder, company.issuerRfc)})
+        if (auto found = FindStamped(folder, entry.serie, entry.folio, seal))
+            return found->first;
+    return {};
+}
+
+} // namespace
+
 std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
     PrepareTables(session, key);
+    // What this program takes over is its own while it settles it, as in the recovery: alive to
+    // every other program, whose recovery then leaves it alone.
+    HoldOwnerLock(company.programFolder);
     TOwners owners(WorkFolder(company.programFolder));
     TRecovery out;
-    std::vector<std::string> waiting, asked, lines;
+    std::vector<std::string> waiting, asked, own, lines;
     bool stampedWaits = false;
+    // Documents this program, or its seat, left unknown and another program settled since.
+    std::string text;
+    for (const std::string& told : TakeNotices(company))
+        text += told + "\n";
     for (const TEntry& entry : OpenEntries(session, key)) {
         if (entry.estado != kStamping || UnderWay(company, entry.serie, entry.folio))
             continue;
+        // Left unknown by this program, or by its seat's program that is gone: its user was told so.
+        const bool ours = !entry.dejo.empty() && (entry.dejo == Token() || (entry.usuario == Seat() &&
+                                                                           !owners.Alive(entry.dejo)));
         // Another program sending it now, or asking about it now.
         if (entry.dueno != Token() && owners.Alive(entry.dueno)) {
-            if (entry.incierto)
+            if (entry.incierto) {
                 asked.push_back(entry.Name());
+                if (ours)
+                    own.push_back(entry.Name());
+            }
             continue;
         }
         // Left by a road of this program or of any other, or by a program that is gone: settled here
@@ -605,21 +729,36 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
         try {
             settled = FinishStamping(company, entry, kReleased, out);
         } catch (const std::exception& e) {
+            // Its entry could not be taken: nothing was asked or written of it.
             settled.state = TSettled::State::Waits;
-            settled.file.why = e.what();
+            settled.failure = e.what();
         }
         Notice(std::string());
+        const std::string retry = ". Se intentará de nuevo antes del siguiente documento de esta empresa, o al abrirla.";
         if (settled.state == TSettled::State::Other) {
             asked.push_back(entry.Name()); // another program took it over meanwhile
+            if (ours)
+                own.push_back(entry.Name());
         } else if (settled.state == TSettled::State::Waits && settled.Stamped()) {
-            lines.push_back(
-                "El documento " + entry.Name() + " quedó timbrado, pero " +
-                (settled.file.path.empty()
-                     ? settled.file.why
-                     : "no quedó registrado (" + settled.file.why + "); su archivo es " + settled.file.path) +
-                ". Se intentará de nuevo antes del siguiente documento de esta empresa, o al abrirla.");
+            lines.push_back("El documento " + entry.Name() + " quedó timbrado, pero " +
+                            (settled.file.path.empty() ? settled.file.why
+                                                       : "no quedó registrado (" + settled.file.why +
+                                                             "); su archivo es " + settled.file.path) +
+                            retry);
             waiting.push_back(entry.Name());
             stampedWaits = true;
+        } else if (settled.state == TSettled::State::Waits && !settled.failure.empty()) {
+            // Not the service's silence: what failed here, and what the disk already shows of it.
+            waiting.push_back(entry.Name());
+            const std::string file = StampedFileOnDisk(company, entry);
+            if (!file.empty()) {
+                lines.push_back("El documento " + entry.Name() + " quedó timbrado (su archivo es " + file +
+                                "), pero no se pudo terminar de registrar: " + settled.failure + retry);
+                stampedWaits = true;
+            } else {
+                lines.push_back("No se pudo revisar si el documento " + entry.Name() +
+                                " quedó timbrado: " + settled.failure + retry);
+            }
         } else if (settled.state == TSettled::State::Waits) {
             waiting.push_back(entry.Name());
             lines.push_back(
@@ -631,7 +770,6 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
                 ".");
         }
     }
-    std::string text;
     for (const TRecovered& d : out.filed)
         text += "El documento " + d.serie + std::to_string(d.folio) +
                 " quedó timbrado: el servicio de timbrado lo confirmó al preguntarle de nuevo, y quedó "
@@ -653,7 +791,7 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
         *holds = !waiting.empty() || !asked.empty();
     if (!waiting.empty() || !asked.empty()) {
         if (!asked.empty())
-            text += StillUnknownMessage({}, asked);
+            text += StillUnknownMessage({}, asked, own);
         else
             text += "No se emitirá otro documento de esta empresa hasta " +
                     std::string(!stampedWaits         ? "saberlo"
@@ -684,6 +822,10 @@ void AddSection(std::string& text, const std::string& heading, const std::vector
 
 std::string RecoveryMessage(const TRecovery& r) {
     std::string text;
+    AddSection(text,
+               "Otro programa de esta empresa terminó documentos de los que aquí no se supo si quedaron "
+               "timbrados:",
+               r.told);
     // A stamp asked of the service now may be one it gave that session or one it gave now: the
     // message says only what the recovery knows.
     std::vector<std::string> found, asked;

@@ -176,7 +176,9 @@ void TForm8::BitBtn2Click(TObject*) {
     settings.output = IssueRoadOutput;
     settings.beforeStamp = Unit8::BeforeStamp;
     TEditorHost host(*this);
+    ShowNextFolios(*this);
     TIssueRoad(OpenCompany(), host, settings).Run(Snapshot());
+    ShowNextFolios(*this);
 }
 
 void TForm8::PostAccountingEntry(const std::string& account, const std::string& description, Currency amount,

@@ -99,7 +99,10 @@ TWaybillRoad::Outcome GenerateWaybill(TForm39& form) {
         return TWaybillRoad::Outcome::NotStarted;
     RecalculateTotals(form.StringGrid1, ConceptCount);
     TWindowHost host(form);
-    return IssueWaybill(Snapshot(form), host);
+    ShowNextFolios(form);
+    const TWaybillRoad::Outcome outcome = IssueWaybill(Snapshot(form), host);
+    ShowNextFolios(form);
+    return outcome;
 }
 
 } // namespace Unit39

@@ -175,6 +175,33 @@ TEST_F(JournalOwnersTest, RecoveriesSideBySideFileAStampOnce) {
         << ::testing::PrintToString(Files(IssueJournal::WorkFolder(home.Path())));
 }
 
+// A press that settles a document left unknown takes it over as this program's own and holds this
+// program's lock while it asks the service again, as the recovery does: another program's recovery
+// meanwhile takes nothing of it, and the document is asked, filed and told by the press alone.
+TEST_F(JournalOwnersTest, ARecoveryWhileAPressAsksAgainTakesNothingOfItsDocument) {
+    LoseReplies();
+    Issue();
+    ASSERT_NE(Said().find("No se sabe si el documento A1 quedó timbrado"), std::string::npos) << Said();
+    // A program that has not yet held its lock: its first press meets A1.
+    IssueJournal::EndProgramForTesting();
+    std::vector<std::string> recovered;
+    IssueStamping::Call = [this, &recovered](bool test, const std::string& id, const std::string& word,
+                                             const std::string& rfc, const std::string& serie,
+                                             const std::u16string& request) -> std::u16string {
+        if (recovered.empty())
+            recovered = RecoverAtOnce(1);
+        return client->Call(test, id, word, rfc, serie, request);
+    };
+    const std::string settled = IssueJournal::SettleUnknownStamps(Company());
+    IssueStamping::Call = client->AsCall();
+    EXPECT_EQ(recovered, std::vector<std::string>{""});
+    EXPECT_EQ(settled.rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
+        << settled;
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "1");
+    EXPECT_EQ(Files(Issued(), "A1-").size(), 1u);
+}
+
 // Another user opens the company while this program holds a folio reserved and while it has a
 // document at the stamping service: the other program takes nothing of it over, and this one
 // files its document as any other.

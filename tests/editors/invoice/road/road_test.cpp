@@ -8,6 +8,7 @@
 #include "AdvancedSettings.h"
 #include "CodePage.h"
 #include "ExchangeRates.h"
+#include "FileContents.h"
 #include "Format.h"
 #include "GoldenCases.h"
 #include "IssueFiling.h"
@@ -19,6 +20,8 @@
 #include "SelloSucursal.h"
 #include "StampChain.h"
 #include "TQuery.h"
+#include "TSession.h"
+#include "TestProcess.h"
 #include "bstr.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using roadtest::CashSnapshot;
@@ -515,6 +521,276 @@ TEST_F(EditorRoadTest, AfterARestartTheSameSaleTypedAgainFilesTheEarlierDocument
     f->BitBtn2Click(f->BitBtn2);
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
     EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1,A2");
+    f->Close();
+    Procesa();
+}
+
+namespace {
+
+const std::string kLedgerBusy = "Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de "
+                                "timbres: la base de datos está ocupada por otro proceso";
+const std::string kNoStamps = "Error 501: no quedan timbres para la serie";
+
+constexpr const char* kOtherProgram = "QUENTHORA_OTRO_PROGRAMA";
+
+// Another program of the company, started as another desktop session would start it (a runtime
+// folder of its own): this test program again, which presses "Generar" once as far as the settling
+// of earlier documents goes. The service answers it `answer` ("": the service's own stamp) once
+// `gate` exists (none: at once); what its window says goes to `said`.
+pid_t StartOtherProgram(const std::string& folder, const std::string& gate, const std::string& said,
+                        const std::string& answer = "") {
+    return StartThisTestProgram("OtherProgram.PressesOnce", {"XDG_RUNTIME_DIR="},
+                                {std::string(kOtherProgram) + "=" + folder + "|" + gate + "|" + said + "|" +
+                                     answer,
+                                 "XDG_RUNTIME_DIR=" + folder + "/otra-sesion"});
+}
+
+std::string Part(const std::string& text, int n) {
+    size_t from = 0;
+    for (int i = 0; i < n; ++i)
+        from = text.find('|', from) + 1;
+    return text.substr(from, text.find('|', from) - from);
+}
+
+} // namespace
+
+TEST(OtherProgram, PressesOnce) {
+    const char* value = std::getenv(kOtherProgram);
+    if (!value)
+        GTEST_SKIP() << "only as the other program of a two-program test";
+    const std::string folder = Part(value, 0), gate = Part(value, 1), said = Part(value, 2),
+                      answer = Part(value, 3);
+    roadtest::StampingClient client(folder + "/Lib");
+    IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word, const std::string& rfc,
+                              const std::string& serie, const std::u16string& request) {
+        while (!gate.empty() && !fs::exists(gate))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return answer.empty() ? client.Call(test, id, word, rfc, serie, request) : bstr::FromUtf8(answer);
+    };
+    TSession session;
+    session.Open(folder + "/db/ZLQ.sqlite");
+    journaltest::RegisterDocumentKinds();
+    const std::string text =
+        IssueJournal::SettleUnknownStamps(roadtest::CompanyOf(session, folder, "AAA010101AAA"));
+    IssueStamping::Call = IssueStamping::ClientCall;
+    ASSERT_TRUE(ReplaceFileContents(said, text));
+}
+
+namespace {
+
+class TwoProgramsTest : public EditorRoadTest {
+public:
+    // The other program's press, to its end; what its window said.
+    std::string OtherProgramPresses(const std::string& answer = "") {
+        const std::string said = home.File("dijo-el-otro");
+        const int status = WaitForProcess(StartOtherProgram(home.Path(), "", said, answer));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return ReadFileContents(said).value_or("<sin archivo>");
+    }
+    long Stamps() { return roadtest::StampsGiven(home.File("Lib")); }
+    std::string Folios() {
+        return Sql("select coalesce(group_concat(serie || folio, ','), '') from " + Table("ctr_folios"));
+    }
+    std::string Owner() {
+        return Sql("select dueno from " + IssueJournal::EntryTable(kClave) + " where serie = 'A' and folio = 1");
+    }
+    // Pressed with the sale on screen, the question answered Yes: the press's own message.
+    std::string Press(TForm8* f) {
+        dialogs.ClearCalls();
+        Generate(f);
+        const std::vector<std::string> said = Textos();
+        EXPECT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
+        return said.size() == 2 ? said[1] : std::string();
+    }
+};
+
+} // namespace
+
+// Two programs of one company, each in its own desktop session. The first leaves A1 unknown while
+// the service's ledger is held and its user types the same sale again; the second presses and asks
+// the service about A1 meanwhile, so the first is told that it asks, and then settles A1. The
+// first program's next press says what became of A1 and issues nothing; one document for the sale.
+TEST_F(TwoProgramsTest, ASaleLeftUnknownAndSettledByAnotherProgramIsToldOnceAndIssuedOnce) {
+    Refuse(kLedgerBusy);
+    TForm8* f = Captured();
+    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
+    f->Close();
+    Procesa();
+    f = Captured(); // the same sale typed again
+
+    // The other program presses while the ledger is still held: it takes A1 over and asks.
+    const std::string gate = home.File("libro-libre"), said = home.File("dijo-el-otro");
+    const pid_t other = StartOtherProgram(home.Path(), gate, said);
+    for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(Owner(), "liberado");
+
+    IssueStamping::Call = client->AsCall();
+    const std::string asking = Press(f);
+    EXPECT_EQ(asking.rfind("Otro programa de esta empresa está preguntando ahora al servicio de timbrado por el "
+                           "documento A1.\nNo se emitirá otro documento de esta empresa hasta saberlo. El "
+                           "documento A1 se envió a timbrar desde este programa: la próxima vez que intente "
+                           "emitir un documento, primero se le dirá qué pasó con él, sin emitir nada.",
+                           0),
+              0u)
+        << asking;
+    EXPECT_EQ(asking.find("vuelva a intentarlo"), std::string::npos) << asking;
+    EXPECT_EQ(asking.find("cierre y abra"), std::string::npos) << asking;
+    EXPECT_EQ(Stamps(), 0);
+    ExpectOnScreen(f);
+
+    // The ledger is freed: the other program files A1, and says so in its own window only.
+    WriteTextFile(gate, "");
+    const int status = WaitForProcess(other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string settled = ReadFileContents(said).value_or("<sin archivo>");
+    EXPECT_EQ(settled.rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
+        << settled;
+    EXPECT_EQ(Stamps(), 1);
+
+    // As it was told, the first program's next press says what became of A1, and issues nothing.
+    const std::string told = Press(f);
+    EXPECT_EQ(told.rfind("El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID ", 0), 0u)
+        << told;
+    EXPECT_NE(told.find("; lo registró otro programa de esta empresa.\nNo se generó el documento nuevo"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(Stamps(), 1);
+    EXPECT_EQ(Folios(), "A1");
+    ExpectOnScreen(f);
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
+
+    // Said once: the user decides that another document is needed, and it is the next folio.
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(Textos().at(1), "Timbrado exitoso.");
+    EXPECT_EQ(Stamps(), 2);
+    EXPECT_EQ(Folios(), "A1,A2");
+    f->Close();
+    Procesa();
+}
+
+namespace {
+
+struct RestartCase {
+    const char* what;
+    bool settledBeforeReopening; // else after it, the service still busy at the opening
+    std::string answer;          // the service's answer to the other program
+    std::string told;            // what the first program is told of A1
+};
+
+class TwoProgramsRestartTest : public TwoProgramsTest, public ::testing::WithParamInterface<RestartCase> {};
+
+} // namespace
+
+// The first program quits after the unknown-stamp message and is opened again; the other program
+// settles A1 before or after that opening. The opening, or else the next press, says what became
+// of A1 once, and the same sale typed again is not issued with it.
+TEST_P(TwoProgramsRestartTest, TheProgramOpenedAgainIsToldWhatBecameOfItsDocument) {
+    const RestartCase& c = GetParam();
+    Refuse(kLedgerBusy);
+    TForm8* f = Captured();
+    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    f->Close();
+    Procesa();
+    IssueJournal::EndProgramForTesting(); // "Salir"
+
+    std::string settled;
+    if (c.settledBeforeReopening)
+        settled = OtherProgramPresses(c.answer);
+    journaltest::RegisterDocumentKinds();
+    const std::string opening = IssueJournal::RecoveryMessage(IssueJournal::Recover(Company()));
+    if (!c.settledBeforeReopening) {
+        EXPECT_NE(opening.find("Quedan pendientes:\n- A1: el servicio de timbrado no respondió"), std::string::npos)
+            << opening;
+        settled = OtherProgramPresses(c.answer);
+    }
+    EXPECT_EQ(settled.find("No se sabe"), std::string::npos) << settled;
+    EXPECT_NE(settled.find("A1"), std::string::npos) << settled;
+
+    IssueStamping::Call = client->AsCall();
+    f = Captured(); // the same sale typed again
+    if (c.settledBeforeReopening) {
+        EXPECT_EQ(opening.rfind("Otro programa de esta empresa terminó documentos de los que aquí no se supo si "
+                                "quedaron timbrados:\n- " +
+                                    c.told,
+                                0),
+                  0u)
+            << opening;
+    } else {
+        const std::string shownBefore = f->ComboBox9->Items()[0];
+        const std::string told = Press(f);
+        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+        EXPECT_NE(told.find("No se generó el documento nuevo"), std::string::npos) << told;
+        ExpectOnScreen(f);
+        // The folio box follows what the other program did with A1.
+        EXPECT_EQ(shownBefore, "A->2");
+        EXPECT_EQ(f->ComboBox9->Items()[0], c.answer.empty() ? "A->2" : "A->1");
+    }
+    const long stamps = c.answer.empty() ? 1 : 0;
+    EXPECT_EQ(Stamps(), stamps);
+
+    // Said once: the next press issues the sale, if the user still wants it, with the next folio.
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(Textos().at(1), "Timbrado exitoso.");
+    EXPECT_EQ(Stamps(), stamps + 1);
+    EXPECT_EQ(Folios(), stamps == 1 ? "A1,A2" : "A1");
+    f->Close();
+    Procesa();
+    EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settlings, TwoProgramsRestartTest,
+    ::testing::Values(
+        RestartCase{"stamped, settled before the opening", true, "",
+                    "El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID "},
+        RestartCase{"stamped, settled after the opening", false, "",
+                    "El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID "},
+        RestartCase{"refused, settled after the opening", false, kNoStamps,
+                    "El documento A1, del que no se supo si quedó timbrado, no quedó timbrado: el servicio de "
+                    "timbrado lo rechazó cuando otro programa de esta empresa le preguntó de nuevo (" +
+                        kNoStamps + "), y se devolvió su folio."}),
+    [](const ::testing::TestParamInfo<RestartCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The folio box shows the folio the next document takes: after a press that handed A1 back, and
+// at the next press's question after another road took it meanwhile.
+TEST_F(TwoProgramsTest, TheFolioBoxFollowsTheJournal) {
+    Refuse(kLedgerBusy);
+    TForm8* f = Captured();
+    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
+
+    f->Close();
+    Procesa();
+    f = Captured();
+    Refuse(kNoStamps);
+    const std::string refused = Press(f);
+    EXPECT_NE(refused.find("No quedó timbrado y su folio se devolvió."), std::string::npos) << refused;
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->1");
+
+    // Another road takes A1 while the window shows it.
+    IssueStamping::Call = client->AsCall();
+    ASSERT_EQ(Run(CashSnapshot()), IssueOutcome::Issued);
+    std::string atQuestion;
+    dialogs.WhileMessageOpen = [&](const DialogCall&) {
+        if (atQuestion.empty())
+            atQuestion = f->ComboBox9->Items()[f->ComboBox9->ItemIndex()];
+    };
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    dialogs.WhileMessageOpen = nullptr;
+    EXPECT_EQ(atQuestion, "A->2");
+    EXPECT_EQ(Folios(), "A1,A2");
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->3");
     f->Close();
     Procesa();
 }

@@ -603,3 +603,73 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "no se pudo guardar el documento timbrado ("}),
     [](const ::testing::TestParamInfo<UnfinishedCase>& info) { return "Case" + std::to_string(info.index); });
+
+namespace {
+
+// A journal the press cannot write while it settles an earlier document, with the document's file on
+// disk or none.
+struct FullJournalCase {
+    const char* what;
+    bool filed; // stamped and its file stored, its records refused first
+    std::string says;
+};
+
+} // namespace
+
+class FullJournalTest : public UnknownStampTest, public ::testing::WithParamInterface<FullJournalCase> {
+public:
+    // Every change of the journal's entries needs room the database no longer has.
+    void FillTheDisk(bool full) {
+        if (full) {
+            ExecSql("create table relleno (x blob)");
+            ExecSql("create trigger llena before update on " + IssueJournal::EntryTable(kClave) +
+                    " begin insert into relleno values (zeroblob(1000000)); end");
+            ExecSql("pragma max_page_count = " + Sql("pragma page_count"));
+        } else {
+            ExecSql("pragma max_page_count = 1073741823");
+            ExecSql("drop trigger llena");
+            ExecSql("drop table relleno");
+        }
+    }
+};
+
+// What fails in this program while a press settles an earlier document is named as it is, never
+// as the stamping service's silence; once it is mended the next press settles the document.
+TEST_P(FullJournalTest, AFailureOfThisProgramIsNotTheServicesSilence) {
+    const FullJournalCase& c = GetParam();
+    Answer({kBusy});
+    ASSERT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    if (c.filed) {
+        SetTableAside("IVAComprobante", true);
+        Answer({""});
+        EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+        SetTableAside("IVAComprobante", false);
+        ASSERT_EQ(Files(Issued(), "A1-", ".xml").size(), 1u);
+    }
+    FillTheDisk(true);
+    dialogs.ClearCalls();
+    Answer({""});
+    EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    FillTheDisk(false);
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 2u) << Said();
+    EXPECT_EQ(said[1].rfind(c.says, 0), 0u) << said[1];
+    EXPECT_NE(said[1].find("el disco está lleno"), std::string::npos) << said[1];
+    EXPECT_EQ(said[1].find("servicio de timbrado sigue sin"), std::string::npos) << said[1];
+    EXPECT_EQ(OpenEntries(), "1");
+
+    dialogs.ClearCalls();
+    EXPECT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
+    EXPECT_EQ(Textos().at(1).rfind("El documento A1 quedó timbrado", 0), 0u) << Said();
+    EXPECT_EQ(OpenEntries(), "0");
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+    EXPECT_EQ(Folios(), "1,2");
+    EXPECT_EQ(Stamps(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journal, FullJournalTest,
+    ::testing::Values(FullJournalCase{"stamped and filed", true, "El documento A1 quedó timbrado (su archivo es "},
+                      FullJournalCase{"nothing known of it", false,
+                                      "No se pudo revisar si el documento A1 quedó timbrado: "}),
+    [](const ::testing::TestParamInfo<FullJournalCase>& info) { return "Case" + std::to_string(info.index); });
