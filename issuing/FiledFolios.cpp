@@ -317,8 +317,9 @@ TFiled FindIn(const std::string& folder, const std::string& serie, int folio) {
         if (!key) {
             const std::optional<std::string> text = ReadFileContents(path);
             if (!text) {
-                if (errno == ENOENT)
-                    continue; // gone meanwhile
+                // Gone meanwhile, or no document: a folder, a device, a file larger than any.
+                if (errno == ENOENT || errno == EISDIR || errno == EINVAL || errno == EFBIG)
+                    continue;
                 return {path, SystemErrorCause(errno)};
             }
             key = StampedKey(*text);

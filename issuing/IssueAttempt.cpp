@@ -352,7 +352,8 @@ std::string PassedOverText(const std::string& serie, const std::vector<TPassedFo
 namespace {
 
 // The reservation's folio: FreeFolio past the folio control's last. Passing over filed documents
-// never takes the serie past the Folio Final of its range.
+// never takes the serie past the Folio Final of its range; the folios passed over are consumed in
+// the folio control, as a stamped document's whose records wait, so that none is offered again.
 int FolioToReserve(const TIssueCompany& company, const std::string& branch, const std::string& serie,
                    std::vector<TPassedFolio>& passed) {
     TSession& session = *company.session;
@@ -368,6 +369,11 @@ int FolioToReserve(const TIssueCompany& company, const std::string& branch, cons
             ", y el Folio Final de la serie es " + std::to_string(last) +
             ". Registre un nuevo rango de folios de la serie en Configuración -> Series y Folios. "
             "No se emitió el documento.");
+    for (const TPassedFolio& p : passed) {
+        WriteCause("IssueJournal: folio " + serie + std::to_string(p.folio) + " passed over",
+                   PassedOverText(serie, {p}));
+        IssueFiling::ConsumeFolio(session, key, branch, serie, p.folio);
+    }
     return folio;
 }
 

@@ -204,8 +204,9 @@ TEST_P(LostDocumentTest, TheNextDocumentPassesOverItsFolio) {
     EXPECT_EQ(Stamps(), 2);
     EXPECT_FALSE(Filed(2).empty()) << GetParam().what;
     EXPECT_EQ(ReadFileContents(now), text);
-    EXPECT_EQ(Column("select folio from " + Table("ctr_folios") + " where serie = 'A'"),
-              std::vector<std::string>{"2"});
+    // The folio control moved past A1.
+    EXPECT_EQ(Column("select folio from " + Table("ctr_folios") + " where serie = 'A' order by folio"),
+              (std::vector<std::string>{"1", "2"}));
     EXPECT_NE(Said().find("La factura A2 fue timbrada con UUID "), std::string::npos) << Said();
     EXPECT_NE(
         Said().find("- el folio A1 ya es de un documento timbrado que la base de datos de la empresa no "
@@ -214,7 +215,7 @@ TEST_P(LostDocumentTest, TheNextDocumentPassesOverItsFolio) {
         std::string::npos)
         << Said();
 
-    // The folio control moved past it: the next takes A3 and says nothing of A1.
+    // The next takes A3 and says nothing more of A1.
     dialogs.ClearCalls();
     ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
     EXPECT_FALSE(Filed(3).empty());
@@ -268,4 +269,5 @@ TEST_F(FiledFolioRoadTest, TheFolioFinalIsNotCrossed) {
     EXPECT_EQ(Stamps(), 1);
     EXPECT_EQ(Files(Issued(), "A2-").size(), 0u);
     EXPECT_EQ(Sql("select count(*) from " + QuoteIdent(std::string(kClave) + "ctr_emision")), "0");
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios") + " where serie = 'A'"), "0");
 }
