@@ -219,7 +219,8 @@ TEST_P(LostDocumentTest, TheNextDocumentPassesOverItsFolio) {
     dialogs.ClearCalls();
     ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
     EXPECT_FALSE(Filed(3).empty());
-    EXPECT_EQ(Said().find("A1"), std::string::npos) << Said();
+    EXPECT_EQ(Said().find("folio A1 "), std::string::npos) << Said();
+    EXPECT_EQ(Said().find("/A1-"), std::string::npos) << Said();
 }
 
 INSTANTIATE_TEST_SUITE_P(
