@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "FileAccess.h"
 #include "FileContents.h"
+#include "FiledFolios.h"
 #include "Format.h"
 #include "IssueFiling.h"
 #include "IssueStamping.h"
@@ -276,17 +277,20 @@ void PrepareTables(TSession& session, const std::string& key) {
 
 namespace {
 
-// The lowest folio of the serie handed back and not used since; 0 when none.
-int HandedBackFolio(TSession& session, const std::string& key, const std::string& serie) {
+// The folios of the serie handed back and not used since, lowest first.
+std::vector<int> HandedBackFolios(TSession& session, const std::string& key, const std::string& serie) {
     TQuery q(session);
-    q.SQL.Add("select min(folio) from " + EntryTable(key) +
+    q.SQL.Add("select folio from " + EntryTable(key) +
               " where serie = :serie and estado = :estado and folio not in (select folio from " +
-              Quoted(key, "ctr_folios") + " where serie = :serie2)");
+              Quoted(key, "ctr_folios") + " where serie = :serie2) order by folio");
     q.ParamByName("serie").SetAsString(serie);
     q.ParamByName("estado").SetAsString(kHandedBack);
     q.ParamByName("serie2").SetAsString(serie);
     OpenGuard open(q);
-    return !q.Eof() && !q.Fields[0].IsNull() ? q.Fields[0].AsInteger() : 0;
+    std::vector<int> folios;
+    for (; !q.Eof(); q.Next())
+        folios.push_back(q.Fields[0].AsInteger());
+    return folios;
 }
 
 // The folio after the journal's last of the serie, or `folio` when that is higher.
@@ -300,23 +304,102 @@ int PastTheJournal(TSession& session, const std::string& key, const std::string&
     return folio;
 }
 
-// The lowest folio handed back and not used since, else the one after the folio control's and the
-// journal's last.
-int FolioToReserve(TSession& session, const std::string& key, const std::string& branch,
-                   const std::string& serie) {
-    if (const int handedBack = HandedBackFolio(session, key, serie))
-        return handedBack;
-    return PastTheJournal(session, key, serie, IssueFiling::AssignFolio(session, key, branch, serie));
+// The lowest folio handed back and not used since, else `next` or the first after it, passing over
+// the folios whose stamped documents are filed (`passed` gets them): a database restored from an
+// older copy, or that lost the tail of its log, no longer knows documents whose files are there.
+int FreeFolio(TSession& session, const std::string& key, const std::string& programFolder,
+              const std::string& issuerRfc, const std::string& serie, int next,
+              std::vector<TPassedFolio>& passed, const std::function<void(int)>& before = {}) {
+    const auto filed = [&](int folio) {
+        const FiledFolios::TFiled found = FiledFolios::Find(programFolder, issuerRfc, serie, folio);
+        if (!found.path.empty())
+            passed.push_back({folio, found.path, found.cause});
+        return !found.path.empty();
+    };
+    for (const int handedBack : HandedBackFolios(session, key, serie))
+        if (!filed(handedBack))
+            return handedBack;
+    int folio = PastTheJournal(session, key, serie, next);
+    if (before)
+        before(folio);
+    while (filed(folio))
+        ++folio;
+    return folio;
 }
+
+std::string NameList(const std::vector<std::string>& names);
 
 } // namespace
 
-int NextFolio(TSession& session, const std::string& key, const std::string& serie, int stored) {
+int NextFolio(TSession& session, const std::string& key, const std::string& serie, int stored,
+              const std::string& programFolder, const std::string& issuerRfc) {
     PrepareTables(session, key);
-    if (const int handedBack = HandedBackFolio(session, key, serie))
-        return handedBack;
-    return PastTheJournal(session, key, serie, stored);
+    std::vector<TPassedFolio> passed;
+    return FreeFolio(session, key, programFolder, issuerRfc, serie, stored, passed);
 }
+
+std::string PassedOverText(const std::string& serie, const std::vector<TPassedFolio>& passed) {
+    std::vector<std::string> filed;
+    std::vector<std::string> filedPaths;
+    std::vector<std::string> unread;
+    std::vector<std::string> unreadPaths;
+    for (const TPassedFolio& p : passed) {
+        (p.cause.empty() ? filed : unread).push_back(serie + std::to_string(p.folio));
+        if (p.cause.empty())
+            filedPaths.push_back(p.path);
+        else
+            unreadPaths.push_back(p.path + " (" + p.cause + ")");
+    }
+    std::string text;
+    if (!filed.empty())
+        text += filed.size() == 1
+                    ? "el folio " + filed[0] +
+                          " ya es de un documento timbrado que la base de datos de la empresa no "
+                          "registra (" +
+                          filedPaths[0] + ")"
+                    : "los folios " + NameList(filed) +
+                          " ya son de documentos timbrados que la base de datos de la empresa no "
+                          "registra (" +
+                          NameList(filedPaths) + ")";
+    if (!unread.empty())
+        text += (text.empty() ? "" : "; ") +
+                (unread.size() == 1
+                     ? "el folio " + unread[0] + " tiene el archivo " + unreadPaths[0] +
+                           ", que no se pudo leer y puede ser un documento timbrado"
+                     : "los folios " + NameList(unread) + " tienen los archivos " + NameList(unreadPaths) +
+                           ", que no se pudieron leer y pueden ser documentos timbrados");
+    return text;
+}
+
+namespace {
+
+// The reservation's folio: FreeFolio past the folio control's last. Passing over filed documents
+// never takes the serie past the Folio Final of its range; the folios passed over are consumed in
+// the folio control, as a stamped document's whose records wait, so that none is offered again.
+int FolioToReserve(const TIssueCompany& company, const std::string& branch, const std::string& serie,
+                   std::vector<TPassedFolio>& passed) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    const int last = IssueFiling::FinalFolio(session, key, branch, serie);
+    bool inRange = false;
+    const int folio = FreeFolio(session, key, company.programFolder, company.issuerRfc, serie,
+                                IssueFiling::AssignFolio(session, key, branch, serie), passed,
+                                [&](int next) { inRange = last > 0 && next <= last; });
+    if (inRange && folio > last)
+        throw Exception(
+            "No quedan folios de la serie " + serie + ": " + PassedOverText(serie, passed) +
+            ", y el Folio Final de la serie es " + std::to_string(last) +
+            ". Registre un nuevo rango de folios de la serie en Configuración -> Series y Folios. "
+            "No se emitió el documento.");
+    for (const TPassedFolio& p : passed) {
+        WriteCause("IssueJournal: folio " + serie + std::to_string(p.folio) + " passed over",
+                   PassedOverText(serie, {p}));
+        IssueFiling::ConsumeFolio(session, key, branch, serie, p.folio);
+    }
+    return folio;
+}
+
+} // namespace
 
 TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, const std::string& serie,
                    const std::string& kind)
@@ -332,7 +415,7 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
         // all the same.
         if (const std::vector<std::string> unknown = LeftUnknownNames(session, key); !unknown.empty())
             throw EFolioHeld(StillUnknownMessage(unknown, {}), unknown);
-        const int folio = FolioToReserve(session, key, branch, serie);
+        const int folio = FolioToReserve(company, branch, serie, m_passed);
         TQuery put(session);
         put.SQL.Add("insert into " + EntryTable(key) +
                     " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"

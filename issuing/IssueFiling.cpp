@@ -170,6 +170,11 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
         if (!journal && !steps.sealedPath.empty())
             fs::remove(steps.sealedPath, ignored);
     }
+    // The folios the reservation passed over: documents the database lost, whose files hold them.
+    if (journal && !steps.attempt->PassedOver().empty())
+        problem(IssueJournal::PassedOverText(steps.serie, steps.attempt->PassedOver()) +
+                    "; por eso este documento tomó el folio " + steps.serie + std::to_string(steps.folio),
+                "");
     if (steps.named)
         step(steps.namedFailure, [&] { steps.named(out.uuid, out.xmlPath); });
 
@@ -275,6 +280,18 @@ int AssignFolio(TSession& session, const std::string& companyKey, const std::str
     if (!q.Eof())
         folio = q.Fields[0].AsInteger() + 1;
     return folio;
+}
+
+int FinalFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+               const std::string& serie) {
+    TQuery q(session);
+    q.SQL.Add(
+        "select fdin from " + Table("dbseries", companyKey) +
+        " where sucname = :sucname collate ES_CI and serie = :serie collate ES_CI order by rowid limit 1");
+    q.ParamByName("sucname").SetAsString(Trim(branch));
+    q.ParamByName("serie").SetAsString(Trim(serie));
+    OpenGuard open(q);
+    return q.Eof() || q.Fields[0].IsNull() ? 0 : q.Fields[0].AsInteger();
 }
 
 void ConsumeFolio(TSession& session, const std::string& companyKey, const std::string& branch,

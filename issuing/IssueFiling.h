@@ -104,6 +104,9 @@ std::string UuidPath(const TIssueCompany& company, const std::string& serie, int
 // folio when the control table holds none of that serie.
 int AssignFolio(TSession& session, const std::string& companyKey, const std::string& branch,
                 const std::string& serie);
+// The Folio Final of the serie's row (the row AssignFolio reads); 0 when there is none.
+int FinalFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+               const std::string& serie);
 // The folio control row and the series row advanced, in one transaction of their own.
 void ConsumeFolio(TSession& session, const std::string& companyKey, const std::string& branch,
                   const std::string& serie, int folio);

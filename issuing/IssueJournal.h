@@ -56,8 +56,21 @@ void PrepareTables(TSession& session, const std::string& companyKey);
 
 // The folio the next document of the serie takes, as far as this moment knows, when the series
 // table holds `stored` as its next: a folio handed back, or past those sent to stamping and not yet
-// filed. What the windows show beside the serie.
-int NextFolio(TSession& session, const std::string& companyKey, const std::string& serie, int stored);
+// filed, and past those whose stamped documents the issuer's folders hold (FiledFolios.h). What the
+// windows show beside the serie.
+int NextFolio(TSession& session, const std::string& companyKey, const std::string& serie, int stored,
+              const std::string& programFolder, const std::string& issuerRfc);
+
+// A folio a reservation passed over: a stamped document of it is filed (`path`), and the database
+// does not hold it; `cause` says why the file could not be read, when it could not.
+struct TPassedFolio {
+    int folio = 0;
+    std::string path;
+    std::string cause;
+};
+// "el folio A3 ya es de un documento timbrado que la base de datos de la empresa no registra
+// (<path>)", for the folios of the serie passed over.
+std::string PassedOverText(const std::string& serie, const std::vector<TPassedFolio>& passed);
 
 // What a document's records need to be written again by the recovery, as named texts.
 class TRecordPlan {
@@ -142,6 +155,10 @@ public:
     const std::string& Serie() const { return m_serie; }
     // The attempt's own sealed file, made exclusively (empty) in the work folder.
     const std::string& SealedPath() const { return m_sealedPath; }
+    // The folios the reservation passed over because their stamped documents are filed, and the
+    // database does not hold them; the serie's Folio Final is never crossed for them (the
+    // constructor throws instead).
+    const std::vector<TPassedFolio>& PassedOver() const { return m_passed; }
 
     // Records durably what is about to be stamped: the sealed file's text, the addenda and the plan,
     // and in the same transaction whatever `withEntry` writes (a caller's own tie to the document).
@@ -164,6 +181,7 @@ private:
     std::string m_serie;
     std::string m_kind;
     int m_folio = 0;
+    std::vector<TPassedFolio> m_passed;
     std::string m_sealedPath;
     bool m_opened = false;
     bool m_stamped = false;

@@ -3,11 +3,13 @@
 #include "ErrorCause.h"
 #include "IssueJournal.h"
 #include "OpenGuard.h"
+#include "ProgramFolder.h"
 #include "QuoteIdent.h"
 #include "TQuery.h"
 #include "TSession.h"
 #include "TTable.h"
 #include "TableCatalogue.h"
+#include "Unit9.h"
 
 std::string CompanyTableName(const char* baseName, const std::string& companyKey) {
     return Catalogue::TableName(*Catalogue::FindTable(baseName), companyKey, 1, 2000);
@@ -38,7 +40,8 @@ std::string SeriesItem(TSession& session, const std::string& companyKey, const s
                        int stored) {
     int folio = stored;
     try {
-        folio = IssueJournal::NextFolio(session, companyKey, serie, stored);
+        folio = IssueJournal::NextFolio(session, companyKey, serie, stored, ProgramFolder(),
+                                        Data && Data->claveEmpresa == companyKey ? Data->emisorRFC : "");
     } catch (const std::exception& e) {
         WriteCause("SeriesItem: next folio of " + serie, e.what());
     }

@@ -22,8 +22,8 @@ void OpenFilteredIgnoringCase(TTable& table, const std::string& condition, std::
 // The aliases of the company's main office and branches (dbsucursales), in table order.
 std::vector<std::string> BranchAliases(TSession& session, const std::string& companyKey);
 // A serie as the windows list it, "serie->folio": the folio the next document really takes (one
-// handed back, or past those sent to stamping and not yet filed), else `stored`, the series
-// table's next folio.
+// handed back, or past those sent to stamping and not yet filed and those whose stamped documents
+// the open company's folders hold), else `stored`, the series table's next folio.
 std::string SeriesItem(TSession& session, const std::string& companyKey, const std::string& serie,
                        int stored);
 // The series of one branch and document type as the editors list them (SeriesItem), in table

@@ -3,8 +3,11 @@
 // filing under the UUID, the folio, the records and the postings. Beside it, in the same run, the
 // sealing and the stamping of the same document alone: what the road adds is the rest. And the
 // schema check every road makes before it seals, beside the sealing of the same 28-concept invoice
-// in the same run; the run ends with the check's cost as a share of the sealing's.
+// in the same run; the run ends with the check's cost as a share of the sealing's. And the road
+// among 0 and 20,000 documents filed before it (the look for a filed document of each folio it
+// takes), with the look's first and later costs at 20,000.
 
+#include "FiledFolios.h"
 #include "InvoiceRoad.h"
 #include "RoadBench.h"
 #include "SchemaCheck.h"
@@ -14,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -43,6 +47,53 @@ BENCHMARK(BM_IssueRoad)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // gives what the set-up costs.
 BENCHMARK(BM_IssueRoad)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_IssueRoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// `count` documents of serie B filed in the issuer's folder of `programFolder` (their names; the
+// road's serie A takes no folio of theirs, so none is read).
+void FileDocumentsOfSerieB(const std::string& programFolder, int count) {
+    const std::string issued = programFolder + "/xmlexped/" + roadbench::kKey;
+    std::filesystem::create_directories(issued);
+    for (int i = 1; i <= count; ++i) {
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "%08X-0000-4000-8000-%012X", i, i);
+        WriteTextFile(issued + "/B" + std::to_string(i) + "-" + uuid + ".xml", "<cfdi:Comprobante/>");
+    }
+}
+
+bool g_amongFiledRan = false;
+
+void BM_IssueRoadAmongFiled(benchmark::State& state) {
+    g_amongFiledRan = true;
+    static int filed = 0;
+    if (filed < state.range(0)) {
+        FileDocumentsOfSerieB(Shared().home.Path(), int(state.range(0)));
+        filed = int(state.range(0));
+    }
+    TIssueRoad road = Shared().Road();
+    roadbench::IssueEach(state, road, roadtest::CashSnapshot(), IssueOutcome::Issued,
+                         "a document was not issued and filed");
+}
+BENCHMARK(BM_IssueRoadAmongFiled)->Arg(0)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The look at a folder of 20,000 filed documents: the first of a process lists the folder, the
+// next ones follow its changes.
+double g_firstLookMs = 0;
+double g_nextLookMs = 0;
+
+void LookAmong20000() {
+    TempFolder folder;
+    FileDocumentsOfSerieB(folder.Path(), 20000);
+    const auto look = [&](int folio) {
+        const auto start = std::chrono::steady_clock::now();
+        FiledFolios::Find(folder.Path(), roadbench::kKey, "A", folio);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    g_firstLookMs = look(1);
+    double next = 0;
+    for (int folio = 2; folio <= 1001; ++folio)
+        next += look(folio);
+    g_nextLookMs = next / 1000;
+}
 
 void BM_SealAndStamp(benchmark::State& state) {
     Setup& s = Shared();
@@ -139,6 +190,12 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_amongFiledRan) {
+        LookAmong20000();
+        std::printf(
+            "look for a filed document among 20,000: first %.3f ms (lists the folder), next %.4f ms\n",
+            g_firstLookMs, g_nextLookMs);
+    }
     if (g_sealNs > 0 && g_checkNs > 0)
         std::printf(
             "schema check of a 28-concept invoice: %.3f ms, sealing it: %.3f ms, check / sealing: %.1f%%\n",
