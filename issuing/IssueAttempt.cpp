@@ -245,12 +245,11 @@ void PrepareTables(TSession& session, const std::string& key) {
         if (prepared.count({&session, key + "|" + session.DatabasePath()}))
             return;
     }
-    Exec(session,
-         "create table if not exists " + EntryTable(key) +
-             " (serie text not null, folio integer not null, estado text not null, dueno text,"
-             " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
-             " registro text, fecha text, aviso text, incierto integer, dejo text, usuario text,"
-             " primary key (serie, folio))");
+    Exec(session, "create table if not exists " + EntryTable(key) +
+                      " (serie text not null, folio integer not null, estado text not null, dueno text,"
+                      " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
+                      " registro text, fecha text, aviso text, incierto integer, dejo text, usuario text,"
+                      " primary key (serie, folio))");
     // What the recovery last said of an entry, so that it says it once, and whether its stamp was
     // left unknown: tables of earlier versions get the columns.
     AddMissingColumn(session, key, "aviso", "text");
@@ -629,8 +628,8 @@ std::string NameList(const std::vector<std::string>& names) {
 
 } // namespace
 
-std::string StillUnknownMessage(const std::vector<std::string>& unknown, const std::vector<std::string>& asked,
-                                const std::vector<std::string>& own) {
+std::string StillUnknownMessage(const std::vector<std::string>& unknown,
+                                const std::vector<std::string>& asked, const std::vector<std::string>& own) {
     std::string text;
     if (!unknown.empty())
         text += "Aún no se sabe si " +
@@ -649,7 +648,8 @@ std::string StillUnknownMessage(const std::vector<std::string>& unknown, const s
                (one ? " se envió" : " se enviaron") +
                " a timbrar desde este programa: la próxima vez que intente emitir un documento, primero se "
                "le dirá qué pasó con " +
-               (one ? "él" : "ellos") + ", sin emitir nada. " + (one ? "No lo emita" : "No los emita") + " de nuevo mientras tanto.";
+               (one ? "él" : "ellos") + ", sin emitir nada. " + (one ? "No lo emita" : "No los emita") +
+               " de nuevo mientras tanto.";
     }
     // Closing this program changes nothing while another one asks.
     if (!asked.empty())

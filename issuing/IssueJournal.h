@@ -260,7 +260,7 @@ struct TRecovery {
     std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
     // What became of documents this program's seat left unknown, settled by another program since.
     std::vector<std::string> told;
-    bool serviceSilent = false;          // the stamping service gave no answer: no more entries asked
+    bool serviceSilent = false; // the stamping service gave no answer: no more entries asked
 };
 // A step of its own that the recovery runs after the entries (a bridge's claims on documents now
 // filed): it adds what it filed and what it could not do. A problem is said once per program.

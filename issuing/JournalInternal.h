@@ -91,7 +91,8 @@ std::vector<std::string> LeftUnknownNames(TSession& session, const std::string& 
 // What a road says when documents of the company stay unknown (`unknown`) or another program asks
 // the service about them now (`asked`; `own`: those that this program, or its seat, left unknown):
 // no new document is made until they are settled.
-std::string StillUnknownMessage(const std::vector<std::string>& unknown, const std::vector<std::string>& asked,
+std::string StillUnknownMessage(const std::vector<std::string>& unknown,
+                                const std::vector<std::string>& asked,
                                 const std::vector<std::string>& own = {});
 // The title notice of a road's wait for the stamping service (StampWaitNotice); empty when over.
 void Notice(const std::string& text);

@@ -73,7 +73,7 @@ struct TEntry {
     std::string serie;
     int folio = 0;
     std::string estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso;
-    bool incierto = false; // its stamp was left unknown
+    bool incierto = false;     // its stamp was left unknown
     std::string dejo, usuario; // the program that left it unknown, and its seat
     bool tell = false;         // settled here, it leaves them a notice of what became of it
     std::string Name() const { return serie + std::to_string(folio); }
@@ -190,8 +190,9 @@ void KeepNotice(TSession& session, const std::string& key, const TEntry& entry, 
 }
 
 std::string FiledNotice(const TEntry& entry, const std::string& uuid, const std::string& path) {
-    return "El documento " + entry.Name() + ", del que no se supo si quedó timbrado, quedó timbrado con UUID " +
-           uuid + " (archivo " + path + "); lo registró otro programa de esta empresa.";
+    return "El documento " + entry.Name() +
+           ", del que no se supo si quedó timbrado, quedó timbrado con UUID " + uuid + " (archivo " + path +
+           "); lo registró otro programa de esta empresa.";
 }
 
 std::string RefusedNotice(const TEntry& entry, const std::string& refusal) {
@@ -644,9 +645,10 @@ TRecovery Recover(const TIssueCompany& company) {
         out.told = TakeNotices(company);
     } catch (const std::exception& e) {
         // Kept for the next opening or press.
-        out.problems.push_back(std::string("no se pudo leer qué pasó con documentos que otro programa de esta "
-                                           "empresa terminó: ") +
-                               e.what());
+        out.problems.push_back(
+            std::string("no se pudo leer qué pasó con documentos que otro programa de esta "
+                        "empresa terminó: ") +
+            e.what());
     }
 
     TOwners owners(work);
@@ -683,8 +685,9 @@ namespace {
 // The stamped file of an entry, looked for without taking the entry: empty when none is on disk.
 std::string StampedFileOnDisk(const TIssueCompany& company, const TEntry& entry) {
     const std::string seal = SealOf(entry.solicitud);
-    for (const std::string& folder : {StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc),
-                                      PendingFolder(company.programFolder, company.issuerRfc)})
+    for (const std::string& folder :
+         {StoredDocumentPath::IssuedFolder(company.programFolder, company.issuerRfc),
+          PendingFolder(company.programFolder, company.issuerRfc)})
         if (auto found = FindStamped(folder, entry.serie, entry.folio, seal))
             return found->first;
     return {};
@@ -711,8 +714,8 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
         if (entry.estado != kStamping || UnderWay(company, entry.serie, entry.folio))
             continue;
         // Left unknown by this program, or by its seat's program that is gone: its user was told so.
-        const bool ours = !entry.dejo.empty() && (entry.dejo == Token() || (entry.usuario == Seat() &&
-                                                                           !owners.Alive(entry.dejo)));
+        const bool ours = !entry.dejo.empty() &&
+                          (entry.dejo == Token() || (entry.usuario == Seat() && !owners.Alive(entry.dejo)));
         // Another program sending it now, or asking about it now.
         if (entry.dueno != Token() && owners.Alive(entry.dueno)) {
             if (entry.incierto) {
@@ -734,7 +737,8 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
             settled.failure = e.what();
         }
         Notice(std::string());
-        const std::string retry = ". Se intentará de nuevo antes del siguiente documento de esta empresa, o al abrirla.";
+        const std::string retry =
+            ". Se intentará de nuevo antes del siguiente documento de esta empresa, o al abrirla.";
         if (settled.state == TSettled::State::Other) {
             asked.push_back(entry.Name()); // another program took it over meanwhile
             if (ours)

@@ -50,19 +50,19 @@ private:
     TRoadHold m_hold;
 };
 
-// The series box (ComboBox9, "serie->next folio") filled again, its chosen serie still chosen: around
-// a press of "Generar" the next folio it showed may have changed, handed back by a settled document
-// or taken by another program of the company.
+// The series box (ComboBox9, "serie->next folio") filled again, its choice kept: around a press of
+// "Generar" the next folio it showed may have changed, handed back by a settled document or taken by
+// another program of the company. A serie that is gone leaves none chosen, never another one.
 template <typename Form> void ShowNextFolios(Form& f) {
     const auto serieOf = [](const std::string& item) { return item.substr(0, item.find("->")); };
     const int chosen = f.ComboBox9->ItemIndex();
     const std::string serie = chosen >= 0 ? serieOf(f.ComboBox9->Items()[chosen]) : std::string();
     f.LoadSeries();
-    for (int i = 0; chosen >= 0 && i < f.ComboBox9->Items().Count(); ++i)
-        if (serieOf(f.ComboBox9->Items()[i]) == serie) {
-            f.ComboBox9->SetItemIndex(i);
-            break;
-        }
+    int again = -1;
+    for (int i = 0; chosen >= 0 && i < f.ComboBox9->Items().Count() && again < 0; ++i)
+        if (serieOf(f.ComboBox9->Items()[i]) == serie)
+            again = i;
+    f.ComboBox9->SetItemIndex(again);
 }
 
 // The installments dialog's boxes as a window's snapshot takes them; empty without the dialog.

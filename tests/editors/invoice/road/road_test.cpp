@@ -539,10 +539,10 @@ constexpr const char* kOtherProgram = "QUENTHORA_OTRO_PROGRAMA";
 // `gate` exists (none: at once); what its window says goes to `said`.
 pid_t StartOtherProgram(const std::string& folder, const std::string& gate, const std::string& said,
                         const std::string& answer = "") {
-    return StartThisTestProgram("OtherProgram.PressesOnce", {"XDG_RUNTIME_DIR="},
-                                {std::string(kOtherProgram) + "=" + folder + "|" + gate + "|" + said + "|" +
-                                     answer,
-                                 "XDG_RUNTIME_DIR=" + folder + "/otra-sesion"});
+    return StartThisTestProgram(
+        "OtherProgram.PressesOnce", {"XDG_RUNTIME_DIR="},
+        {std::string(kOtherProgram) + "=" + folder + "|" + gate + "|" + said + "|" + answer,
+         "XDG_RUNTIME_DIR=" + folder + "/otra-sesion"});
 }
 
 std::string Part(const std::string& text, int n) {
@@ -561,8 +561,9 @@ TEST(OtherProgram, PressesOnce) {
     const std::string folder = Part(value, 0), gate = Part(value, 1), said = Part(value, 2),
                       answer = Part(value, 3);
     roadtest::StampingClient client(folder + "/Lib");
-    IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word, const std::string& rfc,
-                              const std::string& serie, const std::u16string& request) {
+    IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word,
+                              const std::string& rfc, const std::string& serie,
+                              const std::u16string& request) {
         while (!gate.empty() && !fs::exists(gate))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return answer.empty() ? client.Call(test, id, word, rfc, serie, request) : bstr::FromUtf8(answer);
@@ -592,7 +593,8 @@ public:
         return Sql("select coalesce(group_concat(serie || folio, ','), '') from " + Table("ctr_folios"));
     }
     std::string Owner() {
-        return Sql("select dueno from " + IssueJournal::EntryTable(kClave) + " where serie = 'A' and folio = 1");
+        return Sql("select dueno from " + IssueJournal::EntryTable(kClave) +
+                   " where serie = 'A' and folio = 1");
     }
     // Pressed with the sale on screen, the question answered Yes: the press's own message.
     std::string Press(TForm8* f) {
@@ -628,12 +630,13 @@ TEST_F(TwoProgramsTest, ASaleLeftUnknownAndSettledByAnotherProgramIsToldOnceAndI
 
     IssueStamping::Call = client->AsCall();
     const std::string asking = Press(f);
-    EXPECT_EQ(asking.rfind("Otro programa de esta empresa está preguntando ahora al servicio de timbrado por el "
-                           "documento A1.\nNo se emitirá otro documento de esta empresa hasta saberlo. El "
-                           "documento A1 se envió a timbrar desde este programa: la próxima vez que intente "
-                           "emitir un documento, primero se le dirá qué pasó con él, sin emitir nada.",
-                           0),
-              0u)
+    EXPECT_EQ(
+        asking.rfind("Otro programa de esta empresa está preguntando ahora al servicio de timbrado por el "
+                     "documento A1.\nNo se emitirá otro documento de esta empresa hasta saberlo. El "
+                     "documento A1 se envió a timbrar desde este programa: la próxima vez que intente "
+                     "emitir un documento, primero se le dirá qué pasó con él, sin emitir nada.",
+                     0),
+        0u)
         << asking;
     EXPECT_EQ(asking.find("vuelva a intentarlo"), std::string::npos) << asking;
     EXPECT_EQ(asking.find("cierre y abra"), std::string::npos) << asking;
@@ -651,7 +654,8 @@ TEST_F(TwoProgramsTest, ASaleLeftUnknownAndSettledByAnotherProgramIsToldOnceAndI
 
     // As it was told, the first program's next press says what became of A1, and issues nothing.
     const std::string told = Press(f);
-    EXPECT_EQ(told.rfind("El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID ", 0), 0u)
+    EXPECT_EQ(
+        told.rfind("El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID ", 0), 0u)
         << told;
     EXPECT_NE(told.find("; lo registró otro programa de esta empresa.\nNo se generó el documento nuevo"),
               std::string::npos)
@@ -703,8 +707,11 @@ TEST_P(TwoProgramsRestartTest, TheProgramOpenedAgainIsToldWhatBecameOfItsDocumen
         settled = OtherProgramPresses(c.answer);
     journaltest::RegisterDocumentKinds();
     const std::string opening = IssueJournal::RecoveryMessage(IssueJournal::Recover(Company()));
+    f = Captured(); // the same sale typed again
+    const std::string shownBefore = f->ComboBox9->Items()[0];
     if (!c.settledBeforeReopening) {
-        EXPECT_NE(opening.find("Quedan pendientes:\n- A1: el servicio de timbrado no respondió"), std::string::npos)
+        EXPECT_NE(opening.find("Quedan pendientes:\n- A1: el servicio de timbrado no respondió"),
+                  std::string::npos)
             << opening;
         settled = OtherProgramPresses(c.answer);
     }
@@ -712,16 +719,15 @@ TEST_P(TwoProgramsRestartTest, TheProgramOpenedAgainIsToldWhatBecameOfItsDocumen
     EXPECT_NE(settled.find("A1"), std::string::npos) << settled;
 
     IssueStamping::Call = client->AsCall();
-    f = Captured(); // the same sale typed again
     if (c.settledBeforeReopening) {
-        EXPECT_EQ(opening.rfind("Otro programa de esta empresa terminó documentos de los que aquí no se supo si "
-                                "quedaron timbrados:\n- " +
-                                    c.told,
-                                0),
-                  0u)
+        EXPECT_EQ(
+            opening.rfind("Otro programa de esta empresa terminó documentos de los que aquí no se supo si "
+                          "quedaron timbrados:\n- " +
+                              c.told,
+                          0),
+            0u)
             << opening;
     } else {
-        const std::string shownBefore = f->ComboBox9->Items()[0];
         const std::string told = Press(f);
         EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
         EXPECT_NE(told.find("No se generó el documento nuevo"), std::string::npos) << told;
@@ -753,10 +759,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID "},
         RestartCase{"stamped, settled after the opening", false, "",
                     "El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID "},
-        RestartCase{"refused, settled after the opening", false, kNoStamps,
-                    "El documento A1, del que no se supo si quedó timbrado, no quedó timbrado: el servicio de "
-                    "timbrado lo rechazó cuando otro programa de esta empresa le preguntó de nuevo (" +
-                        kNoStamps + "), y se devolvió su folio."}),
+        RestartCase{
+            "refused, settled after the opening", false, kNoStamps,
+            "El documento A1, del que no se supo si quedó timbrado, no quedó timbrado: el servicio de "
+            "timbrado lo rechazó cuando otro programa de esta empresa le preguntó de nuevo (" +
+                kNoStamps + "), y se devolvió su folio."}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return "Case" + std::to_string(info.index); });
 
 // The folio box shows the folio the next document takes: after a press that handed A1 back, and

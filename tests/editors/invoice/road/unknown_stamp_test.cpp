@@ -667,9 +667,12 @@ TEST_P(FullJournalTest, AFailureOfThisProgramIsNotTheServicesSilence) {
     EXPECT_EQ(Stamps(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Journal, FullJournalTest,
-    ::testing::Values(FullJournalCase{"stamped and filed", true, "El documento A1 quedó timbrado (su archivo es "},
-                      FullJournalCase{"nothing known of it", false,
-                                      "No se pudo revisar si el documento A1 quedó timbrado: "}),
-    [](const ::testing::TestParamInfo<FullJournalCase>& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Journal, FullJournalTest,
+                         ::testing::Values(FullJournalCase{"stamped and filed", true,
+                                                           "El documento A1 quedó timbrado (su archivo es "},
+                                           FullJournalCase{
+                                               "nothing known of it", false,
+                                               "No se pudo revisar si el documento A1 quedó timbrado: "}),
+                         [](const ::testing::TestParamInfo<FullJournalCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
