@@ -102,11 +102,13 @@ int GenerationKeeper::AfterCommit(void* self, sqlite3* db, const char* name, int
     if (!newLog && !checkpoint)
         return SQLITE_OK;
     keeper->m_moving = true;
-    const bool moved = MoveGeneration(db);
+    // Without its mark the file must not be moved on; the next commit tries again.
+    if (MoveGeneration(db) && checkpoint) {
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // The log taken in whole starts anew at the next write: best this one, with the mark.
+        MoveGeneration(db);
+    }
     keeper->m_moving = false;
     keeper->WrittenSinceLastCommit();
-    // Without its mark the file must not be moved on; the next commit tries again.
-    if (checkpoint && moved)
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
 }

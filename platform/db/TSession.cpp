@@ -147,6 +147,8 @@ void TSession::Open(const std::string& databasePath) {
         throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " + problem);
     // A log left beside the file is replayed only when it is the file's own (LeftoverLog.h).
     std::unique_ptr<LeftoverLog> log = file ? std::make_unique<LeftoverLog>(databasePath) : nullptr;
+    std::error_code noShm;
+    const bool hadShm = file && std::filesystem::exists(databasePath + "-shm", noShm);
     sqlite3* db = nullptr;
     // A session and its components are used by one thread, like the engine's sessions: the
     // connection needs no mutex of its own.
@@ -169,9 +171,14 @@ void TSession::Open(const std::string& databasePath) {
     if (file) {
         if (const Damage damage = FindDamage(db, databasePath, log && log->Unmarked());
             !damage.message.empty()) {
-            // Closed as found: no checkpoint carries the log into the file.
+            // Closed as found: no checkpoint carries the log into the file, and the "-shm" that reading
+            // it made goes.
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             sqlite3_close(db);
+            if (!hadShm) {
+                std::error_code ec;
+                std::filesystem::remove(databasePath + "-shm", ec);
+            }
             throw EDamagedDatabase(damage.message + ". No se escribió nada en ella.", damage.engineText);
         }
     }

@@ -313,3 +313,31 @@ TEST_F(LeftoverLogTest, AnotherProgramsLiveLogIsNotChecked) {
     waitpid(shell, &status, 0);
     ExpectRefused(Files::Of(Path()), "no lleva su marca");
 }
+
+// A database no version with the marks has opened, left by a killed program with its log: the log
+// is replayed after a check of the whole structure, and the database takes its identity.
+TEST_F(LeftoverLogTest, ADatabaseWithoutMarksIsMarkedAtItsFirstSoundOpening) {
+    const std::string path = Path() + ".anterior";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; create table documentos (n integer, t text);"
+                           "insert into documentos values (1, 'uno'), (2, 'dos')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const Files killed = Files::Of(path);
+    sqlite3_close(db);
+    killed.PutAt(path);
+    ASSERT_FALSE(killed.wal.empty());
+
+    TSession marked;
+    marked.Open(path);
+    TQuery q(marked);
+    q.SQL.SetText("select count(*) from documentos");
+    q.Open();
+    EXPECT_EQ(q.Fields[0].AsInteger(), 2);
+    q.Close();
+    q.SQL.SetText("PRAGMA application_id");
+    q.Open();
+    EXPECT_NE(q.Fields[0].AsInteger(), 0);
+}
