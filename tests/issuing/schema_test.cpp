@@ -292,8 +292,8 @@ TEST_F(SchemaRoadTest, ATotalOf9999999999_99IsIssuedAndRecorded) {
 }
 
 // An invoice exempt of VAT carries no VAT row: with a local tax its transferred total is the IEPS
-// (0.00) and the document has no Traslados, which the standard allows and the fixture's schema check
-// confirms.
+// (0.00) and the document has no Traslados, which the standard allows (the fixture checks every
+// issued document against the schema). The stamped file is written anew, its empty elements closed.
 TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTax) {
     struct Case {
         const char* name;
@@ -301,7 +301,7 @@ TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTax) {
         std::string impuestos;
     };
     const std::vector<Case> cases = {
-        {"exempt", [](TIssueSnapshot&) {}, "<cfdi:Impuestos />"},
+        {"exempt", [](TIssueSnapshot&) {}, "<cfdi:Impuestos/>"},
         {"exempt, lodging tax of 3 %",
          [](TIssueSnapshot& s) {
              s.localTax = 0;
@@ -309,7 +309,7 @@ TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTax) {
              s.totals.issh = 3;
              s.totals.total = 103;
          },
-         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"/>"},
         {"exempt, RSF of 4 %",
          [](TIssueSnapshot& s) {
              s.localTax = 1;
@@ -317,7 +317,7 @@ TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTax) {
              s.totals.rsf = 4;
              s.totals.total = 96;
          },
-         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"/>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,11 +330,6 @@ TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTax) {
         ASSERT_EQ(RunFor(Company(), s, false), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
         const std::string filed = ReadText(road->LastRun().xmlPath);
         EXPECT_NE(filed.find("</cfdi:Conceptos>" + c.impuestos), std::string::npos) << filed;
-        if (!HaveReferenceData())
-            continue;
-        bool valid = false;
-        const std::string report = SchemaReport(road->LastRun().xmlPath, &valid);
-        EXPECT_TRUE(valid) << report;
     }
 }
 

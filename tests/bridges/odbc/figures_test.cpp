@@ -158,7 +158,7 @@ TEST_F(BridgeFiguresTest, SalesWithoutATransferOrWithATotalAndNoRowOfItsKindAreI
         const char* name;
         std::function<void(SaleHeader&)> change;
         std::vector<SaleTax> taxes;
-        std::string impuestos; // the element as filed
+        std::string impuestos; // the element as filed (the stamped file closes an empty element itself)
     };
     const std::vector<Case> cases = {
         {"exempt, transferred total 0.00",
@@ -167,14 +167,14 @@ TEST_F(BridgeFiguresTest, SalesWithoutATransferOrWithATotalAndNoRowOfItsKindAreI
              h.total = "100.00";
          },
          {},
-         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"/>"},
         {"exempt, transferred total 0",
          [](SaleHeader& h) {
              h.trasladados = "0";
              h.total = "100.00";
          },
          {},
-         "<cfdi:Impuestos totalImpuestosTrasladados=\"0\"></cfdi:Impuestos>"},
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0\"/>"},
         {"an ISR retention alone: exempt rent paid by a company",
          [](SaleHeader& h) {
              h.trasladados = "";
@@ -201,7 +201,7 @@ TEST_F(BridgeFiguresTest, SalesWithoutATransferOrWithATotalAndNoRowOfItsKindAreI
              h.total = "103.00";
          },
          {{"1", "ISH", "3.00", "3.00"}},
-         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"></cfdi:Impuestos>"},
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"/>"},
         {"IVA at 16 % with retained 0.00 and no retention",
          [](SaleHeader& h) { h.retenidos = "0.00"; },
          {SaleTax{}},
