@@ -14,12 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <latch>
 #include <regex>
 #include <set>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -920,4 +922,28 @@ TEST_F(StampingTest, ReplacingTheLedgerWhileTwoRequestsRunStopsNothing) {
     EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "too few requests answered, or none once the files stayed";
+}
+
+// The service's own seal is made on the first stamp of a folder: a disk that cannot take its file
+// is named as full, with the file. (The small filesystem needs root to be mounted; without it the
+// case is skipped.)
+TEST_F(StampingTest, ASealFileAFullDiskCannotTakeIsNamedWithTheFullDisk) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    const std::string lib = LibFolder();
+    if (::mount("quenthora-sello", lib.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no small filesystem: " << std::strerror(errno);
+    ASSERT_EQ(CountOf(Balance("A")), 100); // the settings and the ledger on the small disk
+    {
+        std::ofstream fill(lib + "/relleno", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+        }
+    }
+    const std::u16string request = Another(1);
+    EXPECT_EQ(Stamp(request), "Error 900: el servicio de timbrado no pudo atender la solicitud: Sello del "
+                              "servicio de timbrado: no se puede escribir " +
+                                  lib + "/TimbradoZLQ-sat.pem: no queda espacio en el disco");
+    fs::remove(lib + "/relleno");
+    EXPECT_EQ(Stamp(request).substr(0, 3), kOk);
+    EXPECT_EQ(::umount2(lib.c_str(), MNT_DETACH), 0);
 }
