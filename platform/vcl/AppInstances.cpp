@@ -29,10 +29,8 @@ QString RealPath(const QString& path) {
 
 QString GuardName(const std::string& scope, const QString& runtimeFolder) {
     const QString session = RealPath(runtimeFolder) + QChar(0) + RealPath(vcl::Q(scope));
-    const QByteArray hash = QCryptographicHash::hash(session.toUtf8(),
-                                                     QCryptographicHash::Sha1)
-                                .toHex()
-                                .left(16);
+    const QByteArray hash =
+        QCryptographicHash::hash(session.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("quenthora-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
 }
 

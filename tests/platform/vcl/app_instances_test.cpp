@@ -52,8 +52,12 @@ TEST_F(VclTest, ALaterStartOnTheSameProgramFolderHoweverWrittenGoesToTheFirst) {
     std::filesystem::create_directory_symlink(folder, tmp.File("enlace"));
     Program first;
     ASSERT_TRUE(first.guard->Check(folder, {"primero"}));
-    const std::string written[] = {folder, folder + "/", folder + "//", folder + "/.",
-                                   tmp.File("quenthora/../quenthora"), tmp.File("enlace"),
+    const std::string written[] = {folder,
+                                   folder + "/",
+                                   folder + "//",
+                                   folder + "/.",
+                                   tmp.File("quenthora/../quenthora"),
+                                   tmp.File("enlace"),
                                    tmp.File("enlace/")};
     for (const std::string& as : written) {
         SCOPED_TRACE(as);

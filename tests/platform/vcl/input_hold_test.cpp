@@ -284,7 +284,8 @@ TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAf
              other->SetBounds(120, 40, 100, 30);
              other->OnClick = otro;
              return Clicks{[exit] { return VclTesting::ClickInWindow(exit); },
-                           [other] { return VclTesting::ClickInWindow(other); }, {}};
+                           [other] { return VclTesting::ClickInWindow(other); },
+                           {}};
          }},
         {"a menu bar's item",
          [item](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
@@ -296,7 +297,8 @@ TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAf
              menu->Items()->Add(exit);
              vcl::ClosesWindow(exit, window);
              return Clicks{[exit] { return VclTesting::ClickInWindow(exit); },
-                           [other] { return VclTesting::ClickInWindow(other); }, {}};
+                           [other] { return VclTesting::ClickInWindow(other); },
+                           {}};
          }},
         {"a tool bar's button",
          [](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
@@ -311,7 +313,8 @@ TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAf
              tools->AddAction(exit);
              vcl::ClosesWindow(exit, window);
              return Clicks{[tools, exit] { return VclTesting::ClickInWindow(tools, exit); },
-                           [tools, other] { return VclTesting::ClickInWindow(tools, other); }, {}};
+                           [tools, other] { return VclTesting::ClickInWindow(tools, other); },
+                           {}};
          }},
         {"an entry of an open menu",
          [item](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
@@ -337,7 +340,8 @@ TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAf
         int closes = 0;
         int clicks = 0;
         window->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
-        const Clicks click = c.place(window, [&](TObject*) { window->Close(); }, [&](TObject*) { ++clicks; });
+        const Clicks click = c.place(
+            window, [&](TObject*) { window->Close(); }, [&](TObject*) { ++clicks; });
         const auto openMenu = [&] {
             if (click.openMenu) {
                 ASSERT_TRUE(click.openMenu());

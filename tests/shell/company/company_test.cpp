@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
