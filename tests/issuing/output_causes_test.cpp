@@ -83,8 +83,8 @@ TEST_F(OutputCausesTest, AnOutputOnAFullDiskNamesItsFileAndTheCause) {
          full,
          {},
          [&] { IssueFiling::WriteTxtExportFile(full + "/txtexped/CFDA1.txt", std::string(8000, 'x')); },
-         // Its own folder is the first thing that does not fit.
-         "No se pudo "},
+         // Its folder is made on the full disk first, which takes no room of its own here.
+         "No se pudo escribir " + full + "/txtexped/CFDA1.txt: no queda espacio en el disco"},
         {"the ODBC sale's print copy",
          home.File("xmlImpresion"),
          {},
