@@ -50,7 +50,7 @@ private:
     TRoadHold m_hold;
 };
 
-// The series box (ComboBox9, "serie->next folio") filled again, its choice kept: around a press of
+// The series box (ComboBox9, "serie->next folio") filled again, its choice kept: after a press of
 // "Generar" the next folio it showed may have changed, handed back by a settled document or taken by
 // another program of the company. A serie that is gone leaves none chosen, never another one.
 template <typename Form> void ShowNextFolios(Form& f) {

@@ -176,7 +176,6 @@ void TForm8::BitBtn2Click(TObject*) {
     settings.output = IssueRoadOutput;
     settings.beforeStamp = Unit8::BeforeStamp;
     TEditorHost host(*this);
-    ShowNextFolios(*this);
     TIssueRoad(OpenCompany(), host, settings).Run(Snapshot());
     ShowNextFolios(*this);
 }

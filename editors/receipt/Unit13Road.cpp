@@ -127,7 +127,6 @@ void TForm13::BitBtn2Click(TObject*) {
     TReceiptSettings settings = RoadSettings;
     const VentanaPorVenir::InterruptoresBridgeTXT txt = VentanaPorVenir::InterruptoresTXT();
     settings.txt = {txt.exportaTXT, txt.detalleTXT, txt.separador};
-    ShowNextFolios(*this);
     TReceiptRoad(OpenIssueCompany(), host, settings).Run(Snapshot());
     ShowNextFolios(*this);
 }

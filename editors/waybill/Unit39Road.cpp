@@ -99,7 +99,6 @@ TWaybillRoad::Outcome GenerateWaybill(TForm39& form) {
         return TWaybillRoad::Outcome::NotStarted;
     RecalculateTotals(form.StringGrid1, ConceptCount);
     TWindowHost host(form);
-    ShowNextFolios(form);
     const TWaybillRoad::Outcome outcome = IssueWaybill(Snapshot(form), host);
     ShowNextFolios(form);
     return outcome;

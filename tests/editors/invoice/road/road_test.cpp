@@ -782,22 +782,17 @@ TEST_F(TwoProgramsTest, TheFolioBoxFollowsTheJournal) {
     EXPECT_NE(refused.find("No quedó timbrado y su folio se devolvió."), std::string::npos) << refused;
     EXPECT_EQ(f->ComboBox9->Items()[0], "A->1");
 
-    // Another road takes A1 while the window shows it.
+    // Another road takes A1 while the window shows it: the next press, here answered No at the
+    // question, leaves the box showing the folio after it.
     IssueStamping::Call = client->AsCall();
     ASSERT_EQ(Run(CashSnapshot()), IssueOutcome::Issued);
-    std::string atQuestion;
-    dialogs.WhileMessageOpen = [&](const DialogCall&) {
-        if (atQuestion.empty())
-            atQuestion = f->ComboBox9->Items()[f->ComboBox9->ItemIndex()];
-    };
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->1");
     dialogs.ClearCalls();
-    dialogs.AnswerMessage(ModalResult::Yes);
     dialogs.AnswerMessage(ModalResult::No);
     f->BitBtn2Click(f->BitBtn2);
-    dialogs.WhileMessageOpen = nullptr;
-    EXPECT_EQ(atQuestion, "A->2");
-    EXPECT_EQ(Folios(), "A1,A2");
-    EXPECT_EQ(f->ComboBox9->Items()[0], "A->3");
+    EXPECT_EQ(Textos(), std::vector<std::string>{Question()});
+    EXPECT_EQ(Folios(), "A1");
+    EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
     f->Close();
     Procesa();
 }
