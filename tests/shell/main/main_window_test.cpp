@@ -516,6 +516,10 @@ TEST_F(MainWindowTest, SalirClickedWhileADocumentWaitsClosesTheWindowAfterwards)
         int otros = 0;
         for (TAction* a : {Form1->Action9, Form1->Action13})
             a->OnExecute = [&otros](TObject*) { ++otros; };
+        // The test's screen is narrow: the bar shows its last buttons once the first ones go.
+        for (TAction* a : {Form1->Action32, Form1->Action3, Form1->Action8, Form1->Action20, Form1->Action27,
+                           Form1->Action28, Form1->Action37})
+            a->SetVisible(false);
         Form1->Show();
         VclTesting::ProcessEvents();
         ASSERT_TRUE(c.otro());
@@ -542,6 +546,9 @@ TEST_F(MainWindowTest, SalirClickedWhileADocumentWaitsClosesTheWindowAfterwards)
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        for (TAction* a : {Form1->Action32, Form1->Action3, Form1->Action8, Form1->Action20, Form1->Action27,
+                           Form1->Action28, Form1->Action37})
+            a->SetVisible(false);
         Form1->Show();
         VclTesting::ProcessEvents();
         ASSERT_TRUE(c.salir());

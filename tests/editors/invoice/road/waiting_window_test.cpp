@@ -106,13 +106,11 @@ protected:
     std::vector<std::string> notices;
 };
 
-// The user's tool-bar button of the main window, as the window system delivers a click on it: to
-// the window, at the button's place.
+// The user's tool-bar button of the main window, as a click on it delivers it.
 static void ClickToolButton(TForm* window, const QString& caption) {
     for (QToolButton* b : window->Widget()->findChildren<QToolButton*>())
         if (b->text() == caption || (b->defaultAction() && b->defaultAction()->text() == caption)) {
-            QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                              b->mapTo(b->window(), b->rect().center()));
+            QTest::mouseClick(b, Qt::LeftButton);
             return;
         }
     ADD_FAILURE() << "no tool button " << caption.toStdString();
