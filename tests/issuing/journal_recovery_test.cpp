@@ -5,6 +5,7 @@
 #include "JournalRoadFixture.h"
 
 #include "Facturaa.h"
+#include "FileAccess.h"
 #include "FileContents.h"
 #include "IssueJournal.h"
 
@@ -104,7 +105,7 @@ TEST_P(PendingDocumentTest, MovesWhenTheIssuedFolderTakesIt) {
         // Named with where it waits, the folder that refuses it and why, at every opening.
         const std::string waits = "Quedan pendientes:\n- A1: sigue en " + Pending() + "/" + name +
                                   " porque no se pudo guardar en " + Issued() + "/" + name + ": " +
-                                  std::strerror(GetParam().refusal) +
+                                  SystemErrorCause(GetParam().refusal) +
                                   "; se intentará de nuevo al abrir la empresa";
         EXPECT_EQ(message, waits);
         EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), waits);
