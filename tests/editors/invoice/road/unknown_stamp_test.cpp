@@ -634,7 +634,7 @@ public:
 };
 
 // What fails in this program while a press settles an earlier document is named as it is, never
-// as the stamping service's silence; once it is mended the next press settles the document.
+// as the stamping service's silence; once there is room again the next press settles the document.
 TEST_P(FullJournalTest, AFailureOfThisProgramIsNotTheServicesSilence) {
     const FullJournalCase& c = GetParam();
     Answer({kBusy});
