@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 namespace stamping {
 
@@ -61,6 +62,10 @@ std::optional<long long> StampSettings::StartFor(const std::string& serie) const
 }
 
 StampSettings LoadStampSettings(const std::string& folder) {
+    // The defaults go in one key at a time: requests of this process that meet a new file read and
+    // complete it one after the other, never from each other's half-made file.
+    static std::mutex settingsGuard;
+    const std::lock_guard<std::mutex> lock(settingsGuard);
     const std::string path = folder + "/" + kSettingsFileName;
     const std::optional<std::string> existing = ReadFileContents(path);
     // Only a missing file is made anew: one that cannot be read would lose its series to the

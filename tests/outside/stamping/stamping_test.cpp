@@ -772,7 +772,9 @@ TEST(StampingChild, StampsThreeTimesAndEnds) {
     const char* folderFile = std::getenv(kSessionVariable);
     if (!folderFile)
         GTEST_SKIP() << "only as the process of a stamping test";
-    auto* fixture = new StampingFixture; // its folder outlives the process, for the test to read
+    // Never destroyed, so that its folder outlives the process for the test to read; held by a
+    // static so that the leak check counts it as reachable.
+    static StampingFixture* const fixture = new StampingFixture;
     std::ofstream(folderFile) << fixture->Folder().Path();
     for (int n = 1; n <= 3; ++n)
         ASSERT_EQ(fixture->Stamp(fixture->Another(n)).substr(0, 3), kOk);
