@@ -2,6 +2,7 @@
 
 #include "BusyTimeout.h"
 #include "EDatabaseError.h"
+#include "LogCheckTurn.h"
 #include "LogMarks.h"
 
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,15 @@ std::string WhyNotReplayed(LogOrigin origin, const std::string& log) {
     }
 }
 
+// What the user can do about a refused log, said after the refusal.
+std::string WhatToDo(LogOrigin origin) {
+    if (origin != LogOrigin::Unmarked)
+        return {};
+    return " Si guarda cambios hechos en ella con otro programa (como sqlite3) que se cortó, copie antes "
+           "los dos archivos y ábrala una vez con ese programa, que los aplica; si no, quite ese archivo: "
+           "se pierde lo que guarda y ella aún no tiene.";
+}
+
 } // namespace
 
 LeftoverLog::LeftoverLog(const std::string& databasePath) {
@@ -60,12 +71,15 @@ void LeftoverLog::Release() {
     if (m_probe)
         sqlite3_close(m_probe);
     m_probe = nullptr;
+    // Last: the next opening looks at the file once this one holds it, or holds nothing.
+    m_turn.reset();
 }
 
 void LeftoverLog::Examine(const std::string& databasePath) {
     const std::string log = databasePath + "-wal";
     if (!HasContent(log))
         return;
+    m_turn = std::make_unique<LogCheckTurn>(databasePath, log);
     // A connection that never reads: SQLite opens the file and nothing else. Its file handle takes
     // the locks SQLite's connections take on the file, so they see each other as SQLite would.
     if (sqlite3_open_v2(databasePath.c_str(), &m_probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -97,9 +111,13 @@ void LeftoverLog::Examine(const std::string& databasePath) {
         return;
     }
     unsigned char header[100] = {};
-    const int read = m_file->pMethods->xRead(m_file, header, sizeof header, 0);
+    int read = m_file->pMethods->xRead(m_file, header, sizeof header, 0);
     const uint32_t pageSize = read == SQLITE_OK ? PageSizeOfHeader(header, sizeof header) : 0;
-    const DatabaseMark mark = MarkOfHeader(header);
+    std::vector<unsigned char> pageOne(header, header + sizeof header);
+    if (pageSize != 0) {
+        pageOne.assign(pageSize, 0);
+        read = m_file->pMethods->xRead(m_file, pageOne.data(), int(pageSize), 0);
+    }
     m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_SHARED);
     const std::string opened = "La base de datos " + databasePath + " no se abrió: ";
     const std::string nothing = ". No se escribió nada en ninguno de los dos archivos.";
@@ -107,15 +125,19 @@ void LeftoverLog::Examine(const std::string& databasePath) {
         throw EDamagedDatabase(opened + "no tiene la cabecera de una base de datos de SQLite, y el archivo " +
                                    log + " que tiene al lado no se aplicó" + nothing,
                                read == SQLITE_OK ? "bad header" : "short read");
+    const DatabaseMark mark = MarkOfHeader(pageOne.data());
     const LogContent content = ReadLogContent(log);
-    const LogOrigin origin = JudgeLog(mark, pageSize, content);
-    if (origin == LogOrigin::Nothing || origin == LogOrigin::Own)
+    const LogOrigin origin = JudgeLog(pageOne.data(), pageOne.size(), content);
+    if (origin == LogOrigin::Nothing)
         return;
-    if (mark.identity == 0) {
+    // Without an identity in the file, a log is told another database's by its page 1 alone.
+    if (mark.identity == 0 && origin != LogOrigin::OtherDatabase) {
         m_unmarked = true;
         return;
     }
-    throw EDamagedDatabase(opened + WhyNotReplayed(origin, log) + nothing,
+    if (origin == LogOrigin::Own)
+        return;
+    throw EDamagedDatabase(opened + WhyNotReplayed(origin, log) + nothing + WhatToDo(origin),
                            "identity " + std::to_string(mark.identity) + ", generation " +
                                std::to_string(mark.generation));
 }

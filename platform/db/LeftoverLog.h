@@ -5,8 +5,12 @@
 // the power cut, a copy of the files), and SQLite would replay whatever log lies there into the
 // file. It is replayed only when its marks (LogMarks.h) show it the database's own and newer than
 // the file; else the opening fails naming both files, and neither file is written nor a "-shm" made.
+// Openings that meet take turns (LogCheckTurn.h), so none takes another's check for a running program.
 
+#include <memory>
 #include <string>
+
+class LogCheckTurn;
 
 struct sqlite3;
 struct sqlite3_file;
@@ -15,20 +19,23 @@ class LeftoverLog {
 public:
     // Checks the log beside `databasePath`. Throws EDamagedDatabase when it is not to be replayed.
     // Until Release, the file stays open under SQLite's shared lock, so that no other program
-    // starting now takes the log for leftover once it is this session's.
+    // starting now takes the log for leftover once it is this session's, and the opening keeps its
+    // turn: another opening waits until this one's connection holds the file, or it refused.
     explicit LeftoverLog(const std::string& databasePath);
     ~LeftoverLog();
     LeftoverLog(const LeftoverLog&) = delete;
     LeftoverLog& operator=(const LeftoverLog&) = delete;
 
-    // A leftover log beside a database that carries no marks yet (made by an earlier version): only
-    // a check of the whole structure, once replayed, can tell a foreign one.
+    // A leftover log beside a database that carries no marks yet (made by an earlier version, or
+    // restored from a dump): unless its page 1 carries another database's identity, only a check of
+    // the whole structure, once replayed, can tell a foreign one.
     bool Unmarked() const { return m_unmarked; }
     void Release();
 
 private:
     void Examine(const std::string& databasePath);
 
+    std::unique_ptr<LogCheckTurn> m_turn;
     sqlite3* m_probe = nullptr;
     sqlite3_file* m_file = nullptr;
     bool m_shared = false;

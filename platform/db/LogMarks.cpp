@@ -34,6 +34,22 @@ bool ValidPageSize(uint32_t size) {
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
 }
 
+// `after` is `before` with nothing changed but what the program's marking writes: the change
+// counter, the generation, the identity and the version of SQLite that wrote them.
+bool OnlyMarksMoved(const unsigned char* before, size_t size, const std::vector<unsigned char>& after) {
+    if (after.size() != size)
+        return false;
+    constexpr size_t kMoved[][2] = {
+        {24, 28}, {kUserVersionAt, kUserVersionAt + 4}, {kApplicationIdAt, kApplicationIdAt + 4}, {92, 100}};
+    size_t from = 0;
+    for (const auto& moved : kMoved) {
+        if (!std::equal(before + from, before + moved[0], after.begin() + std::ptrdiff_t(from)))
+            return false;
+        from = moved[1];
+    }
+    return std::equal(before + from, before + size, after.begin() + std::ptrdiff_t(from));
+}
+
 } // namespace
 
 DatabaseMark MarkOfHeader(const unsigned char* header) {
@@ -65,7 +81,12 @@ LogContent ReadLogContent(const std::string& logPath) {
     content.readable = true;
     content.pageSize = BigEndian(header + 8);
     std::vector<unsigned char> frame(kFrameHeaderSize + content.pageSize);
+    const unsigned char* page = frame.data() + kFrameHeaderSize;
     std::vector<DatabaseMark> uncommitted;
+    // The versions of page 1 are kept whole only until one carries an identity.
+    std::vector<std::vector<unsigned char>> uncommittedPages;
+    std::vector<unsigned char> lastPageOne;
+    bool identitySeen = false;
     for (size_t frames = 0;; ++frames) {
         if (!in.read(reinterpret_cast<char*>(frame.data()), std::streamsize(frame.size())))
             break;
@@ -73,25 +94,49 @@ LogContent ReadLogContent(const std::string& logPath) {
         if (!std::equal(frame.begin() + 8, frame.begin() + 16, header + 16))
             break;
         Checksum(bigEndian, frame.data(), 8, sum);
-        Checksum(bigEndian, frame.data() + kFrameHeaderSize, content.pageSize, sum);
+        Checksum(bigEndian, page, content.pageSize, sum);
         if (sum[0] != BigEndian(frame.data() + 16) || sum[1] != BigEndian(frame.data() + 20))
             break;
-        if (BigEndian(frame.data()) == 1)
-            uncommitted.push_back(MarkOfHeader(frame.data() + kFrameHeaderSize));
+        if (BigEndian(frame.data()) == 1) {
+            uncommitted.push_back(MarkOfHeader(page));
+            if (!identitySeen)
+                uncommittedPages.emplace_back(page, page + content.pageSize);
+        }
         if (BigEndian(frame.data() + 4) != 0) { // a commit: the size of the database after it
             content.committedFrames = frames + 1;
             content.pageOne.insert(content.pageOne.end(), uncommitted.begin(), uncommitted.end());
             uncommitted.clear();
+            for (std::vector<unsigned char>& version : uncommittedPages) {
+                if (identitySeen)
+                    break;
+                if (MarkOfHeader(version.data()).identity != 0) {
+                    identitySeen = true;
+                    content.pageOneBeforeIdentity = std::move(lastPageOne);
+                    content.pageOneWithIdentity = std::move(version);
+                } else {
+                    lastPageOne = std::move(version);
+                }
+            }
+            uncommittedPages.clear();
         }
     }
     return content;
 }
 
-LogOrigin JudgeLog(const DatabaseMark& file, uint32_t filePageSize, const LogContent& log) {
+LogOrigin JudgeLog(const unsigned char* filePageOne, size_t size, const LogContent& log) {
     if (!log.readable || log.committedFrames == 0)
         return LogOrigin::Nothing;
-    if (log.pageSize != filePageSize)
+    if (log.pageSize != PageSizeOfHeader(filePageOne, size))
         return LogOrigin::OtherDatabase;
+    DatabaseMark file = MarkOfHeader(filePageOne);
+    if (file.identity == 0 && !log.pageOneWithIdentity.empty()) {
+        const bool first = log.pageOneBeforeIdentity.empty();
+        if (!OnlyMarksMoved(first ? filePageOne : log.pageOneBeforeIdentity.data(),
+                            first ? size : log.pageOneBeforeIdentity.size(), log.pageOneWithIdentity))
+            return LogOrigin::OtherDatabase;
+        // The identity given in the log is the file's own once replayed.
+        file.identity = MarkOfHeader(log.pageOneWithIdentity.data()).identity;
+    }
     std::vector<uint32_t> generations;
     for (const DatabaseMark& mark : log.pageOne) {
         // A page 1 not yet marked is that of a database before its first opening by the program.

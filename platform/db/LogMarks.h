@@ -22,12 +22,14 @@ uint32_t PageSizeOfHeader(const unsigned char* header, size_t size);
 
 // What SQLite would replay from a log: its page size, the committed frames (those whose salts and
 // running checksum are sound, up to the last commit), and the marks of the versions of page 1 among
-// them, in the log's order.
+// them, in the log's order. For a file that carries no identity yet, the first version of page 1
+// that carries one, and the version it followed in the log (empty when it is the log's first).
 struct LogContent {
     bool readable = false; // a sound header; else SQLite replays nothing of it
     uint32_t pageSize = 0;
     size_t committedFrames = 0;
     std::vector<DatabaseMark> pageOne;
+    std::vector<unsigned char> pageOneBeforeIdentity, pageOneWithIdentity;
 };
 LogContent ReadLogContent(const std::string& logPath);
 
@@ -40,7 +42,10 @@ enum class LogOrigin {
     FileOlderThanLog // written after the file's state: the file is an older copy
 };
 
-// Whose the log is. A log is the database's own when the first page 1 it carries is one generation
+// Whose the log is, beside a file whose page 1 is `filePageOne` (`size` bytes, the page size when it
+// is a database). A log is the database's own when the first page 1 it carries is one generation
 // past the file's, or when the file's generation is one of those the log carries (a checkpoint
-// already copied part of it).
-LogOrigin JudgeLog(const DatabaseMark& file, uint32_t filePageSize, const LogContent& log);
+// already copied part of it). Beside a file without an identity, a log whose page 1 carries one is
+// the file's own only when that identity was given to this very page 1 (the program's first
+// opening of it, killed before the identity reached the file); any other is another database's.
+LogOrigin JudgeLog(const unsigned char* filePageOne, size_t size, const LogContent& log);

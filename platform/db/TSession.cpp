@@ -78,28 +78,65 @@ const char* SqlType(TFieldType type) {
 // yet with a leftover log beside it, which may be of another copy of it (LeftoverLog.h).
 struct Damage {
     std::string message, engineText;
+    std::string written = ". No se escribió nada en ella.";
 };
 
-Damage FindDamage(sqlite3* db, const std::string& path, bool whole) {
+// The first answer of quick_check on `db`; empty when SQLite could not run it.
+std::string QuickCheck(sqlite3* db, int& rc) {
     sqlite3_stmt* st = nullptr;
-    const char* sql = whole ? "PRAGMA quick_check(1)" : "SELECT count(*) FROM sqlite_schema";
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    Damage damage;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    std::string answer;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW && whole) {
+        if (rc == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            if (!text || std::string(text) != "ok")
-                damage = {
-                    "La base de datos " + path +
-                        " está dañada: la revisión de SQLite encuentra su estructura rota, leída con el "
-                        "archivo " +
-                        path +
-                        "-wal que tiene al lado, quizá de otra copia de ella (una copia restaurada va "
-                        "con los archivos -wal y -shm que se copiaron con ella, y sin ellos si no los "
-                        "había)",
-                    text ? text : "quick_check"};
+            answer = text ? text : "quick_check";
         }
+    }
+    sqlite3_finalize(st);
+    return answer;
+}
+
+// The file at `path` read alone, as if no log lay beside it: SQLite's "immutable" opening reads no
+// "-wal", takes no lock and makes no "-shm".
+bool SoundWithoutLog(const std::string& path) {
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+            c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            uri += {'%', kHex[c >> 4], kHex[c & 15]};
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    bool sound = false;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+        SpanishCollation::Register(db);
+        int rc = SQLITE_OK;
+        sound = QuickCheck(db, rc) == "ok";
+    }
+    sqlite3_close(db);
+    return sound;
+}
+
+Damage FindDamage(sqlite3* db, const std::string& path, bool whole) {
+    Damage damage;
+    int rc = SQLITE_OK;
+    if (whole) {
+        const std::string answer = QuickCheck(db, rc);
+        if (rc == SQLITE_ROW && answer != "ok")
+            damage = {"La base de datos " + path + " está dañada: SQLite encuentra su estructura rota",
+                      answer};
+    } else {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        sqlite3_finalize(st);
     }
     const int primary = rc & 0xff;
     if (damage.message.empty() && primary == SQLITE_NOTADB)
@@ -108,7 +145,14 @@ Damage FindDamage(sqlite3* db, const std::string& path, bool whole) {
     else if (damage.message.empty() && primary == SQLITE_CORRUPT)
         damage = {"La base de datos " + path + " está dañada: SQLite encuentra su estructura rota",
                   sqlite3_errmsg(db)};
-    sqlite3_finalize(st);
+    // Read with the log replayed: the log is the cause when the file alone is sound.
+    if (whole && !damage.message.empty() && SoundWithoutLog(path))
+        damage = {"La base de datos " + path + " no se abrió: leída con el archivo " + path +
+                      "-wal que tiene al lado, SQLite encuentra su estructura rota, y sin él la encuentra "
+                      "sana: ese archivo no es suyo, quizá de otra copia de ella (una copia restaurada va "
+                      "con los archivos -wal y -shm que se copiaron con ella, y sin ellos si no los "
+                      "había)",
+                  damage.engineText, ". No se escribió nada en ninguno de los dos archivos."};
     return damage;
 }
 
@@ -179,7 +223,7 @@ void TSession::Open(const std::string& databasePath) {
                 std::error_code ec;
                 std::filesystem::remove(databasePath + "-shm", ec);
             }
-            throw EDamagedDatabase(damage.message + ". No se escribió nada en ella.", damage.engineText);
+            throw EDamagedDatabase(damage.message + damage.written, damage.engineText);
         }
     }
     // The log is this connection's now: it holds the file's shared lock.

@@ -4,11 +4,12 @@
 // session beside an older copy of the file is refused by name, and both files stay byte for byte,
 // with no "-shm" made beside them.
 
-#include "DbFixture.h"
+#include "LeftoverLogFixture.h"
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,45 +25,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Copy(const std::string& from, const std::string& to) {
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-}
-
-// The files of a database as a program left them: the file, and its "-wal" and "-shm" when there.
-struct Files {
-    std::string db, wal, shm;
-    bool hasShm = false;
-
-    static Files Of(const std::string& path) {
-        Files f{Bytes(path), Bytes(path + "-wal"), Bytes(path + "-shm"), fs::exists(path + "-shm")};
-        return f;
-    }
-    void PutAt(const std::string& path) const {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << db;
-        std::ofstream(path + "-wal", std::ios::binary | std::ios::trunc) << wal;
-        fs::remove(path + "-shm");
-        if (hasShm)
-            std::ofstream(path + "-shm", std::ios::binary | std::ios::trunc) << shm;
-    }
-};
-
-std::string Text(int i) {
-    return "'" + std::to_string(i) + std::string(2000, 'd') + "'";
-}
-
-// Documents from..to-1, one transaction.
-void Documents(TSession& session, int from, int to) {
-    session.Execute("BEGIN");
-    for (int i = from; i < to; ++i)
-        session.Execute("insert into documentos values (" + std::to_string(i) + ", " + Text(i) + ")");
-    session.Execute("COMMIT");
-}
 
 // The stock sqlite3 shell on the database, reading `script`, as a process of its own.
 pid_t SpawnShell(const std::string& database, const std::string& script) {
@@ -80,50 +42,6 @@ pid_t SpawnShell(const std::string& database, const std::string& script) {
 }
 
 } // namespace
-
-class LeftoverLogTest : public DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        session.Execute("create table documentos (n integer, t text)");
-        Documents(session, 0, 50);
-        session.Close();
-        ASSERT_FALSE(fs::exists(Path() + "-wal"));
-    }
-
-    int CountDocuments() {
-        session.Open(Path());
-        const int n = CountRows("documentos");
-        session.Close();
-        return n;
-    }
-
-    // Opens the database with the files given and expects a refusal that names both files, with the
-    // files left as they were and no "-shm" made.
-    void ExpectRefused(const Files& files, const std::string& says) {
-        files.PutAt(Path());
-        try {
-            session.Open(Path());
-            ADD_FAILURE() << "opened";
-        } catch (const EDamagedDatabase& e) {
-            const std::string text = e.what();
-            EXPECT_EQ(text.rfind("La base de datos " + Path() + " no se abrió: el archivo " + Path() +
-                                     "-wal que tiene al lado " + says,
-                                 0),
-                      0u)
-                << text;
-            EXPECT_NE(text.find("No se escribió nada en ninguno de los dos archivos."), std::string::npos)
-                << text;
-        }
-        EXPECT_FALSE(session.Active());
-        EXPECT_EQ(Bytes(Path()), files.db);
-        EXPECT_EQ(Bytes(Path() + "-wal"), files.wal);
-        EXPECT_EQ(fs::exists(Path() + "-shm"), files.hasShm);
-        if (files.hasShm) {
-            EXPECT_EQ(Bytes(Path() + "-shm"), files.shm);
-        }
-    }
-};
 
 // The database's own log, as a kill or a copy taken while a program writes leaves it, is replayed.
 TEST_F(LeftoverLogTest, TheDatabasesOwnLogIsReplayed) {
@@ -180,21 +98,7 @@ TEST_F(LeftoverLogTest, TheDatabasesOwnLogIsReplayed) {
 TEST_F(LeftoverLogTest, ALogNotTheDatabasesOwnIsRefusedAndNothingWritten) {
     const Files clean = Files::Of(Path());
 
-    // Another program folder's database, vacuumed: every page of it is in its log.
-    const std::string other = Path() + ".otra";
-    Files vacuumed;
-    {
-        TSession session2;
-        session2.Open(other);
-        session2.Execute("create table dbempresas (rfc text, nombre text)");
-        session2.Execute("insert into dbempresas values ('XAXX010101000', 'OTRA')");
-        session2.Close();
-        session2.Open(other);
-        session2.Execute("VACUUM");
-        vacuumed = Files::Of(other);
-        vacuumed.db = clean.db;
-        vacuumed.hasShm = false;
-    }
+    const Files vacuumed = OtherFoldersVacuumedLog(clean.db);
 
     // A database that another library writes (as the stamp ledger), with no marks of the program.
     Files ledger;
@@ -340,4 +244,91 @@ TEST_F(LeftoverLogTest, ADatabaseWithoutMarksIsMarkedAtItsFirstSoundOpening) {
     q.SQL.SetText("PRAGMA application_id");
     q.Open();
     EXPECT_NE(q.Fields[0].AsInteger(), 0);
+}
+
+// A database no version with the marks has opened yet, as one restored with the stock shell's
+// ".dump": a log whose page 1 carries an identity that was not given to this very file is another
+// database's, and refused as such, while the log of the program's first opening of it, killed
+// before the identity reached the file, is its own. A log without marks that breaks the structure of
+// a file sound alone is named as the cause.
+TEST_F(LeftoverLogTest, ALogBesideADatabaseWithoutMarksIsToldByItsPageOne) {
+    // The company database's own log of a killed session, and a dump of it restored.
+    session.Open(Path());
+    Documents(session, 50, 60);
+    const std::string ownLog = Bytes(Path() + "-wal");
+    session.Close();
+    const std::string dumped = Path() + ".restaurada";
+    ASSERT_EQ(std::system(("sqlite3 '" + Path() + "' .dump | sqlite3 '" + dumped + "'").c_str()), 0);
+    const std::string restored = Bytes(dumped);
+
+    const Files staleOwn{restored, ownLog, "", false};
+    const struct {
+        const char* name;
+        const Files files;
+    } foreign[] = {
+        {"another folder's vacuumed log", OtherFoldersVacuumedLog(restored)},
+        {"the log of the file the dump was taken from", staleOwn},
+    };
+    for (const auto& c : foreign) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(c.files, "es de otra base de datos");
+    }
+
+    // A database without marks whose tables were written side by side, its log rewriting one of
+    // them, and its dump restored: there the log's pages fall on the other table's.
+    Files broken;
+    {
+        const std::string path = Path() + ".sinmarca";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::string sql = "PRAGMA journal_mode=WAL; create table a (n integer, t text); create table b (n "
+                          "integer, t text); BEGIN;";
+        for (int i = 0; i < 300; ++i)
+            sql += "insert into a values (" + std::to_string(i) + ", " + Text(i) +
+                   "); insert into b values (" + std::to_string(i) + ", " + Text(i) + ");";
+        sql += "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const std::string beforeLog = path + ".antes";
+        Copy(path, beforeLog);
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; update a set t = upper(t)", nullptr, nullptr, nullptr);
+        broken.wal = Bytes(path + "-wal");
+        sqlite3_close(db);
+        const std::string restoredBefore = path + ".restaurada";
+        ASSERT_EQ(
+            std::system(("sqlite3 '" + beforeLog + "' .dump | sqlite3 '" + restoredBefore + "'").c_str()), 0);
+        broken.db = Bytes(restoredBefore);
+    }
+    broken.PutAt(Path());
+    try {
+        session.Open(Path());
+        ADD_FAILURE() << "opened";
+    } catch (const EDamagedDatabase& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            "La base de datos " + Path() + " no se abrió: leída con el archivo " + Path() +
+                "-wal que tiene al lado, SQLite encuentra su estructura rota, y sin él la encuentra sana: "
+                "ese archivo no es suyo, quizá de otra copia de ella (una copia restaurada va con los "
+                "archivos -wal y -shm que se copiaron con ella, y sin ellos si no los había). No se escribió "
+                "nada en ninguno de los dos archivos.");
+    }
+    EXPECT_EQ(Bytes(Path()), broken.db);
+    EXPECT_EQ(Bytes(Path() + "-wal"), broken.wal);
+    EXPECT_FALSE(fs::exists(Path() + "-shm"));
+
+    // The program's first opening of the restored file, killed: the log gives it its identity.
+    fs::remove(Path() + "-wal");
+    std::ofstream(Path(), std::ios::binary | std::ios::trunc) << restored;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    session.Open(Path());
+    Documents(session, 100, 110);
+    const Files killed = Files::Of(Path());
+    session.Close();
+    killed.PutAt(Path());
+    ASSERT_FALSE(killed.wal.empty());
+    EXPECT_EQ(CountDocuments(), 70);
 }
