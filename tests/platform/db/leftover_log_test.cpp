@@ -215,7 +215,15 @@ TEST_F(LeftoverLogTest, AnotherProgramsLiveLogIsNotChecked) {
     shell = otherProgram();
     ::kill(shell, SIGKILL);
     waitpid(shell, &status, 0);
-    ExpectRefused(Files::Of(Path()), "no lleva su marca");
+    // What can be done about it, and what is lost by it.
+    const std::string said = ExpectRefused(Files::Of(Path()), "no lleva su marca");
+    EXPECT_NE(
+        said.find("No se escribió nada en ninguno de los dos archivos. Si guarda cambios hechos en ella "
+                  "con otro programa (como sqlite3) que se cortó, copie antes los dos archivos y ábrala "
+                  "una vez con ese programa, que los aplica; si no, quite ese archivo: se pierde lo que "
+                  "guarda y ella aún no tiene."),
+        std::string::npos)
+        << said;
 }
 
 // A database no version with the marks has opened, left by a killed program with its log: the log

@@ -133,12 +133,12 @@ TEST_F(OpeningsAtOnceTest, AnOpeningStoppedInItsCheckIsWaitedForNotTakenForARunn
 // Two openings started together, round after round, beside another folder's log and beside an older
 // copy of the database's own log.
 TEST_F(OpeningsAtOnceTest, TwoOpeningsAtOnceBothRefuseALogNotTheDatabasesOwn) {
-    const Files foreign = OtherFoldersVacuumedLog(Bytes(Path()), 3000);
+    const Files foreign = OtherFoldersVacuumedLog(Bytes(Path()), 6000);
     Files older;
     session.Open(Path());
-    Documents(session, 50, 500);
+    Documents(session, 50, 900);
     older.wal = Bytes(Path() + "-wal");
-    Documents(session, 500, 800);
+    Documents(session, 900, 1000);
     session.Close();
     older.db = Bytes(Path());
 
@@ -151,7 +151,7 @@ TEST_F(OpeningsAtOnceTest, TwoOpeningsAtOnceBothRefuseALogNotTheDatabasesOwn) {
         {"an older copy of its own log", older, "es una copia anterior del suyo"},
     };
     for (const auto& c : cases) {
-        for (int round = 1; round <= 5; ++round) {
+        for (int round = 1; round <= 10; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
             c.files.PutAt(Path());
             int start[2];
