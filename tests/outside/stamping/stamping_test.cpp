@@ -921,7 +921,7 @@ TEST_F(StampingTest, ReplacingTheLedgerWhileTwoRequestsRunStopsNothing) {
             });
         // Put in often, so that a request opens the next file while the other still holds the one
         // before.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (std::chrono::steady_clock::now() < until) {
             fs::copy_file(spare, ledger + ".nuevo", fs::copy_options::overwrite_existing);
             std::rename((ledger + ".nuevo").c_str(), ledger.c_str());
