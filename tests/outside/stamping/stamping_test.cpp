@@ -885,7 +885,8 @@ TEST_F(StampingTest, ReplacingTheLedgerWhileTwoRequestsRunStopsNothing) {
     const std::string spare = Folder().MakeFolder("repuesto") + "/TimbradoZLQ.sqlite";
     RunCommand("sqlite3 '" + ledger + "' \"VACUUM INTO '" + spare + "'\"");
     RunCommand("sqlite3 '" + spare + "' 'PRAGMA journal_mode=WAL' >/dev/null");
-    // Put in whole: this process's connection stays on the file it opened, whose index is gone.
+    // Put in whole, its log and index removed: the index the requests below share is held by no
+    // connection of this process (one would keep the engine from cutting it short, hiding the fault).
     for (const char* side : {"-wal", "-shm"})
         std::remove((ledger + side).c_str());
     fs::copy_file(spare, ledger + ".nuevo");
