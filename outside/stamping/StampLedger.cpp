@@ -6,6 +6,7 @@
 #include "StampSettings.h"
 #include "WriteAheadLog.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,34 @@ bool Lasting(int code) {
     throw Exception(text);
 }
 
+// A file held by its name (O_PATH): it is neither read nor written, and closing the descriptor
+// lets go of no lock, which a descriptor of the file opened for reading would do for every
+// connection of the process.
+class HeldName {
+public:
+    explicit HeldName(const std::string& path) : m_fd(::open(path.c_str(), O_PATH | O_CLOEXEC)) {
+        if (m_fd >= 0 && ::fstat(m_fd, &m_stat) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HeldName() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldName(const HeldName&) = delete;
+    HeldName& operator=(const HeldName&) = delete;
+
+    bool Known() const { return m_fd >= 0; }
+    bool Is(const struct stat& other) const {
+        return other.st_dev == m_stat.st_dev && other.st_ino == m_stat.st_ino;
+    }
+
+private:
+    int m_fd = -1;
+    struct stat m_stat {};
+};
+
 } // namespace
 
 StampLedger::StampLedger(const std::string& folder) {
@@ -61,6 +90,10 @@ StampLedger::StampLedger(const std::string& folder) {
     // The engine would open a ledger this user may only read and refuse only the stamp's write.
     if (const std::string problem = ReadWriteProblem(path, true); !problem.empty())
         throw LedgerUnusable("No se puede abrir el libro de timbres " + path + ": " + problem);
+    // The file the name stands for now, held while the engine opens the name, so that its number
+    // cannot pass to a file put in its place meanwhile (a file of the same number is then this one).
+    // Held by its name alone: closing it lets go of none of the process's locks on the file.
+    const HeldName held(path);
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         const std::string why = SqliteCause(m_db);
@@ -71,8 +104,11 @@ StampLedger::StampLedger(const std::string& folder) {
             throw LedgerUnusable("No se puede abrir el libro de timbres " + path + ": " + why);
         throw Exception("No se puede abrir el libro de timbres " + path + ": " + why);
     }
+    // The file opened is the one held when the name still stands for it; when the name stood for
+    // another file before or after, the file opened is not known and its number stays 0, which no
+    // file has. A ledger absent before is the one made now.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(path.c_str(), &st) == 0 && (!held.Known() || held.Is(st))) {
         m_device = st.st_dev;
         m_inode = st.st_ino;
     }

@@ -4,6 +4,7 @@
 // command, golden texts.
 
 #include "FileContents.h"
+#include "ReferenceDataNote.h"
 #include "ShellCommand.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,10 @@ inline std::string CfdiDir() {
 }
 
 inline bool HaveReferenceData() {
-    return std::filesystem::exists(CfdiDir() + "/cfdi32-validation.xsd");
+    if (std::filesystem::exists(CfdiDir() + "/cfdi32-validation.xsd"))
+        return true;
+    NoteReferenceDataAbsent(CfdiDir());
+    return false;
 }
 
 // The value of an attribute of the first element that starts with `element`.

@@ -6,6 +6,7 @@
 // and certificate it makes at test time. The schema checks only its form, but a real seal shows the
 // text is one the sealer can work on.
 
+#include "ReferenceDataNote.h"
 #include "ShellCommand.h"
 
 #include <cstdio>
@@ -68,7 +69,10 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 inline bool ReferenceDataPresent() {
-    return std::filesystem::exists(std::string(QUENTHORA_CFDI_DIR) + "/cfdi32-validation.xsd");
+    if (std::filesystem::exists(std::string(QUENTHORA_CFDI_DIR) + "/cfdi32-validation.xsd"))
+        return true;
+    NoteReferenceDataAbsent(QUENTHORA_CFDI_DIR);
+    return false;
 }
 
 inline std::string Trimmed(std::string s) {

@@ -1,5 +1,6 @@
 #include "StampingFixture.h"
 
+#include "ReferenceDataNote.h"
 #include "RsaPrivateKey.h"
 #include "ShellCommand.h"
 #include "X509Certificate.h"
@@ -21,7 +22,10 @@ std::string CfdiDir() {
 }
 
 bool HaveReferenceData() {
-    return fs::exists(CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt");
+    if (fs::exists(CfdiDir() + "/sat/cfd/3/cadenaoriginal_3_2/cadenaoriginal_3_2.xslt"))
+        return true;
+    NoteReferenceDataAbsent(CfdiDir());
+    return false;
 }
 
 std::string RunCommand(const std::string& command, bool* ok) {

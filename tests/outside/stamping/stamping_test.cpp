@@ -19,8 +19,11 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <map>
+#include <mutex>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -868,62 +871,101 @@ TEST(StampingEnd, AQueryStillRunningWhenTheProgramEndsEndsCleanly) {
         fs::remove_all(ReadTextFile(scratch.File("carpeta")));
 }
 
-// Ledger files put in the ledger's place again and again while two requests of one process run:
-// the connections of the process are all on one file at a time, so the engine's log index of one
-// file is never cut short under a connection to another (SIGBUS). Replaced both ways: the file
-// alone (its log and index left beside it), and the three files. A request whose file is replaced
-// under it may fail (the log left beside the new file is another file's); the process goes on, and
-// once the files stay, requests are answered.
+// Ledger files put in the ledger's place again and again, the file alone (its log and index left
+// beside it), while two requests of one process run: the connections of the process are all on one
+// file at a time, so the engine's log index of one file is never cut short under a connection to
+// another (SIGBUS), nor written by two connections that do not know of each other. Every file put
+// in place is a copy of one ledger whose log is empty, so the log beside it goes on from any of
+// them: a stamp answered stays given whichever copy is in place. A request whose file is replaced
+// under it may fail; the process goes on.
 TEST_F(StampingTest, ReplacingTheLedgerWhileTwoRequestsRunStopsNothing) {
     SKIP_WITHOUT_REFERENCE_DATA();
     const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
     ASSERT_EQ(Stamp(Another(0)).substr(0, 3), kOk);
     const std::string spare = Folder().MakeFolder("repuesto") + "/TimbradoZLQ.sqlite";
     RunCommand("sqlite3 '" + ledger + "' \"VACUUM INTO '" + spare + "'\"");
+    RunCommand("sqlite3 '" + spare + "' 'PRAGMA journal_mode=WAL' >/dev/null");
+    // Put in whole, its log and index removed: the index the requests below share is held by no
+    // connection of this process (one would keep the engine from cutting it short, hiding the fault).
+    for (const char* side : {"-wal", "-shm"})
+        std::remove((ledger + side).c_str());
+    fs::copy_file(spare, ledger + ".nuevo");
+    std::rename((ledger + ".nuevo").c_str(), ledger.c_str());
     std::vector<std::u16string> requests;
     for (int n = 1; n <= 12; ++n)
         requests.push_back(Another(n));
+    const std::u16string last = Another(20);
+    // What the process was answered: one line per stamp given, "<request> <UUID>".
+    const std::string report = Folder().File("respuestas");
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        std::mutex mutex;
+        std::string answers;
         std::atomic<bool> stop = false;
-        std::atomic<int> answered = 0;
         std::vector<std::thread> callers;
         for (int t = 0; t < 2; ++t)
             callers.emplace_back([&, t] {
                 for (size_t n = size_t(t); !stop; n += 2) {
-                    const std::string reply = n % 4 < 2 ? Stamp(requests[n % requests.size()]) : Balance("A");
-                    answered += reply.substr(0, 3) == kOk ? 1 : 0;
+                    if (n % 4 >= 2) {
+                        Balance("A");
+                        continue;
+                    }
+                    const size_t which = n % requests.size();
+                    const std::string reply = Stamp(requests[which]);
+                    if (reply.substr(0, 3) != kOk)
+                        continue;
+                    const std::lock_guard<std::mutex> hold(mutex);
+                    answers += std::to_string(which + 1) + " " + TfdAttribute(reply, "UUID") + "\n";
                 }
             });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-        for (int round = 0; std::chrono::steady_clock::now() < until; ++round) {
-            const std::string next = ledger + ".nuevo";
-            fs::copy_file(spare, next, fs::copy_options::overwrite_existing);
-            if (round % 2 == 1)
-                for (const char* side : {"-wal", "-shm"})
-                    std::remove((ledger + side).c_str());
-            std::rename(next.c_str(), ledger.c_str());
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        // Put in often, so that a request opens the next file while the other still holds the one
+        // before.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+            fs::copy_file(spare, ledger + ".nuevo", fs::copy_options::overwrite_existing);
+            std::rename((ledger + ".nuevo").c_str(), ledger.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         stop = true;
         for (std::thread& caller : callers)
             caller.join();
-        // The files stay now: a ledger put in whole, as a restore does.
-        for (const char* side : {"-wal", "-shm"})
-            std::remove((ledger + side).c_str());
-        fs::copy_file(spare, ledger + ".nuevo", fs::copy_options::overwrite_existing);
-        std::rename((ledger + ".nuevo").c_str(), ledger.c_str());
-        const bool after = Stamp(Another(20)).substr(0, 3) == kOk && CountOf(Balance("A")) == 98;
-        std::fprintf(stderr, "%d respuestas con timbres\n", answered.load());
-        std::_Exit(answered > 20 && after ? 0 : 1);
+        // The file stays now: requests are answered on it.
+        const std::string reply = Stamp(last);
+        if (reply.substr(0, 3) == kOk)
+            answers += "20 " + TfdAttribute(reply, "UUID") + "\n";
+        std::ofstream(report) << answers;
+        std::_Exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "too few requests answered, or none once the files stayed";
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    // Each request answered was stamped once: asked again, it got the stamp it was given, the ledger
+    // holds that stamp, and no other stamp was spent.
+    std::map<std::string, std::set<std::string>> given;
+    std::istringstream lines(ReadTextFile(report));
+    for (std::string request, uuid; lines >> request >> uuid;)
+        given[request].insert(uuid);
+    ASSERT_EQ(given.count("20"), 1u) << "no stamp once the file stayed";
+    bool ok = false;
+    const std::string check = RunCommand("sqlite3 '" + ledger + "' 'PRAGMA integrity_check' 2>&1", &ok);
+    EXPECT_TRUE(ok && check == "ok\n") << check;
+    for (const auto& [request, uuids] : given) {
+        SCOPED_TRACE("solicitud " + request);
+        ASSERT_EQ(uuids.size(), 1u);
+        EXPECT_EQ(RunCommand("sqlite3 '" + ledger + "' \"SELECT count(*) FROM timbre WHERE uuid = '" +
+                             *uuids.begin() + "'\""),
+                  "1\n");
+    }
+    // The ledger holds the stamps answered and the first one, no more, and its balance went down once
+    // for each.
+    EXPECT_EQ(RunCommand("sqlite3 '" + ledger +
+                         "' \"SELECT (SELECT count(*) FROM timbre) || ' ' ||"
+                         " (SELECT disponibles FROM saldo)\""),
+              std::to_string(given.size() + 1) + " " + std::to_string(100 - given.size() - 1) + "\n");
 }
 
 // The service's own seal is made on the first stamp of a folder: a disk that cannot take its file
