@@ -375,19 +375,19 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
         Anota("¡No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
         return Paso::Fallido;
     }
-    // A claim tied to a document was sent to stamping: the service refused it (its log may end saying
-    // that it may be stamped, when it was asked again later), and the folio went back, perhaps to
-    // another document by now.
-    if (!toma.sello.empty())
+    if (!toma.sello.empty()) {
+        // A claim tied to a document was sent to stamping: the service refused it (the log may end
+        // saying that it may be stamped, when it was asked again later), and the folio went back,
+        // perhaps to another document by now.
         Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" + m_idVenta +
-                  "\" no quedó timbrada: el servicio de timbrado la rechazó y su folio se devolvió. La venta "
-                  "se "
-                  "factura ahora.",
+                  "\" no quedó timbrada: el servicio de timbrado la rechazó y su folio se devolvió. "
+                  "La venta se factura ahora.",
               fileName);
-    // A sale that waited for an earlier document is this bridge's own, said when it began to wait.
-    else if (!m_trabajo.EnEspera(fileName))
+    } else if (!m_trabajo.EnEspera(fileName)) {
+        // A sale that waited for an earlier document is this bridge's own, said when it began to wait.
         Anota("La venta \"" + m_idVenta + "\" quedó sin factura al detenerse el puente; se factura ahora.",
               fileName);
+    }
     m_editor.Desatendido(true);
     return PasoDe(ImportTxtInvoice(fileName));
 }
