@@ -660,6 +660,14 @@ std::string StillUnknownMessage(const std::vector<std::string>& unknown,
            "cierre y abra de nuevo el programa.";
 }
 
+std::string WithoutClosingLine(const std::string& text) {
+    std::string said = text;
+    while (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    const size_t last = said.rfind('\n');
+    return last == std::string::npos ? said : said.substr(0, last);
+}
+
 std::string UnsettledMessage(const std::string& name, const TSent& sent) {
     const std::string cause = sent.raised ? "el cliente de timbrado falló: " + sent.error
                                           : IssueStamping::RefusalMessage(sent.error);

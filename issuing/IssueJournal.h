@@ -307,6 +307,10 @@ std::string RecoveryMessage(const TRecovery& recovery);
 // about now, that the next press says first what became of it); empty when there were none, and the
 // road goes on.
 std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds = nullptr);
+// A message of the journal without its last line, which tells a person at a window what to do next
+// (try again, or generate the new document again): an unattended road or bridge goes on by itself.
+// A message of one line stays whole.
+std::string WithoutClosingLine(const std::string& text);
 
 // The recovery of the open company, its message shown when it found something.
 void RecoverOpenCompany();

@@ -16,7 +16,7 @@
 //
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
 //                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS]
-//                   [--no-outputs]
+//                   [--no-outputs] [--refused-later]
 //
 // With --hold-ledger the parent holds the stamping service's ledger for MS milliseconds in each
 // round while the children issue, as another program would: documents wait for it, and those whose
@@ -38,7 +38,16 @@
 // `sales=`, `invoiced=`, `refused=`, `repeated=` and `without_invoice=` of the line; `killed_claims=`
 // and `killed_files=` count the claims left open and the files left in work folders by the killed
 // groups, right after each kill.
-// bench/torture-txt-groups runs this road over many seeds and adds the figures up.
+// bench/torture-txt-groups runs this road over many seeds and adds the figures up. Each dropped
+// sale's concept names its sale id, and each invoiced sale must have a stamped document that carries
+// it (`without_own_document=`).
+//
+// --refused-later (TXT road) first runs a sale whose document the service refused only when it was
+// asked again: a bridge invoices a first sale; a second one waits while another program holds the
+// service's ledger, until the bridge leaves its document unknown and stops; the opening (the
+// recovery child) asks again with the service's clock past the document's 72 hours, so the service
+// refuses it and its folio goes back; the invoice road takes that folio for a document of its own
+// (`other_road=`); then the bridges go on. The sale must end invoiced by a document of its own.
 
 #include "BridgeConnection.h"
 #include "BridgeJournalKinds.h"
@@ -51,6 +60,7 @@
 #include "Facturaa.h"
 #include "Forms.h"
 #include "IEPSG.h"
+#include "IniFiles.h"
 #include "InvoiceRoad.h"
 #include "IssueJournal.h"
 #include "IssueJournalKinds.h"
@@ -132,12 +142,14 @@ struct Options {
     int docs = 0;
     int group = 8;      // the TXT road's bridges killed as one process group each round
     int holdLedger = 0; // ms the service's ledger is held by another program in each round
+    bool refusedLater = false;
 };
 
 [[noreturn]] void Usage() {
     std::cerr
         << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
-           "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs]\n";
+           "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs] "
+           "[--refused-later]\n";
     std::exit(2);
 }
 
@@ -147,7 +159,7 @@ Options Parse(int argc, char** argv) {
         unattended::Arguments(argc, argv,
                               {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs",
                                "--group", "--hold-ledger"},
-                              Usage, {"--no-outputs"});
+                              Usage, {"--no-outputs", "--refused-later"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };
@@ -163,8 +175,10 @@ Options Parse(int argc, char** argv) {
     o.group = number("--group", o.group);
     o.holdLedger = number("--hold-ledger", o.holdLedger);
     o.outputs = !a.count("--no-outputs");
+    o.refusedLater = a.count("--refused-later") != 0;
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
-    if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road))
+    if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road) ||
+        (o.refusedLater && o.road != "txt"))
         Usage();
     o.folder = fs::absolute(o.folder).lexically_normal().string();
     return o;
@@ -306,8 +320,8 @@ int TxtChild(const Options& o) {
     cycle.empresa = kKey;
     cycle.Recupera = BridgeTXT::RecuperaDiario;
     cycle.Activa = [] { return true; };
-    cycle.Documento = [&](const std::string& serie, int folio) {
-        return BridgeTXT::DocumentoDe(session, o.folder, kKey, company.issuerRfc, serie, folio);
+    cycle.Documento = [&](const std::string& serie, int folio, const std::string& sello) {
+        return BridgeTXT::DocumentoDe(session, o.folder, kKey, company.issuerRfc, serie, folio, sello);
     };
     bool stopped = false;
     cycle.Detiene = [&stopped] { stopped = true; };
@@ -467,6 +481,8 @@ struct Counts {
     // The TXT road's dropped sales: invoiced (in procesados), refused with their log (in
     // excepciones), in repetidos, and neither invoiced nor refused.
     long sales = 0, invoiced = 0, refused = 0, repeated = 0, withoutInvoice = 0;
+    // Invoiced sales that no stamped document carries.
+    long withoutOwnDocument = 0;
     // Each filed document's UUID and its XML.
     std::map<std::string, fs::path> filedXml;
 };
@@ -721,16 +737,44 @@ long g_dropped = 0;
 // kill.
 long g_killedClaims = 0, g_killedFiles = 0;
 
+// Documents of the serie that another road issued (--refused-later): stamps of no dropped sale.
+long g_otherRoad = 0;
+
 // The sale id of the i-th dropped file (from 1).
 std::string Dropped(long i) {
     return "T" + std::to_string(i);
+}
+
+// The concept of a dropped sale, which names it in its stamped document.
+std::string SaleConcept(const std::string& id) {
+    return std::string(txttest::kDescripcion) + " VENTA " + id;
+}
+
+// How many stamped documents (filed or pending) carry each sale's concept.
+std::map<std::string, int> SalesInDocuments(const Options& o) {
+    std::map<std::string, int> found;
+    const std::string mark = " VENTA ";
+    for (const fs::path& folder :
+         {fs::path(o.folder) / "xmlexped" / kKey, fs::path(IssueJournal::PendingFolder(o.folder, kKey))})
+        for (const fs::path& file : FilesBelow(folder)) {
+            if (file.extension() != ".xml")
+                continue;
+            std::ifstream in(file, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+                const size_t end = text.find('"', at + mark.size());
+                if (end != std::string::npos)
+                    ++found[text.substr(at + mark.size(), end - at - mark.size())];
+            }
+        }
+    return found;
 }
 
 void Drop(const Options& o, int files) {
     for (int i = 0; i < files; ++i) {
         const std::string id = Dropped(++g_dropped);
         const std::string passing = o.folder + "/entrada/." + id + ".part";
-        std::ofstream(passing, std::ios::binary) << txttest::Venta(id);
+        std::ofstream(passing, std::ios::binary) << txttest::Venta(id, SaleConcept(id));
         fs::rename(passing, o.folder + "/entrada/GENERAR" + id + ".txt");
     }
 }
@@ -743,6 +787,7 @@ void CompareTxt(const Options& o, Counts& c) {
     const fs::path folder(o.folder);
     std::error_code ec;
     c.sales = g_dropped;
+    const std::map<std::string, int> documents = SalesInDocuments(o);
     for (long i = 1; i <= g_dropped; ++i) {
         const std::string name = "GENERAR" + Dropped(i) + ".txt";
         const bool invoiced = fs::exists(folder / "procesados" / name, ec);
@@ -752,6 +797,16 @@ void CompareTxt(const Options& o, Counts& c) {
         c.invoiced += invoiced ? 1 : 0;
         c.refused += refused ? 1 : 0;
         c.repeated += repeated ? 1 : 0;
+        const auto carried = documents.find(Dropped(i));
+        const int own = carried == documents.end() ? 0 : carried->second;
+        if (invoiced && own == 0) {
+            ++c.withoutOwnDocument;
+            std::cerr << "invoiced without a document of its own: sale " << Dropped(i) << "\n";
+        }
+        if (own > 1) {
+            c.orphans += own - 1;
+            std::cerr << "sale " << Dropped(i) << " in " << own << " stamped documents\n";
+        }
         if (!invoiced && !refused) {
             ++c.withoutInvoice;
             std::cerr << "without invoice: sale " << Dropped(i) << (repeated ? " (in repetidos)" : "")
@@ -762,9 +817,10 @@ void CompareTxt(const Options& o, Counts& c) {
     session.Open(o.folder + "/db/ZLQ.sqlite");
     const long taken = long(Rows(session, "select idventa from Facturaa").size());
     const long expected = g_dropped - c.refused;
-    c.lost += c.withoutInvoice + std::max(0L, expected - taken) + std::max(0L, expected - c.stamps) +
+    c.lost += c.withoutInvoice + c.withoutOwnDocument + std::max(0L, expected - taken) +
+              std::max(0L, expected + g_otherRoad - c.stamps) +
               long(Rows(session, "select * from FacturaaTomas").size());
-    c.orphans += std::max(0L, taken - expected) + std::max(0L, c.stamps - expected);
+    c.orphans += std::max(0L, taken - expected) + std::max(0L, c.stamps - expected - g_otherRoad);
     for (const char* kind : {"entrada", "trabajotxt"}) {
         for (auto it = fs::recursive_directory_iterator(folder / kind, ec);
              it != fs::recursive_directory_iterator(); it.increment(ec))
@@ -828,12 +884,52 @@ void HoldLedger(const Options& o, int after, int span) {
     sqlite3_close(db);
 }
 
+// --refused-later: see the top of this file.
+void RefusedLater(const Options& o) {
+    Drop(o, 1);
+    if (Wait(Spawn(o, "issue", 0)) != 0)
+        std::cerr << "refused-later: the first sale's bridge stopped\n";
+    Drop(o, 1);
+    {
+        // Another program holds the service's ledger until the bridge gives its document up as
+        // unknown and stops.
+        sqlite3* db = nullptr;
+        sqlite3_open((o.folder + "/Lib/TimbradoZLQ.sqlite").c_str(), &db);
+        sqlite3_busy_timeout(db, 60000);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::cerr << "refused-later: the ledger could not be held: " << sqlite3_errmsg(db) << "\n";
+        const int status = Wait(Spawn(o, "issue", 0));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
+            std::cerr << "refused-later: the bridge did not stop on the document left unknown\n";
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const std::string settings = o.folder + "/Lib/TimbradoZLQ.ini";
+    {
+        const std::time_t later = std::time(nullptr) + 80 * 3600;
+        std::tm tm{};
+        localtime_r(&later, &tm);
+        char clock[32];
+        std::strftime(clock, sizeof clock, "%Y-%m-%dT%H:%M:%S", &tm);
+        TIniFile(settings).WriteString("Prueba", "Reloj", clock);
+    }
+    Wait(Spawn(o, "recover", 0));
+    TIniFile(settings).DeleteKey("Prueba", "Reloj");
+    Options other = o;
+    other.road = "invoice";
+    if (Wait(Spawn(other, "issue", 1)) != 0)
+        std::cerr << "refused-later: the invoice road issued nothing\n";
+    ++g_otherRoad;
+}
+
 int Parent(const Options& o) {
     Setup(o);
-    if (o.rounds == 0)
+    if (o.rounds == 0 && !o.refusedLater)
         return 0;
     std::mt19937 random(o.seed);
     const bool txt = o.road == "txt";
+    if (o.refusedLater)
+        RefusedLater(o);
     for (int round = 0; round < o.rounds; ++round) {
         // A child killed at a random moment of its run.
         if (txt)
@@ -925,10 +1021,10 @@ int Parent(const Options& o) {
         std::printf(" without_print_copy=%ld", c.withoutPrintCopy);
     std::printf(" passing=%ld", c.passing);
     if (txt)
-        std::printf(" sales=%ld invoiced=%ld refused=%ld repeated=%ld without_invoice=%ld killed_claims=%ld "
-                    "killed_files=%ld",
-                    c.sales, c.invoiced, c.refused, c.repeated, c.withoutInvoice, g_killedClaims,
-                    g_killedFiles);
+        std::printf(" sales=%ld invoiced=%ld refused=%ld repeated=%ld without_invoice=%ld "
+                    "without_own_document=%ld other_road=%ld killed_claims=%ld killed_files=%ld",
+                    c.sales, c.invoiced, c.refused, c.repeated, c.withoutInvoice, c.withoutOwnDocument,
+                    g_otherRoad, g_killedClaims, g_killedFiles);
     std::printf("\n");
     const bool outputsWhole =
         !o.outputs || (c.pdfs == c.filed && c.wrongQr == 0 && c.stray == 0 && c.withoutPrintCopy == 0);

@@ -258,9 +258,9 @@ void TBridgeTXTForma::iniciaCiclo() {
     BridgeTXT::TCicloTXT ciclo(*m_editor, *Data->QNTDB, *trabajo);
     ciclo.carpeta = Edit1->Text();
     ciclo.empresa = Data->claveEmpresa;
-    ciclo.Documento = [](const std::string& serie, int folio) {
+    ciclo.Documento = [](const std::string& serie, int folio, const std::string& sello) {
         return BridgeTXT::DocumentoDe(*Data->QNTDB, ProgramFolder(), Data->claveEmpresa, Data->emisorRFC,
-                                      serie, folio);
+                                      serie, folio, sello);
     };
     for (int i = 0; i < Memo1->Lines().Count(); ++i)
         ciclo.cola.push_back(Memo1->Lines()[i]);
@@ -308,9 +308,9 @@ void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery
     TSession& session = *company.session;
     CierraTomasArchivadas(
         session, company.companyKey, raices,
-        [&](const std::string& serie, int folio) {
-            return DocumentoDe(session, company.programFolder, company.companyKey, company.issuerRfc, serie,
-                               folio);
+        [&](const TTomaVenta& toma) {
+            return DocumentoDe(session, company.programFolder, company.companyKey, company.issuerRfc,
+                               toma.serie, toma.folio, toma.sello);
         },
         [&](const std::string& propietario) {
             return TTrabajoTXT::DuenioVivo(company.programFolder, propietario);

@@ -27,20 +27,19 @@ bool EnTrabajo(const std::vector<std::string>& raices, const std::string& archiv
 
 } // namespace
 
-TTomasCerradas
-CierraTomasArchivadas(TSession& session, const std::string& empresa, const std::vector<std::string>& raices,
-                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento,
-                      const std::function<bool(const std::string& propietario)>& vivo) {
+TTomasCerradas CierraTomasArchivadas(TSession& session, const std::string& empresa,
+                                     const std::vector<std::string>& raices,
+                                     const std::function<EstadoDocumento(const TTomaVenta& toma)>& documento,
+                                     const std::function<bool(const std::string& propietario)>& vivo) {
     TTomasCerradas hecho;
     if (!session.TableExists("FacturaaTomas"))
         return hecho;
     TFacturaa facturaa(session);
-    facturaa.AgregaPropietario();
+    facturaa.AgregaColumnas();
     for (const auto& [idVenta, toma] : facturaa.Ligadas(empresa)) {
         if (vivo(toma.propietario))
             continue;
-        if (!toma.emitida &&
-            (toma.serie.empty() || documento(toma.serie, toma.folio) != EstadoDocumento::Archivado))
+        if (!toma.emitida && (toma.serie.empty() || documento(toma) != EstadoDocumento::Archivado))
             continue;
         // A gone owner's file leaves its work folder only once a bridge took its claim over, so a
         // file not found is put away, unless the claim changed hands meanwhile.

@@ -5,7 +5,7 @@
 // puts it away and closes the claim, as it does for a claim marked issued. A claim whose bridge runs
 // is that bridge's to finish.
 
-#include "DropFolderCycle.h"
+#include "ClaimDocument.h"
 
 #include <functional>
 #include <string>
@@ -15,18 +15,20 @@ class TSession;
 
 namespace BridgeTXT {
 
+struct TTomaVenta;
+
 struct TTomasCerradas {
     int cerradas = 0; // closed: no work folder holds their file
     int marcadas = 0; // marked issued: a work folder holds their file still
 };
 
 // The claims of the company `empresa` marked issued or tied to a document that `documento` says is
-// filed, whose owner `vivo` says is gone. `raices` are the work folders' roots (TTrabajoTXT::Raiz)
-// where a claim's file may lie. A claim whose owner changes meanwhile (a bridge took its file
-// over) stays. Throws EDatabaseError.
-TTomasCerradas
-CierraTomasArchivadas(TSession& session, const std::string& empresa, const std::vector<std::string>& raices,
-                      const std::function<EstadoDocumento(const std::string& serie, int folio)>& documento,
-                      const std::function<bool(const std::string& propietario)>& vivo);
+// filed (the claim's own document: its serie, folio and seal), whose owner `vivo` says is gone. `raices` are
+// the work folders' roots (TTrabajoTXT::Raiz) where a claim's file may lie. A claim whose owner changes
+// meanwhile (a bridge took its file over) stays. Throws EDatabaseError.
+TTomasCerradas CierraTomasArchivadas(TSession& session, const std::string& empresa,
+                                     const std::vector<std::string>& raices,
+                                     const std::function<EstadoDocumento(const TTomaVenta& toma)>& documento,
+                                     const std::function<bool(const std::string& propietario)>& vivo);
 
 } // namespace BridgeTXT

@@ -51,16 +51,6 @@ bool Anota(const std::string& text, const std::string& fileName) {
     }
 }
 
-// What the stamp journal said of the documents that hold the folio, without its last line, which
-// tells a person at a window when to try again: the bridge tries again by itself.
-std::string LoQueDiceElDiario(const std::string& texto) {
-    std::string dicho = texto;
-    while (!dicho.empty() && dicho.back() == '\n')
-        dicho.pop_back();
-    const size_t ultima = dicho.rfind('\n');
-    return ultima == std::string::npos ? dicho : dicho.substr(0, ultima);
-}
-
 bool EsRegular(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -173,37 +163,6 @@ std::string MensajeTimbreIncierto(const std::string& fileName, const std::string
            ": al activar de nuevo la facturación automática se buscará otra vez su timbre, en el disco o "
            "preguntando al servicio de timbrado; si quedó timbrada, se guarda y el archivo se archiva; si "
            "no, su venta se factura.\r\n¡Facturacion automatica detenida!";
-}
-
-EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
-                            const std::string& companyKey, const std::string& issuerRfc,
-                            const std::string& serie, int folio) {
-    const std::string prefijo = serie + std::to_string(folio) + "-";
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(programFolder) / "xmlexped" / issuerRfc, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.compare(0, prefijo.size(), prefijo) == 0 && it->path().extension() == ".xml")
-            return EstadoDocumento::Archivado;
-    }
-    // A row of the table that holds it: the report rows of the filed documents, or the stamp
-    // journal's entry of a document sent to stamping whose stamp is not filed yet.
-    const auto hay = [&](const std::string& tabla, const std::string& condicion) {
-        if (!session.TableExists(tabla))
-            return false;
-        TQuery q(session);
-        q.SQL.Add("select 1 from " + QuoteIdent(tabla) + " where serie = :serie and folio = :folio" +
-                  condicion + " limit 1");
-        q.ParamByName("serie").SetAsString(serie);
-        q.ParamByName("folio").SetAsInteger(folio);
-        OpenGuard abierta(q);
-        return !q.Eof();
-    };
-    if (hay(Catalogue::TableName(*Catalogue::FindTable("CFD_Reports"), companyKey, 1, 2000), ""))
-        return EstadoDocumento::Archivado;
-    if (hay(companyKey + "ctr_emision", " and estado = 'timbrando'"))
-        return EstadoDocumento::EnCurso;
-    return EstadoDocumento::Ausente;
 }
 
 TCicloTXT::TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo)
@@ -370,8 +329,8 @@ TCicloTXT::Paso TCicloTXT::PasoDe(int entregado) {
     return entregado == 0 ? Paso::Siguiente : entregado > 0 ? Paso::Espera : Paso::Fallido;
 }
 
-EstadoDocumento TCicloTXT::EstadoDe(const std::string& serie, int folio) {
-    return Documento ? Documento(serie, folio) : EstadoDocumento::EnCurso;
+EstadoDocumento TCicloTXT::EstadoDe(const TTomaVenta& toma) {
+    return Documento ? Documento(toma.serie, toma.folio, toma.sello) : EstadoDocumento::EnCurso;
 }
 
 void TCicloTXT::Espera(const std::string& text, const std::string& fileName) {
@@ -394,7 +353,7 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
         if (toma.emitida)
             return Termina(fileName, false);
         if (!toma.serie.empty()) {
-            switch (EstadoDe(toma.serie, toma.folio)) {
+            switch (EstadoDe(toma)) {
             case EstadoDocumento::Archivado:
                 Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" +
                           m_idVenta + "\" se emitió antes de detenerse el puente; se archiva el archivo.",
@@ -416,10 +375,19 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
         Anota("¡No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
         return Paso::Fallido;
     }
-    // A sale that waited for an earlier document is this bridge's own, said when it began to wait.
-    if (!m_trabajo.EnEspera(fileName))
+    if (!toma.sello.empty()) {
+        // A claim tied to a document was sent to stamping: the service refused it (the log may end
+        // saying that it may be stamped, when it was asked again later), and the folio went back,
+        // perhaps to another document by now.
+        Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" + m_idVenta +
+                  "\" no quedó timbrada: el servicio de timbrado la rechazó y su folio se devolvió. "
+                  "La venta se factura ahora.",
+              fileName);
+    } else if (!m_trabajo.EnEspera(fileName)) {
+        // A sale that waited for an earlier document is this bridge's own, said when it began to wait.
         Anota("La venta \"" + m_idVenta + "\" quedó sin factura al detenerse el puente; se factura ahora.",
               fileName);
+    }
     m_editor.Desatendido(true);
     return PasoDe(ImportTxtInvoice(fileName));
 }
@@ -454,7 +422,7 @@ void TCicloTXT::CierraEmitidas() {
     try {
         CierraTomasArchivadas(
             m_session, empresa, {m_trabajo.RaizActual()},
-            [this](const std::string& serie, int folio) { return EstadoDe(serie, folio); },
+            [this](const TTomaVenta& toma) { return EstadoDe(toma); },
             [this](const std::string& propietario) { return m_trabajo.Vivo(propietario); });
     } catch (const std::exception& e) {
         std::cerr << "No se pudieron cerrar las ventas emitidas en Facturaa: " << e.what() << '\n';
@@ -513,7 +481,8 @@ int TCicloTXT::Entrega(const std::string& fileName) {
     // The claim names the document before anything is sent: a bridge stopped during the stamping
     // leaves a claim that tells whether its invoice exists.
     m_editor.AntesDeTimbrar([this, idVenta](const std::string& serie, int folio) {
-        TFacturaa(m_session).Liga(idVenta, serie, folio);
+        // Inside the transaction that opens the journal's entry: the seal is the document's own.
+        TFacturaa(m_session).Liga(idVenta, serie, folio, SelloDelDiario(m_session, empresa, serie, folio));
     });
     std::string fallo;
     bool generada = false;
@@ -541,7 +510,7 @@ int TCicloTXT::Entrega(const std::string& fileName) {
     if (retenido) {
         // Its file and its claim stay; the wait is logged once for as long as it lasts.
         Espera(MensajeEspera(idVenta, fileName, retenido->Documents(), m_trabajo.Carpeta()) + "\n" +
-                   LoQueDiceElDiario(retenido->what()),
+                   IssueJournal::WithoutClosingLine(retenido->what()),
                fileName);
         return 1;
     }
@@ -551,7 +520,7 @@ int TCicloTXT::Entrega(const std::string& fileName) {
             // A failure after the claim was tied may have come after the stamp.
             const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
             if (!fallo.empty() && toma && !toma->serie.empty()) {
-                const EstadoDocumento estado = EstadoDe(toma->serie, toma->folio);
+                const EstadoDocumento estado = EstadoDe(*toma);
                 if (estado == EstadoDocumento::EnCurso) {
                     Anota(fallo, fileName);
                     m_motivo = MensajeTimbreIncierto(fileName, toma->serie + std::to_string(toma->folio),

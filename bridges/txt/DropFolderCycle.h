@@ -15,6 +15,8 @@
 // unknown, or another program asking about it now) is no fault of its file: it waits in the work
 // folder, claimed, the cycle pauses with the poll on, and the next cycle issues it.
 
+#include "ClaimDocument.h"
+
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -64,20 +66,6 @@ std::string MensajeEspera(const std::string& idVenta, const std::string& fileNam
 std::string MensajeTimbreIncierto(const std::string& fileName, const std::string& documento,
                                   const std::string& donde);
 
-// Where the document a claim was tied to stands.
-enum class EstadoDocumento : uint8_t {
-    Archivado, // stamped and filed: the sale was issued
-    EnCurso,   // its stamp may have been given and is not filed yet: wait for its recovery
-    Ausente    // never stamped: the sale can be issued
-};
-
-// The document `serie` `folio` of a company: filed when its stamped file lies under xmlexped
-// (under any UUID) or its report row is written; on its way while the stamp journal's entry of it
-// (the company's table ctr_emision) is still stamping, so its recovery files it.
-EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
-                            const std::string& companyKey, const std::string& issuerRfc,
-                            const std::string& serie, int folio);
-
 class TCicloTXT {
 public:
     TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo);
@@ -97,8 +85,9 @@ public:
     std::function<void(bool)> Poll = [](bool) {};
     // The queue changed (the window shows it).
     std::function<void()> ColaCambia = [] {};
-    // Where the document of a claim stands; without an answer a claim is never issued again.
-    std::function<EstadoDocumento(const std::string& serie, int folio)> Documento;
+    // Where the document of a claim stands (its serie, folio and seal); without an answer a claim is
+    // never issued again.
+    std::function<EstadoDocumento(const std::string& serie, int folio, const std::string& sello)> Documento;
     // Finishes what stopped programs left open in the company's stamp journal; returns what it
     // filed, in words for the log (empty: nothing).
     std::function<std::string()> Recupera;
@@ -154,7 +143,7 @@ private:
     std::string DiscoSinEspacio() const;
     // Stops automatic invoicing after the file failed, saying why.
     void Detenida(const std::string& fileName);
-    EstadoDocumento EstadoDe(const std::string& serie, int folio);
+    EstadoDocumento EstadoDe(const TTomaVenta& toma);
     // Logs a line of a file that waits, once per bridge.
     void Espera(const std::string& text, const std::string& fileName);
 

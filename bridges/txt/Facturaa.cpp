@@ -30,7 +30,7 @@ int EjecutaVenta(TSession& session, const std::string& sql, const std::string& i
 
 // The columns TomaDe reads, in its order.
 constexpr const char* kColumnasToma =
-    "empresa, duenio, archivo, serie, folio, emitida, coalesce(propietario, '')";
+    "empresa, duenio, archivo, serie, folio, emitida, coalesce(propietario, ''), coalesce(sello, '')";
 
 // The claim of the row's columns kColumnasToma, from `first` on.
 TTomaVenta TomaDe(TQuery& q, int first) {
@@ -42,6 +42,7 @@ TTomaVenta TomaDe(TQuery& q, int first) {
     t.folio = q.Fields[first + 4].AsInteger();
     t.emitida = q.Fields[first + 5].AsBoolean();
     t.propietario = q.Fields[first + 6].AsString();
+    t.sello = q.Fields[first + 7].AsString();
     return t;
 }
 
@@ -67,7 +68,7 @@ void TFacturaa::CreaSiFalta() {
         tabla.FieldDefs.Add("propietario", ftString, 60);
         tabla.CreateTable();
     }
-    AgregaPropietario();
+    AgregaColumnas();
     TransactionGuard transaccion(m_session);
     // A table of an earlier version may hold a sale twice; one row of it is the sale.
     Ejecuta(m_session, "delete from Facturaa where rowid not in (select min(rowid) from Facturaa group by "
@@ -77,23 +78,29 @@ void TFacturaa::CreaSiFalta() {
     transaccion.Commit();
 }
 
-void TFacturaa::AgregaPropietario() {
+void TFacturaa::AgregaColumnas() {
     // Claims of earlier versions named only the work folder, whose number passes on to the next
     // bridge: their table gets the owner's name, and their claims, named by nobody, are taken over
-    // by the next bridge that finds their file.
-    const auto tienePropietario = [this] {
-        TQuery q(m_session);
-        q.SQL.Add("select 1 from pragma_table_info('FacturaaTomas') where name = 'propietario'");
-        OpenGuard abierta(q);
-        return !q.Eof();
-    };
-    if (!m_session.TableExists(kTomas) || tienePropietario())
+    // by the next bridge that finds their file. Their documents, named by serie and folio alone,
+    // keep being looked up so (ClaimDocument.h).
+    if (!m_session.TableExists(kTomas))
         return;
-    try {
-        Ejecuta(m_session, "alter table FacturaaTomas add column propietario text");
-    } catch (const EDatabaseError&) {
-        if (!tienePropietario()) // else another program added it meanwhile
-            throw;
+    for (const char* columna : {"propietario", "sello"}) {
+        const auto tiene = [this, columna] {
+            TQuery q(m_session);
+            q.SQL.Add("select 1 from pragma_table_info('FacturaaTomas') where name = :columna");
+            q.ParamByName("columna").SetAsString(columna);
+            OpenGuard abierta(q);
+            return !q.Eof();
+        };
+        if (tiene())
+            continue;
+        try {
+            Ejecuta(m_session, std::string("alter table FacturaaTomas add column ") + columna + " text");
+        } catch (const EDatabaseError&) {
+            if (!tiene()) // else another program added it meanwhile
+                throw;
+        }
     }
 }
 
@@ -151,11 +158,14 @@ bool TFacturaa::Adopta(const std::string& idVenta, const std::string& antes, con
     return q.RowsAffected() == 1;
 }
 
-void TFacturaa::Liga(const std::string& idVenta, const std::string& serie, int folio) {
+void TFacturaa::Liga(const std::string& idVenta, const std::string& serie, int folio,
+                     const std::string& sello) {
     TQuery q(m_session);
-    q.SQL.Add("update FacturaaTomas set serie = :serie, folio = :folio where idventa = :idventa");
+    q.SQL.Add(
+        "update FacturaaTomas set serie = :serie, folio = :folio, sello = :sello where idventa = :idventa");
     q.ParamByName("serie").SetAsString(serie);
     q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("sello").SetAsString(sello);
     q.ParamByName("idventa").SetAsString(idVenta);
     q.ExecSQL();
     if (q.RowsAffected() != 1)

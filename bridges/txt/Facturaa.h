@@ -5,7 +5,7 @@
 // A sale is taken before its invoice is issued, never after: its row goes into Facturaa (unique on
 // idventa, so of two bridges that take one sale at once only one gets it) together with an open
 // claim in FacturaaTomas that names the bridge and the file. Before the stamping call the claim is
-// tied to the document's serie and folio; once the invoice is issued the claim is marked so; it is
+// tied to the document (its serie, folio and seal); once the invoice is issued the claim is marked so; it is
 // closed when the file is put away. A run that ended without a stamp lets the sale go (both rows),
 // so a corrected file issues it. A claim left open by a bridge that stopped is finished by the
 // next start of a bridge: issued, its file put away; tied to a document that was filed, the same;
@@ -32,6 +32,9 @@ struct TTomaVenta {
     int folio = 0;
     bool emitida = false;    // the invoice was issued; only its file is left to put away
     std::string propietario; // the owner name of the bridge that holds it (TTrabajoTXT::Duenio)
+    // The seal of the document tied (ClaimDocument.h): its folio alone does not name it. Empty in a
+    // claim of an earlier version.
+    std::string sello;
 };
 
 class TFacturaa {
@@ -42,9 +45,9 @@ public:
     // claims, when they are missing. An older table without the key gets it; a sale it holds twice
     // keeps one row.
     void CreaSiFalta();
-    // Gives a claims table of an earlier version its owner column; nothing when the table is
-    // missing or has it. Every reader of the claims calls it first. Throws EDatabaseError.
-    void AgregaPropietario();
+    // Gives a claims table of an earlier version its owner and seal columns; nothing when the table
+    // is missing or has them. Every reader of the claims calls it first. Throws EDatabaseError.
+    void AgregaColumnas();
     // True when the sale id is stored (issued, or taken by a bridge now). Throws EDatabaseError.
     bool Conoce(const std::string& idVenta);
     // Stores the sale id. Throws EDatabaseError.
@@ -59,8 +62,9 @@ public:
     // bridge finishing what a stopped one left); false when its owner changed meanwhile.
     bool Adopta(const std::string& idVenta, const std::string& antes, const std::string& propietario,
                 int duenio);
-    // Ties the open claim to the document about to be stamped; written before the call.
-    void Liga(const std::string& idVenta, const std::string& serie, int folio);
+    // Ties the open claim to the document about to be stamped, `sello` its seal; written before the
+    // call.
+    void Liga(const std::string& idVenta, const std::string& serie, int folio, const std::string& sello = {});
     // The invoice of the claimed sale was issued.
     void Emitida(const std::string& idVenta);
     // The sales of the company whose open claims say issued or are tied to a document.

@@ -222,7 +222,9 @@ bool TIssueRoad::NoUnknownStamps() {
         // sale wait, claimed by its bridge, for when it is settled.
         if (holds)
             throw IssueJournal::EFolioHeld(settled, IssueJournal::DocumentsHoldingFolio(m_company));
-        Say(" Firmado", settled, MsgIcon::Warning, Kind::Logged);
+        // Its last line would tell a person that the new document was not made: here it is made now.
+        Say(" Firmado", IssueJournal::WithoutClosingLine(settled) + "\nSe sigue con el documento nuevo.",
+            MsgIcon::Warning, Kind::Logged);
         return true;
     }
     Say(" Firmado", settled, MsgIcon::Warning, Kind::Logged);

@@ -224,9 +224,9 @@ TEST_F(JournalRecoveryTest, TheTxtBridgesClaimOnAFiledInvoiceIsClosed) {
     facturaa.CreaSiFalta();
     // The bridge of a program that was killed: no owner lock bears its program's name.
     const std::string killed = "p1-dead.1";
-    ASSERT_TRUE(facturaa.Toma("V1", {kClave, 1, "GENERARV1.txt", "", 0, false, killed}));
+    ASSERT_TRUE(facturaa.Toma("V1", {kClave, 1, "GENERARV1.txt", "", 0, false, killed, ""}));
     facturaa.Liga("V1", "A", 1);
-    ASSERT_TRUE(facturaa.Toma("V2", {kClave, 1, "GENERARV2.txt", "", 0, false, killed}));
+    ASSERT_TRUE(facturaa.Toma("V2", {kClave, 1, "GENERARV2.txt", "", 0, false, killed, ""}));
     facturaa.Liga("V2", "A", 2); // never stamped: the bridge issues it again
 
     IssueJournal::EndProgramForTesting();

@@ -21,8 +21,8 @@ protected:
         BridgeTXT::TFacturaa(session).CreaSiFalta();
         ciclo.carpeta = drop;
         ciclo.empresa = kClave;
-        ciclo.Documento = [this](const std::string& serie, int folio) {
-            return BridgeTXT::DocumentoDe(session, home.Path(), kClave, Data->emisorRFC, serie, folio);
+        ciclo.Documento = [this](const std::string& serie, int folio, const std::string& sello) {
+            return BridgeTXT::DocumentoDe(session, home.Path(), kClave, Data->emisorRFC, serie, folio, sello);
         };
         ciclo.Recupera = BridgeTXT::RecuperaDiario;
         ciclo.Activa = [this] { return activa; };

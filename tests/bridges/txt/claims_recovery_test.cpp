@@ -69,7 +69,7 @@ TEST(ClaimsRecovery, ClaimsWhoseInvoiceIsFiledAreClosedOrMarkedIssued) {
     fs::create_directories(raiz + "/3");
     for (const ClaimCase& c : kCases) {
         const std::string archivo = std::string("GENERAR") + c.idVenta + ".txt";
-        ASSERT_TRUE(facturaa.Toma(c.idVenta, {c.empresa, 1, archivo, "", 0, false, Propietario(c)}));
+        ASSERT_TRUE(facturaa.Toma(c.idVenta, {c.empresa, 1, archivo, "", 0, false, Propietario(c), ""}));
         if (*c.serie)
             facturaa.Liga(c.idVenta, c.serie, c.folio);
         if (c.emitida)
@@ -80,10 +80,10 @@ TEST(ClaimsRecovery, ClaimsWhoseInvoiceIsFiledAreClosedOrMarkedIssued) {
 
     const TTomasCerradas hecho = CierraTomasArchivadas(
         session, "AAA010101AAA", {raiz, home.File("sin-carpeta")},
-        [&facturaa](const std::string& serie, int folio) {
+        [&facturaa](const TTomaVenta& toma) {
             for (const ClaimCase& c : kCases)
-                if (serie == c.serie && folio == c.folio) {
-                    if (folio == kTomadaEntretanto) {
+                if (toma.serie == c.serie && toma.folio == c.folio) {
+                    if (toma.folio == kTomadaEntretanto) {
                         EXPECT_TRUE(facturaa.Adopta(c.idVenta, Propietario(c), "p2-c.1", 4));
                     }
                     return c.documento;
@@ -122,7 +122,7 @@ TEST(ClaimsRecovery, AClaimsTableOfTheVersionBeforeOwnersIsReadWithoutAnError) {
     TTomasCerradas hecho;
     ASSERT_NO_THROW(hecho = CierraTomasArchivadas(
                         session, "AAA010101AAA", {home.File("trabajotxt")},
-                        [](const std::string&, int) { return EstadoDocumento::Archivado; },
+                        [](const TTomaVenta&) { return EstadoDocumento::Archivado; },
                         [](const std::string& propietario) { return !propietario.empty(); }));
     EXPECT_EQ(hecho.cerradas, 1);
     TFacturaa facturaa(session);

@@ -99,7 +99,7 @@ protected:
         ciclo.carpeta = drop;
         ciclo.empresa = "AAA010101AAA";
         editor.archivados = &archivados;
-        ciclo.Documento = [this](const std::string& serie, int folio) {
+        ciclo.Documento = [this](const std::string& serie, int folio, const std::string&) {
             return serie == "A" && archivados.contains(folio) ? EstadoDocumento::Archivado
                    : enCurso.contains(folio)                  ? EstadoDocumento::EnCurso
                                                               : EstadoDocumento::Ausente;
@@ -532,7 +532,7 @@ TEST_F(CicloTXTTest, TwoBridgesOverOneFolderIssueEverySaleOnce) {
         otro.carpeta = drop;
         otro.empresa = "AAA010101AAA";
         otro.Activa = [] { return true; };
-        otro.Documento = [](const std::string&, int) { return EstadoDocumento::Ausente; };
+        otro.Documento = [](const std::string&, int, const std::string&) { return EstadoDocumento::Ausente; };
         for (int vuelta = 0; vuelta < 1000 && !ListPendingTxtFiles(drop).empty(); ++vuelta) {
             otro.cola = ListPendingTxtFiles(drop);
             otro.iniciaCiclo();
@@ -782,6 +782,69 @@ TEST_F(CicloTXTTest, TheDocumentOfAClaimIsFiledOnItsWayOrAbsent) {
     EXPECT_EQ(estado(3), EstadoDocumento::EnCurso);
     EXPECT_EQ(estado(4), EstadoDocumento::Ausente);
     EXPECT_EQ(estado(10), EstadoDocumento::Ausente);
+}
+
+// A claim that keeps its document's seal is finished by that document alone: another document of
+// its folio (its folio handed back and taken again), filed or on its way, leaves the sale to be
+// issued; its own, stamping, recorded, filed or waiting in the pending folder, does not.
+TEST_F(CicloTXTTest, TheDocumentOfASealedClaimIsItsOwnNotItsFolios) {
+    const std::string rfc = "AAA010101AAA";
+    const auto sellado = [](const std::string& sello) {
+        return "<cfdi:Comprobante serie=\"A\" sello=\"" + sello + "\"/>";
+    };
+    const auto timbrado = [](const std::string& sello) {
+        return "<cfdi:Comprobante sello=\"" + sello +
+               "\"><tfd:TimbreFiscalDigital UUID=\"x\"/></cfdi:Comprobante>";
+    };
+    session.Execute("create table \"" + rfc + "CFD_Reports\" (serie text, folio integer)");
+    session.Execute("create table \"" + rfc +
+                    "ctr_emision\" (serie text, folio integer, estado text, solicitud text)");
+    fs::create_directories(home.File("xmlexped/" + rfc));
+    fs::create_directories(home.File("pendientes/" + rfc));
+    const auto entrada = [&](int folio, const std::string& estado, const std::string& sello) {
+        TQuery q(session);
+        q.SQL.Add("insert into \"" + rfc + "ctr_emision\" values ('A', :folio, :estado, :solicitud)");
+        q.ParamByName("folio").SetAsInteger(folio);
+        q.ParamByName("estado").SetAsString(estado);
+        q.ParamByName("solicitud").SetAsString(sello.empty() ? std::string() : sellado(sello));
+        q.ExecSQL();
+    };
+    const auto archivo = [&](const std::string& carpeta, int folio, const std::string& sello) {
+        WriteTextFile(home.File(carpeta + "/" + rfc + "/A" + std::to_string(folio) +
+                                "-6F1B2C3D-4E5F-4A6B-8C7D-" + std::to_string(100000000000 + folio) + ".xml"),
+                      timbrado(sello));
+        session.Execute("insert into \"" + rfc + "CFD_Reports\" values ('A', " + std::to_string(folio) + ")");
+    };
+    // Another document holds each folio now; the claim's own is "PROPIO" where it lies.
+    entrada(1, "devuelto", "");
+    archivo("xmlexped", 2, "OTRO");
+    entrada(3, "timbrando", "OTRO");
+    entrada(4, "registrado", "OTRO");
+    entrada(5, "timbrando", "PROPIO");
+    entrada(6, "registrado", "PROPIO");
+    archivo("xmlexped", 7, "PROPIO");
+    archivo("pendientes", 8, "PROPIO");
+    archivo("xmlexped", 9, "OTRO");
+    archivo("pendientes", 9, "OTRA-COPIA");
+    const struct {
+        int folio;
+        EstadoDocumento estado;
+    } casos[] = {
+        {1, EstadoDocumento::Ausente},   {2, EstadoDocumento::Ausente},   {3, EstadoDocumento::Ausente},
+        {4, EstadoDocumento::Ausente},   {5, EstadoDocumento::EnCurso},   {6, EstadoDocumento::Archivado},
+        {7, EstadoDocumento::Archivado}, {8, EstadoDocumento::Archivado}, {9, EstadoDocumento::Ausente},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.folio);
+        EXPECT_EQ(DocumentoDe(session, home.Path(), rfc, rfc, "A", c.folio, "PROPIO"), c.estado);
+    }
+    // A claim of an earlier version, without a seal, still goes by its folio.
+    EXPECT_EQ(DocumentoDe(session, home.Path(), rfc, rfc, "A", 2), EstadoDocumento::Archivado);
+    EXPECT_EQ(DocumentoDe(session, home.Path(), rfc, rfc, "A", 3), EstadoDocumento::EnCurso);
+    // The seal a claim keeps is the one the journal holds for its document.
+    EXPECT_EQ(SelloDelDiario(session, rfc, "A", 5), "PROPIO");
+    EXPECT_EQ(SelloDelDiario(session, rfc, "A", 1), "");
+    EXPECT_EQ(SelloDelDiario(session, rfc, "A", 99), "");
 }
 
 } // namespace

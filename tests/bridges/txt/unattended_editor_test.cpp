@@ -33,6 +33,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include <sys/wait.h>
@@ -309,6 +310,114 @@ TEST_F(UnattendedBridgeTest, WithTheServiceBusyTwoSalesWaitAndAreInvoicedOnceWhe
     Ciclo();
     EXPECT_EQ(En("repetidos"), (Names{"GENERAR1-otra-vez.txt", "GENERAR2-otra-vez.txt"}));
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
+}
+
+// The service's answer while its ledger is held by another process: the stamp stays unknown.
+constexpr const char* kServicioOcupado =
+    "Error 900: el servicio de timbrado no pudo atender la solicitud: Libro "
+    "de timbres: la base de datos está ocupada por otro proceso";
+
+// The service as the test sets it: the answer `respuesta` while it holds one, else the stamping client's.
+class ServicioFijado {
+public:
+    explicit ServicioFijado(IssueStamping::StampCall servicio) : m_servicio(std::move(servicio)) {
+        IssueStamping::Call = [this](bool prueba, const std::string& id, const std::string& palabra,
+                                     const std::string& rfc, const std::string& serie,
+                                     const std::u16string& pedido) {
+            if (!respuesta.empty())
+                return bstr::FromUtf8(respuesta);
+            if (ocupadas > 0) {
+                --ocupadas;
+                return bstr::FromUtf8(kServicioOcupado);
+            }
+            return m_servicio(prueba, id, palabra, rfc, serie, pedido);
+        };
+    }
+    std::string respuesta;
+    // The next requests answered busy, one each.
+    int ocupadas = 0;
+
+private:
+    IssueStamping::StampCall m_servicio;
+};
+
+// A sale is finished by its own document, never by another one of its folio. A bridge leaves A1
+// unknown for sale V1 (the service busy) and stops; the opening asks again and the service refuses
+// it (no stamps left, or past its 72 hours), so A1 is handed back; the invoice window takes A1 for a
+// document of its own. The next bridge invoices V1 once, with a document that carries its sale, and
+// its log says why; A1, the window's, does not finish it.
+class RefusedWhenAskedAgainTest : public UnattendedBridgeTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedWhenAskedAgainTest, AnotherRoadsDocumentUnderTheFolioHandedBackDoesNotFinishTheSale) {
+    constexpr const char* kConcepto = "CAJA DE LA VENTA UNO";
+    Suelta("GENERAR1.txt", "V1", kConcepto);
+    ServicioFijado servicio(client->AsCall());
+    servicio.respuesta = kServicioOcupado;
+    Ciclo();
+    ASSERT_FALSE(activa);
+    ASSERT_NE(Log("GENERAR1.txt").find("Puede estar timbrado: no lo emita de nuevo"), std::string::npos)
+        << Log("GENERAR1.txt");
+
+    IssueJournal::EndProgramForTesting();
+    servicio.respuesta = GetParam();
+    const IssueJournal::TRecovery apertura = IssueJournal::Recover(Company());
+    ASSERT_EQ(apertura.handedBack, Names{"A1"}) << ::testing::PrintToString(apertura.problems);
+    servicio.respuesta.clear();
+    ASSERT_EQ(Run(roadtest::CashSnapshot()), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+
+    activa = true;
+    Ciclo();
+    const std::string log = Log("GENERAR1.txt");
+    EXPECT_EQ(En("procesados"), Names{"GENERAR1.txt"}) << log;
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_EQ(Facturadas(), 1);
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
+    // Each stamped document carries its own sale: A1 the window's, A2 the file's.
+    std::map<std::string, bool> conVenta;
+    for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave)))
+        conVenta[e.path().filename().string().substr(0, 3)] =
+            ReadFileContents(e.path().string()).value_or("").find(kConcepto) != std::string::npos;
+    EXPECT_EQ(conVenta, (std::map<std::string, bool>{{"A1-", false}, {"A2-", true}}));
+    EXPECT_NE(log.find("La factura A1 de la venta \"V1\" no quedó timbrada: el servicio de timbrado la "
+                       "rechazó y su folio se devolvió. La venta se factura ahora."),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(activa);
+    Suelta("GENERAR1-otra-vez.txt", "V1", kConcepto);
+    Ciclo();
+    EXPECT_EQ(En("repetidos"), Names{"GENERAR1-otra-vez.txt"});
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedWhenAskedAgainTest,
+                         ::testing::Values("Error 501: no quedan timbres para la serie",
+                                           "Error 401: el CFDI excede el plazo de 72 horas para timbrarse; "
+                                           "no se timbran CFDI con 75 horas desde su generación"));
+
+// The service frees while a sale's road asks again about an earlier sale's document before taking
+// a folio: that document is filed, the sale is invoiced after it, and its log does not end saying
+// that its document was not made.
+TEST_F(UnattendedBridgeTest, ASaleWhoseRoadSettlesAnEarlierDocumentSaysItGoesOn) {
+    Suelta("GENERAR1.txt", "V1");
+    ServicioFijado servicio(client->AsCall());
+    servicio.respuesta = kServicioOcupado;
+    Ciclo();
+    ASSERT_FALSE(activa);
+    Suelta("GENERAR2.txt", "V2");
+    servicio.respuesta.clear();
+    // The cycle's recovery still finds the service busy; the road's own look finds it free.
+    servicio.ocupadas = 1;
+    activa = true;
+    Ciclo();
+    Ciclo();
+    EXPECT_EQ(En("procesados"), (Names{"GENERAR1.txt", "GENERAR2.txt"})) << Log("GENERAR1.txt");
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
+    const std::string log = Log("GENERAR2.txt");
+    EXPECT_NE(log.find("El documento A1 quedó timbrado"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No se generó el documento nuevo"), std::string::npos) << log;
+    EXPECT_NE(log.find("Se sigue con el documento nuevo."), std::string::npos) << log;
 }
 
 TEST_F(UnattendedBridgeTest, ARejectedImportStopsWithTheEditorsReasonInTheLog) {
@@ -648,8 +757,8 @@ TEST_F(UnattendedBridgeTest, ABridgeInAProcessOfItsOwn) {
     puente.empresa = kClave;
     puente.Recupera = BridgeTXT::RecuperaDiario;
     puente.Activa = [] { return true; };
-    puente.Documento = [&](const std::string& serie, int folio) {
-        return BridgeTXT::DocumentoDe(session, folder, kClave, Data->emisorRFC, serie, folio);
+    puente.Documento = [&](const std::string& serie, int folio, const std::string& sello) {
+        return BridgeTXT::DocumentoDe(session, folder, kClave, Data->emisorRFC, serie, folio, sello);
     };
     const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (std::chrono::steady_clock::now() < limite) {
