@@ -97,7 +97,8 @@ std::vector<std::string> LeftUnknownNames(TSession& session, const std::string& 
 // "A1", "A1 y A2", "A1, A2 y A3".
 std::string NameList(const std::vector<std::string>& names);
 // What a road says when documents of the company stay unknown (`unknown`) or another program asks
-// the service about them now (`asked`; `own`: those that this program, or its seat, left unknown):
+// the service about them now (`asked`; `own`: those that this program left unknown, or the earlier
+// program of its program user at its seat):
 // no new document is made until they are settled.
 std::string StillUnknownMessage(const std::vector<std::string>& unknown,
                                 const std::vector<std::string>& asked,
