@@ -159,12 +159,13 @@ bool UnderWay(const TIssueCompany& company, const std::string& serie, int folio)
 bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio, bool told) {
     return OnOwnedEntry(session,
                         "update " + EntryTable(key) + " set dueno = :liberado, incierto = 1" +
-                            (told ? ", dejo = :dejo, usuario = :usuario" : ""),
+                            (told ? ", dejo = :dejo, usuario = :usuario, usuario_programa = :programa" : ""),
                         serie, folio, Token(), kStamping, [told](TQuery& q) {
                             q.ParamByName("liberado").SetAsString(kReleased);
                             if (told) {
                                 q.ParamByName("dejo").SetAsString(Token());
                                 q.ParamByName("usuario").SetAsString(Seat());
+                                q.ParamByName("programa").SetAsString(ProgramUser());
                             }
                         }) == 1;
 }
@@ -217,11 +218,12 @@ std::string NoticeTable(const std::string& companyKey) {
 
 namespace {
 
-void AddMissingColumn(TSession& session, const std::string& key, const char* column, const char* type) {
+void AddMissingColumn(TSession& session, const std::string& key, const char* base, const char* column,
+                      const char* type) {
     const auto has = [&] {
         TQuery q(session);
         q.SQL.Add("select 1 from pragma_table_info(:tabla) where name = :columna");
-        q.ParamByName("tabla").SetAsString(key + "ctr_emision");
+        q.ParamByName("tabla").SetAsString(key + base);
         q.ParamByName("columna").SetAsString(column);
         OpenGuard open(q);
         return !q.Eof();
@@ -229,7 +231,7 @@ void AddMissingColumn(TSession& session, const std::string& key, const char* col
     if (has())
         return;
     try {
-        Exec(session, "alter table " + EntryTable(key) + " add column " + column + " " + type);
+        Exec(session, "alter table " + Quoted(key, base) + " add column " + column + " " + type);
     } catch (const std::exception&) {
         if (!has()) // else another program added it meanwhile
             throw;
@@ -249,19 +251,24 @@ void PrepareTables(TSession& session, const std::string& key) {
                       " (serie text not null, folio integer not null, estado text not null, dueno text,"
                       " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
                       " registro text, fecha text, aviso text, incierto integer, dejo text, usuario text,"
-                      " primary key (serie, folio))");
+                      " usuario_programa text, primary key (serie, folio))");
     // What the recovery last said of an entry, so that it says it once, and whether its stamp was
     // left unknown: tables of earlier versions get the columns.
-    AddMissingColumn(session, key, "aviso", "text");
-    AddMissingColumn(session, key, "incierto", "integer");
-    // Who left a stamp unknown after telling its user so: its program and seat.
-    AddMissingColumn(session, key, "dejo", "text");
-    AddMissingColumn(session, key, "usuario", "text");
+    AddMissingColumn(session, key, "ctr_emision", "aviso", "text");
+    AddMissingColumn(session, key, "ctr_emision", "incierto", "integer");
+    // Who left a stamp unknown after telling its user so: its program, seat and program user.
+    AddMissingColumn(session, key, "ctr_emision", "dejo", "text");
+    AddMissingColumn(session, key, "ctr_emision", "usuario", "text");
+    AddMissingColumn(session, key, "ctr_emision", "usuario_programa", "text");
     // A folio settled and handed out again has a new entry: what is still to be told of the one
-    // settled lives apart, one row each, until its program or seat is told.
-    Exec(session, "create table if not exists " + NoticeTable(key) +
-                      " (serie text not null, folio integer not null, dejo text not null, usuario text,"
-                      " dicho text, texto text not null, fecha text)");
+    // settled lives apart, one row each, until its program or program user is told; `devuelto` when
+    // the settling handed its folio back, which another document may take before it is told.
+    Exec(session,
+         "create table if not exists " + NoticeTable(key) +
+             " (serie text not null, folio integer not null, dejo text not null, usuario text,"
+             " dicho text, texto text not null, fecha text, usuario_programa text, devuelto integer)");
+    AddMissingColumn(session, key, "ctr_avisos", "usuario_programa", "text");
+    AddMissingColumn(session, key, "ctr_avisos", "devuelto", "integer");
     // One row per serie and folio in the folio control. Older data may hold the same folio twice:
     // the reservation keeps them apart all the same, and the key comes once they are sorted out.
     try {
@@ -325,8 +332,6 @@ int FreeFolio(TSession& session, const std::string& key, const std::string& prog
         ++folio;
     return folio;
 }
-
-std::string NameList(const std::vector<std::string>& names);
 
 } // namespace
 
@@ -617,16 +622,12 @@ std::vector<std::string> DocumentsHoldingFolio(const TIssueCompany& company) {
     return LeftUnknownNames(*company.session, company.companyKey);
 }
 
-namespace {
-
 std::string NameList(const std::vector<std::string>& names) {
     std::string list;
     for (size_t i = 0; i < names.size(); ++i)
         list += (i == 0 ? "" : i + 1 == names.size() ? " y " : ", ") + names[i];
     return list;
 }
-
-} // namespace
 
 std::string StillUnknownMessage(const std::vector<std::string>& unknown,
                                 const std::vector<std::string>& asked, const std::vector<std::string>& own) {
@@ -651,13 +652,13 @@ std::string StillUnknownMessage(const std::vector<std::string>& unknown,
                (one ? "él" : "ellos") + ", sin emitir nada. " + (one ? "No lo emita" : "No los emita") +
                " de nuevo mientras tanto.";
     }
-    // Closing this program changes nothing while another one asks.
+    // Closing this program changes nothing while another one asks, nor for a document another road
+    // left since this road's own look (the opening only asks the service again, as a press does).
     if (!asked.empty())
         return text + "No se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo "
                       "cuando ese programa termine de preguntar.";
     return text +
-           "No se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo más tarde, o "
-           "cierre y abra de nuevo el programa.";
+           "No se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo más tarde.";
 }
 
 std::string WithoutClosingLine(const std::string& text) {

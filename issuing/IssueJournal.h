@@ -18,10 +18,11 @@
 // - An answer that leaves the stamp unknown (no reply, an error of the service, a client that
 //   raised) is settled while the user waits by asking the service again for the same sealed text
 //   (StampPatience); one still unknown leaves the row open, and the road says that the document may
-//   be stamped (UnsettledMessage) instead of inviting the same sale again. The row names the program
-//   and its seat (the user's desktop session): another program that settles it keeps a notice of
-//   what became of it, which that program, or once it is gone the next one of its seat, says once
-//   before any new document (SettleUnknownStamps) or at its opening (Recover).
+//   be stamped (UnsettledMessage) instead of inviting the same sale again. The row names the program,
+//   its seat (the user's desktop session) and its program user (the login): another program that
+//   settles it keeps a notice of what became of it, which that program, or once it is gone the next
+//   program where its program user is logged in (any seat or machine), says once before any new
+//   document (SettleUnknownStamps) or at its opening (Recover).
 // - Recover() finishes, when a company is opened, every row left open by a program that is gone:
 //   a stamped text found on disk is recorded; a stamp that never reached the disk is asked of the
 //   stamping service again, which gives back the stamp of a sealed text it already stamped; a
@@ -258,7 +259,8 @@ struct TRecovery {
     std::vector<std::string> handedBack; // folios handed back: "A12"
     std::vector<std::string> refused;    // of those, documents the service refused now: "A12: why"
     std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
-    // What became of documents this program's seat left unknown, settled by another program since.
+    // What became of documents this program, or its program user, left unknown, settled by another
+    // program since.
     std::vector<std::string> told;
     bool serviceSilent = false; // the stamping service gave no answer: no more entries asked
 };
@@ -296,12 +298,13 @@ void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::s
 // The one message of a recovery that found something; empty when there is nothing to say.
 std::string RecoveryMessage(const TRecovery& recovery);
 
-// Before a road takes a new folio of the company: first the notices of documents this program (or
-// its seat's gone program) left unknown and another program settled since; then the company's
+// Before a road takes a new folio of the company: first the notices of documents this program (or a
+// gone program of its program user) left unknown and another program settled since; then the company's
 // documents sent to stamping and not recorded that no running program holds (left by a road of this
 // program or another, or by a program that is gone) are settled as the recovery does: the stamp
 // found on disk or asked of the service again is stored and recorded, and given its outputs; a
-// refusal hands the folio back. The message says what came of each and that the new document was
+// refusal hands the folio back. The message says what came of each (a stamped one with the sale it
+// holds, its receptor and total, lest the same sale be issued again) and that the new document was
 // not made, or which documents still hold the next folio and why (`holds`, when given, says so: no
 // new document of the company is made while one does; of one this program left that another asks
 // about now, that the next press says first what became of it); empty when there were none, and the

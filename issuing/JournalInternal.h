@@ -35,9 +35,13 @@ std::mutex& Guard();
 // This program's name in the rows and files it owns: its process id and random digits.
 const std::string& Token();
 // Where this program runs for the person using it: the system user, the machine and the desktop
-// session's runtime folder. A program opened again there is told what became of the documents its
-// earlier run left unknown.
+// session's runtime folder. A program of the same program user opened again there is the person who
+// left a document, so what it settles of that document it tells by itself.
 std::string Seat();
+// The program's login (users and rights) as the users table names it: "Default" while nobody is
+// logged in, as every program is when the program folder has no users. A notice of what became of
+// a document goes to the program user who left it, wherever the company is opened next.
+std::string ProgramUser();
 // The lock this program holds in the work folder for as long as it runs.
 void HoldOwnerLock(const std::string& programFolder);
 // Whether the program of `token` still runs: its lock file exists and is locked.
@@ -78,18 +82,23 @@ bool UnderWay(const TIssueCompany& company, const std::string& serie, int folio)
 // Leaves this program's entry sent to stamping, and not recorded, to whoever settles it first
 // (kReleased), marked as a stamp not known (the `incierto` column); false when it is not this
 // program's any more. `told` when the user was told that its stamp is not known: the entry then
-// names this program and its seat (`dejo`, `usuario`), and whoever else settles it leaves them a
-// notice of what became of it (the notices' table, NoticeTable).
+// names this program, its seat and its program user (`dejo`, `usuario`, `usuario_programa`), and
+// whoever else settles it leaves them a notice of what became of it (the notices' table,
+// NoticeTable).
 bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio, bool told);
 // The company's notices of documents left unknown by one program and settled by another: what is
-// still to be told to the program that left them, or to its seat once it is gone.
+// still to be told to the program that left them, or once it is gone to the first program of its
+// program user (to its seat, for a notice of an earlier version that names no program user).
 std::string NoticeTable(const std::string& companyKey);
 
 // The entries sent to stamping whose stamp a road left unknown or could not record ("A12"), settled
 // by nobody yet or being settled by a program now.
 std::vector<std::string> LeftUnknownNames(TSession& session, const std::string& key);
+// "A1", "A1 y A2", "A1, A2 y A3".
+std::string NameList(const std::vector<std::string>& names);
 // What a road says when documents of the company stay unknown (`unknown`) or another program asks
-// the service about them now (`asked`; `own`: those that this program, or its seat, left unknown):
+// the service about them now (`asked`; `own`: those that this program left unknown, or the earlier
+// program of its program user at its seat):
 // no new document is made until they are settled.
 std::string StillUnknownMessage(const std::vector<std::string>& unknown,
                                 const std::vector<std::string>& asked,

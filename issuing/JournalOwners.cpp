@@ -5,6 +5,7 @@
 
 #include "Exceptions.h"
 #include "FileAccess.h"
+#include "UserSession.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -106,6 +107,11 @@ std::string Seat() {
         host[0] = '\0';
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     return user + "@" + host + ":" + (runtime ? runtime : "");
+}
+
+std::string ProgramUser() {
+    const TUserSession* login = TUserSession::Actual();
+    return login ? login->usuarioActual : std::string("Default");
 }
 
 // The lock file is locked under a passing name and then renamed, so nobody ever sees it unlocked.

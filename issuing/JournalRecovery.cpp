@@ -11,6 +11,7 @@
 #include "JournalOutputs.h"
 #include "OpenGuard.h"
 #include "Program.h"
+#include "ReceptorAndTotal.h"
 #include "StoredDocumentPath.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -73,9 +74,10 @@ struct TEntry {
     std::string serie;
     int folio = 0;
     std::string estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso;
-    bool incierto = false;     // its stamp was left unknown
-    std::string dejo, usuario; // the program that left it unknown, and its seat
-    bool tell = false;         // settled here, it leaves them a notice of what became of it
+    bool incierto = false;       // its stamp was left unknown
+    std::string dejo, usuario;   // the program that left it unknown, and its seat
+    std::string usuarioPrograma; // and its program user; empty in an entry of an earlier version
+    bool tell = false;           // settled here, it leaves them a notice of what became of it
     std::string Name() const { return serie + std::to_string(folio); }
 };
 
@@ -83,7 +85,7 @@ std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
     std::vector<TEntry> rows;
     TQuery q(session);
     q.SQL.Add("select serie, folio, estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso, "
-              "incierto, dejo, usuario from " +
+              "incierto, dejo, usuario, usuario_programa from " +
               EntryTable(key) + " where estado <> :devuelto order by serie, folio");
     q.ParamByName("devuelto").SetAsString(kHandedBack);
     OpenGuard open(q);
@@ -92,7 +94,7 @@ std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
                         q.Fields[3].AsString(), q.Fields[4].AsString(), q.Fields[5].AsString(),
                         q.Fields[6].AsString(), q.Fields[7].AsString(), q.Fields[8].AsString(),
                         q.Fields[9].AsString(), !q.Fields[10].IsNull(), q.Fields[11].AsString(),
-                        q.Fields[12].AsString()});
+                        q.Fields[12].AsString(), q.Fields[13].AsString()});
     return rows;
 }
 
@@ -164,92 +166,63 @@ void Note(TSession& session, const std::string& key, const TEntry& entry, const 
     }
 }
 
+// Whether the entry was left unknown from this seat by this program user: this program is then the
+// person's own program opened again.
+bool LeftFromHere(const TEntry& entry) {
+    return entry.usuario == Seat() &&
+           (entry.usuarioPrograma.empty() || entry.usuarioPrograma == ProgramUser());
+}
+
 // Whether this program, settling the entry, leaves a notice to the program that left its stamp
-// unknown: that program, when it is this one, and its seat, once it is gone, are told by the message
-// of this settling itself.
+// unknown: that program, when it is this one, and its person's program opened again from the same
+// seat, once it is gone, are told by the message of this settling itself.
 bool LeavesNotice(const std::string& work, const TEntry& entry) {
     if (entry.dejo.empty() || entry.dejo == Token())
         return false;
-    return entry.usuario != Seat() || OwnerAlive(work, entry.dejo);
+    return !LeftFromHere(entry) || OwnerAlive(work, entry.dejo);
 }
 
 // Inside the transaction that settles the entry: the settling and its notice, both or neither.
-void KeepNotice(TSession& session, const std::string& key, const TEntry& entry, const std::string& text) {
+void KeepNotice(TSession& session, const std::string& key, const TEntry& entry, const std::string& text,
+                bool handedBack) {
     TQuery q(session);
-    q.SQL.Add("insert into " + NoticeTable(key) +
-              " (serie, folio, dejo, usuario, dicho, texto, fecha) values (:serie, :folio, :dejo, :usuario,"
-              " :dicho, :texto, :fecha)");
+    q.SQL.Add(
+        "insert into " + NoticeTable(key) +
+        " (serie, folio, dejo, usuario, usuario_programa, dicho, texto, fecha, devuelto) values (:serie,"
+        " :folio, :dejo, :usuario, :programa, :dicho, :texto, :fecha, :devuelto)");
     q.ParamByName("serie").SetAsString(entry.serie);
     q.ParamByName("folio").SetAsInteger(entry.folio);
     q.ParamByName("dejo").SetAsString(entry.dejo);
     q.ParamByName("usuario").SetAsString(entry.usuario);
+    // An entry of an earlier version names its seat alone: the notice then goes to the seat.
+    if (entry.usuarioPrograma.empty())
+        q.ParamByName("programa").Clear();
+    else
+        q.ParamByName("programa").SetAsString(entry.usuarioPrograma);
     q.ParamByName("dicho").SetAsString(Token());
     q.ParamByName("texto").SetAsString(text);
     q.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+    q.ParamByName("devuelto").SetAsInteger(handedBack ? 1 : 0);
     q.ExecSQL();
+}
+
+// " Es para CLIENTE SA DE CV (RFC ...), por un total de 116.00 MXN.": which sale the document holds.
+std::string HoldsSale(const std::string& sealedText, const char* verb = "Es") {
+    const std::string sale = ReceptorAndTotal(sealedText);
+    return sale.empty() ? std::string() : std::string(" ") + verb + " " + sale + ".";
 }
 
 std::string FiledNotice(const TEntry& entry, const std::string& uuid, const std::string& path) {
     return "El documento " + entry.Name() +
            ", del que no se supo si quedó timbrado, quedó timbrado con UUID " + uuid + " (archivo " + path +
-           "); lo registró otro programa de esta empresa.";
+           "); lo registró otro programa de esta empresa." + HoldsSale(entry.solicitud);
 }
 
 std::string RefusedNotice(const TEntry& entry, const std::string& refusal) {
     return "El documento " + entry.Name() +
            ", del que no se supo si quedó timbrado, no quedó timbrado: el servicio de timbrado lo rechazó "
            "cuando otro programa de esta empresa le preguntó de nuevo (" +
-           refusal + "), y se devolvió su folio.";
-}
-
-// The notices this program is to be told: those of its own documents, and those of its seat whose
-// program is gone and did not settle them itself. Taken away as they are read: each is told once.
-std::vector<std::string> TakeNotices(const TIssueCompany& company) {
-    TSession& session = *company.session;
-    const std::string work = WorkFolder(company.programFolder);
-    const auto read = [&] {
-        std::vector<std::pair<long long, std::string>> rows;
-        TQuery q(session);
-        q.SQL.Add("select rowid, dejo, dicho, texto from " + NoticeTable(company.companyKey) +
-                  " where dejo = :dejo or usuario = :usuario order by rowid");
-        q.ParamByName("dejo").SetAsString(Token());
-        q.ParamByName("usuario").SetAsString(Seat());
-        OpenGuard open(q);
-        for (; !q.Eof(); q.Next()) {
-            const std::string dejo = q.Fields[1].AsString();
-            if (dejo == Token() || (q.Fields[2].AsString() != Token() && !OwnerAlive(work, dejo)))
-                rows.emplace_back(q.Fields[0].AsLargeInt(), q.Fields[3].AsString());
-        }
-        return rows;
-    };
-    // Most presses find none: no write then.
-    if (read().empty())
-        return {};
-    TransactionGuard transaction(session);
-    std::vector<std::string> texts;
-    for (const auto& [id, text] : read()) {
-        TQuery q(session);
-        q.SQL.Add("delete from " + NoticeTable(company.companyKey) + " where rowid = :id");
-        q.ParamByName("id").SetAsLargeInt(id);
-        q.ExecSQL();
-        texts.push_back(text);
-    }
-    transaction.Commit();
-    return texts;
-}
-
-// Hands a gone program's folio back; `notice`, when given, is kept for whoever left it unknown.
-bool HandBackGone(TSession& session, const std::string& key, const TEntry& entry, TRecovery& out,
-                  const std::string& notice = {}) {
-    TransactionGuard transaction(session);
-    const bool handed = HandBack(session, key, entry.serie, entry.folio, entry.dueno);
-    if (handed) {
-        out.handedBack.push_back(entry.Name());
-        if (!notice.empty())
-            KeepNotice(session, key, entry, notice);
-    }
-    transaction.Commit();
-    return handed;
+           refusal + "), y se devolvió su folio." + HoldsSale(entry.solicitud, "Era");
 }
 
 bool FolioConsumed(TSession& session, const std::string& key, const std::string& serie, int folio) {
@@ -260,6 +233,96 @@ bool FolioConsumed(TSession& session, const std::string& key, const std::string&
     q.ParamByName("folio").SetAsInteger(folio);
     OpenGuard open(q);
     return !q.Eof();
+}
+
+// Whether a folio handed back is another document's now: taken by a reservation since, on its way
+// to stamping, or issued.
+bool FolioTakenAgain(TSession& session, const std::string& key, const std::string& serie, int folio) {
+    TQuery q(session);
+    q.SQL.Add("select 1 from " + EntryTable(key) +
+              " where serie = :serie and folio = :folio and estado <> :devuelto limit 1");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("devuelto").SetAsString(kHandedBack);
+    OpenGuard open(q);
+    return !q.Eof() || FolioConsumed(session, key, serie, folio);
+}
+
+// A notice told now: its text, and the document it names when that document was stamped.
+struct TTold {
+    std::string text;
+    std::string stamped; // "A12"; empty when its folio was handed back (or a notice of an earlier version)
+};
+
+// The notices this program is to be told: those of its own documents, and, once the program that
+// left them is gone, those of its program user, wherever it runs, that this program did not settle
+// itself (a notice of an earlier version names only its seat). Taken away as they are read: each
+// is told once.
+std::vector<TTold> TakeNotices(const TIssueCompany& company) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    const std::string work = WorkFolder(company.programFolder);
+    struct TRow {
+        long long id = 0;
+        std::string serie;
+        int folio = 0;
+        std::string text;
+        int handedBack = -1; // -1: not known (an earlier version's notice)
+    };
+    const auto read = [&] {
+        std::vector<TRow> rows;
+        TQuery q(session);
+        q.SQL.Add("select rowid, dejo, dicho, texto, serie, folio, devuelto from " + NoticeTable(key) +
+                  " where dejo = :dejo or usuario_programa = :programa or (usuario_programa is null and "
+                  "usuario = :usuario) order by rowid");
+        q.ParamByName("dejo").SetAsString(Token());
+        q.ParamByName("programa").SetAsString(ProgramUser());
+        q.ParamByName("usuario").SetAsString(Seat());
+        OpenGuard open(q);
+        for (; !q.Eof(); q.Next()) {
+            const std::string dejo = q.Fields[1].AsString();
+            if (dejo == Token() || (q.Fields[2].AsString() != Token() && !OwnerAlive(work, dejo)))
+                rows.push_back({q.Fields[0].AsLargeInt(), q.Fields[4].AsString(), q.Fields[5].AsInteger(),
+                                q.Fields[3].AsString(), q.Fields[6].IsNull() ? -1 : q.Fields[6].AsInteger()});
+        }
+        return rows;
+    };
+    // Most presses find none: no write then.
+    if (read().empty())
+        return {};
+    TransactionGuard transaction(session);
+    std::vector<TTold> told;
+    for (const TRow& row : read()) {
+        TQuery q(session);
+        q.SQL.Add("delete from " + NoticeTable(key) + " where rowid = :id");
+        q.ParamByName("id").SetAsLargeInt(row.id);
+        q.ExecSQL();
+        const std::string name = row.serie + std::to_string(row.folio);
+        // Named by its folio alone, a refused document would pass for the one that holds it now.
+        const std::string taken =
+            row.handedBack == 1 && FolioTakenAgain(session, key, row.serie, row.folio)
+                ? " El folio " + name +
+                      " ya es de otro documento, hecho después: el rechazado no existe, y si todavía hace "
+                      "falta hay que generarlo de nuevo."
+                : std::string();
+        told.push_back({row.text + taken, row.handedBack == 0 ? name : std::string()});
+    }
+    transaction.Commit();
+    return told;
+}
+
+// Hands a gone program's folio back; `notice`, when given, is kept for whoever left it unknown.
+bool HandBackGone(TSession& session, const std::string& key, const TEntry& entry, TRecovery& out,
+                  const std::string& notice = {}) {
+    TransactionGuard transaction(session);
+    const bool handed = HandBack(session, key, entry.serie, entry.folio, entry.dueno);
+    if (handed) {
+        out.handedBack.push_back(entry.Name());
+        if (!notice.empty())
+            KeepNotice(session, key, entry, notice, true);
+    }
+    transaction.Commit();
+    return handed;
 }
 
 // A stamped document whose records the tables refuse still used its folio: the folio control and
@@ -384,7 +447,7 @@ bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStamp
             IssueFiling::ConsumeFolio(session, key, entry.sucursal, entry.serie, entry.folio);
         record(plan, run, company);
         if (entry.tell)
-            KeepNotice(session, key, entry, FiledNotice(entry, run.uuid, file.path));
+            KeepNotice(session, key, entry, FiledNotice(entry, run.uuid, file.path), false);
         transaction.Commit();
     } catch (const std::exception& e) {
         ConsumeWaitingFolio(session, key, entry);
@@ -642,7 +705,8 @@ TRecovery Recover(const TIssueCompany& company) {
     HoldOwnerLock(company.programFolder);
     PrepareTables(session, key);
     try {
-        out.told = TakeNotices(company);
+        for (const TTold& told : TakeNotices(company))
+            out.told.push_back(told.text);
     } catch (const std::exception& e) {
         // Kept for the next opening or press.
         out.problems.push_back(
@@ -706,16 +770,26 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
     TRecovery out;
     std::vector<std::string> waiting, asked, own, lines;
     bool stampedWaits = false;
-    // Documents this program, or its seat, left unknown and another program settled since.
+    bool ownWaits = false; // one that waits is this program's own
+    // The stamped documents this message names, and the sale each holds: the window may hold the
+    // same sale typed again.
+    std::vector<std::string> stamped;
+    std::map<std::string, std::string> sales;
+    // Documents this program, or its program user, left unknown and another program settled since.
     std::string text;
-    for (const std::string& told : TakeNotices(company))
-        text += told + "\n";
+    for (const TTold& told : TakeNotices(company)) {
+        text += told.text + "\n";
+        if (!told.stamped.empty())
+            stamped.push_back(told.stamped);
+    }
     for (const TEntry& entry : OpenEntries(session, key)) {
         if (entry.estado != kStamping || UnderWay(company, entry.serie, entry.folio))
             continue;
-        // Left unknown by this program, or by its seat's program that is gone: its user was told so.
+        // Left unknown by this program, or by its person's program that is gone: its user was told so.
         const bool ours = !entry.dejo.empty() &&
-                          (entry.dejo == Token() || (entry.usuario == Seat() && !owners.Alive(entry.dejo)));
+                          (entry.dejo == Token() || (LeftFromHere(entry) && !owners.Alive(entry.dejo)));
+        const size_t waitingBefore = waiting.size();
+        sales[entry.Name()] = HoldsSale(entry.solicitud);
         // Another program sending it now, or asking about it now.
         if (entry.dueno != Token() && owners.Alive(entry.dueno)) {
             if (entry.incierto) {
@@ -773,12 +847,24 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
                                               : " (" + settled.file.why + ")") +
                 ".");
         }
+        ownWaits = ownWaits || (ours && waiting.size() > waitingBefore);
     }
-    for (const TRecovered& d : out.filed)
-        text += "El documento " + d.serie + std::to_string(d.folio) +
+    for (const TRecovered& d : out.filed) {
+        const std::string name = d.serie + std::to_string(d.folio);
+        text += "El documento " + name +
                 " quedó timbrado: el servicio de timbrado lo confirmó al preguntarle de nuevo, y quedó "
                 "registrado con UUID " +
-                d.uuid + " (archivo " + d.path + ").\n";
+                d.uuid + " (archivo " + d.path + ")." + sales[name] + "\n";
+        stamped.push_back(name);
+    }
+    // Not issued again by one more press: the window still holds what the user typed.
+    const std::string sameSale =
+        stamped.empty() ? std::string()
+                        : "Si lo que tiene capturado es lo mismo que " +
+                              std::string(stamped.size() == 1 ? "el documento " : "uno de los documentos ") +
+                              NameList(stamped) +
+                              " (el mismo receptor y total), no lo emita de nuevo: ya quedó "
+                              "timbrado.";
     for (const std::string& refused : out.refused)
         text += "El servicio de timbrado rechazó al preguntarle de nuevo el documento " + refused +
                 "\nNo quedó timbrado y su folio se devolvió.\n";
@@ -794,18 +880,26 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
     if (holds)
         *holds = !waiting.empty() || !asked.empty();
     if (!waiting.empty() || !asked.empty()) {
+        if (!sameSale.empty())
+            text += sameSale + "\n";
         if (!asked.empty())
             text += StillUnknownMessage({}, asked, own);
         else
+            // The opening asks the service again, as a press does. The program that left a document
+            // was told that its opening would; to another program closing changes nothing.
             text += "No se emitirá otro documento de esta empresa hasta " +
                     std::string(!stampedWaits         ? "saberlo"
                                 : waiting.size() == 1 ? "terminar de guardarlo"
                                                       : "terminar de guardarlos") +
-                    ": vuelva a intentarlo más tarde, o cierre y abra de nuevo el programa.";
+                    ": vuelva a intentarlo más tarde" +
+                    (ownWaits ? ", o cierre y abra de nuevo el programa." : ".");
         return text;
     }
     if (!text.empty())
-        text += "No se generó el documento nuevo: revise si todavía hace falta y vuelva a generarlo.";
+        text += sameSale.empty()
+                    ? "No se generó el documento nuevo: revise si todavía hace falta y vuelva a generarlo."
+                    : "No se generó el documento nuevo. " + sameSale +
+                          " Si no, revise si todavía hace falta y vuelva a generarlo.";
     return text;
 }
 

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <sys/wait.h>
@@ -292,6 +293,15 @@ public:
     }
 };
 
+// The sale Captured() types, as a message names the document that holds it.
+const std::string kSaleOnScreen =
+    " Es para CLIENTE DE PRUEBA SA DE CV (RFC BBB010101BB1), por un total de 116.00 MXN.";
+// The end of a press's message that names A1 stamped while the window holds a sale.
+const std::string kNotIssuedIfTheSame =
+    "No se generó el documento nuevo. Si lo que tiene capturado es lo mismo que el documento A1 (el mismo "
+    "receptor y total), no lo emita de nuevo: ya quedó timbrado. Si no, revise si todavía hace falta y "
+    "vuelva a generarlo.";
+
 } // namespace
 
 TEST_F(EditorRoadTest, EndingsBeforeTheConfirmationChangeNothing) {
@@ -509,7 +519,9 @@ TEST_F(EditorRoadTest, AfterARestartTheSameSaleTypedAgainFilesTheEarlierDocument
     ASSERT_EQ(Textos().size(), 2u);
     EXPECT_EQ(Textos()[1].rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
         << Textos()[1];
-    EXPECT_NE(Textos()[1].find("No se generó el documento nuevo"), std::string::npos) << Textos()[1];
+    // The window still holds the sale typed again: the message says which sale A1 is.
+    EXPECT_NE(Textos()[1].find(")." + kSaleOnScreen + "\n"), std::string::npos) << Textos()[1];
+    EXPECT_TRUE(Textos()[1].ends_with("\n" + kNotIssuedIfTheSame)) << Textos()[1];
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
     EXPECT_EQ(Sql("select group_concat(serie || folio, ',') from " + Table("ctr_folios")), "A1");
     ExpectOnScreen(f);
@@ -604,6 +616,35 @@ public:
         EXPECT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
         return said.size() == 2 ? said[1] : std::string();
     }
+    // The program's login, as the access key leaves it.
+    static void LogIn(const std::string& user) {
+        Data->usuarioActual = user;
+        Data->sesionIniciada = true;
+    }
+    // What is still to be told of settled documents.
+    std::string Notices() { return Sql("select count(*) from \"" + std::string(kClave) + "ctr_avisos\""); }
+};
+
+// This test program runs in the desktop session of `folder` (its runtime folder) until the end of
+// the scope.
+class DesktopSession {
+public:
+    explicit DesktopSession(const std::string& folder) {
+        if (const char* value = std::getenv("XDG_RUNTIME_DIR"))
+            m_saved = value;
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~DesktopSession() {
+        if (m_saved)
+            ::setenv("XDG_RUNTIME_DIR", m_saved->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
 };
 
 } // namespace
@@ -657,7 +698,8 @@ TEST_F(TwoProgramsTest, ASaleLeftUnknownAndSettledByAnotherProgramIsToldOnceAndI
     EXPECT_EQ(
         told.rfind("El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID ", 0), 0u)
         << told;
-    EXPECT_NE(told.find("; lo registró otro programa de esta empresa.\nNo se generó el documento nuevo"),
+    EXPECT_NE(told.find("; lo registró otro programa de esta empresa." + kSaleOnScreen + "\n" +
+                        kNotIssuedIfTheSame),
               std::string::npos)
         << told;
     EXPECT_EQ(Stamps(), 1);
@@ -765,6 +807,122 @@ INSTANTIATE_TEST_SUITE_P(
             "timbrado lo rechazó cuando otro programa de esta empresa le preguntó de nuevo (" +
                 kNoStamps + "), y se devolvió su folio."}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The first program's user, logged in as JUAN, leaves A1 unknown and quits; another program settles
+// A1; JUAN opens the company again from a third desktop session. Nobody else is told (the opening
+// before anybody logs in, a program where MARIA is logged in); JUAN's first press is, once, with
+// the sale A1 holds, and the sale typed again is not issued with that press.
+TEST_F(TwoProgramsTest, TheNoticeReachesTheSameProgramUserFromAnotherSession) {
+    LogIn("JUAN");
+    Refuse(kLedgerBusy);
+    TForm8* f = Captured();
+    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    f->Close();
+    Procesa();
+    IssueJournal::EndProgramForTesting(); // "Salir"
+    const std::string settled = OtherProgramPresses();
+    EXPECT_EQ(settled.rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
+        << settled;
+    EXPECT_EQ(Notices(), "1");
+
+    const DesktopSession elsewhere(home.File("tercera-sesion"));
+    LogIn("Default"); // a new program: nobody logged in yet
+    Data->sesionIniciada = false;
+    journaltest::RegisterDocumentKinds();
+    IssueStamping::Call = client->AsCall();
+    EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())), "");
+    LogIn("MARIA");
+    EXPECT_EQ(IssueJournal::SettleUnknownStamps(Company()), "");
+    EXPECT_EQ(Notices(), "1");
+
+    LogIn("JUAN");
+    f = Captured(); // the same sale typed again
+    const std::string told = Press(f);
+    const std::string uuid = Sql("select uuid from " + Table("CFD_Reports") + " where folio = '1'");
+    EXPECT_EQ(told.rfind("El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID " +
+                             uuid + " (archivo ",
+                         0),
+              0u)
+        << told;
+    EXPECT_TRUE(told.ends_with("/A1-" + uuid + ".xml); lo registró otro programa de esta empresa." +
+                               kSaleOnScreen + "\n" + kNotIssuedIfTheSame))
+        << told;
+    EXPECT_EQ(Stamps(), 1);
+    EXPECT_EQ(Notices(), "0");
+    ExpectOnScreen(f);
+
+    // Once: the next press issues the sale, if the user still wants it.
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(Textos().at(1), "Timbrado exitoso.");
+    EXPECT_EQ(Folios(), "A1,A2");
+    f->Close();
+    Procesa();
+}
+
+// A1 left unknown by JUAN's program is refused when another program asks again, and a program
+// where MARIA is logged in issues its own sale as A1 before JUAN opens the company again: JUAN is
+// told which sale was refused and that the folio A1 is another document's now.
+TEST_F(TwoProgramsTest, ARefusedDocumentWhoseFolioAnotherDocumentTookIsNotNamedByItsFolioAlone) {
+    LogIn("JUAN");
+    Refuse(kLedgerBusy);
+    TForm8* f = Captured();
+    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    f->Close();
+    Procesa();
+    IssueJournal::EndProgramForTesting();
+    EXPECT_NE(OtherProgramPresses(kNoStamps).find("No quedó timbrado y su folio se devolvió."),
+              std::string::npos);
+
+    const DesktopSession elsewhere(home.File("tercera-sesion"));
+    LogIn("MARIA");
+    IssueStamping::Call = client->AsCall();
+    ASSERT_EQ(Run(CashSnapshot()), IssueOutcome::Issued) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Folios(), "A1");
+
+    IssueJournal::EndProgramForTesting();
+    LogIn("JUAN");
+    f = Captured();
+    const std::string told = Press(f);
+    EXPECT_EQ(told,
+              "El documento A1, del que no se supo si quedó timbrado, no quedó timbrado: el servicio de "
+              "timbrado lo rechazó cuando otro programa de esta empresa le preguntó de nuevo (" +
+                  kNoStamps +
+                  "), y se devolvió su folio. Era para CLIENTE DE PRUEBA SA DE CV (RFC BBB010101BB1), por un "
+                  "total de 116.00 MXN. El folio A1 ya es de otro documento, hecho después: el rechazado no "
+                  "existe, y si todavía hace falta hay que generarlo de nuevo.\nNo se generó el documento "
+                  "nuevo: revise si todavía hace falta y vuelva a generarlo.");
+    EXPECT_EQ(Stamps(), 1);
+    ExpectOnScreen(f);
+    f->Close();
+    Procesa();
+}
+
+// While the first program's A1 stays unknown, the other program's press says to try again later:
+// closing and opening that program asks the service as its press does. The first program was told
+// that its opening asks again, and its own press still says so.
+TEST_F(TwoProgramsTest, AnotherProgramsUnknownDocumentIsNotSaidToWaitForAReopening) {
+    Refuse(kLedgerBusy);
+    TForm8* f = Captured();
+    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    f->Close();
+    Procesa();
+
+    const std::string other = OtherProgramPresses(kLedgerBusy);
+    EXPECT_EQ(other.rfind("Aún no se sabe si el documento A1 quedó timbrado", 0), 0u) << other;
+    EXPECT_TRUE(other.ends_with("No se emitirá otro documento de esta empresa hasta saberlo: vuelva a "
+                                "intentarlo más tarde."))
+        << other;
+
+    f = Captured();
+    const std::string own = Press(f);
+    EXPECT_TRUE(own.ends_with("vuelva a intentarlo más tarde, o cierre y abra de nuevo el programa.")) << own;
+    EXPECT_EQ(Stamps(), 0);
+    f->Close();
+    Procesa();
+}
 
 // The folio box shows the folio the next document takes: after a press that handed A1 back, and
 // at the next press's question after another road took it meanwhile.
