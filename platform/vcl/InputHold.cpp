@@ -15,10 +15,15 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcutEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -38,6 +43,13 @@ QWidget* TopLevelOf(QObject* receiver) {
             if (w->windowHandle() == window)
                 return w;
     return nullptr;
+}
+
+// The command pressing `object` runs: a tool button's action, else the object itself.
+QObject* CommandOf(QObject* object) {
+    if (auto* tool = qobject_cast<QToolButton*>(object); tool && tool->defaultAction())
+        return tool->defaultAction();
+    return object;
 }
 
 bool IsUserInput(QEvent::Type type) {
@@ -122,16 +134,104 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (holds == 0 || !IsUserInput(event->type()))
+        if (!IsUserInput(event->type()) || !Holds(watched))
             return false;
-        if (OpenedDuringHold(TopLevelOf(watched)))
-            return false;
-        // A closing command clicked meanwhile closes its window afterwards, as its close box would.
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            PutOffCloseOf(
-                ClosedBy(TriggerUnder(watched, static_cast<QMouseEvent*>(event)->position().toPoint())));
+        // A closing command clicked or reached by keyboard meanwhile closes its window afterwards,
+        // as its close box would.
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (auto* click = static_cast<QMouseEvent*>(event); click->button() == Qt::LeftButton)
+                PutOffCloseOf(ClosedBy(TriggerUnder(watched, click->position().toPoint())));
+            break;
+        case QEvent::ShortcutOverride:
+            // Left untaken, so that the window system's key goes on to the shortcut it names (a menu
+            // bar's mnemonic, an action's or a button's shortcut), which comes here in turn.
+            event->ignore();
+            break;
+        case QEvent::Shortcut:
+            PutOffCloseOf(ClosedBy(ShortcutCommand(watched, static_cast<QShortcutEvent*>(event))));
+            break;
+        case QEvent::KeyPress:
+            PutOffCloseOf(ClosedBy(KeyCommand(watched, static_cast<QKeyEvent*>(event))));
+            break;
+        default:
+            break;
+        }
         return true;
+    }
+
+    // The command a shortcut runs: a menu bar's item by its mnemonic, a button or an action by its
+    // own shortcut. Qt runs no button nor action whose shortcut another one shares.
+    static QObject* ShortcutCommand(QObject* watched, const QShortcutEvent* shortcut) {
+        if (auto* bar = qobject_cast<QMenuBar*>(watched))
+            return shortcut->key().count() == 1 ? MnemonicItem(bar, shortcut->key()[0]) : nullptr;
+        return shortcut->isAmbiguous() ? nullptr : CommandOf(watched);
+    }
+
+    // The command a key press that no shortcut took runs: in an open menu an entry by its mnemonic,
+    // or the highlighted one by Enter; in a menu bar walked by keyboard its highlighted item; on a
+    // focused button the space bar, and Enter when it is a default button.
+    static QObject* KeyCommand(QObject* watched, const QKeyEvent* key) {
+        QWidget* target = KeyTarget(watched);
+        const int code = key->key();
+        const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+        if (auto* menu = qobject_cast<QMenu*>(target)) {
+            if (enter || code == Qt::Key_Select ||
+                (code == Qt::Key_Space &&
+                 menu->style()->styleHint(QStyle::SH_Menu_SpaceActivatesItem, nullptr, menu)))
+                return menu->activeAction();
+            const Qt::KeyboardModifiers shift = key->modifiers();
+            if (key->text().size() != 1 ||
+                (shift != Qt::NoModifier && shift != Qt::AltModifier && shift != Qt::ShiftModifier))
+                return nullptr;
+            return MnemonicItem(
+                menu, QKeyCombination(Qt::AltModifier, Qt::Key(key->text().at(0).toUpper().unicode())));
+        }
+        if (auto* bar = qobject_cast<QMenuBar*>(target)) {
+            QAction* current = bar->activeAction();
+            return (enter || code == Qt::Key_Space) && current && !current->menu() ? current : nullptr;
+        }
+        auto* button = qobject_cast<QAbstractButton*>(target);
+        if (!button || key->isAutoRepeat())
+            return nullptr;
+        auto* push = qobject_cast<QPushButton*>(button);
+        if (code == Qt::Key_Space || code == Qt::Key_Select ||
+            (enter && push && (push->isDefault() || push->autoDefault())))
+            return CommandOf(button);
+        return nullptr;
+    }
+
+    // The widget a key press goes to. The window system's key comes to the top-level window first,
+    // and stopped there it never reaches the widget that would take it: that widget is found here as
+    // the window would find it (the keyboard's grabber, the menu open over it, its focused widget).
+    static QWidget* KeyTarget(QObject* watched) {
+        if (!qobject_cast<QWindow*>(watched))
+            return qobject_cast<QWidget*>(watched);
+        if (QWidget* grabber = QWidget::keyboardGrabber())
+            return grabber;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        // A window under a modal one takes no keys.
+        QWidget* top = TopLevelOf(watched);
+        QWidget* modal = QApplication::activeModalWidget();
+        return top && (!modal || modal == top) ? top->focusWidget() : nullptr;
+    }
+
+    // The one item of a menu or a menu bar shown with the mnemonic `key` (Alt and its letter): none
+    // when no item, or several, have it, since Qt then runs none.
+    static QAction* MnemonicItem(QWidget* menu, QKeyCombination key) {
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isVisible() || action->isSeparator())
+                continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            if (mnemonic.count() != 1 || mnemonic[0] != key)
+                continue;
+            if (found)
+                return nullptr;
+            found = action;
+        }
+        return found;
     }
 
     // The command a click at `at` of `watched` would run. The window system's click comes to the
@@ -162,9 +262,7 @@ public:
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!button || !button->rect().contains(at))
             return nullptr;
-        if (auto* tool = qobject_cast<QToolButton*>(button); tool && tool->defaultAction())
-            return tool->defaultAction();
-        return button;
+        return CommandOf(button);
     }
 
     void PutOffCloseOf(QWidget* window);
@@ -316,13 +414,7 @@ public:
 
 private:
     bool Held() const { return State().Holds(m_inner->object()); }
-    // The command a press runs: a tool button's action, else the object itself.
-    QObject* Command() const {
-        QObject* object = m_inner->object();
-        if (auto* tool = qobject_cast<QToolButton*>(object); tool && tool->defaultAction())
-            return tool->defaultAction();
-        return object;
-    }
+    QObject* Command() const { return CommandOf(m_inner->object()); }
 
     QAccessibleInterface* m_inner;
     QAccessible::Id m_innerId;

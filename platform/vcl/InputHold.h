@@ -2,7 +2,8 @@
 // While a document is on its way to the stamping service, its window and the program must stay as
 // they are. A hold keeps every window painting and answering the window manager, but:
 // - the user's input reaches only the message boxes and modal windows opened since the hold began;
-// - a window closed meanwhile (its close box, the main window's) closes once the last hold ends;
+// - a window closed meanwhile (its close box, the main window's, its closing command clicked or
+//   reached by keyboard) closes once the last hold ends;
 // - the timers' ticks are skipped, and no window is freed until then;
 // - what assistive technology does to a held window (a screen reader's "press", a text or value it
 //   sets) is refused as a click would be, and a closing command (ClosesWindow) waits as its close box.
@@ -48,7 +49,8 @@ namespace vcl {
 // off, false when it may close now (no hold, or a modal window opened during the hold).
 bool PutOffClose(TForm* form);
 // Marks `trigger` (a button, or the action of a menu or tool bar item) as a command that closes
-// `form`: used while a hold is on, it closes the form once the last hold ends, as its close box does.
+// `form`: used while a hold is on, clicked or reached by keyboard (its mnemonic, its shortcut, Enter
+// or the space bar on it), it closes the form once the last hold ends, as its close box does.
 void ClosesWindow(QObject* trigger, TForm* form);
 void ClosesWindow(TControl* button, TForm* form);
 void ClosesWindow(TAction* action, TForm* form);

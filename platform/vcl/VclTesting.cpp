@@ -144,6 +144,15 @@ bool ClickInWindow(TMenuItem* item) {
     return false;
 }
 
+bool KeyInWindow(TForm* form, uint16_t key, TShiftState shift) {
+    QWidget* top = form->Widget()->window();
+    QWindow* window = top->isVisible() ? top->windowHandle() : nullptr;
+    if (!window)
+        return false;
+    QTest::keyClick(window, QtKey(key), Modifiers(shift));
+    return true;
+}
+
 void CloseBox(TForm* form) {
     QCloseEvent close;
     QApplication::sendEvent(form->Widget(), &close);

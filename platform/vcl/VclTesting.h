@@ -41,6 +41,12 @@ bool ClickInWindow(TControl* control);
 bool ClickInWindow(TToolBar* bar, TAction* action);
 bool ClickInWindow(TMenuItem* item);
 
+// A key pressed and released (with its modifiers' keys around it) as the window system delivers
+// it: to the form's top-level window, which offers it to the shortcuts first (a menu bar's
+// mnemonic, an action's shortcut) and else hands it on to the menu open over it or to its focused
+// widget. False when the window does not show.
+bool KeyInWindow(TForm* form, uint16_t key, TShiftState shift = {});
+
 // The window manager's close box of the window (its close request).
 void CloseBox(TForm* form);
 

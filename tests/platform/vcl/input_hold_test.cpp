@@ -382,3 +382,170 @@ TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAf
         delete window;
     }
 }
+
+// The window system's key comes to the top-level window first, offered to the shortcuts: a closing
+// command reached so while held (a menu bar's item by its mnemonic, Alt+S; a menu entry's or a tool
+// bar action's shortcut; a button's mnemonic; the space bar on the focused button; an entry of a menu
+// that was open when the hold began, by its letter or by Enter on the highlighted one) closes its
+// window once the hold ends, as its click does, and another command reached beside it stays refused.
+// Without a hold the same keys run their commands.
+TEST_F(VclTest, AClosingCommandReachedByKeyboardWhileHeldClosesItsWindowAfterwards) {
+    // The keys that reach the closing command and another one, and what opens their menu first.
+    struct Keys {
+        std::function<bool()> salir, otro, openMenu;
+    };
+    struct Case {
+        const char* what;
+        std::function<Keys(TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro)> place;
+    };
+    const auto item = [](TComponent* owner, const char* caption, const TNotifyEvent& click) {
+        auto* made = new TMenuItem(owner);
+        made->SetCaption(caption);
+        made->OnClick = click;
+        return made;
+    };
+    const auto key = [](TForm* window, uint16_t code, TShiftState shift = {}) {
+        return [window, code, shift] { return VclTesting::KeyInWindow(window, code, shift); };
+    };
+    const TShiftState alt{TShiftFlag::ssAlt};
+    const TShiftState ctrl{TShiftFlag::ssCtrl};
+    // A menu "&Archivo" holding "&Salir" (highlighted when the menu opens by its mnemonic) and "&Otro".
+    const auto archivo = [item](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+        auto* menu = new TMainMenu(window);
+        window->SetMenu(menu);
+        TMenuItem* file = item(menu, "&Archivo", {});
+        menu->Items()->Add(file);
+        TMenuItem* exit = item(menu, "&Salir", salir);
+        TMenuItem* other = item(menu, "&Otro", otro);
+        file->Add(exit);
+        file->Add(other);
+        vcl::ClosesWindow(exit, window);
+        return std::pair{exit, other};
+    };
+    const auto buttons = [](TForm* window, const char* salir, const char* otro, const TNotifyEvent& onSalir,
+                            const TNotifyEvent& onOtro) {
+        auto* exit = new TButton(window);
+        exit->SetParent(window);
+        exit->SetBounds(10, 40, 100, 30);
+        exit->SetCaption(salir);
+        exit->OnClick = onSalir;
+        vcl::ClosesWindow(exit, window);
+        auto* other = new TButton(window);
+        other->SetParent(window);
+        other->SetBounds(120, 40, 100, 30);
+        other->SetCaption(otro);
+        other->OnClick = onOtro;
+        return std::pair{exit, other};
+    };
+    const Case cases[] = {
+        {"a menu bar's item by its mnemonic",
+         [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             auto* menu = new TMainMenu(window);
+             window->SetMenu(menu);
+             TMenuItem* other = item(menu, "&Otro", otro);
+             TMenuItem* exit = item(menu, "&Salir", salir);
+             menu->Items()->Add(other);
+             menu->Items()->Add(exit);
+             vcl::ClosesWindow(exit, window);
+             return Keys{key(window, 'S', alt), key(window, 'O', alt), {}};
+         }},
+        {"a menu entry's shortcut",
+         [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             auto [exit, other] = archivo(window, salir, otro);
+             exit->SetShortCut("Ctrl+Q");
+             other->SetShortCut("Ctrl+O");
+             return Keys{key(window, 'Q', ctrl), key(window, 'O', ctrl), {}};
+         }},
+        {"a tool bar action's shortcut",
+         [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             auto* actions = new TActionList(window);
+             TAction* exit = actions->Add("Salir", "Salir");
+             exit->OnExecute = salir;
+             exit->SetShortCut("Ctrl+Q");
+             TAction* other = actions->Add("Otro", "Otro");
+             other->OnExecute = otro;
+             other->SetShortCut("Ctrl+O");
+             auto* tools = new TToolBar(window);
+             tools->SetShowCaptions(true);
+             tools->AddAction(other);
+             tools->AddAction(exit);
+             vcl::ClosesWindow(exit, window);
+             return Keys{key(window, 'Q', ctrl), key(window, 'O', ctrl), {}};
+         }},
+        {"a button's mnemonic",
+         [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             buttons(window, "&Salir", "&Otro", salir, otro);
+             return Keys{key(window, 'S', alt), key(window, 'O', alt), {}};
+         }},
+        {"the space bar on the focused button",
+         [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             auto [exit, other] = buttons(window, "Salir", "Otro", salir, otro);
+             const auto space = [window](TButton* on) {
+                 return [window, on] {
+                     on->SetFocus();
+                     return VclTesting::KeyInWindow(window, VK_SPACE);
+                 };
+             };
+             return Keys{space(exit), space(other), {}};
+         }},
+        {"an entry of an open menu by its letter",
+         [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             archivo(window, salir, otro);
+             return Keys{key(window, 'S'), key(window, 'O'), key(window, 'A', alt)};
+         }},
+        {"the highlighted entry of an open menu by Enter",
+         [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+             archivo(window, salir, otro);
+             return Keys{key(window, VK_RETURN), key(window, 'O'), key(window, 'A', alt)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* window = new TForm(app.get());
+        window->SetClientWidth(400);
+        window->SetClientHeight(200);
+        int closes = 0;
+        int clicks = 0;
+        window->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+        const Keys keys = c.place(
+            window, [&](TObject*) { window->Close(); }, [&](TObject*) { ++clicks; });
+        const auto openMenu = [&] {
+            if (keys.openMenu) {
+                ASSERT_TRUE(keys.openMenu());
+                VclTesting::ProcessEvents();
+                ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            }
+        };
+        ASSERT_TRUE(VclTesting::Activate(window));
+        VclTesting::ProcessEvents();
+        // Without a hold the keys reach their command (a button's mnemonic presses it after a short
+        // animation).
+        openMenu();
+        ASSERT_TRUE(keys.otro());
+        ASSERT_TRUE(VclTesting::WaitUntil([&] { return clicks == 1; }));
+        openMenu();
+        {
+            const TInputHold hold(window);
+            EXPECT_TRUE(keys.otro());
+            EXPECT_TRUE(keys.salir());
+            EXPECT_TRUE(keys.salir());
+            VclTesting::ProcessEvents();
+            EXPECT_EQ(closes, 0);
+            EXPECT_TRUE(window->Visible());
+        }
+        EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 1; }));
+        VclTesting::WaitUntil([] { return false; }, 200);
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_FALSE(window->Visible());
+        // The menu left open under the hold goes; then, without a hold, the command runs at once.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        ASSERT_TRUE(VclTesting::Activate(window));
+        VclTesting::ProcessEvents();
+        openMenu();
+        ASSERT_TRUE(keys.salir());
+        EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 2; }));
+        delete window;
+    }
+}

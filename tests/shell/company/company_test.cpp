@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -797,36 +798,53 @@ TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOn
     }
 }
 
-// "Salir" clicked with the mouse (the click the window system delivers to the window) while the
-// opening waits for the service ends the run once the opening is done, as the window's close box
-// does; nothing else pressed meanwhile runs.
+// "Salir" pressed while the opening waits for the service, as the window system delivers it to the
+// window (a click with the mouse; the space bar on the focused button), ends the run once the
+// opening is done, as the window's close box does; nothing else pressed meanwhile runs.
 TEST_F(CompanyTest, SalirPressedWhileTheOpeningWaitsEndsTheRunAfterwards) {
-    m_names["ABC010101XY1"] = "EMPRESA";
-    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
-    AddSeries("ABC010101XY1", {"A"});
-    WriteRegime("ABC010101XY1", "INTERESES");
-    m_reply = [](const std::string&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        return "101abc250 timbres";
+    struct Case {
+        const char* what;
+        std::function<bool()> press;
     };
-    int ticks = 0;
-    bool ended = false;
-    IssueJournal::WhileStampWaits() = [&] {
-        if (++ticks == 1)
-            Form18->Show();
-        if (ticks == 3) {
-            EXPECT_TRUE(VclTesting::ClickInWindow(Form18->BitBtn5));
-            ended = app->Terminated();
-        }
-        Application->ProcessMessages();
+    const Case cases[] = {
+        {"clicked", [] { return VclTesting::ClickInWindow(Form18->BitBtn5); }},
+        {"the space bar on it",
+         [] {
+             Form18->BitBtn5->SetFocus();
+             return VclTesting::KeyInWindow(Form18, VK_SPACE);
+         }},
     };
-    Enter("ABC010101XY1");
-    IssueJournal::WhileStampWaits() = nullptr;
-    EXPECT_GE(ticks, 3);
-    EXPECT_FALSE(ended);
-    EXPECT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_EQ(m_mainWindows, 1);
-    EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        m_names["ABC010101XY1"] = "EMPRESA";
+        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+        AddSeries("ABC010101XY1", {"A"});
+        WriteRegime("ABC010101XY1", "INTERESES");
+        m_reply = [](const std::string&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return "101abc250 timbres";
+        };
+        int ticks = 0;
+        bool ended = false;
+        IssueJournal::WhileStampWaits() = [&] {
+            if (++ticks == 1)
+                Form18->Show();
+            if (ticks == 3) {
+                EXPECT_TRUE(c.press());
+                ended = app->Terminated();
+            }
+            Application->ProcessMessages();
+        };
+        Enter("ABC010101XY1");
+        IssueJournal::WhileStampWaits() = nullptr;
+        EXPECT_GE(ticks, 3);
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(m_mainWindows, 1);
+        EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
+    }
 }
 
 TEST_F(CompanyTest, RegimeDialogOnlyWhenTheCompanyHasNone) {

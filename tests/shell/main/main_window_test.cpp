@@ -483,11 +483,11 @@ TEST_F(MainWindowTest, SalirClosesThroughTheQuitTimer) {
     EXPECT_TRUE(app->Terminated());
 }
 
-// "Salir" clicked with the mouse while a document waits, on the menu bar or on the tool bar, as the
-// window system delivers the click (to the window, at the item's place): the window closes once
-// the wait ends, as its close box does, which starts the quit sequence; the item beside it clicked
-// meanwhile runs nothing. Without a wait the same click is the user's "Salir".
-TEST_F(MainWindowTest, SalirClickedWhileADocumentWaitsClosesTheWindowAfterwards) {
+// "Salir" used while a document waits, as the window system delivers it to the window (a click on
+// the menu bar's or the tool bar's item, at its place; the menu bar's mnemonic, Alt+S): the window
+// closes once the wait ends, as its close box does, which starts the quit sequence; another item
+// reached the same way meanwhile runs nothing. Without a wait the same press is the user's "Salir".
+TEST_F(MainWindowTest, SalirUsedWhileADocumentWaitsClosesTheWindowAfterwards) {
     struct Case {
         const char* what;
         std::function<bool()> salir, otro;
@@ -505,22 +505,34 @@ TEST_F(MainWindowTest, SalirClickedWhileADocumentWaitsClosesTheWindowAfterwards)
             return false;
         };
     };
+    const TShiftState alt{TShiftFlag::ssAlt};
+    const auto teclas = [alt](uint16_t menu, uint16_t entrada) {
+        return [=] {
+            if (!VclTesting::KeyInWindow(Form1, menu, alt))
+                return false;
+            VclTesting::ProcessEvents();
+            return entrada == 0 || VclTesting::KeyInWindow(Form1, entrada);
+        };
+    };
     const Case cases[] = {
         {"the menu bar's Salir", enElMenu("&Salir"), enElMenu("?")},
         {"the tool bar's Salir", enLaBarra(&TForm1::Action14), enLaBarra(&TForm1::Action13)},
+        // The other one: "&Ver -> &Calendario".
+        {"the menu bar's Salir by its mnemonic", teclas('S', 0), teclas('V', 'C')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         int otros = 0;
-        for (TAction* a : {Form1->Action9, Form1->Action13})
+        for (TAction* a : {Form1->Action9, Form1->Action13, Form1->Action6})
             a->OnExecute = [&otros](TObject*) { ++otros; };
         // The test's screen is narrow: the bar shows its last buttons once the first ones go.
         for (TAction* a : {Form1->Action32, Form1->Action3, Form1->Action8, Form1->Action20, Form1->Action27,
                            Form1->Action28, Form1->Action37})
             a->SetVisible(false);
-        Form1->Show();
+        // The keys go to the active window.
+        ASSERT_TRUE(VclTesting::Activate(Form1));
         VclTesting::ProcessEvents();
         ASSERT_TRUE(c.otro());
         VclTesting::ProcessEvents();
@@ -549,7 +561,7 @@ TEST_F(MainWindowTest, SalirClickedWhileADocumentWaitsClosesTheWindowAfterwards)
         for (TAction* a : {Form1->Action32, Form1->Action3, Form1->Action8, Form1->Action20, Form1->Action27,
                            Form1->Action28, Form1->Action37})
             a->SetVisible(false);
-        Form1->Show();
+        ASSERT_TRUE(VclTesting::Activate(Form1));
         VclTesting::ProcessEvents();
         ASSERT_TRUE(c.salir());
         VclTesting::ProcessEvents();

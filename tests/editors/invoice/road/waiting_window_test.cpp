@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -117,8 +118,9 @@ static void ClickToolButton(TForm* window, const QString& caption) {
 }
 
 // A slow service: while the document waits the user closes the invoice window, presses "Salir"
-// and "Generar Factura" again, or closes the main window. The document is stamped once; a close and
-// "Salir" wait for the road's end, and the other presses meanwhile run nothing.
+// (its tool bar button, or Alt+S on the main window) and "Generar Factura" again, or closes the main
+// window. The document is stamped once; a close and "Salir" wait for the road's end, and the other
+// presses meanwhile run nothing.
 TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
     const IssueStamping::StampCall service = client->AsCall();
     IssueStamping::Call = [service](bool test, const std::string& id, const std::string& word,
@@ -134,20 +136,29 @@ TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
     Form1->Timer1->SetEnabled(false);
     struct Case {
         const char* what;
-        bool closeMain; // the main window's close box, else its "Salir" button
+        std::function<void()> closeMain; // what the user does to the main window
     };
-    for (const Case c :
-         {Case{"the invoice window closed, Salir pressed", false}, Case{"the main window closed", true}}) {
+    const Case cases[] = {
+        {"the invoice window closed, Salir pressed", [] { ClickToolButton(Form1, "Salir"); }},
+        {"the invoice window closed, Salir by Alt+S",
+         [] {
+             ASSERT_TRUE(VclTesting::Activate(Form1));
+             ASSERT_TRUE(VclTesting::KeyInWindow(Form1, 'S', TShiftState{TShiftFlag::ssAlt}));
+         }},
+        {"the main window closed", [] { VclTesting::CloseBox(Form1); }},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A main window of its own: the one before is closing, its menus and buttons disabled.
+        delete Form1;
+        Form1 = new TForm1(app.get());
+        Form1->Show();
         dialogs.ClearCalls();
         TForm8* f = Captured();
         bool during = false;
         Watch([&] {
             VclTesting::CloseBox(f);
-            if (c.closeMain)
-                VclTesting::CloseBox(Form1);
-            else
-                ClickToolButton(Form1, "Salir");
+            c.closeMain();
             VclTesting::Click(f->BitBtn2);
             during = true;
         });
@@ -169,11 +180,11 @@ TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
         EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
     }
     // One document each time; the presses during the waits issued nothing.
-    EXPECT_EQ(Stamps(), 2);
+    EXPECT_EQ(Stamps(), 3);
     EXPECT_EQ(
         Sql("select group_concat(folio) from (select folio from " + Table("ctr_folios") + " order by folio)"),
-        "1,2");
-    EXPECT_EQ(IssuedFiles(), 2);
+        "1,2,3");
+    EXPECT_EQ(IssuedFiles(), 3);
 }
 
 // Another program holds the service's ledger for a minute: the window stays alive and says what
