@@ -83,7 +83,9 @@ template <typename Snapshot> void FillImpuestosSlots(const Snapshot& snap, THead
         s[1].clear();
         s[2].clear();
         s[3].clear();
-        if (localChosen)
+        // Exempt IVA has no row, but the IEPS has: its rows and their total are written whenever the
+        // document charges it, since its total counts them.
+        if (localChosen || t.ieps != 0)
             s[1] = Two(t.ieps);
     } else {
         s[1] = amount(t.iva + t.ieps);

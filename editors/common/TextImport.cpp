@@ -86,9 +86,11 @@ std::string LeftOutConceptReason(const std::string& line, bool sixDecimals) {
     if (!(MonedaDeCaja(importe) > 0))
         return "su importe (" + campo(3) + " x " + campo(4) + ") es " + importe + " con " +
                (sixDecimals ? "6" : "2") + " decimales";
-    if (campo(2).empty())
-        return "no tiene descripción";
-    return {};
+    return MissingConceptDescription(line);
+}
+
+std::string MissingConceptDescription(const std::string& line) {
+    return NthField(line, ";", 2).empty() ? "no tiene descripción" : std::string();
 }
 
 std::string LeftOutConceptBox(const std::string& documento, const std::string& reason, int line) {

@@ -27,6 +27,9 @@ std::string ImportedRfc(const std::string& line, const std::string& separator);
 // price field 4, description field 2): its amount, written with the document's decimals, is not
 // above 0, or it has no description. Empty when neither holds (the button then said why itself).
 std::string LeftOutConceptReason(const std::string& line, bool sixDecimals);
+// The part of that reason a donee's document also has: the line has no description (field 2).
+// Empty when it has one.
+std::string MissingConceptDescription(const std::string& line);
 // The message of a concept line left out of the document (`documento`: "la factura", "la carta
 // porte"): in a box its parts on lines of their own, in the log joined by commas.
 std::string LeftOutConceptBox(const std::string& documento, const std::string& reason, int line);

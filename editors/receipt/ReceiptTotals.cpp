@@ -10,9 +10,9 @@ double R2(double x) {
     return RoundTo2or6(false, x);
 }
 
-// The two thirds of the company's rate, in percent, to four decimals.
-double DosTercios(const std::string& tasaIVA) {
-    return RoundTo4(StrToFloat(tasaIVA) * 2 / 3);
+// The two thirds of an IVA rate, in percent, to four decimals.
+double DosTercios(const std::string& tasaIva) {
+    return RoundTo4(StrToFloat(tasaIva) * 2 / 3);
 }
 
 std::string ConSigno(const char* patron, double valor) {
@@ -36,7 +36,7 @@ TTotalesRecibo Calcula(const TEntradaRecibo& e) {
     const double i = StrToFloat(e.isr.empty() ? "0.0" : e.isr) / 100;
     const double lt = StrToCurr(e.localTrasladado).ToDouble() / 100;
     const double lr = StrToCurr(e.localRetenido).ToDouble() / 100;
-    const double dosTercios = e.retencion == RetencionIva::DosTercios ? DosTercios(e.tasaIVA) : 0;
+    const double dosTercios = e.retencion == RetencionIva::DosTercios ? DosTercios(e.iva) : 0;
 
     TTotalesRecibo t;
     t.amount = monto;
@@ -67,8 +67,8 @@ TEtiquetasRecibo EtiquetasEnCero(bool seisDecimales) {
     return {cero, cero, cero, "0.00", cero, cero, "0.00", cero};
 }
 
-std::string LeyendaDosTercios(const std::string& tasaIVA) {
-    return FloatToStr(DosTercios(tasaIVA)) + "%";
+std::string LeyendaDosTercios(const std::string& tasaIva) {
+    return FloatToStr(DosTercios(tasaIva)) + "%";
 }
 
 } // namespace TotalesRecibo

@@ -1,10 +1,11 @@
 #pragma once
 // The totals of a fiscal receipt without a window: one amount, its discount, the transferred IVA,
-// the retained IVA (two thirds of the company's rate, or all of the IVA), the retained ISR and one
+// the retained IVA (two thirds of the receipt's rate, or all of the IVA), the retained ISR and one
 // local transferred and one local retained tax. The arithmetic is binary floating point rounded at
 // fixed points: the discount, the local taxes and the two retentions to two decimals; the subtotal,
 // the IVA and the total stay unrounded and are only shown rounded. The retained two thirds follow
-// the company's rate text, not the IVA box, so that a receipt retains what the company's rate says.
+// the IVA box, as typed or as the IVA kind set it: a receipt retains part of the IVA it charges,
+// never of a rate it does not charge (a receipt at rate 0 retains nothing).
 
 #include <cstdint>
 #include <string>
@@ -15,12 +16,11 @@ enum class RetencionIva : uint8_t { Ninguna, DosTercios, Toda };
 struct TEntradaRecibo {
     std::string monto;           // "Monto:"
     std::string descuento;       // discount percentage
-    std::string iva;             // IVA percentage
+    std::string iva;             // IVA percentage; the two thirds retained are of this rate
     std::string isr;             // ISR percentage; empty counts 0
     std::string localTrasladado; // rate of the local transferred tax
     std::string localRetenido;   // rate of the local retained tax
     RetencionIva retencion = RetencionIva::Ninguna;
-    std::string tasaIVA; // the company's IVA percentage
     bool seisDecimales = false;
 };
 
@@ -60,7 +60,7 @@ TEtiquetasRecibo Etiquetas(const TTotalesRecibo& totales, bool seisDecimales);
 TEtiquetasRecibo EtiquetasEnCero(bool seisDecimales);
 // The caption of the "2/3" choice: two thirds of the rate, held to four decimals, in its shortest
 // form with "%" ("16" gives "10.6667%"). A rate that is no number raises EConvertError.
-std::string LeyendaDosTercios(const std::string& tasaIVA);
+std::string LeyendaDosTercios(const std::string& tasaIva);
 // The pattern of an amount box: "########0.00", or "########0.000000" with six decimals.
 const char* PatronMonto(bool seisDecimales);
 

@@ -299,8 +299,8 @@ void TForm13::FormShow(TObject*) {
     if (Edit2->CanFocus())
         Edit2->SetFocus();
     double tasa = 0;
-    if (Data && TryStrToFloat(Data->tasaIVA, tasa))
-        RadioButton1->SetCaption(TotalesRecibo::LeyendaDosTercios(Data->tasaIVA));
+    if (Data && TryStrToFloat(Edit16->Text(), tasa))
+        RadioButton1->SetCaption(TotalesRecibo::LeyendaDosTercios(Edit16->Text()));
     ComboBox8->SetItemIndex(0);
 }
 
@@ -336,7 +336,6 @@ TEntradaRecibo TForm13::EntradaTotales() const {
     e.retencion = RadioButton2->Checked()   ? RetencionIva::Toda
                   : RadioButton1->Checked() ? RetencionIva::DosTercios
                                             : RetencionIva::Ninguna;
-    e.tasaIVA = Data ? Data->tasaIVA : Unit13::IvaRateText;
     e.seisDecimales = SixDecimals;
     return e;
 }
@@ -347,6 +346,8 @@ void TForm13::RecalculateTotals() {
     if (Edit14->Text().empty())
         Edit14->SetText("0.0");
     Unit13::AssignTotals(t);
+    // The "2/3" choice names the rate it retains, which follows the IVA box.
+    RadioButton1->SetCaption(TotalesRecibo::LeyendaDosTercios(Edit16->Text()));
     const TEtiquetasRecibo e = TotalesRecibo::Etiquetas(t, SixDecimals);
     Label33->SetCaption(e.descuento);
     Label17->SetCaption(e.subtotal);

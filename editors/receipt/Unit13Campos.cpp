@@ -218,7 +218,6 @@ void TForm13::Edit16Change(TObject*) {
         return;
     if (Data)
         Data->tasaIVA = Edit16->Text();
-    RadioButton1->SetCaption(TotalesRecibo::LeyendaDosTercios(Edit16->Text()));
     RecalculateTotals();
 }
 

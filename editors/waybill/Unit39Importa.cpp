@@ -1,7 +1,7 @@
 // "Importar Factura" of the waybill: fills the window from a text file of the invoice import
 // format, reduced (no additional-field line, no issue date): line 0 the receptor (14 fields),
-// line 1 the header (21), each further line a concept (13). Every concept goes through the add
-// button, asking nothing. The line counts, the due date and the header's numbers are checked
+// line 1 the header (21), each further line a concept (13). Every concept with a description goes
+// through the add button, asking nothing. The line counts, the due date and the header's numbers are checked
 // before anything is filled, so a refused file leaves the window cleared.
 
 #include "ControlCharacters.h"
@@ -136,14 +136,18 @@ void TForm39::ImportaConcepto(const std::string& linea, int indice) {
     ImportaVentana::PonEntradaConcepto(*this, linea);
     InfoAduana->SetChecked(SiNo(campo(10)));
     const int antes = Unit39::ConceptCount;
-    {
+    // The add button takes a concept without a description, which no document carries: the import
+    // leaves such a line out, as the invoice's does, so that it is named here and not refused once a
+    // folio is reserved.
+    if (Unit8::MissingConceptDescription(linea).empty()) {
         ImportaVentana::TConceptoEnLote lote(Unit39::BatchConceptAdd);
         BitBtn1->Click();
     }
     // The add button leaves out a concept whose amount is not above 0 without a word; the import
     // names the line and why, or the waybill would be issued without it unsaid.
     if (Unit39::ConceptCount == antes)
-        Aviso(Unit8::LeftOutConceptBox(
-            "la carta porte", Donataria ? std::string() : Unit8::LeftOutConceptReason(linea, SixDecimals),
-            indice));
+        Aviso(Unit8::LeftOutConceptBox("la carta porte",
+                                       Donataria ? Unit8::MissingConceptDescription(linea)
+                                                 : Unit8::LeftOutConceptReason(linea, SixDecimals),
+                                       indice));
 }

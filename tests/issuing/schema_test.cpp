@@ -293,8 +293,9 @@ TEST_F(SchemaRoadTest, ATotalOf9999999999_99IsIssuedAndRecorded) {
 
 // An invoice exempt of VAT carries no VAT row: with a local tax its transferred total is the IEPS
 // (0.00) and the document has no Traslados, which the standard allows (the fixture checks every
-// issued document against the schema). The stamped file is written anew, its empty elements closed.
-TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTax) {
+// issued document against the schema); with IEPS it has the IEPS rows and their total. The stamped
+// file is written anew, its empty elements closed.
+TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTaxOrIeps) {
     struct Case {
         const char* name;
         std::function<void(TIssueSnapshot&)> change;
@@ -318,6 +319,15 @@ TEST_F(SchemaRoadTest, AnInvoiceExemptOfVatIsIssuedWithAndWithoutALocalTax) {
              s.totals.total = 96;
          },
          "<cfdi:Impuestos totalImpuestosTrasladados=\"0.00\"/>"},
+        // Without a local tax the IEPS rows are written all the same: the total counts them.
+        {"exempt, IEPS of 8 %",
+         [](TIssueSnapshot& s) {
+             s.iepsByRate = {{"8.00", "8.00"}};
+             s.totals.ieps = 8;
+             s.totals.total = 108;
+         },
+         "<cfdi:Impuestos totalImpuestosTrasladados=\"8.00\"><cfdi:Traslados><cfdi:Traslado "
+         "impuesto=\"IEPS\" tasa=\"8.00\" importe=\"8.00\"/></cfdi:Traslados></cfdi:Impuestos>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -257,6 +257,50 @@ TEST_F(ReceiptTest, ABoxThatIsNoNumberLeavesEveryLabelAsItWas) {
     EXPECT_EQ(Unit13::Total, 580);
 }
 
+// "2/3" retains two thirds of the IVA the receipt charges: of the rate the IVA kind puts in the
+// box (0 for "IVA Tasa 0%") or the one typed there, even one of three characters or fewer that
+// the box's change leaves for later, not the company's rate.
+TEST_F(ReceiptTest, TwoThirdsRetainedAreOfTheRateTheReceiptCharges) {
+    const struct {
+        const char* nombre;
+        int tipoIva;        // ComboBox10
+        const char* tasa;   // typed in the IVA box; null: as the IVA kind leaves it
+        const char* iva;    // Label23
+        const char* ret;    // Label16
+        const char* total;  // Label24
+        const char* opcion; // the "2/3" caption
+    } casos[] = {
+        {"IVA Tasa 0%", 0, nullptr, "$  0.00", "$  0.00", "$  2250.00", "0%"},
+        {"Excento de IVA", 1, nullptr, "$  0.00", "$  0.00", "$  2250.00", "0%"},
+        {"IVA Normal", 2, nullptr, "$  400.00", "$  266.67", "$  2383.33", "10.6667%"},
+        {"8 typed", 2, "8", "$  200.00", "$  133.33", "$  2316.67", "5.3333%"},
+    };
+    TForm13* f = AbreRecibo();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        f->Edit2->SetText("BBB010101BB1");
+        f->Edit13->SetText("2500");
+        f->CheckBox5->SetChecked(true); // ISR 10 %
+        f->ComboBox10->SetItemIndex(c.tipoIva);
+        f->ComboBox10Change(f->ComboBox10);
+        if (c.tasa)
+            f->Edit16->SetText(c.tasa);
+        f->CheckBox4->SetChecked(true);
+        f->RadioButton1->SetChecked(true);
+        f->RecalculateTotals(); // as "Generar Recibo" does
+        EXPECT_EQ(f->Label23->Caption(), c.iva);
+        EXPECT_EQ(f->Label16->Caption(), c.ret);
+        EXPECT_EQ(f->Label22->Caption(), "$  250.00");
+        EXPECT_EQ(f->Label24->Caption(), c.total);
+        EXPECT_EQ(f->RadioButton1->Caption(), c.opcion);
+        // 100 % stays all of the IVA.
+        f->RadioButton2->SetEnabled(true);
+        f->RadioButton2->SetChecked(true);
+        EXPECT_EQ(f->Label16->Caption(), f->Label23->Caption());
+        f->CheckBox4->SetChecked(false);
+    }
+}
+
 TEST_F(ReceiptTest, CrearReciboRestoresTheOneWindowAndTheQuitSequenceClosesIt) {
     EXPECT_FALSE(VentanaPorVenir::ExisteEditor());
     VentanaPorVenir::RestauraOAbreForm13();

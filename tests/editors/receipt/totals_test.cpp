@@ -19,8 +19,12 @@ TEntradaRecibo Entrada(const char* monto, const char* desc, RetencionIva ret, co
     e.localTrasladado = lt;
     e.localRetenido = lr;
     e.retencion = ret;
-    e.tasaIVA = "16";
     e.seisDecimales = seis;
+    return e;
+}
+
+TEntradaRecibo ConIva(TEntradaRecibo e, const char* iva) {
+    e.iva = iva;
     return e;
 }
 
@@ -38,6 +42,22 @@ TEST(TotalesRecibo, RoundingPointsOfEachAmount) {
          Entrada("1000", "10", RetencionIva::DosTercios),
          {1000, 100, 900, 144, 0, 96, 90, 0, 858},
          {"$  100.00", "$  900.00", "$  144.00", "$  0.00", "$  96.00", "$  90.00", "$  0.00", "$  858.00"}},
+        // The two thirds are of the rate the receipt charges, not of the company's: at rate 0
+        // ("IVA Tasa 0%") nothing is retained, at 8 % two thirds of 8 (5.3333 %).
+        {"two thirds at rate 0",
+         ConIva(Entrada("2500", "0", RetencionIva::DosTercios), "0"),
+         {2500, 0, 2500, 0, 0, 0, 250, 0, 2250},
+         {"$  0.00", "$  2500.00", "$  0.00", "$  0.00", "$  0.00", "$  250.00", "$  0.00", "$  2250.00"}},
+        {"two thirds at rate 8",
+         ConIva(Entrada("2500", "0", RetencionIva::DosTercios), "8"),
+         {2500, 0, 2500, 200, 0, 133.33, 250, 0, 2316.67},
+         {"$  0.00", "$  2500.00", "$  200.00", "$  0.00", "$  133.33", "$  250.00", "$  0.00",
+          "$  2316.67"}},
+        {"all of the IVA at rate 8",
+         ConIva(Entrada("2500", "0", RetencionIva::Toda), "8"),
+         {2500, 0, 2500, 200, 0, 200, 250, 0, 2250},
+         {"$  0.00", "$  2500.00", "$  200.00", "$  0.00", "$  200.00", "$  250.00", "$  0.00",
+          "$  2250.00"}},
         {"all of the IVA",
          Entrada("1000", "10", RetencionIva::Toda),
          {1000, 100, 900, 144, 0, 144, 90, 0, 810},

@@ -38,7 +38,6 @@ inline void Compute(TReceiptSnapshot& s, const TReceiptBoxes& b) {
     e.localTrasladado = s.localTransferredRate;
     e.localRetenido = s.localRetainedRate;
     e.retencion = b.retention;
-    e.tasaIVA = "16";
     e.seisDecimales = s.sixDecimals;
     s.amountText = b.amount;
     s.retainIva = b.retention != RetencionIva::Ninguna;

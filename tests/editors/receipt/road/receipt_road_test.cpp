@@ -77,6 +77,15 @@ const GoldenCase kCases[] = {
          s.localRetainedName = "ESTATAL";
          s.localRetainedRate = "0.5";
      }},
+    // "IVA Tasa 0%" with "2/3": two thirds of the 0 % charged, a retained IVA of 0.00.
+    {"zero_rate_two_thirds",
+     [](TReceiptSnapshot& s, TReceiptBoxes& b, const std::string&) {
+         s.ivaKind = ReceiptIvaKind::Zero;
+         s.ivaRate = "0";
+         s.isrRate = "10";
+         b.amount = "2500.00";
+         b.retention = RetencionIva::DosTercios;
+     }},
     {"all_iva_retained",
      [](TReceiptSnapshot&, TReceiptBoxes& b, const std::string&) { b.retention = RetencionIva::Toda; }},
     {"usd",

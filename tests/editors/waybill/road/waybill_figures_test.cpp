@@ -1,7 +1,8 @@
 // Waybills captured on the window whose figures must add up once issued: a lodging concept with
-// ISSH (a local tax, counted once), freight with a negative RSF rate (refused before the folio,
-// naming the rate), and a quantity of more decimals than the document keeps (written as the amount
-// is computed). The fixture's teardown checks every issued CFDI adds up.
+// ISSH (a local tax, counted once), an exempt one with IEPS (its rows written), freight with a
+// negative RSF rate (refused before the folio, naming the rate), and a quantity of more decimals
+// than the document keeps (written as the amount is computed). The fixture's teardown checks every
+// issued CFDI adds up.
 
 #include "WaybillRoadFixture.h"
 
@@ -57,6 +58,34 @@ TEST_F(WaybillFigures, LocalTaxesAndQuantitiesAddUpOrTheWaybillIsRefused) {
              EXPECT_EQ(Attribute(filed, "<cfdi:Impuestos", "totalImpuestosTrasladados"), "32.00");
              EXPECT_EQ(Attribute(filed, "<implocal:TrasladosLocales", "Importe"), "3.00");
              EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "total"), "235.00");
+         }},
+        // Exempt of IVA without a local tax: the IEPS rows and their total are written, so the
+        // total that counts them adds up.
+        {"exempt with an IEPS concept",
+         [this](TForm39* f) {
+             Unit39::ClearConcepts();
+             const std::string tasa = Data->tasaIVA;
+             Data->tasaIVA = "12"; // the "% IEPS" choice offers two thirds of it: 8 %
+             f->iepsm->SetChecked(true);
+             f->itemeiva->SetChecked(true);
+             dialogs.AnswerMessage(ModalResult::Yes);
+             dialogs.AnswerModal([](TForm& porcentaje) {
+                 porcentaje.Close();
+                 return ModalResult::Ok;
+             });
+             Agrega(f, "REFRESCO", "1", "100");
+             Data->tasaIVA = tasa;
+             ASSERT_EQ(f->ComboBox10->Text(), "Excento de IVA");
+             ASSERT_EQ(f->Label24->Caption(), "$  108.00");
+         },
+         "",
+         [](const std::string& filed) {
+             EXPECT_EQ(Attribute(filed, "<cfdi:Impuestos", "totalImpuestosTrasladados"), "8.00");
+             EXPECT_EQ(Attribute(filed, "<cfdi:Traslado ", "impuesto"), "IEPS");
+             EXPECT_EQ(Attribute(filed, "<cfdi:Traslado ", "tasa"), "8.00");
+             EXPECT_EQ(Attribute(filed, "<cfdi:Traslado ", "importe"), "8.00");
+             EXPECT_EQ(filed.find("impuesto=\"IVA\""), std::string::npos);
+             EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "total"), "108.00");
          }},
         {"negative RSF rate",
          [this](TForm39* f) {
