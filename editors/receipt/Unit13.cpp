@@ -411,6 +411,10 @@ void ClearReceptor() {
     // 3
     f->ComboBox2->SetItemIndex(0);
     f->ComboBox10->SetItemIndex(2);
+    // Setting the kind in code runs no change handler: the IVA box is put back as the window
+    // showed it, or the next receipt would charge the rate of the previous kind under "IVA Normal".
+    f->Edit16->SetText(Unit13::IvaRateText);
+    f->Edit16->SetEnabled(true);
     f->ComboBox7->SetItemIndex(0);
     f->CheckBox1->SetChecked(false);
     f->DateTimePicker1->SetEnabled(false);

@@ -301,6 +301,26 @@ TEST_F(ReceiptTest, TwoThirdsRetainedAreOfTheRateTheReceiptCharges) {
     }
 }
 
+TEST_F(ReceiptTest, ClearingAfterAZeroRateReceiptChargesTheRateOfIvaNormalAgain) {
+    TForm13* f = AbreRecibo();
+    const std::string tasa = f->Edit16->Text();
+    ASSERT_NE(tasa, "0");
+    for (int tipoIva : {0, 1}) {
+        SCOPED_TRACE(tipoIva);
+        f->ComboBox10->SetItemIndex(tipoIva);
+        f->ComboBox10Change(f->ComboBox10);
+        ASSERT_EQ(f->Edit16->Text(), "0");
+        Unit13::ClearReceptor();
+        EXPECT_EQ(f->ComboBox10->Text(), "IVA Normal");
+        EXPECT_EQ(f->Edit16->Text(), tasa);
+        EXPECT_TRUE(f->Edit16->Enabled());
+        f->Edit2->SetText("BBB010101BB1");
+        f->Edit13->SetText("2500");
+        f->RecalculateTotals();
+        EXPECT_EQ(f->Label23->Caption(), "$  400.00");
+    }
+}
+
 TEST_F(ReceiptTest, CrearReciboRestoresTheOneWindowAndTheQuitSequenceClosesIt) {
     EXPECT_FALSE(VentanaPorVenir::ExisteEditor());
     VentanaPorVenir::RestauraOAbreForm13();
