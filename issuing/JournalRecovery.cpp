@@ -713,7 +713,7 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
 
 namespace {
 
-// SettleUnknownStamps.
+// What SettleUnknownStamps does; it names a failure of the database as a step of the press.
 std::string SettleIn(const TIssueCompany& company, bool* holds) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;

@@ -417,8 +417,9 @@ TEST_P(ReceiptFullDiskTest, APressOnAFullDiskSaysWhatCouldNotBeWritten) {
     const FullDiskCase& c = GetParam();
     if (!disk.Mounted())
         GTEST_SKIP() << "no small file system can be mounted here";
-    if (c.issuedBefore)
+    if (c.issuedBefore) {
         ASSERT_EQ(Run(Computed(Fee())), Outcome::Issued) << ::testing::PrintToString(Textos());
+    }
     disk.Fill();
     for (int press = 0; press < 2; ++press) {
         dialogs.ClearCalls();
