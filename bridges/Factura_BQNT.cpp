@@ -339,7 +339,7 @@ void TFacturacionQNT::FillSeries(int tipo) {
             rows.emplace_back(q.Fields[0].AsString(), q.Fields[1].AsInteger());
     }
     for (const auto& [serie, folio] : rows)
-        ComboBox3->Items().Add(SeriesItem(*Data->QNTDB, Data->claveEmpresa, serie, folio));
+        ComboBox3->Items().Add(SeriesItem(*Data->QNTDB, Data->claveEmpresa, ComboBox5->Text(), serie, folio));
     ComboBox3->SetItemIndex(ComboBox3->Items().Count() > 0 ? 0 : -1);
 }
 

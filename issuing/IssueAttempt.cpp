@@ -5,6 +5,7 @@
 #include "JournalInternal.h"
 
 #include "Digest.h"
+#include "EDatabaseError.h"
 #include "ErrorCause.h"
 #include "Exceptions.h"
 #include "FileAccess.h"
@@ -77,6 +78,14 @@ bool WriteDurably(const std::string& folder, const std::string& name, const std:
         return true;
     error = target + ": " + SystemErrorCause(errno);
     return false;
+}
+
+std::string DatabaseCause(const std::exception& e) {
+    const std::string text = e.what();
+    const std::string context = "Consulta: ";
+    if (dynamic_cast<const EDatabaseError*>(&e) && text.compare(0, context.size(), context) == 0)
+        return text.substr(context.size());
+    return text;
 }
 
 std::string Quoted(const std::string& companyKey, const char* base) {
@@ -333,13 +342,36 @@ int FreeFolio(TSession& session, const std::string& key, const std::string& prog
     return folio;
 }
 
+// FreeFolio within the serie's range at `branch`: `pastFinal` when passing over filed documents took
+// the folio past the Folio Final (`last`), which a reservation refuses. A serie already past its
+// range without passing over anything keeps its next folio, as it always has.
+struct TRangedFolio {
+    int folio = 0;
+    int last = 0;
+    bool pastFinal = false;
+};
+TRangedFolio RangedFolio(TSession& session, const std::string& key, const std::string& programFolder,
+                         const std::string& issuerRfc, const std::string& branch, const std::string& serie,
+                         int next, std::vector<TPassedFolio>& passed) {
+    TRangedFolio out;
+    out.last = IssueFiling::FinalFolio(session, key, branch, serie);
+    bool inRange = false;
+    out.folio = FreeFolio(session, key, programFolder, issuerRfc, serie, next, passed,
+                          [&](int first) { inRange = out.last > 0 && first <= out.last; });
+    out.pastFinal = inRange && out.folio > out.last;
+    return out;
+}
+
 } // namespace
 
-int NextFolio(TSession& session, const std::string& key, const std::string& serie, int stored,
-              const std::string& programFolder, const std::string& issuerRfc) {
+TNextFolio NextFolio(TSession& session, const std::string& key, const std::string& branch,
+                     const std::string& serie, int stored, const std::string& programFolder,
+                     const std::string& issuerRfc) {
     PrepareTables(session, key);
     std::vector<TPassedFolio> passed;
-    return FreeFolio(session, key, programFolder, issuerRfc, serie, stored, passed);
+    const TRangedFolio ranged =
+        RangedFolio(session, key, programFolder, issuerRfc, branch, serie, stored, passed);
+    return {ranged.folio, ranged.pastFinal};
 }
 
 std::string PassedOverText(const std::string& serie, const std::vector<TPassedFolio>& passed) {
@@ -384,15 +416,13 @@ int FolioToReserve(const TIssueCompany& company, const std::string& branch, cons
                    std::vector<TPassedFolio>& passed) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
-    const int last = IssueFiling::FinalFolio(session, key, branch, serie);
-    bool inRange = false;
-    const int folio = FreeFolio(session, key, company.programFolder, company.issuerRfc, serie,
-                                IssueFiling::AssignFolio(session, key, branch, serie), passed,
-                                [&](int next) { inRange = last > 0 && next <= last; });
-    if (inRange && folio > last)
+    const TRangedFolio ranged =
+        RangedFolio(session, key, company.programFolder, company.issuerRfc, branch, serie,
+                    IssueFiling::AssignFolio(session, key, branch, serie), passed);
+    if (ranged.pastFinal)
         throw Exception(
             "No quedan folios de la serie " + serie + ": " + PassedOverText(serie, passed) +
-            ", y el Folio Final de la serie es " + std::to_string(last) +
+            ", y el Folio Final de la serie es " + std::to_string(ranged.last) +
             ". Registre un nuevo rango de folios de la serie en Configuración -> Series y Folios. "
             "No se emitió el documento.");
     for (const TPassedFolio& p : passed) {
@@ -400,40 +430,54 @@ int FolioToReserve(const TIssueCompany& company, const std::string& branch, cons
                    PassedOverText(serie, {p}));
         IssueFiling::ConsumeFolio(session, key, branch, serie, p.folio);
     }
-    return folio;
+    return ranged.folio;
 }
 
 } // namespace
+
+// The folio's reservation: the journal's tables, this program's owner lock, and the entry of the
+// serie's next free folio in one transaction.
+void TAttempt::Reserve(const std::string& branch, const std::string& serie) {
+    TSession& session = *m_company.session;
+    const std::string& key = m_company.companyKey;
+    PrepareTables(session, key);
+    HoldOwnerLock(m_company.programFolder);
+    const RelaxedSync relaxed(session);
+    TransactionGuard transaction(session); // BEGIN IMMEDIATE: no other program interleaves
+    // A stamp left unknown since the road's own look (SettleUnknownStamps) holds the next folio
+    // all the same.
+    if (const std::vector<std::string> unknown = LeftUnknownNames(session, key); !unknown.empty())
+        throw EFolioHeld(StillUnknownMessage(unknown, {}), unknown);
+    const int folio = FolioToReserve(m_company, branch, serie, m_passed);
+    TQuery put(session);
+    put.SQL.Add("insert into " + EntryTable(key) +
+                " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
+                " :sucursal, :fecha) on conflict (serie, folio) do update set estado = excluded.estado,"
+                " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha");
+    put.ParamByName("serie").SetAsString(serie);
+    put.ParamByName("folio").SetAsInteger(folio);
+    put.ParamByName("estado").SetAsString(kReserved);
+    put.ParamByName("dueno").SetAsString(Token());
+    put.ParamByName("sucursal").SetAsString(branch);
+    put.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+    put.ExecSQL();
+    transaction.Commit();
+    m_folio = folio;
+}
 
 TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, const std::string& serie,
                    const std::string& kind)
     : m_company(company), m_branch(branch), m_serie(serie), m_kind(kind) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
-    PrepareTables(session, key);
-    HoldOwnerLock(company.programFolder);
-    {
-        const RelaxedSync relaxed(session);
-        TransactionGuard transaction(session); // BEGIN IMMEDIATE: no other program interleaves
-        // A stamp left unknown since the road's own look (SettleUnknownStamps) holds the next folio
-        // all the same.
-        if (const std::vector<std::string> unknown = LeftUnknownNames(session, key); !unknown.empty())
-            throw EFolioHeld(StillUnknownMessage(unknown, {}), unknown);
-        const int folio = FolioToReserve(company, branch, serie, m_passed);
-        TQuery put(session);
-        put.SQL.Add("insert into " + EntryTable(key) +
-                    " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
-                    " :sucursal, :fecha) on conflict (serie, folio) do update set estado = excluded.estado,"
-                    " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha");
-        put.ParamByName("serie").SetAsString(serie);
-        put.ParamByName("folio").SetAsInteger(folio);
-        put.ParamByName("estado").SetAsString(kReserved);
-        put.ParamByName("dueno").SetAsString(Token());
-        put.ParamByName("sucursal").SetAsString(branch);
-        put.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
-        put.ExecSQL();
-        transaction.Commit();
-        m_folio = folio;
+    try {
+        Reserve(branch, serie);
+    } catch (const EDatabaseError& e) {
+        // What the database could not take, and that nothing was issued: the table layer's own words
+        // name no step a user knows.
+        throw Exception("No se pudo reservar un folio de la serie " + serie +
+                        " en la base de datos de la empresa " + session.DatabasePath() + ": " +
+                        DatabaseCause(e) + ". No se emitió el documento.");
     }
     // The sealed file of this attempt alone.
     static unsigned counter = 0;
@@ -524,7 +568,8 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
             withEntry();
         transaction.Commit();
     } catch (const std::exception& e) {
-        why = std::string("no se pudo registrar el documento antes de timbrarlo: ") + e.what();
+        why = "no se pudo registrar el documento antes de timbrarlo en la base de datos de la empresa " +
+              m_company.session->DatabasePath() + ": " + DatabaseCause(e);
         return false;
     }
     m_opened = true;

@@ -58,9 +58,15 @@ void PrepareTables(TSession& session, const std::string& companyKey);
 // The folio the next document of the serie takes, as far as this moment knows, when the series
 // table holds `stored` as its next: a folio handed back, or past those sent to stamping and not yet
 // filed, and past those whose stamped documents the issuer's folders hold (FiledFolios.h). What the
-// windows show beside the serie.
-int NextFolio(TSession& session, const std::string& companyKey, const std::string& serie, int stored,
-              const std::string& programFolder, const std::string& issuerRfc);
+// windows show beside the serie. `noneLeft`: passing over those documents takes the serie past the
+// Folio Final of its range at `branch`, so a press issues nothing ("No quedan folios de la serie").
+struct TNextFolio {
+    int folio = 0;
+    bool noneLeft = false;
+};
+TNextFolio NextFolio(TSession& session, const std::string& companyKey, const std::string& branch,
+                     const std::string& serie, int stored, const std::string& programFolder,
+                     const std::string& issuerRfc);
 
 // A folio a reservation passed over: a stamped document of it is filed (`path`), and the database
 // does not hold it; `cause` says why the file could not be read, when it could not.
@@ -177,6 +183,8 @@ public:
                const std::function<void()>& withEntry = {});
 
 private:
+    void Reserve(const std::string& branch, const std::string& serie);
+
     TIssueCompany m_company;
     std::string m_branch;
     std::string m_serie;

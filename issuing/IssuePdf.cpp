@@ -1,9 +1,14 @@
 #include "IssuePdf.h"
 
 #include "Exceptions.h"
+#include "FileAccess.h"
 #include "IssueRun.h"
 #include "PdfLibrary.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
@@ -13,6 +18,20 @@ namespace {
 
 int64_t Nanoseconds(fs::file_time_type time) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+// The library says nothing of why it wrote no PDF. A disk without room is what the user can mend,
+// so it is named when the PDF's folder takes not even one block more (an unnamed file, which leaves
+// nothing behind): a PDF, which is longer, could not have been written there.
+std::string NoRoomIn(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    const std::string block(4096, ' ');
+    const ssize_t n = ::write(fd, block.data(), block.size());
+    const int error = n < 0 ? errno : size_t(n) < block.size() ? ENOSPC : 0;
+    ::close(fd);
+    return error == ENOSPC || error == EDQUOT ? SystemErrorCause(error) : std::string();
 }
 
 } // namespace
@@ -34,6 +53,9 @@ void MakePdfSince(const TIssueCompany& company, const TPdfCall& call, const std:
     const auto written = fs::last_write_time(pdfPath, error);
     // File times follow a coarser clock than the one read at the click; a second covers it.
     const int64_t margin = 1000000000;
-    if (error || Nanoseconds(written) + margin < click)
-        throw Exception("no se generó el PDF " + pdfPath + " del documento " + xmlPath);
+    if (error || Nanoseconds(written) + margin < click) {
+        const std::string cause = NoRoomIn(fs::path(pdfPath).parent_path().string());
+        throw Exception("no se generó el PDF " + pdfPath + " del documento " + xmlPath +
+                        (cause.empty() ? std::string() : ": " + cause));
+    }
 }

@@ -6,6 +6,7 @@
 
 class TQuery;
 
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,10 @@ bool WriteDurably(const std::string& folder, const std::string& name, const std:
 // Removes the pending copy of the issued document `issuedPath` when it holds the same `text`: what a
 // move cut short left.
 void RemovePendingCopy(const TIssueCompany& company, const std::string& issuedPath, const std::string& text);
+
+// A failure of the company's database in the program's words without the table layer's own
+// context ("Consulta: "), for a message that names the step itself; any other failure's text.
+std::string DatabaseCause(const std::exception& e);
 
 // A table or index name of the company.
 std::string Quoted(const std::string& companyKey, const char* base);

@@ -3,6 +3,7 @@
 #include "JournalInternal.h"
 
 #include "DialogService.h"
+#include "EDatabaseError.h"
 #include "ErrorCause.h"
 #include "FileContents.h"
 #include "Format.h"
@@ -757,9 +758,27 @@ std::string StampedFileOnDisk(const TIssueCompany& company, const TEntry& entry)
     return {};
 }
 
+std::string SettleIn(const TIssueCompany& company, bool* holds);
+
 } // namespace
 
 std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
+    try {
+        return SettleIn(company, holds);
+    } catch (const EDatabaseError& e) {
+        // What the database could not take, and that nothing was issued: the table layer's own words
+        // name no step a user knows.
+        throw Exception("No se pudieron revisar los documentos enviados a timbrar en la base de datos de la "
+                        "empresa " +
+                        company.session->DatabasePath() + ": " + DatabaseCause(e) +
+                        ". No se emitió el documento.");
+    }
+}
+
+namespace {
+
+// What SettleUnknownStamps does; it names a failure of the database as a step of the press.
+std::string SettleIn(const TIssueCompany& company, bool* holds) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
     PrepareTables(session, key);
@@ -902,8 +921,6 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
                           " Si no, revise si todavía hace falta y vuelva a generarlo.";
     return text;
 }
-
-namespace {
 
 // A heading and its lines ("- ..."), after what the message already says; nothing without lines.
 void AddSection(std::string& text, const std::string& heading, const std::vector<std::string>& lines) {

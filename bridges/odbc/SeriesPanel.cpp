@@ -44,7 +44,7 @@ std::vector<std::string> SeriesItems(TSession& session, const std::string& compa
     }
     std::vector<std::string> items;
     for (const auto& [serie, folio] : rows)
-        items.push_back(SeriesItem(session, companyKey, serie, folio));
+        items.push_back(SeriesItem(session, companyKey, branch, serie, folio));
     return items;
 }
 

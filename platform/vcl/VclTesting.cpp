@@ -218,6 +218,19 @@ TBitmap Snapshot(const TControl* control) {
     return picture;
 }
 
+namespace {
+
+// The room a wrapping label's text takes in the label's width: wider than the label when a word
+// does not fit on a line.
+QSize WrappedText(const QLabel* label) {
+    return label->fontMetrics()
+        .boundingRect(QRect(0, 0, label->width(), 1 << 20), int(Qt::TextWordWrap | label->alignment()),
+                      label->text())
+        .size();
+}
+
+} // namespace
+
 std::vector<std::string> UnreadableParts(const TWinControl* group) {
     QCoreApplication::processEvents();
     std::vector<std::string> faults;
@@ -228,8 +241,12 @@ std::vector<std::string> UnreadableParts(const TWinControl* group) {
             continue;
         auto* label = qobject_cast<QLabel*>(child);
         const bool caption = label || qobject_cast<QAbstractButton*>(child);
-        // A label is only as wide as its text, whatever room it was given.
-        const QRect area = label ? QRect(child->pos(), child->sizeHint()) : child->geometry();
+        // A label is only as wide as its text, whatever room it was given; one that wraps its text
+        // takes its width and the lines the text needs there.
+        const QSize wrapped = label && label->wordWrap() ? WrappedText(label) : QSize();
+        const QRect area = !label              ? child->geometry()
+                           : wrapped.isValid() ? QRect(child->pos(), QSize(child->width(), wrapped.height()))
+                                               : QRect(child->pos(), child->sizeHint());
         if (!host->contentsRect().contains(area))
             faults.push_back(Describe(child) + " lies outside its group");
         if (auto* box = qobject_cast<QLineEdit*>(child)) {
@@ -238,7 +255,8 @@ std::vector<std::string> UnreadableParts(const TWinControl* group) {
         }
         if (!caption)
             continue;
-        if (child->width() < child->sizeHint().width())
+        if (wrapped.isValid() ? wrapped.width() > child->width() || wrapped.height() > child->height()
+                              : child->width() < child->sizeHint().width())
             faults.push_back(Describe(child) + " shows its caption cut short");
         for (QWidget* other : children) {
             if (other != child && !other->isHidden() && !qobject_cast<QLabel*>(other) &&

@@ -36,16 +36,16 @@ std::vector<std::string> BranchAliases(TSession& session, const std::string& com
     return FirstColumnTexts(q);
 }
 
-std::string SeriesItem(TSession& session, const std::string& companyKey, const std::string& serie,
-                       int stored) {
-    int folio = stored;
+std::string SeriesItem(TSession& session, const std::string& companyKey, const std::string& branch,
+                       const std::string& serie, int stored) {
+    IssueJournal::TNextFolio next{stored};
     try {
-        folio = IssueJournal::NextFolio(session, companyKey, serie, stored, ProgramFolder(),
-                                        Data && Data->claveEmpresa == companyKey ? Data->emisorRFC : "");
+        next = IssueJournal::NextFolio(session, companyKey, branch, serie, stored, ProgramFolder(),
+                                       Data && Data->claveEmpresa == companyKey ? Data->emisorRFC : "");
     } catch (const std::exception& e) {
         WriteCause("SeriesItem: next folio of " + serie, e.what());
     }
-    return serie + "->" + std::to_string(folio);
+    return serie + "->" + (next.noneLeft ? std::string(kSinFolios) : std::to_string(next.folio));
 }
 
 std::vector<std::string> BranchSeries(TSession& session, const std::string& companyKey,
@@ -61,6 +61,6 @@ std::vector<std::string> BranchSeries(TSession& session, const std::string& comp
         rows.emplace_back(q.FieldByName("serie").AsString(), q.FieldByName("folio").AsInteger());
     std::vector<std::string> out;
     for (const auto& [serie, folio] : rows)
-        out.push_back(SeriesItem(session, companyKey, serie, folio));
+        out.push_back(SeriesItem(session, companyKey, branch, serie, folio));
     return out;
 }

@@ -23,9 +23,12 @@ void OpenFilteredIgnoringCase(TTable& table, const std::string& condition, std::
 std::vector<std::string> BranchAliases(TSession& session, const std::string& companyKey);
 // A serie as the windows list it, "serie->folio": the folio the next document really takes (one
 // handed back, or past those sent to stamping and not yet filed and those whose stamped documents
-// the open company's folders hold), else `stored`, the series table's next folio.
-std::string SeriesItem(TSession& session, const std::string& companyKey, const std::string& serie,
-                       int stored);
+// the open company's folders hold), else `stored`, the series table's next folio. "serie->SIN
+// FOLIOS" when passing over those documents would take the serie past its Folio Final at `branch`:
+// a press then issues nothing and says "No quedan folios de la serie".
+inline constexpr const char* kSinFolios = "SIN FOLIOS";
+std::string SeriesItem(TSession& session, const std::string& companyKey, const std::string& branch,
+                       const std::string& serie, int stored);
 // The series of one branch and document type as the editors list them (SeriesItem), in table
 // order.
 std::vector<std::string> BranchSeries(TSession& session, const std::string& companyKey,

@@ -105,6 +105,8 @@ TForm18::TForm18(TComponent* Owner)
     Label1->SetName("Label1");
     Label1->SetBounds(10, 16, kAnchoEstado + mas, 16);
     Label1->SetCaption("Empresa");
+    m_anchoEstado = kAnchoEstado + mas;
+    m_altoEstado = std::max(16, Label1->Height());
 
     ComboBox1 = new TComboBox(GroupBox1);
     ComboBox1->SetName("ComboBox1");
@@ -150,6 +152,23 @@ TForm18::~TForm18() {
         Data->Free();
     if (Form18 == this)
         Form18 = nullptr;
+}
+
+void TForm18::MuestraEstado(const std::string& texto) {
+    // One line while the text fits the status line's room; a longer message (a settings file that
+    // names its path and line) takes more lines there, and the lines past the first push the company
+    // box, the group and the buttons down, and the window grows by as much.
+    TCanvas medida;
+    medida.Font().Assign(Font());
+    Label1->SetWordWrap(medida.TextWidth(texto) > m_anchoEstado);
+    Label1->SetBounds(10, 16, m_anchoEstado, m_altoEstado);
+    Label1->SetCaption(texto);
+    const int mas = std::max(0, Label1->Height() - m_altoEstado);
+    ComboBox1->SetTop(34 + mas);
+    GroupBox1->SetHeight(66 + mas);
+    BitBtn1->SetTop(128 + mas);
+    BitBtn5->SetTop(128 + mas);
+    SetClientHeight(162 + mas);
 }
 
 void TForm18::DrawHeader() {
@@ -291,7 +310,7 @@ void TForm18::FormClose(TObject* Sender, TCloseAction&) {
 
 bool TForm18::checaTR() {
     try {
-        Label1->SetCaption(kConectando);
+        MuestraEstado(kConectando);
         std::vector<std::string> series;
         for (int i = 0; i < ListBox1->Items().Count(); ++i)
             series.push_back(ListBox1->Items()[i]);
@@ -321,7 +340,7 @@ bool TForm18::checaTR() {
         // names the file.
         const bool archivo =
             dynamic_cast<const EIniFileException*>(&e) || dynamic_cast<const ECryptoError*>(&e);
-        Label1->SetCaption(archivo ? std::string(e.what()) : "Error en la conexión intentelo mas tarde.");
+        MuestraEstado(archivo ? std::string(e.what()) : "Error en la conexión intentelo mas tarde.");
         return false;
     }
     return true;

@@ -50,8 +50,13 @@ public:
 private:
     // When the opening stops waiting for the series' balance.
     std::chrono::steady_clock::time_point m_limite;
+    // The status line's room: its width, and its one-line height in the window's font.
+    int m_anchoEstado = 0;
+    int m_altoEstado = 16;
     void LlenaSeries();
     void DrawHeader();
+    // The status line shows `texto` whole, on as many lines as it takes.
+    void MuestraEstado(const std::string& texto);
 };
 
 extern TForm18* Form18;

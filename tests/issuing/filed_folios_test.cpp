@@ -4,6 +4,7 @@
 
 #include "JournalRoadFixture.h"
 
+#include "CompanyTables.h"
 #include "FileContents.h"
 #include "FiledFolios.h"
 #include "IssueJournal.h"
@@ -197,7 +198,8 @@ TEST_P(LostDocumentTest, TheNextDocumentPassesOverItsFolio) {
     std::string now = first;
     GetParam().arrange(*this, first, now);
     // The windows show the folio the document takes.
-    EXPECT_EQ(IssueJournal::NextFolio(session, kClave, "A", 1, home.Path(), kRfc), 2) << GetParam().what;
+    EXPECT_EQ(IssueJournal::NextFolio(session, kClave, "MATRIZ", "A", 1, home.Path(), kRfc).folio, 2)
+        << GetParam().what;
 
     dialogs.ClearCalls();
     ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
@@ -272,3 +274,45 @@ TEST_F(FiledFolioRoadTest, TheFolioFinalIsNotCrossed) {
     EXPECT_EQ(Sql("select count(*) from " + QuoteIdent(std::string(kClave) + "ctr_emision")), "0");
     EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios") + " where serie = 'A'"), "0");
 }
+
+namespace {
+
+struct SeriesBoxCase {
+    const char* what;
+    int last;  // the serie's Folio Final
+    bool lose; // the database loses A1, whose file stays
+    const char* item;
+    IssueOutcome press;
+};
+
+class SeriesBoxTest : public FiledFolioRoadTest, public ::testing::WithParamInterface<SeriesBoxCase> {};
+
+} // namespace
+
+// The editors' series box shows what a press does: no folio when passing over the documents the
+// database lost would cross the Folio Final (the press refuses), else the folio it takes, also past
+// the range when nothing is passed over (the range is not checked then).
+TEST_P(SeriesBoxTest, TheSeriesBoxShowsWhatAPressDoes) {
+    const SeriesBoxCase& c = GetParam();
+    FinalFolio(c.last);
+    ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
+    if (c.lose)
+        LoseTheDocuments();
+    EXPECT_EQ(BranchSeries(session, kClave, "MATRIZ", 1), std::vector<std::string>{c.item});
+    thrown.clear();
+    EXPECT_EQ(Issue(), c.press) << Said() << thrown;
+    EXPECT_EQ(thrown.rfind("No quedan folios de la serie A: ", 0) == 0, c.press == IssueOutcome::Failed)
+        << thrown;
+    EXPECT_EQ(Files(Issued(), "A2-").size(), c.press == IssueOutcome::Issued ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, SeriesBoxTest,
+                         ::testing::Values(SeriesBoxCase{"passing over A1 crosses the Folio Final", 1, true,
+                                                         "A->SIN FOLIOS", IssueOutcome::Failed},
+                                           SeriesBoxCase{"passing over A1 stays in the range", 2, true,
+                                                         "A->2", IssueOutcome::Issued},
+                                           SeriesBoxCase{"past the range with nothing passed over", 1, false,
+                                                         "A->2", IssueOutcome::Issued}),
+                         [](const ::testing::TestParamInfo<SeriesBoxCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });

@@ -1,5 +1,6 @@
 // An output of a stamped document that does not fit on a full disk says which file it could not
-// write and why, in the program's words: the QR picture, the PDF, the TXT export (the invoice's and
+// write and why, in the program's words: the QR picture, the PDF (written here, or not written by the
+// PDF library, which says nothing), the TXT export (the invoice's and
 // the receipt's writer), the ODBC sale's print copy and the parent record of installments that the
 // SAE sale saves. None passes on the system's or the engine's English ("No space left on device",
 // "database or disk is full"). (The full disk is a small file system, which needs root to be
@@ -10,6 +11,7 @@
 #include "BridgeRoad.h"
 #include "FullDisk.h"
 #include "IssueFiling.h"
+#include "IssuePdf.h"
 #include "Pelvora.h"
 #include "QrBitmap.h"
 #include "bstr.h"
@@ -79,6 +81,12 @@ TEST_F(OutputCausesTest, AnOutputOnAFullDiskNamesItsFileAndTheCause) {
              pdf.EndDoc();
          },
          "No se puede escribir el archivo " + full + "/A1.pdf: no queda espacio en el disco"},
+        // The PDF library reports nothing: the road finds no PDF, and the full disk is named.
+        {"the PDF the library did not write",
+         full,
+         {},
+         [&] { MakePdfSince(Company(), {}, xml, full + "/A1.pdf", "", FileClockNow()); },
+         "no se generó el PDF " + full + "/A1.pdf del documento " + xml + ": no queda espacio en el disco"},
         {"the TXT export",
          full,
          {},

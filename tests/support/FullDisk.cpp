@@ -7,9 +7,10 @@
 
 namespace fs = std::filesystem;
 
-FullDisk::FullDisk(const fs::path& folder) : m_folder(folder) {
+FullDisk::FullDisk(const fs::path& folder, const char* size) : m_folder(folder) {
     fs::create_directories(folder);
-    m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+    m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                        (std::string("size=") + size).c_str()) == 0;
 }
 
 FullDisk::~FullDisk() {

@@ -15,7 +15,8 @@
 
 class FullDisk {
 public:
-    explicit FullDisk(const std::filesystem::path& folder);
+    // `size`: the file system's, as tmpfs reads it ("64k", "64m").
+    explicit FullDisk(const std::filesystem::path& folder, const char* size = "64k");
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;

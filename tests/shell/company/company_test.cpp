@@ -603,6 +603,55 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
     }
 }
 
+// What the status line says when the company cannot be entered shows whole: a damaged settings
+// file's message, which names the file and its line, takes as many lines as it needs and the window
+// grows by them; the short connection text keeps the window's own size.
+TEST_F(CompanyTest, TheStatusLineShowsAWholeMessage) {
+    const std::string damaged =
+        DamagedSettingsFile("/home/usuario/.local/share/quenthora/Lib/TimbradoZLQ.ini",
+                            "la línea 6 no es una sección, un valor ni un comentario")
+            .what();
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> reply;
+        std::string label;
+        bool grows;
+    };
+    const std::vector<Case> cases = {
+        {"no connection", [](const std::string&) -> std::string { throw Exception("sin red"); },
+         "Error en la conexión intentelo mas tarde.", false},
+        {"damaged settings file",
+         [](const std::string&) -> std::string {
+             throw DamagedSettingsFile("/home/usuario/.local/share/quenthora/Lib/TimbradoZLQ.ini",
+                                       "la línea 6 no es una sección, un valor ni un comentario");
+         },
+         damaged, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_names["ABC010101XY1"] = "EMPRESA";
+        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+        AddSeries("ABC010101XY1", {"A"});
+        WriteRegime("ABC010101XY1", "INTERESES");
+        m_reply = c.reply;
+        ::testing::internal::CaptureStderr();
+        Enter("ABC010101XY1");
+        ::testing::internal::GetCapturedStderr();
+        Form18->Show();
+        EXPECT_EQ(VclTesting::ShownText(Form18->Label1), c.label);
+        EXPECT_EQ(VclTesting::UnreadableParts(Form18->GroupBox1), std::vector<std::string>{});
+        EXPECT_EQ(Form18->ClientHeight() > 162, c.grows) << Form18->ClientHeight();
+        const TGroupBox* group = Form18->GroupBox1;
+        for (const TBitBtn* button : {Form18->BitBtn1, Form18->BitBtn5}) {
+            EXPECT_GE(button->Top(), group->Top() + group->Height());
+            EXPECT_LE(button->Top() + button->Height(), Form18->ClientHeight());
+        }
+        EXPECT_FALSE(Form18->BitBtn1->Enabled());
+    }
+}
+
 TEST(StampBalance, ReportFromReplies) {
     const auto reply = [](const std::string&, const std::string& serie) -> std::string {
         if (serie == "A")

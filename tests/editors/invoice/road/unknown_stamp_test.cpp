@@ -285,7 +285,9 @@ TEST_P(PressAgainTest, TheEarlierDocumentIsSettledBeforeANewFolio) {
     ASSERT_EQ(Issue(), IssueOutcome::Failed) << Said() << thrown;
     ASSERT_NE(Said().find(kUnknown), std::string::npos) << Said();
     // The series shows the folio the next document would take, not the one that may be stamped.
-    EXPECT_EQ(IssueJournal::NextFolio(session, kClave, "A", 1, home.Path(), Company().issuerRfc), 2);
+    EXPECT_EQ(
+        IssueJournal::NextFolio(session, kClave, "MATRIZ", "A", 1, home.Path(), Company().issuerRfc).folio,
+        2);
     dialogs.ClearCalls();
 
     Answer(c.answers);

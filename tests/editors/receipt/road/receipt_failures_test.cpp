@@ -7,6 +7,7 @@
 
 #include "AdvancedSettings.h"
 #include "Format.h"
+#include "FullDisk.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
 #include "IssuedChecks.h"
@@ -392,3 +393,55 @@ TEST_F(ReceiptFailureTest, InvalidDocumentsAreRefusedBeforeSealingWithTheirMessa
         EXPECT_EQ(Row("folio", Table("dbseries")), "1");
     }
 }
+
+namespace {
+
+struct FullDiskCase {
+    const char* what;
+    bool issuedBefore; // a receipt issued before the disk filled up
+    std::string says;  // what could not be written
+};
+
+// The program folder on a small file system of its own, which the case fills.
+class ReceiptFullDiskTest : public ReceiptFailureTest, public ::testing::WithParamInterface<FullDiskCase> {
+protected:
+    FullDisk disk{home.Path(), "64m"};
+};
+
+} // namespace
+
+// A press on a full disk says what could not be written in the company's database and that nothing
+// was issued, press after press; the receipt stays on screen, and once there is room the same press
+// issues it.
+TEST_P(ReceiptFullDiskTest, APressOnAFullDiskSaysWhatCouldNotBeWritten) {
+    const FullDiskCase& c = GetParam();
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    if (c.issuedBefore) {
+        ASSERT_EQ(Run(Computed(Fee())), Outcome::Issued) << ::testing::PrintToString(Textos());
+    }
+    disk.Fill();
+    for (int press = 0; press < 2; ++press) {
+        dialogs.ClearCalls();
+        EXPECT_EQ(Run(Computed(Fee())), Outcome::Failed);
+        ASSERT_EQ(dialogs.Messages().size(), 2u) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(dialogs.Messages()[1].caption, "Quenthora");
+        EXPECT_EQ(Textos()[1], c.says + " en la base de datos de la empresa " + home.File("db/ZLQ.sqlite") +
+                                   ": el disco está lleno. No se emitió el documento.");
+    }
+    disk.Free();
+    const std::string issued = c.issuedBefore ? "1" : "0";
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), issued);
+    EXPECT_EQ(host.cleared, c.issuedBefore ? 1 : 0);
+    dialogs.ClearCalls();
+    EXPECT_EQ(Run(Computed(Fee())), Outcome::Issued) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), c.issuedBefore ? "1,2" : "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReceiptFullDiskTest,
+    ::testing::Values(
+        // The first press of the company in this program first looks for documents sent to stamping.
+        FullDiskCase{"first press", false, "No se pudieron revisar los documentos enviados a timbrar"},
+        FullDiskCase{"after a receipt", true, "No se pudo reservar un folio de la serie A"}),
+    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return "Case" + std::to_string(info.index); });

@@ -6,6 +6,7 @@
 
 #include "WaybillRoadFixture.h"
 
+#include "FullDisk.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
 #include "IssuedChecks.h"
@@ -444,4 +445,37 @@ TEST_F(WaybillFailures, InvalidDocumentsAreRefusedBeforeSealingWithTheirMessageA
         EXPECT_FALSE(std::filesystem::exists(road->LastRun().sealedPath));
         EXPECT_EQ(Row("folio", Table("dbseries"), "serie = 'CP'"), "1");
     }
+}
+
+namespace {
+
+// The program folder on a small file system of its own, which the case fills.
+class WaybillFullDisk : public WaybillFailures {
+protected:
+    FullDisk disk{home.Path(), "64m"};
+};
+
+} // namespace
+
+// A press on a full disk says what could not be written (the folio's reservation in the company's
+// database) and that nothing was issued; the waybill stays on screen, and once there is room the
+// same press issues it.
+TEST_F(WaybillFullDisk, APressOnAFullDiskSaysWhatCouldNotBeWritten) {
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    ASSERT_EQ(Run(Cash()), Outcome::Issued) << ::testing::PrintToString(Textos());
+    disk.Fill();
+    dialogs.ClearCalls();
+    EXPECT_EQ(Run(Cash()), Outcome::Failed);
+    ASSERT_EQ(dialogs.Messages().size(), 2u) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(dialogs.Messages()[1].caption, "Quenthora");
+    EXPECT_EQ(Textos()[1], "No se pudo reservar un folio de la serie CP en la base de datos de la empresa " +
+                               home.File("db/ZLQ.sqlite") +
+                               ": el disco está lleno. No se emitió el documento.");
+    disk.Free();
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1");
+    EXPECT_EQ(host.cleared, 1) << "the waybill stays on screen";
+    dialogs.ClearCalls();
+    EXPECT_EQ(Run(Cash()), Outcome::Issued) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Sql("select group_concat(folio) from " + Table("ctr_folios")), "1,2");
 }
