@@ -22,6 +22,89 @@
 #include <functional>
 #include <memory>
 
+namespace {
+
+// How a case reaches the closing command and another one, and what opens their menu first.
+struct Reach {
+    std::function<bool()> salir, otro, openMenu;
+};
+using PlaceCommands =
+    std::function<Reach(TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro)>;
+struct ReachCase {
+    const char* what;
+    PlaceCommands place;
+};
+enum class Reached : uint8_t { ByClick, ByKeyboard };
+
+TMenuItem* MenuItem(TComponent* owner, const char* caption, const TNotifyEvent& click) {
+    auto* made = new TMenuItem(owner);
+    made->SetCaption(caption);
+    made->OnClick = click;
+    return made;
+}
+
+// Without a hold the other command runs; while held neither runs and the closing command closes its
+// window once the hold ends, once; then, without a hold, it closes the window at once. Keys go to
+// the active window, clicks to the one shown.
+void ExpectTheCloseWaitsForTheHold(TComponent* owner, const PlaceCommands& place, Reached how) {
+    auto* window = new TForm(owner);
+    window->SetClientWidth(400);
+    window->SetClientHeight(200);
+    int closes = 0;
+    int clicks = 0;
+    window->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    const Reach reach = place(
+        window, [&](TObject*) { window->Close(); }, [&](TObject*) { ++clicks; });
+    const bool byKeyboard = how == Reached::ByKeyboard;
+    const auto openMenu = [&] {
+        if (reach.openMenu) {
+            ASSERT_TRUE(reach.openMenu());
+            VclTesting::ProcessEvents();
+            if (byKeyboard) {
+                ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+            }
+        }
+    };
+    const auto bringUp = [&] {
+        if (byKeyboard) {
+            ASSERT_TRUE(VclTesting::Activate(window));
+        } else {
+            window->Show();
+        }
+        VclTesting::ProcessEvents();
+    };
+    bringUp();
+    // Without a hold the command runs (a button's mnemonic presses it after a short animation).
+    openMenu();
+    ASSERT_TRUE(reach.otro());
+    ASSERT_TRUE(VclTesting::WaitUntil([&] { return clicks == 1; }));
+    openMenu();
+    {
+        const TInputHold hold(window);
+        EXPECT_TRUE(reach.otro());
+        EXPECT_TRUE(reach.salir());
+        EXPECT_TRUE(reach.salir());
+        VclTesting::ProcessEvents();
+        EXPECT_EQ(closes, 0);
+        EXPECT_TRUE(window->Visible());
+    }
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 1; }));
+    VclTesting::WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(window->Visible());
+    // The menu left open under the hold goes; then, without a hold, the command runs at once.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    bringUp();
+    openMenu();
+    ASSERT_TRUE(reach.salir());
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 2; }));
+    delete window;
+}
+
+} // namespace
+
 TEST_F(VclTest, WhileHeldTheUsersClicksAndKeysDoNothing) {
     auto* button = new TButton(form);
     button->SetParent(form);
@@ -257,21 +340,7 @@ TEST_F(VclTest, AClosingCommandClickedWhileHeldClosesItsWindowAfterwards) {
 // of a menu that was open when the hold began) closes its window once the hold ends, and another
 // command clicked beside it stays refused. Without a hold the same clicks run their commands.
 TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAfterwards) {
-    // The clicks on the closing command and on another one, and what opens their menu first.
-    struct Clicks {
-        std::function<bool()> salir, otro, openMenu;
-    };
-    struct Case {
-        const char* what;
-        std::function<Clicks(TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro)> place;
-    };
-    const auto item = [](TComponent* owner, const char* caption, const TNotifyEvent& click) {
-        auto* made = new TMenuItem(owner);
-        made->SetCaption(caption);
-        made->OnClick = click;
-        return made;
-    };
-    const Case cases[] = {
+    const ReachCase cases[] = {
         {"a button",
          [](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
              auto* exit = new TButton(window);
@@ -283,22 +352,22 @@ TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAf
              other->SetParent(window);
              other->SetBounds(120, 40, 100, 30);
              other->OnClick = otro;
-             return Clicks{[exit] { return VclTesting::ClickInWindow(exit); },
-                           [other] { return VclTesting::ClickInWindow(other); },
-                           {}};
+             return Reach{[exit] { return VclTesting::ClickInWindow(exit); },
+                          [other] { return VclTesting::ClickInWindow(other); },
+                          {}};
          }},
         {"a menu bar's item",
-         [item](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+         [](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
              auto* menu = new TMainMenu(window);
              window->SetMenu(menu);
-             TMenuItem* other = item(menu, "&Otro", otro);
-             TMenuItem* exit = item(menu, "&Salir", salir);
+             TMenuItem* other = MenuItem(menu, "&Otro", otro);
+             TMenuItem* exit = MenuItem(menu, "&Salir", salir);
              menu->Items()->Add(other);
              menu->Items()->Add(exit);
              vcl::ClosesWindow(exit, window);
-             return Clicks{[exit] { return VclTesting::ClickInWindow(exit); },
-                           [other] { return VclTesting::ClickInWindow(other); },
-                           {}};
+             return Reach{[exit] { return VclTesting::ClickInWindow(exit); },
+                          [other] { return VclTesting::ClickInWindow(other); },
+                          {}};
          }},
         {"a tool bar's button",
          [](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
@@ -312,74 +381,29 @@ TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAf
              tools->AddAction(other);
              tools->AddAction(exit);
              vcl::ClosesWindow(exit, window);
-             return Clicks{[tools, exit] { return VclTesting::ClickInWindow(tools, exit); },
-                           [tools, other] { return VclTesting::ClickInWindow(tools, other); },
-                           {}};
+             return Reach{[tools, exit] { return VclTesting::ClickInWindow(tools, exit); },
+                          [tools, other] { return VclTesting::ClickInWindow(tools, other); },
+                          {}};
          }},
         {"an entry of an open menu",
-         [item](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+         [](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
              auto* menu = new TMainMenu(window);
              window->SetMenu(menu);
-             TMenuItem* archivo = item(menu, "&Archivo", {});
+             TMenuItem* archivo = MenuItem(menu, "&Archivo", {});
              menu->Items()->Add(archivo);
-             TMenuItem* other = item(menu, "&Otro", otro);
-             TMenuItem* exit = item(menu, "&Salir", salir);
+             TMenuItem* other = MenuItem(menu, "&Otro", otro);
+             TMenuItem* exit = MenuItem(menu, "&Salir", salir);
              archivo->Add(other);
              archivo->Add(exit);
              vcl::ClosesWindow(exit, window);
-             return Clicks{[exit] { return VclTesting::ClickInWindow(exit); },
-                           [other] { return VclTesting::ClickInWindow(other); },
-                           [archivo] { return VclTesting::ClickInWindow(archivo); }};
+             return Reach{[exit] { return VclTesting::ClickInWindow(exit); },
+                          [other] { return VclTesting::ClickInWindow(other); },
+                          [archivo] { return VclTesting::ClickInWindow(archivo); }};
          }},
     };
-    for (const Case& c : cases) {
+    for (const ReachCase& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* window = new TForm(app.get());
-        window->SetClientWidth(400);
-        window->SetClientHeight(200);
-        int closes = 0;
-        int clicks = 0;
-        window->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
-        const Clicks click = c.place(
-            window, [&](TObject*) { window->Close(); }, [&](TObject*) { ++clicks; });
-        const auto openMenu = [&] {
-            if (click.openMenu) {
-                ASSERT_TRUE(click.openMenu());
-                VclTesting::ProcessEvents();
-            }
-        };
-        window->Show();
-        VclTesting::ProcessEvents();
-        // Without a hold the click lands on its command.
-        openMenu();
-        ASSERT_TRUE(click.otro());
-        VclTesting::ProcessEvents();
-        ASSERT_EQ(clicks, 1);
-        openMenu();
-        {
-            const TInputHold hold(window);
-            EXPECT_TRUE(click.otro());
-            EXPECT_TRUE(click.salir());
-            EXPECT_TRUE(click.salir());
-            VclTesting::ProcessEvents();
-            EXPECT_EQ(closes, 0);
-            EXPECT_TRUE(window->Visible());
-        }
-        EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 1; }));
-        VclTesting::WaitUntil([] { return false; }, 200);
-        EXPECT_EQ(closes, 1);
-        EXPECT_EQ(clicks, 1);
-        EXPECT_FALSE(window->Visible());
-        // The menu left open under the hold goes; then, without a hold, the command runs at once.
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        window->Show();
-        VclTesting::ProcessEvents();
-        openMenu();
-        ASSERT_TRUE(click.salir());
-        VclTesting::ProcessEvents();
-        EXPECT_EQ(closes, 2);
-        delete window;
+        ExpectTheCloseWaitsForTheHold(app.get(), c.place, Reached::ByClick);
     }
 }
 
@@ -390,33 +414,19 @@ TEST_F(VclTest, AClosingCommandClickedThroughTheWindowWhileHeldClosesItsWindowAf
 // window once the hold ends, as its click does, and another command reached beside it stays refused.
 // Without a hold the same keys run their commands.
 TEST_F(VclTest, AClosingCommandReachedByKeyboardWhileHeldClosesItsWindowAfterwards) {
-    // The keys that reach the closing command and another one, and what opens their menu first.
-    struct Keys {
-        std::function<bool()> salir, otro, openMenu;
-    };
-    struct Case {
-        const char* what;
-        std::function<Keys(TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro)> place;
-    };
-    const auto item = [](TComponent* owner, const char* caption, const TNotifyEvent& click) {
-        auto* made = new TMenuItem(owner);
-        made->SetCaption(caption);
-        made->OnClick = click;
-        return made;
-    };
     const auto key = [](TForm* window, uint16_t code, TShiftState shift = {}) {
         return [window, code, shift] { return VclTesting::KeyInWindow(window, code, shift); };
     };
     const TShiftState alt{TShiftFlag::ssAlt};
     const TShiftState ctrl{TShiftFlag::ssCtrl};
     // A menu "&Archivo" holding "&Salir" (highlighted when the menu opens by its mnemonic) and "&Otro".
-    const auto archivo = [item](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
+    const auto archivo = [](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
         auto* menu = new TMainMenu(window);
         window->SetMenu(menu);
-        TMenuItem* file = item(menu, "&Archivo", {});
+        TMenuItem* file = MenuItem(menu, "&Archivo", {});
         menu->Items()->Add(file);
-        TMenuItem* exit = item(menu, "&Salir", salir);
-        TMenuItem* other = item(menu, "&Otro", otro);
+        TMenuItem* exit = MenuItem(menu, "&Salir", salir);
+        TMenuItem* other = MenuItem(menu, "&Otro", otro);
         file->Add(exit);
         file->Add(other);
         vcl::ClosesWindow(exit, window);
@@ -437,24 +447,24 @@ TEST_F(VclTest, AClosingCommandReachedByKeyboardWhileHeldClosesItsWindowAfterwar
         other->OnClick = onOtro;
         return std::pair{exit, other};
     };
-    const Case cases[] = {
+    const ReachCase cases[] = {
         {"a menu bar's item by its mnemonic",
          [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
              auto* menu = new TMainMenu(window);
              window->SetMenu(menu);
-             TMenuItem* other = item(menu, "&Otro", otro);
-             TMenuItem* exit = item(menu, "&Salir", salir);
+             TMenuItem* other = MenuItem(menu, "&Otro", otro);
+             TMenuItem* exit = MenuItem(menu, "&Salir", salir);
              menu->Items()->Add(other);
              menu->Items()->Add(exit);
              vcl::ClosesWindow(exit, window);
-             return Keys{key(window, 'S', alt), key(window, 'O', alt), {}};
+             return Reach{key(window, 'S', alt), key(window, 'O', alt), {}};
          }},
         {"a menu entry's shortcut",
          [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
              auto [exit, other] = archivo(window, salir, otro);
              exit->SetShortCut("Ctrl+Q");
              other->SetShortCut("Ctrl+O");
-             return Keys{key(window, 'Q', ctrl), key(window, 'O', ctrl), {}};
+             return Reach{key(window, 'Q', ctrl), key(window, 'O', ctrl), {}};
          }},
         {"a tool bar action's shortcut",
          [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
@@ -470,12 +480,12 @@ TEST_F(VclTest, AClosingCommandReachedByKeyboardWhileHeldClosesItsWindowAfterwar
              tools->AddAction(other);
              tools->AddAction(exit);
              vcl::ClosesWindow(exit, window);
-             return Keys{key(window, 'Q', ctrl), key(window, 'O', ctrl), {}};
+             return Reach{key(window, 'Q', ctrl), key(window, 'O', ctrl), {}};
          }},
         {"a button's mnemonic",
          [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
              buttons(window, "&Salir", "&Otro", salir, otro);
-             return Keys{key(window, 'S', alt), key(window, 'O', alt), {}};
+             return Reach{key(window, 'S', alt), key(window, 'O', alt), {}};
          }},
         {"the space bar on the focused button",
          [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
@@ -486,66 +496,21 @@ TEST_F(VclTest, AClosingCommandReachedByKeyboardWhileHeldClosesItsWindowAfterwar
                      return VclTesting::KeyInWindow(window, VK_SPACE);
                  };
              };
-             return Keys{space(exit), space(other), {}};
+             return Reach{space(exit), space(other), {}};
          }},
         {"an entry of an open menu by its letter",
          [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
              archivo(window, salir, otro);
-             return Keys{key(window, 'S'), key(window, 'O'), key(window, 'A', alt)};
+             return Reach{key(window, 'S'), key(window, 'O'), key(window, 'A', alt)};
          }},
         {"the highlighted entry of an open menu by Enter",
          [&](TForm* window, const TNotifyEvent& salir, const TNotifyEvent& otro) {
              archivo(window, salir, otro);
-             return Keys{key(window, VK_RETURN), key(window, 'O'), key(window, 'A', alt)};
+             return Reach{key(window, VK_RETURN), key(window, 'O'), key(window, 'A', alt)};
          }},
     };
-    for (const Case& c : cases) {
+    for (const ReachCase& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* window = new TForm(app.get());
-        window->SetClientWidth(400);
-        window->SetClientHeight(200);
-        int closes = 0;
-        int clicks = 0;
-        window->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
-        const Keys keys = c.place(
-            window, [&](TObject*) { window->Close(); }, [&](TObject*) { ++clicks; });
-        const auto openMenu = [&] {
-            if (keys.openMenu) {
-                ASSERT_TRUE(keys.openMenu());
-                VclTesting::ProcessEvents();
-                ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-            }
-        };
-        ASSERT_TRUE(VclTesting::Activate(window));
-        VclTesting::ProcessEvents();
-        // Without a hold the keys reach their command (a button's mnemonic presses it after a short
-        // animation).
-        openMenu();
-        ASSERT_TRUE(keys.otro());
-        ASSERT_TRUE(VclTesting::WaitUntil([&] { return clicks == 1; }));
-        openMenu();
-        {
-            const TInputHold hold(window);
-            EXPECT_TRUE(keys.otro());
-            EXPECT_TRUE(keys.salir());
-            EXPECT_TRUE(keys.salir());
-            VclTesting::ProcessEvents();
-            EXPECT_EQ(closes, 0);
-            EXPECT_TRUE(window->Visible());
-        }
-        EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 1; }));
-        VclTesting::WaitUntil([] { return false; }, 200);
-        EXPECT_EQ(closes, 1);
-        EXPECT_EQ(clicks, 1);
-        EXPECT_FALSE(window->Visible());
-        // The menu left open under the hold goes; then, without a hold, the command runs at once.
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        ASSERT_TRUE(VclTesting::Activate(window));
-        VclTesting::ProcessEvents();
-        openMenu();
-        ASSERT_TRUE(keys.salir());
-        EXPECT_TRUE(VclTesting::WaitUntil([&] { return closes == 2; }));
-        delete window;
+        ExpectTheCloseWaitsForTheHold(app.get(), c.place, Reached::ByKeyboard);
     }
 }
