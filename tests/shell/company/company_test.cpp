@@ -147,6 +147,24 @@ protected:
         return Form18;
     }
 
+    // A fresh program folder with one company, series A: each case of the chooser starts from nothing.
+    void Anew() {
+        TearDown();
+        SetUp();
+        m_names["ABC010101XY1"] = "EMPRESA";
+        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+        AddSeries("ABC010101XY1", {"A"});
+        WriteRegime("ABC010101XY1", "INTERESES");
+    }
+    // The same, the company entered with its balance query answering `reply` and the standard error
+    // stream captured.
+    void EnterAnewWith(std::function<std::string(const std::string&)> reply) {
+        Anew();
+        m_reply = std::move(reply);
+        ::testing::internal::CaptureStderr();
+        Enter("ABC010101XY1");
+    }
+
     // Creates the chooser, selects the entry with `rfc` and presses "Entrar".
     void Enter(const std::string& rfc) {
         TForm18* chooser = NewChooser();
@@ -583,15 +601,7 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        m_names["ABC010101XY1"] = "EMPRESA";
-        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
-        AddSeries("ABC010101XY1", {"A"});
-        WriteRegime("ABC010101XY1", "INTERESES");
-        m_reply = c.reply;
-        ::testing::internal::CaptureStderr();
-        Enter("ABC010101XY1");
+        EnterAnewWith(c.reply);
         EXPECT_THAT(::testing::internal::GetCapturedStderr(),
                     ::testing::EndsWith(std::string(" quenthora: Form18.checaTR: ") + c.cause + "\n"));
         EXPECT_EQ(Form18->Label1->Caption(),
@@ -629,15 +639,7 @@ TEST_F(CompanyTest, TheStatusLineShowsAWholeMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        m_names["ABC010101XY1"] = "EMPRESA";
-        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
-        AddSeries("ABC010101XY1", {"A"});
-        WriteRegime("ABC010101XY1", "INTERESES");
-        m_reply = c.reply;
-        ::testing::internal::CaptureStderr();
-        Enter("ABC010101XY1");
+        EnterAnewWith(c.reply);
         ::testing::internal::GetCapturedStderr();
         Form18->Show();
         EXPECT_EQ(VclTesting::ShownText(Form18->Label1), c.label);
@@ -865,12 +867,7 @@ TEST_F(CompanyTest, SalirPressedWhileTheOpeningWaitsEndsTheRunAfterwards) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        m_names["ABC010101XY1"] = "EMPRESA";
-        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
-        AddSeries("ABC010101XY1", {"A"});
-        WriteRegime("ABC010101XY1", "INTERESES");
+        Anew();
         m_reply = [](const std::string&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             return "101abc250 timbres";

@@ -616,6 +616,13 @@ public:
         EXPECT_EQ(said.size(), 2u) << ::testing::PrintToString(said);
         return said.size() == 2 ? said[1] : std::string();
     }
+    // The service busy at the first press: A1 is left unknown, its sale still in the window.
+    TForm8* LeaveA1Unknown() {
+        Refuse(kLedgerBusy);
+        TForm8* f = Captured();
+        EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+        return f;
+    }
     // The program's login, as the access key leaves it.
     static void LogIn(const std::string& user) {
         Data->usuarioActual = user;
@@ -654,9 +661,7 @@ private:
 // the service about A1 meanwhile, so the first is told that it asks, and then settles A1. The
 // first program's next press says what became of A1 and issues nothing; one document for the sale.
 TEST_F(TwoProgramsTest, ASaleLeftUnknownAndSettledByAnotherProgramIsToldOnceAndIssuedOnce) {
-    Refuse(kLedgerBusy);
-    TForm8* f = Captured();
-    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    TForm8* f = LeaveA1Unknown();
     EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
     f->Close();
     Procesa();
@@ -737,9 +742,7 @@ class TwoProgramsRestartTest : public TwoProgramsTest, public ::testing::WithPar
 // of A1 once, and the same sale typed again is not issued with it.
 TEST_P(TwoProgramsRestartTest, TheProgramOpenedAgainIsToldWhatBecameOfItsDocument) {
     const RestartCase& c = GetParam();
-    Refuse(kLedgerBusy);
-    TForm8* f = Captured();
-    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    TForm8* f = LeaveA1Unknown();
     f->Close();
     Procesa();
     IssueJournal::EndProgramForTesting(); // "Salir"
@@ -814,9 +817,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the sale A1 holds, and the sale typed again is not issued with that press.
 TEST_F(TwoProgramsTest, TheNoticeReachesTheSameProgramUserFromAnotherSession) {
     LogIn("JUAN");
-    Refuse(kLedgerBusy);
-    TForm8* f = Captured();
-    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    TForm8* f = LeaveA1Unknown();
     f->Close();
     Procesa();
     IssueJournal::EndProgramForTesting(); // "Salir"
@@ -867,9 +868,7 @@ TEST_F(TwoProgramsTest, TheNoticeReachesTheSameProgramUserFromAnotherSession) {
 // told which sale was refused and that the folio A1 is another document's now.
 TEST_F(TwoProgramsTest, ARefusedDocumentWhoseFolioAnotherDocumentTookIsNotNamedByItsFolioAlone) {
     LogIn("JUAN");
-    Refuse(kLedgerBusy);
-    TForm8* f = Captured();
-    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    TForm8* f = LeaveA1Unknown();
     f->Close();
     Procesa();
     IssueJournal::EndProgramForTesting();
@@ -904,9 +903,7 @@ TEST_F(TwoProgramsTest, ARefusedDocumentWhoseFolioAnotherDocumentTookIsNotNamedB
 // closing and opening that program asks the service as its press does. The first program was told
 // that its opening asks again, and its own press still says so.
 TEST_F(TwoProgramsTest, AnotherProgramsUnknownDocumentIsNotSaidToWaitForAReopening) {
-    Refuse(kLedgerBusy);
-    TForm8* f = Captured();
-    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    TForm8* f = LeaveA1Unknown();
     f->Close();
     Procesa();
 
@@ -927,9 +924,7 @@ TEST_F(TwoProgramsTest, AnotherProgramsUnknownDocumentIsNotSaidToWaitForAReopeni
 // The folio box shows the folio the next document takes: after a press that handed A1 back, and
 // at the next press's question after another road took it meanwhile.
 TEST_F(TwoProgramsTest, TheFolioBoxFollowsTheJournal) {
-    Refuse(kLedgerBusy);
-    TForm8* f = Captured();
-    EXPECT_EQ(Press(f).rfind("No se sabe si el documento A1 quedó timbrado", 0), 0u);
+    TForm8* f = LeaveA1Unknown();
     EXPECT_EQ(f->ComboBox9->Items()[0], "A->2");
 
     f->Close();
