@@ -14,6 +14,7 @@
 #include "Format.h"
 #include "IssueFiling.h"
 #include "IssueStamping.h"
+#include "MissingColumn.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
 #include "StoredDocumentPath.h"
@@ -225,30 +226,6 @@ std::string NoticeTable(const std::string& companyKey) {
     return Quoted(companyKey, "ctr_avisos");
 }
 
-namespace {
-
-void AddMissingColumn(TSession& session, const std::string& key, const char* base, const char* column,
-                      const char* type) {
-    const auto has = [&] {
-        TQuery q(session);
-        q.SQL.Add("select 1 from pragma_table_info(:tabla) where name = :columna");
-        q.ParamByName("tabla").SetAsString(key + base);
-        q.ParamByName("columna").SetAsString(column);
-        OpenGuard open(q);
-        return !q.Eof();
-    };
-    if (has())
-        return;
-    try {
-        Exec(session, "alter table " + Quoted(key, base) + " add column " + column + " " + type);
-    } catch (const std::exception&) {
-        if (!has()) // else another program added it meanwhile
-            throw;
-    }
-}
-
-} // namespace
-
 void PrepareTables(TSession& session, const std::string& key) {
     static std::set<std::pair<const TSession*, std::string>> prepared;
     {
@@ -263,12 +240,12 @@ void PrepareTables(TSession& session, const std::string& key) {
                       " usuario_programa text, primary key (serie, folio))");
     // What the recovery last said of an entry, so that it says it once, and whether its stamp was
     // left unknown: tables of earlier versions get the columns.
-    AddMissingColumn(session, key, "ctr_emision", "aviso", "text");
-    AddMissingColumn(session, key, "ctr_emision", "incierto", "integer");
+    AddMissingColumn(session, key + "ctr_emision", "aviso", "text");
+    AddMissingColumn(session, key + "ctr_emision", "incierto", "integer");
     // Who left a stamp unknown after telling its user so: its program, seat and program user.
-    AddMissingColumn(session, key, "ctr_emision", "dejo", "text");
-    AddMissingColumn(session, key, "ctr_emision", "usuario", "text");
-    AddMissingColumn(session, key, "ctr_emision", "usuario_programa", "text");
+    AddMissingColumn(session, key + "ctr_emision", "dejo", "text");
+    AddMissingColumn(session, key + "ctr_emision", "usuario", "text");
+    AddMissingColumn(session, key + "ctr_emision", "usuario_programa", "text");
     // A folio settled and handed out again has a new entry: what is still to be told of the one
     // settled lives apart, one row each, until its program or program user is told; `devuelto` when
     // the settling handed its folio back, which another document may take before it is told.
@@ -276,8 +253,8 @@ void PrepareTables(TSession& session, const std::string& key) {
          "create table if not exists " + NoticeTable(key) +
              " (serie text not null, folio integer not null, dejo text not null, usuario text,"
              " dicho text, texto text not null, fecha text, usuario_programa text, devuelto integer)");
-    AddMissingColumn(session, key, "ctr_avisos", "usuario_programa", "text");
-    AddMissingColumn(session, key, "ctr_avisos", "devuelto", "integer");
+    AddMissingColumn(session, key + "ctr_avisos", "usuario_programa", "text");
+    AddMissingColumn(session, key + "ctr_avisos", "devuelto", "integer");
     // One row per serie and folio in the folio control. Older data may hold the same folio twice:
     // the reservation keeps them apart all the same, and the key comes once they are sorted out.
     try {

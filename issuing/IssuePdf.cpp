@@ -5,9 +5,6 @@
 #include "IssueRun.h"
 #include "PdfLibrary.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -21,16 +18,10 @@ int64_t Nanoseconds(fs::file_time_type time) {
 }
 
 // The library says nothing of why it wrote no PDF. A disk without room is what the user can mend,
-// so it is named when the PDF's folder takes not even one block more (an unnamed file, which leaves
-// nothing behind): a PDF, which is longer, could not have been written there.
+// so it is named when the PDF's folder takes not even one block more: a PDF, which is longer, could
+// not have been written there.
 std::string NoRoomIn(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {};
-    const std::string block(4096, ' ');
-    const ssize_t n = ::write(fd, block.data(), block.size());
-    const int error = n < 0 ? errno : size_t(n) < block.size() ? ENOSPC : 0;
-    ::close(fd);
+    const int error = WriteProbeError(folder, 4096);
     return error == ENOSPC || error == EDQUOT ? SystemErrorCause(error) : std::string();
 }
 

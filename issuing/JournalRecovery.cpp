@@ -790,10 +790,10 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
     std::vector<std::string> waiting, asked, own, lines;
     bool stampedWaits = false;
     bool ownWaits = false; // one that waits is this program's own
-    // The stamped documents this message names, and the sale each holds: the window may hold the
-    // same sale typed again.
+    // The stamped documents this message names, and the sealed text of each entry, read for the sale
+    // of those that turn out stamped: the window may hold the same sale typed again.
     std::vector<std::string> stamped;
-    std::map<std::string, std::string> sales;
+    std::map<std::string, std::string> sealed;
     // Documents this program, or its program user, left unknown and another program settled since.
     std::string text;
     for (const TTold& told : TakeNotices(company)) {
@@ -808,7 +808,7 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
         const bool ours = !entry.dejo.empty() &&
                           (entry.dejo == Token() || (LeftFromHere(entry) && !owners.Alive(entry.dejo)));
         const size_t waitingBefore = waiting.size();
-        sales[entry.Name()] = HoldsSale(entry.solicitud);
+        sealed[entry.Name()] = entry.solicitud;
         // Another program sending it now, or asking about it now.
         if (entry.dueno != Token() && owners.Alive(entry.dueno)) {
             if (entry.incierto) {
@@ -873,7 +873,7 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
         text += "El documento " + name +
                 " quedó timbrado: el servicio de timbrado lo confirmó al preguntarle de nuevo, y quedó "
                 "registrado con UUID " +
-                d.uuid + " (archivo " + d.path + ")." + sales[name] + "\n";
+                d.uuid + " (archivo " + d.path + ")." + HoldsSale(sealed[name]) + "\n";
         stamped.push_back(name);
     }
     // Not issued again by one more press: the window still holds what the user typed.

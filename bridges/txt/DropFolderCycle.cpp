@@ -21,14 +21,11 @@
 #include "VigiaTXT.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <random>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -100,27 +97,8 @@ std::string ProblemaDeDisco(const std::string& folder) {
         (unsigned long long)(::geteuid() == 0 ? disco.f_bfree : disco.f_bavail) * disco.f_frsize;
     if (libres < kEspacioMinimo)
         return carpeta + "quedan " + std::to_string(libres / 1024) + " KB libres en su disco";
-    // A small file, as a handover writes, made and removed: new, under a name nobody can guess, so
-    // that nothing planted in the folder is written through.
-    std::string prueba;
-    int fd = -1;
-    std::random_device azar;
-    for (int intento = 0; fd < 0 && intento < 8; ++intento) {
-        char nombre[64];
-        std::snprintf(nombre, sizeof nombre, ".prueba-escritura-%d-%08x%08x", int(::getpid()), azar(),
-                      azar());
-        prueba = (fs::path(folder) / nombre).string();
-        fd = ::open(prueba.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return carpeta + SystemErrorCause(errno);
-    const std::string bloque(64 * 1024, '\0');
-    const ssize_t n = ::write(fd, bloque.data(), bloque.size());
-    const int error = n < 0 ? errno : size_t(n) < bloque.size() ? ENOSPC : 0;
-    ::close(fd);
-    ::unlink(prueba.c_str());
+    // A small file, as a handover writes, made and removed.
+    const int error = WriteProbeError(folder, 64 * 1024);
     return error != 0 ? carpeta + SystemErrorCause(error) : std::string();
 }
 

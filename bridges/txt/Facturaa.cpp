@@ -1,6 +1,7 @@
 #include "Facturaa.h"
 
 #include "EDatabaseError.h"
+#include "MissingColumn.h"
 #include "OpenGuard.h"
 #include "TQuery.h"
 #include "TSession.h"
@@ -85,23 +86,8 @@ void TFacturaa::AgregaColumnas() {
     // keep being looked up so (ClaimDocument.h).
     if (!m_session.TableExists(kTomas))
         return;
-    for (const char* columna : {"propietario", "sello"}) {
-        const auto tiene = [this, columna] {
-            TQuery q(m_session);
-            q.SQL.Add("select 1 from pragma_table_info('FacturaaTomas') where name = :columna");
-            q.ParamByName("columna").SetAsString(columna);
-            OpenGuard abierta(q);
-            return !q.Eof();
-        };
-        if (tiene())
-            continue;
-        try {
-            Ejecuta(m_session, std::string("alter table FacturaaTomas add column ") + columna + " text");
-        } catch (const EDatabaseError&) {
-            if (!tiene()) // else another program added it meanwhile
-                throw;
-        }
-    }
+    for (const char* columna : {"propietario", "sello"})
+        AddMissingColumn(m_session, kTomas, columna, "text");
 }
 
 bool TFacturaa::Conoce(const std::string& idVenta) {

@@ -1,10 +1,13 @@
 #include "FileAccess.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 
 namespace {
 
@@ -97,4 +100,27 @@ std::string SystemErrorCause(const std::error_code& error) {
     if (error.category() == std::generic_category() || error.category() == std::system_category())
         return SystemErrorCause(error.value());
     return "error " + std::to_string(error.value()) + " (" + error.category().name() + ")";
+}
+
+int WriteProbeError(const std::string& folder, size_t bytes) {
+    std::string probe;
+    int fd = -1;
+    std::random_device random;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".prueba-escritura-%d-%08x%08x", int(::getpid()), random(),
+                      random());
+        probe = (std::filesystem::path(folder) / name).string();
+        fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return errno;
+    const std::string block(bytes, '\0');
+    const ssize_t n = ::write(fd, block.data(), block.size());
+    const int error = n < 0 ? errno : size_t(n) < block.size() ? ENOSPC : 0;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return error;
 }

@@ -23,3 +23,8 @@ std::string SystemErrorCause(int error);
 // The same for a std::error_code (std::filesystem's, the system's); a code of another kind is named
 // by its number, never by the library's English text.
 std::string SystemErrorCause(const std::error_code& error);
+
+// Whether `folder` takes a new file of `bytes` bytes now: one is made under a name nobody can
+// guess (nothing planted in the folder is written through), written and removed. The errno of the
+// step that failed (ENOSPC for a short write, the disk being full), or 0.
+int WriteProbeError(const std::string& folder, size_t bytes);
