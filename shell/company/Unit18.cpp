@@ -78,6 +78,66 @@ int FaltaAlEstado(const TFont& fuente) {
     return std::max(0, medida.TextWidth(kConectando) - kAnchoEstado);
 }
 
+// The bytes of the UTF-8 character that starts at `at`.
+size_t LargoCaracter(const std::string& texto, size_t at) {
+    size_t n = 1;
+    while (at + n < texto.size() && (static_cast<unsigned char>(texto[at + n]) & 0xC0) == 0x80)
+        ++n;
+    return n;
+}
+
+std::string SinBlancosAlFinal(const std::string& texto) {
+    const size_t fin = texto.find_last_not_of(' ');
+    return fin == std::string::npos ? std::string() : texto.substr(0, fin + 1);
+}
+
+// `texto` in lines no wider than `ancho` in the canvas's font: broken at blanks, and a word wider
+// than a line (a long folder name in a path) after its last "/" that fits, else where the line is
+// full, so that every character shows.
+std::string EnLineas(const TCanvas& medida, const std::string& texto, int ancho) {
+    std::string salida;
+    std::string linea;
+    const auto cierra = [&] {
+        salida += SinBlancosAlFinal(linea) + "\n";
+        linea.clear();
+    };
+    for (size_t i = 0; i < texto.size();) {
+        if (texto[i] == '\n') {
+            cierra();
+            ++i;
+            continue;
+        }
+        // A word with the blanks after it.
+        size_t fin = texto.find_first_of(" \n", i);
+        fin = fin == std::string::npos ? texto.size() : texto.find_first_not_of(' ', fin);
+        fin = fin == std::string::npos ? texto.size() : fin;
+        std::string palabra = texto.substr(i, fin - i);
+        i = fin;
+        if (medida.TextWidth(linea + SinBlancosAlFinal(palabra)) <= ancho) {
+            linea += palabra;
+            continue;
+        }
+        if (!linea.empty())
+            cierra();
+        while (medida.TextWidth(SinBlancosAlFinal(palabra)) > ancho) {
+            size_t corte = LargoCaracter(palabra, 0);
+            for (size_t j = corte; j < palabra.size();) {
+                j += LargoCaracter(palabra, j);
+                if (medida.TextWidth(palabra.substr(0, j)) > ancho)
+                    break;
+                corte = j;
+            }
+            if (const size_t barra = palabra.rfind('/', corte - 1); barra != std::string::npos && barra > 0)
+                corte = barra + 1;
+            linea = palabra.substr(0, corte);
+            cierra();
+            palabra.erase(0, corte);
+        }
+        linea = palabra;
+    }
+    return salida + SinBlancosAlFinal(linea);
+}
+
 } // namespace
 
 TForm18::TForm18(TComponent* Owner)
@@ -156,13 +216,14 @@ TForm18::~TForm18() {
 
 void TForm18::MuestraEstado(const std::string& texto) {
     // One line while the text fits the status line's room; a longer message (a settings file that
-    // names its path and line) takes more lines there, and the lines past the first push the company
-    // box, the group and the buttons down, and the window grows by as much.
+    // names its path and line) takes more lines there, a path wider than the room broken within, and
+    // the lines past the first push the company box, the group and the buttons down, and the window
+    // grows by as much.
     TCanvas medida;
     medida.Font().Assign(Font());
-    Label1->SetWordWrap(medida.TextWidth(texto) > m_anchoEstado);
+    Label1->SetWordWrap(false);
     Label1->SetBounds(10, 16, m_anchoEstado, m_altoEstado);
-    Label1->SetCaption(texto);
+    Label1->SetCaption(EnLineas(medida, texto, m_anchoEstado));
     const int mas = std::max(0, Label1->Height() - m_altoEstado);
     ComboBox1->SetTop(34 + mas);
     GroupBox1->SetHeight(66 + mas);
@@ -202,6 +263,9 @@ void TForm18::FormCreate(TObject*) {
     QNTSession.Close();
     try {
         QNTSession.Open();
+        empresas.Close();
+        CreateCompanyList(QNTSession);
+        cargaEmpresas();
     } catch (const EDamagedDatabase& e) {
         // Nothing is written into a damaged database, nor from a log that is not its own: the program
         // says so, SQLite's own words go to the log, and it ends as a failed run.
@@ -212,13 +276,16 @@ void TForm18::FormCreate(TObject*) {
             Application->SetExitCode(1);
             Application->Terminate();
         }
-        return;
+    } catch (const EDatabaseError& e) {
+        // The message alone, over an empty list, reads as companies gone: the window says why the list
+        // is empty, and only "Salir" is left.
+        WriteCause("Form18.FormCreate");
+        Application->ShowException(e.what());
+        MuestraEstado(
+            "La lista de empresas está vacía porque no se pudo leer; no se borró ninguna empresa. " +
+            std::string(e.what()) + ".");
+        BitBtn1->SetEnabled(false);
     }
-
-    empresas.Close();
-    CreateCompanyList(QNTSession);
-
-    cargaEmpresas();
 }
 
 void TForm18::cargaEmpresas() {
@@ -245,7 +312,10 @@ void TForm18::cargaEmpresas() {
 }
 
 void TForm18::BitBtn1Click(TObject*) {
-    // Entering works once per run, whatever follows.
+    // Entering works once per run, whatever follows. The keyboard focus goes back to the company
+    // box first: the window would hand it on to "Salir", and a second press of the space bar meant
+    // for "Entrar" would end the run once the company is open.
+    ComboBox1->SetFocus();
     BitBtn1->SetEnabled(false);
     if (ComboBox1->ItemIndex() < 0)
         return;

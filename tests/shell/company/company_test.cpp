@@ -58,6 +58,13 @@ constexpr const char* kWizardText =
     "¡Usted no ha configurado Quenthora,\n le sugerimos abra el asistenteQuenthora WIZARD para realizar este "
     "proceso!";
 
+// A text without its blanks and line breaks: a label's lines break at blanks or within a word.
+std::string Characters(std::string text) {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char k) { return k == ' ' || k == '\n'; }),
+               text.end());
+    return text;
+}
+
 int CountOf(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
@@ -167,6 +174,11 @@ protected:
 
     // Creates the chooser, selects the entry with `rfc` and presses "Entrar".
     void Enter(const std::string& rfc) {
+        Choose(rfc);
+        Form18->BitBtn1->Click();
+    }
+    // Creates the chooser and selects the entry with `rfc`.
+    void Choose(const std::string& rfc) {
         TForm18* chooser = NewChooser();
         chooser->ConsultaTimbre = [this](const std::string& r, const std::string& serie) {
             {
@@ -179,7 +191,6 @@ protected:
         const int index = chooser->ComboBox1->Items().IndexOf(rfc + "->" + m_names[rfc]);
         ASSERT_GT(index, 0) << rfc;
         chooser->ComboBox1->SetItemIndex(index);
-        chooser->BitBtn1->Click();
     }
 
     std::unique_ptr<TempFolder> m_home;
@@ -302,6 +313,39 @@ TEST_F(CompanyTest, EmptyCompanyListWarnsOfTheWizard) {
     TSession session;
     session.Open();
     EXPECT_TRUE(session.TableExists("dbempresas"));
+}
+
+// A company list that cannot be opened (its database may only be read): the message names the file
+// and why, and the window itself says why its list is empty and that no company was deleted; only
+// "Salir" is left, and the list is there again once the file may be written.
+TEST_F(CompanyTest, ACompanyListThatCannotBeOpenedSaysWhyTheListIsEmpty) {
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    const std::string database = Home("db/ZLQ.sqlite");
+    ASSERT_EQ(::chmod(database.c_str(), 0444), 0);
+    TForm18* chooser = NewChooser();
+    ::chmod(database.c_str(), 0644);
+    const std::string cause = "No se puede abrir la base de datos " + database +
+                              ": no se puede escribir en el archivo (no tiene permiso de escritura)";
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].caption, "Quenthora");
+    EXPECT_EQ(dialogs.Messages()[0].text, cause);
+    chooser->Show();
+    EXPECT_EQ(
+        Characters(VclTesting::ShownText(chooser->Label1)),
+        Characters("La lista de empresas está vacía porque no se pudo leer; no se borró ninguna empresa. " +
+                   cause + "."));
+    EXPECT_EQ(VclTesting::UnreadableParts(chooser->GroupBox1), std::vector<std::string>{});
+    EXPECT_EQ(chooser->ComboBox1->Items().Count(), 0);
+    EXPECT_FALSE(chooser->BitBtn1->Enabled());
+    EXPECT_TRUE(chooser->BitBtn5->Enabled());
+    EXPECT_FALSE(app->Terminated());
+
+    app.reset();
+    Form18 = nullptr;
+    dialogs.ClearCalls();
+    app = std::make_unique<TApplication>();
+    EXPECT_EQ(NewChooser()->ComboBox1->Items().Count(), 2);
+    EXPECT_TRUE(dialogs.Messages().empty());
 }
 
 TEST_F(CompanyTest, SplashHandsOverToTheChooserWhileTheWizardWarningIsOpen) {
@@ -604,8 +648,8 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
         EnterAnewWith(c.reply);
         EXPECT_THAT(::testing::internal::GetCapturedStderr(),
                     ::testing::EndsWith(std::string(" quenthora: Form18.checaTR: ") + c.cause + "\n"));
-        EXPECT_EQ(Form18->Label1->Caption(),
-                  c.label.empty() ? "Error en la conexión intentelo mas tarde." : c.label);
+        EXPECT_EQ(Characters(Form18->Label1->Caption()),
+                  Characters(c.label.empty() ? "Error en la conexión intentelo mas tarde." : c.label));
         EXPECT_TRUE(dialogs.Messages().empty());
         EXPECT_EQ(m_mainWindows, 0);
         EXPECT_FALSE(Form18->BitBtn1->Enabled());
@@ -615,12 +659,15 @@ TEST_F(CompanyTest, FailingBalanceQueryLeavesOnlySalir) {
 
 // What the status line says when the company cannot be entered shows whole: a damaged settings
 // file's message, which names the file and its line, takes as many lines as it needs and the window
-// grows by them; the short connection text keeps the window's own size.
+// grows by them; a folder name wider than the line is broken within, never cut; the short
+// connection text keeps the window's own size.
 TEST_F(CompanyTest, TheStatusLineShowsAWholeMessage) {
-    const std::string damaged =
-        DamagedSettingsFile("/home/usuario/.local/share/quenthora/Lib/TimbradoZLQ.ini",
-                            "la línea 6 no es una sección, un valor ni un comentario")
-            .what();
+    const std::string why = "la línea 6 no es una sección, un valor ni un comentario";
+    const std::string file = "/home/usuario/.local/share/quenthora/Lib/TimbradoZLQ.ini";
+    const std::string longFolder = "/home/usuario/" + std::string(70, 'c') + "/Lib/TimbradoZLQ.ini";
+    const auto damaged = [why](const std::string& path) {
+        return [=](const std::string&) -> std::string { throw DamagedSettingsFile(path, why); };
+    };
     struct Case {
         const char* name;
         std::function<std::string(const std::string&)> reply;
@@ -630,19 +677,18 @@ TEST_F(CompanyTest, TheStatusLineShowsAWholeMessage) {
     const std::vector<Case> cases = {
         {"no connection", [](const std::string&) -> std::string { throw Exception("sin red"); },
          "Error en la conexión intentelo mas tarde.", false},
-        {"damaged settings file",
-         [](const std::string&) -> std::string {
-             throw DamagedSettingsFile("/home/usuario/.local/share/quenthora/Lib/TimbradoZLQ.ini",
-                                       "la línea 6 no es una sección, un valor ni un comentario");
-         },
-         damaged, true},
+        {"damaged settings file", damaged(file), DamagedSettingsFile(file, why).what(), true},
+        {"a folder name wider than the line", damaged(longFolder),
+         DamagedSettingsFile(longFolder, why).what(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EnterAnewWith(c.reply);
         ::testing::internal::GetCapturedStderr();
         Form18->Show();
-        EXPECT_EQ(VclTesting::ShownText(Form18->Label1), c.label);
+        const std::string shown = VclTesting::ShownText(Form18->Label1);
+        EXPECT_EQ(Characters(shown), Characters(c.label)) << shown;
+        EXPECT_EQ(shown.find('\n') != std::string::npos, c.grows) << shown;
         EXPECT_EQ(VclTesting::UnreadableParts(Form18->GroupBox1), std::vector<std::string>{});
         EXPECT_EQ(Form18->ClientHeight() > 162, c.grows) << Form18->ClientHeight();
         const TGroupBox* group = Form18->GroupBox1;
@@ -890,6 +936,47 @@ TEST_F(CompanyTest, SalirPressedWhileTheOpeningWaitsEndsTheRunAfterwards) {
         EXPECT_EQ(dialogs.Messages().size(), 1u);
         EXPECT_EQ(m_mainWindows, 1);
         EXPECT_TRUE(VclTesting::WaitUntil([this] { return app->Terminated(); }));
+    }
+}
+
+// A double press on "Entrar" (the space bar twice, or a click and then the space bar) as the window
+// system delivers it: "Entrar" greys itself at the first, and the second must not reach "Salir",
+// which the window would hand the focus on to; the company opens and the program goes on.
+TEST_F(CompanyTest, ADoublePressOnEntrarOpensTheCompanyAndTheProgramGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<bool()> first;
+    };
+    const Case cases[] = {
+        {"the space bar twice",
+         [] {
+             Form18->BitBtn1->SetFocus();
+             return VclTesting::KeyInWindow(Form18, VK_SPACE);
+         }},
+        {"a click, then the space bar", [] { return VclTesting::ClickInWindow(Form18->BitBtn1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Anew();
+        m_reply = [](const std::string&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            return "101abc250 timbres";
+        };
+        Choose("ABC010101XY1");
+        ASSERT_TRUE(VclTesting::Activate(Form18));
+        int ticks = 0;
+        bool second = false;
+        IssueJournal::WhileStampWaits() = [&] {
+            if (++ticks == 2)
+                second = VclTesting::KeyInWindow(Form18, VK_SPACE);
+            Application->ProcessMessages();
+        };
+        EXPECT_TRUE(c.first());
+        IssueJournal::WhileStampWaits() = nullptr;
+        EXPECT_GE(ticks, 2);
+        EXPECT_TRUE(second);
+        EXPECT_EQ(m_mainWindows, 1);
+        EXPECT_FALSE(VclTesting::WaitUntil([this] { return app->Terminated(); }, 1500));
     }
 }
 
