@@ -81,14 +81,6 @@ bool WriteDurably(const std::string& folder, const std::string& name, const std:
     return false;
 }
 
-std::string DatabaseCause(const std::exception& e) {
-    const std::string text = e.what();
-    const std::string context = "Consulta: ";
-    if (dynamic_cast<const EDatabaseError*>(&e) && text.compare(0, context.size(), context) == 0)
-        return text.substr(context.size());
-    return text;
-}
-
 std::string Quoted(const std::string& companyKey, const char* base) {
     return QuoteIdent(companyKey + base);
 }
@@ -452,9 +444,9 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
     } catch (const EDatabaseError& e) {
         // What the database could not take, and that nothing was issued: the table layer's own words
         // name no step a user knows.
-        throw Exception("No se pudo reservar un folio de la serie " + serie +
-                        " en la base de datos de la empresa " + session.DatabasePath() + ": " +
-                        DatabaseCause(e) + ". No se emitió el documento.");
+        throw Exception(
+            CompanyDatabaseFailure("No se pudo reservar un folio de la serie " + serie, session, e) +
+            ". No se emitió el documento.");
     }
     // The sealed file of this attempt alone.
     static unsigned counter = 0;
@@ -545,8 +537,8 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
             withEntry();
         transaction.Commit();
     } catch (const std::exception& e) {
-        why = "no se pudo registrar el documento antes de timbrarlo en la base de datos de la empresa " +
-              m_company.session->DatabasePath() + ": " + DatabaseCause(e);
+        why = CompanyDatabaseFailure("no se pudo registrar el documento antes de timbrarlo",
+                                     *m_company.session, e);
         return false;
     }
     m_opened = true;

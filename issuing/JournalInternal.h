@@ -2,6 +2,7 @@
 // What the stamp journal's parts share: the entry states, this program's owner name and lock, and
 // the entry table's small steps that both an attempt and the recovery take.
 
+#include "DatabaseCause.h"
 #include "IssueJournal.h"
 
 class TQuery;
@@ -61,10 +62,6 @@ bool WriteDurably(const std::string& folder, const std::string& name, const std:
 // Removes the pending copy of the issued document `issuedPath` when it holds the same `text`: what a
 // move cut short left.
 void RemovePendingCopy(const TIssueCompany& company, const std::string& issuedPath, const std::string& text);
-
-// A failure of the company's database in the program's words without the table layer's own
-// context ("Consulta: "), for a message that names the step itself; any other failure's text.
-std::string DatabaseCause(const std::exception& e);
 
 // A table or index name of the company.
 std::string Quoted(const std::string& companyKey, const char* base);

@@ -1,6 +1,7 @@
 #include "ConceptCatalogue.h"
 
 #include "CompanyTables.h"
+#include "DatabaseCause.h"
 #include "Format.h"
 #include "OpenGuard.h"
 #include "QuoteIdent.h"
@@ -162,6 +163,20 @@ void TCatalogoConceptos::Guarda(const std::string& descripcion, const std::strin
         return;
     }
     GuardaFila(m_session, descripcion, precio);
+}
+
+void TCatalogoConceptos::GuardaDe(const std::string& documento, const std::string& descripcion,
+                                  const std::string& precio) {
+    try {
+        Guarda(descripcion, precio);
+    } catch (const EDatabaseError& e) {
+        // The table layer's words ("dbconcept: ...") name no step a user knows; callers still meet a
+        // failure of the database.
+        throw EDatabaseError(
+            CompanyDatabaseFailure("No se pudo guardar el concepto de " + documento, m_session, e) +
+                ". No se agregó el concepto.",
+            e.Table(), e.Field());
+    }
 }
 
 TLoteCatalogo::TLoteCatalogo(TSession* session) : m_session(session) {

@@ -23,6 +23,9 @@ public:
     // Rewrites description and price of the row with that description (letter case ignored), or
     // adds one when there is none and the description has at most kLargoMaximo characters.
     void Guarda(const std::string& descripcion, const std::string& precio);
+    // Guarda for a concept being added to `documento` ("la factura"): a failure of the database is
+    // raised as what could not be saved, in which file, and that the concept was not added.
+    void GuardaDe(const std::string& documento, const std::string& descripcion, const std::string& precio);
 
 private:
     TSession& m_session;

@@ -124,7 +124,7 @@ void TForm8::BitBtn1Click(TObject*) {
     }
     const std::string descripcion = Edit13->Text();
     if (Data)
-        TCatalogoConceptos(*Data->QNTDB).Guarda(descripcion, Edit14->Text());
+        TCatalogoConceptos(*Data->QNTDB).GuardaDe("la factura", descripcion, Edit14->Text());
     reescribeImporte();
 
     const int r = ++Unit8::RowCount;

@@ -99,7 +99,7 @@ bool AddConcept(TDatosCartaPorte& d, TEntradaConcepto& e, TSession* catalogo, co
         return false;
     }
     if (catalogo)
-        TCatalogoConceptos(*catalogo).Guarda(e.descripcion, e.precio);
+        TCatalogoConceptos(*catalogo).GuardaDe("la carta porte", e.descripcion, e.precio);
     // 6
     e.importe = FormatFloat(patron, cantidad * precio);
     const int r = ++ConceptCount;

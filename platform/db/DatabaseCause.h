@@ -1,0 +1,29 @@
+#pragma once
+// A failure of a database in the words of a message that names its own step: the cause without the
+// context the table layer put before it ("Consulta: ", the table's name), and the sentence that says
+// what could not be done in which company database.
+
+#include "EDatabaseError.h"
+#include "TSession.h"
+
+#include <exception>
+#include <string>
+
+// The table layer's cause in the program's words; any other failure's text.
+inline std::string DatabaseCause(const std::exception& e) {
+    const std::string text = e.what();
+    const auto* error = dynamic_cast<const EDatabaseError*>(&e);
+    if (!error)
+        return text;
+    for (const std::string& context : {std::string("Consulta: "), error->Table() + ": "})
+        if (context.size() > 2 && text.compare(0, context.size(), context) == 0)
+            return text.substr(context.size());
+    return text;
+}
+
+// "<step> en la base de datos de la empresa <file>: <cause>", e.g. "No se pudo guardar el concepto
+// de la factura en la base de datos de la empresa /…/db/ZLQ.sqlite: el disco está lleno".
+inline std::string CompanyDatabaseFailure(const std::string& step, const TSession& session,
+                                          const std::exception& e) {
+    return step + " en la base de datos de la empresa " + session.DatabasePath() + ": " + DatabaseCause(e);
+}
