@@ -167,16 +167,8 @@ void TCatalogoConceptos::Guarda(const std::string& descripcion, const std::strin
 
 void TCatalogoConceptos::GuardaDe(const std::string& documento, const std::string& descripcion,
                                   const std::string& precio) {
-    try {
-        Guarda(descripcion, precio);
-    } catch (const EDatabaseError& e) {
-        // The table layer's words ("dbconcept: ...") name no step a user knows; callers still meet a
-        // failure of the database.
-        throw EDatabaseError(
-            CompanyDatabaseFailure("No se pudo guardar el concepto de " + documento, m_session, e) +
-                ". No se agregó el concepto.",
-            e.Table(), e.Field());
-    }
+    InCompanyDatabase("No se pudo guardar el concepto de " + documento, m_session,
+                      ". No se agregó el concepto.", [&] { Guarda(descripcion, precio); });
 }
 
 TLoteCatalogo::TLoteCatalogo(TSession* session) : m_session(session) {
@@ -201,17 +193,21 @@ void TLoteCatalogo::Escribe() {
     std::vector<std::pair<std::string, std::string>> pendientes;
     pendientes.swap(m_pendientes);
     const bool propia = !m_session->InTransaction();
-    if (propia)
-        m_session->StartTransaction();
-    try {
-        CatalogoEnMemoria catalogo(*m_session);
-        for (const auto& [descripcion, precio] : pendientes)
-            catalogo.Guarda(descripcion, precio);
+    InCompanyDatabase("No se pudieron guardar en el catálogo los conceptos importados", *m_session, ".", [&] {
         if (propia)
-            m_session->Commit();
-    } catch (...) {
-        if (propia)
-            m_session->Rollback();
-        throw;
-    }
+            m_session->StartTransaction();
+        try {
+            CatalogoEnMemoria catalogo(*m_session);
+            for (const auto& [descripcion, precio] : pendientes)
+                catalogo.Guarda(descripcion, precio);
+            if (propia)
+                m_session->Commit();
+        } catch (...) {
+            // A commit the disk refused has ended the transaction already: the refusal is what is
+            // reported, not a rollback of nothing.
+            if (propia && m_session->InTransaction())
+                m_session->Rollback();
+            throw;
+        }
+    });
 }

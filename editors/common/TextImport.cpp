@@ -1,6 +1,7 @@
 #include "TextImport.h"
 
 #include "CatalogoClientes.h"
+#include "DatabaseCause.h"
 #include "DialogService.h"
 #include "EditorRules.h"
 #include "ExceptionLog.h"
@@ -228,7 +229,8 @@ void RegisterImportedClient(const std::string& line, const std::string& separato
     const std::string titulo = TituloEditor(" Importar Facturas");
     if (!invalido) {
         if (Data)
-            TCatalogoClientes(*Data->QNTDB).Guarda(c);
+            InCompanyDatabase("No se pudo registrar el cliente " + c.rfc + " del archivo importado",
+                              *Data->QNTDB, ".", [&] { TCatalogoClientes(*Data->QNTDB).Guarda(c); });
         if (!SilentMode)
             Dialogs().MessageBox(titulo, "Usuario registrado", MsgIcon::Information, MsgButtons::Ok);
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // A failure of a database in the words of a message that names its own step: the cause without the
 // context the table layer put before it ("Consulta: ", the table's name), and the sentence that says
-// what could not be done in which company database.
+// what could not be done in which company database. A write of a window goes through
+// InCompanyDatabase, so that no message shows the table layer's own words.
 
 #include "EDatabaseError.h"
 #include "TSession.h"
@@ -26,4 +27,16 @@ inline std::string DatabaseCause(const std::exception& e) {
 inline std::string CompanyDatabaseFailure(const std::string& step, const TSession& session,
                                           const std::exception& e) {
     return step + " en la base de datos de la empresa " + session.DatabasePath() + ": " + DatabaseCause(e);
+}
+
+// Runs `write`; a failure of the table layer comes out as one that says what could not be done
+// (`step`), in which company database and why, followed by `then` (". No se agregó el concepto.").
+template <class Write>
+void InCompanyDatabase(const std::string& step, const TSession& session, const std::string& then,
+                       Write&& write) {
+    try {
+        write();
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(CompanyDatabaseFailure(step, session, e) + then, e.Table(), e.Field());
+    }
 }

@@ -19,8 +19,7 @@ protected:
 };
 
 // Fills the entry row of either window and clicks "Agregar" as the window system delivers it.
-template <class Window>
-bool AgregaEnVentana(Window* f, const std::string& descripcion) {
+template <class Window> bool AgregaEnVentana(Window* f, const std::string& descripcion) {
     f->Edit13->SetText(descripcion);
     f->Edit12->SetText("2");
     f->Edit14->SetText("10.50");

@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "EDatabaseError.h"
 #include "Format.h"
+#include "FullDisk.h"
 #include "TextImport.h"
 
 #include <gtest/gtest.h>
@@ -343,4 +344,64 @@ TEST_F(Importa, TheTotalsAreThoseOfTheWholeTableAlsoWhenAConceptFails) {
     Unit39::RecalculateTotals(f->StringGrid1, Unit39::ConceptCount);
     EXPECT_EQ(ventana(), parcial);
     EXPECT_FALSE(Unit39::DeferTotals);
+}
+
+namespace {
+
+// The company's program folder on a small file system of its own, which the case fills.
+class ImportaSinEspacio : public Importa {
+protected:
+    FullDisk disk{home.Path(), "64m"};
+};
+
+} // namespace
+
+// An import on a full disk says what it could not save in the company database: the new client, or
+// the catalogue rows of the concepts, which are in the window all the same.
+TEST_F(ImportaSinEspacio, AFullDiskNamesWhatTheImportCouldNotSave) {
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    struct Case {
+        const char* what;
+        bool knownClient;
+        std::string says;
+        int concepts; // in the window
+    };
+    const std::string database = home.File("db/ZLQ.sqlite");
+    const Case cases[] = {
+        {"a new client", false,
+         "No se pudo registrar el cliente FGOL800101AB1 del archivo importado en la base de datos de la "
+         "empresa " +
+             database + ": el disco está lleno.",
+         0},
+        {"the concepts' catalogue rows", true,
+         "No se pudieron guardar en el catálogo los conceptos importados en la base de datos de la empresa " +
+             database + ": el disco está lleno.",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.knownClient)
+            Cliente("GOLFO SA", "FGOL800101AB1");
+        TForm39* f = AbreCarta();
+        const std::string ruta =
+            Archivo(std::string("lleno") + (c.knownClient ? "1" : "0") + ".txt",
+                    {kReceptor, kEncabezado, Concepto("FLETE LLENO"), Concepto("CASETAS LLENO")});
+        const int before = Conceptos();
+        disk.Fill();
+        std::string said;
+        try {
+            Importar(f, ruta);
+        } catch (const EDatabaseError& e) {
+            said = e.what();
+        }
+        disk.Free();
+        EXPECT_EQ(said, c.says);
+        EXPECT_EQ(Unit39::ConceptCount, c.concepts);
+        EXPECT_EQ(Conceptos(), before);
+        f->Free();
+        Form39 = nullptr;
+        Unit39::ConceptTable.Clear();
+        Unit39::ConceptCount = 0;
+    }
 }
