@@ -280,10 +280,13 @@ void TForm18::FormCreate(TObject*) {
         // The message alone, over an empty list, reads as companies gone: the window says why the list
         // is empty, and only "Salir" is left.
         WriteCause("Form18.FormCreate");
-        Application->ShowException(e.what());
+        if (Application)
+            Application->ShowException(e.what());
+        std::string causa = e.what();
+        if (!causa.empty() && causa.back() != '.')
+            causa += '.';
         MuestraEstado(
-            "La lista de empresas está vacía porque no se pudo leer; no se borró ninguna empresa. " +
-            std::string(e.what()) + ".");
+            "La lista de empresas está vacía porque no se pudo leer; no se borró ninguna empresa. " + causa);
         BitBtn1->SetEnabled(false);
     }
 }
