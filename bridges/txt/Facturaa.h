@@ -35,6 +35,8 @@ struct TTomaVenta {
     // The seal of the document tied (ClaimDocument.h): its folio alone does not name it. Empty in a
     // claim of an earlier version.
     std::string sello;
+    // The service refused that document and its folio went back (ClaimDocument.h).
+    bool rechazada = false;
 };
 
 class TFacturaa {
@@ -45,7 +47,7 @@ public:
     // claims, when they are missing. An older table without the key gets it; a sale it holds twice
     // keeps one row.
     void CreaSiFalta();
-    // Gives a claims table of an earlier version its owner and seal columns; nothing when the table
+    // Gives a claims table of an earlier version its owner, seal and refusal columns; nothing when the table
     // is missing or has them. Every reader of the claims calls it first. Throws EDatabaseError.
     void AgregaColumnas();
     // True when the sale id is stored (issued, or taken by a bridge now). Throws EDatabaseError.
@@ -67,6 +69,10 @@ public:
     void Liga(const std::string& idVenta, const std::string& serie, int folio, const std::string& sello = {});
     // The invoice of the claimed sale was issued.
     void Emitida(const std::string& idVenta);
+    // What became of the document `serie` `folio` of seal `sello` that a claim is tied to: recorded
+    // (the claim says issued) or refused, its folio handed back. Inside the journal's transaction
+    // that records it or hands it back (IssueJournal::RegisterOutcomeStep); nothing without a claim.
+    void Desenlace(const std::string& serie, int folio, const std::string& sello, bool registrada);
     // The sales of the company whose open claims say issued or are tied to a document.
     std::vector<std::pair<std::string, TTomaVenta>> Ligadas(const std::string& empresa);
     // The file of the issued sale is put away: the claim closes, the sale's row stays.
