@@ -5,8 +5,9 @@
 // A sale is taken before its invoice is issued, never after: its row goes into Facturaa (unique on
 // idventa, so of two bridges that take one sale at once only one gets it) together with an open
 // claim in FacturaaTomas that names the bridge and the file. Before the stamping call the claim is
-// tied to the document (its serie, folio and seal); once the invoice is issued the claim is marked so; it is
-// closed when the file is put away. A run that ended without a stamp lets the sale go (both rows),
+// tied to the document (its serie, folio and seal); the transaction that records the invoice marks
+// the claim issued (one that hands its folio back on a refusal marks it refused); it is closed when
+// the file is put away. A run that ended without a stamp lets the sale go (both rows),
 // so a corrected file issues it. A claim left open by a bridge that stopped is finished by the
 // next start of a bridge: issued, its file put away; tied to a document that was filed, the same;
 // otherwise let go and issued again, once.
