@@ -145,6 +145,7 @@ void RegisterBridgeKinds() {
         RegisterKind(kSaeSaleKind, RecordSaeSale);
         RegisterOutputs(kSaeSaleKind, SaeSaleOutputs);
         RegisterRecoveryStep("tomas del puente TXT", BridgeTXT::CierraTomasArchivadas);
+        RegisterOutcomeStep("tomas del puente TXT", BridgeTXT::DesenlaceDeToma);
         // The ODBC sale's print copy under its first name, and where the TXT bridge copies or moves
         // the files it took.
         for (const char* folder : {"xmlImpresion", "ignorados", "procesados", "repetidos", "excepciones"})

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -85,9 +86,68 @@ std::string Quoted(const std::string& companyKey, const char* base) {
     return QuoteIdent(companyKey + base);
 }
 
-// Hands the folio back when the entry is still the owner's; false when it is not.
+namespace {
+
+std::vector<std::pair<std::string, OutcomeStep>>& OutcomeSteps() {
+    static std::vector<std::pair<std::string, OutcomeStep>> steps;
+    return steps;
+}
+
+// The registered outcome steps, copied out of the guard: a step may touch the journal.
+std::vector<OutcomeStep> Outcomes() {
+    std::lock_guard<std::mutex> lock(Guard());
+    std::vector<OutcomeStep> steps;
+    for (const auto& [name, step] : OutcomeSteps())
+        steps.push_back(step);
+    return steps;
+}
+
+// The seal of the owner's entry sent to stamping, when outcome steps are there to hear of it.
+std::optional<std::string> StampingSeal(TSession& session, const std::string& key, const std::string& serie,
+                                        int folio, const std::string& owner,
+                                        const std::vector<OutcomeStep>& steps) {
+    if (steps.empty())
+        return std::nullopt;
+    TQuery q(session);
+    q.SQL.Add("select coalesce(solicitud, '') from " + EntryTable(key) +
+              " where serie = :serie and folio = :folio and dueno = :dueno and estado = :estado");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("dueno").SetAsString(owner);
+    q.ParamByName("estado").SetAsString(kStamping);
+    OpenGuard open(q);
+    if (q.Eof())
+        return std::nullopt;
+    return SealOf(q.Fields[0].AsString());
+}
+
+void TellOutcome(const std::vector<OutcomeStep>& steps, TSession& session, const std::string& serie,
+                 int folio, const std::optional<std::string>& seal, bool recorded) {
+    if (seal && !seal->empty())
+        for (const OutcomeStep& step : steps)
+            step(session, serie, folio, *seal, recorded);
+}
+
+} // namespace
+
+void RegisterOutcomeStep(const std::string& name, OutcomeStep step) {
+    std::lock_guard<std::mutex> lock(Guard());
+    for (auto& [known, registered] : OutcomeSteps())
+        if (known == name) {
+            registered = std::move(step);
+            return;
+        }
+    OutcomeSteps().emplace_back(name, std::move(step));
+}
+
+// Hands the folio back when the entry is still the owner's; false when it is not. An entry sent to
+// stamping is handed back only after the service refused it: its outcome steps hear so in the same
+// transaction.
 bool HandBack(TSession& session, const std::string& key, const std::string& serie, int folio,
               const std::string& owner) {
+    TransactionGuard transaction(session);
+    const std::vector<OutcomeStep> steps = Outcomes();
+    const std::optional<std::string> seal = StampingSeal(session, key, serie, folio, owner, steps);
     TQuery q(session);
     q.SQL.Add(
         "update " + EntryTable(key) +
@@ -101,7 +161,11 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
     q.ParamByName("dueno").SetAsString(owner);
     q.ParamByName("estado2").SetAsString(kHandedBack);
     q.ExecSQL();
-    return q.RowsAffected() == 1;
+    const bool handed = q.RowsAffected() == 1;
+    if (handed)
+        TellOutcome(steps, session, serie, folio, seal, false);
+    transaction.Commit();
+    return handed;
 }
 
 // The entry's row is touched only while `owner` holds it in `state`: another recovery that took it
@@ -123,9 +187,13 @@ int OnOwnedEntry(TSession& session, const std::string& action, const std::string
 
 bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
                const std::string& owner) {
-    return OnOwnedEntry(session, "update " + EntryTable(key) + " set estado = :registrado", serie, folio,
-                        owner, kStamping,
-                        [](TQuery& q) { q.ParamByName("registrado").SetAsString(kRecorded); }) == 1;
+    const std::vector<OutcomeStep> steps = Outcomes();
+    const std::optional<std::string> seal = StampingSeal(session, key, serie, folio, owner, steps);
+    if (OnOwnedEntry(session, "update " + EntryTable(key) + " set estado = :registrado", serie, folio, owner,
+                     kStamping, [](TQuery& q) { q.ParamByName("registrado").SetAsString(kRecorded); }) != 1)
+        return false;
+    TellOutcome(steps, session, serie, folio, seal, true);
+    return true;
 }
 
 std::vector<std::chrono::milliseconds>& StampPatience() {

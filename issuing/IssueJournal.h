@@ -229,6 +229,14 @@ void ReleaseEntry(TSession& session, const std::string& companyKey, const std::s
 // Closes this program's recorded entry of the serie and folio once its outputs are made.
 void CloseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
 
+// What a caller that tied itself to a document as its entry opened (Open's `withEntry`) keeps of
+// that document's fate: `step` runs inside the transaction that marks the entry recorded, by its road
+// or by a recovery (`recorded`), or that hands its folio back after the service refused it, with the
+// seal of its sealed text. Its failure fails that transaction.
+using OutcomeStep = std::function<void(TSession& session, const std::string& serie, int folio,
+                                       const std::string& seal, bool recorded)>;
+void RegisterOutcomeStep(const std::string& name, OutcomeStep step);
+
 // Writes the records of a recovered document of the plan's kind (inside the caller's transaction);
 // the run holds the serie, folio, UUID and document key.
 using RecordFn = std::function<void(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company)>;

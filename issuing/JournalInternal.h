@@ -73,8 +73,8 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
 int OnOwnedEntry(TSession& session, const std::string& action, const std::string& serie, int folio,
                  const std::string& owner, const std::string& state,
                  const std::function<void(TQuery&)>& bind = {});
-// Marks the owner's stamping entry recorded; false when it is no longer open under that owner
-// (another recovery finished it).
+// Marks the owner's stamping entry recorded, and tells its outcome steps (RegisterOutcomeStep);
+// false when it is no longer open under that owner (another recovery finished it).
 bool TakeEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
                const std::string& owner);
 

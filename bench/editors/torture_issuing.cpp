@@ -16,7 +16,7 @@
 //
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
 //                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS]
-//                   [--no-outputs] [--refused-later]
+//                   [--no-outputs] [--refused-later] [--filed-gone]
 //
 // With --hold-ledger the parent holds the stamping service's ledger for MS milliseconds in each
 // round while the children issue, as another program would: documents wait for it, and those whose
@@ -48,6 +48,10 @@
 // recovery child) asks again with the service's clock past the document's 72 hours, so the service
 // refuses it and its folio goes back; the invoice road takes that folio for a document of its own
 // (`other_road=`); then the bridges go on. The sale must end invoiced by a document of its own.
+//
+// --filed-gone (TXT road) first runs a sale whose bridge is killed once its invoice was stamped,
+// filed and recorded, before its file moved on; its filed document is moved away while the next
+// bridge runs and put back after it. The sale must end invoiced once, by that document.
 
 #include "BridgeConnection.h"
 #include "BridgeJournalKinds.h"
@@ -138,18 +142,19 @@ struct Options {
     std::string road = "invoice";
     bool outputs = true;
     // Child modes.
-    std::string child; // "issue", "recover"
+    std::string child; // "issue", "recover"; "issue-killed" (TXT road): killed after its first invoice
     int docs = 0;
     int group = 8;      // the TXT road's bridges killed as one process group each round
     int holdLedger = 0; // ms the service's ledger is held by another program in each round
     bool refusedLater = false;
+    bool filedGone = false;
 };
 
 [[noreturn]] void Usage() {
     std::cerr
         << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
            "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs] "
-           "[--refused-later]\n";
+           "[--refused-later] [--filed-gone]\n";
     std::exit(2);
 }
 
@@ -159,7 +164,7 @@ Options Parse(int argc, char** argv) {
         unattended::Arguments(argc, argv,
                               {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs",
                                "--group", "--hold-ledger"},
-                              Usage, {"--no-outputs", "--refused-later"});
+                              Usage, {"--no-outputs", "--refused-later", "--filed-gone"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };
@@ -176,9 +181,10 @@ Options Parse(int argc, char** argv) {
     o.holdLedger = number("--hold-ledger", o.holdLedger);
     o.outputs = !a.count("--no-outputs");
     o.refusedLater = a.count("--refused-later") != 0;
+    o.filedGone = a.count("--filed-gone") != 0;
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
     if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road) ||
-        (o.refusedLater && o.road != "txt"))
+        ((o.refusedLater || o.filedGone) && o.road != "txt"))
         Usage();
     o.folder = fs::absolute(o.folder).lexically_normal().string();
     return o;
@@ -291,6 +297,15 @@ int IssueChild(const Options& o) {
 // A TXT bridge as the program runs it unattended, with the program's invoice editor on the open
 // company: cycles over the drop folder until it and the bridge's work folder are empty. Each
 // cycle first finishes what stopped bridges and programs left.
+// The program's invoice editor, killed once its road is over (the child "issue-killed").
+class EditorKilledAfterIssue : public BridgeTXT::TEditorFactura {
+public:
+    void Genera() override {
+        TEditorFactura::Genera();
+        ::raise(SIGKILL);
+    }
+};
+
 int TxtChild(const Options& o) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ChildWorld world(o);
@@ -312,7 +327,9 @@ int TxtChild(const Options& o) {
     Application->CreateForm(description);
     IssueRoadOutput = o.outputs;
 
-    BridgeTXT::TEditorFactura editor;
+    BridgeTXT::TEditorFactura plain;
+    EditorKilledAfterIssue killed;
+    BridgeTXT::TEditorFactura& editor = o.child == "issue-killed" ? killed : plain;
     const std::string drop = o.folder + "/entrada";
     BridgeTXT::TTrabajoTXT work(drop, o.folder);
     BridgeTXT::TCicloTXT cycle(editor, session, work);
@@ -922,14 +939,38 @@ void RefusedLater(const Options& o) {
     ++g_otherRoad;
 }
 
+// --filed-gone: see the top of this file.
+void FiledGone(const Options& o) {
+    Drop(o, 1);
+    const int status = Wait(Spawn(o, "issue-killed", 0));
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        std::cerr << "filed-gone: the bridge was not killed after its invoice\n";
+    const fs::path filed = fs::path(o.folder) / "xmlexped" / kKey;
+    const fs::path away = fs::path(o.folder) / "xmlexped-aparte";
+    std::error_code ec;
+    fs::rename(filed, away, ec);
+    if (ec)
+        std::cerr << "filed-gone: the filed documents could not be moved away: " << ec.message() << "\n";
+    if (Wait(Spawn(o, "issue", 0)) != 0)
+        std::cerr << "filed-gone: the next bridge stopped\n";
+    // Put back beside whatever the next bridge filed; a name it filed again is the same document.
+    fs::create_directories(filed, ec);
+    for (const fs::path& file : FilesBelow(away))
+        if (!fs::exists(filed / file.filename(), ec))
+            fs::rename(file, filed / file.filename(), ec);
+    fs::remove_all(away, ec);
+}
+
 int Parent(const Options& o) {
     Setup(o);
-    if (o.rounds == 0 && !o.refusedLater)
+    if (o.rounds == 0 && !o.refusedLater && !o.filedGone)
         return 0;
     std::mt19937 random(o.seed);
     const bool txt = o.road == "txt";
     if (o.refusedLater)
         RefusedLater(o);
+    if (o.filedGone)
+        FiledGone(o);
     for (int round = 0; round < o.rounds; ++round) {
         // A child killed at a random moment of its run.
         if (txt)
@@ -1042,6 +1083,8 @@ int main(int argc, char** argv) {
     try {
         if (o.child == "issue")
             return o.road == "txt" ? TxtChild(o) : IssueChild(o);
+        if (o.child == "issue-killed" && o.road == "txt")
+            return TxtChild(o);
         if (o.child == "recover")
             return RecoverChild(o);
         return Parent(o);

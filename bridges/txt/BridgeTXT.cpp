@@ -317,4 +317,9 @@ void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery
         });
 }
 
+void DesenlaceDeToma(TSession& session, const std::string& serie, int folio, const std::string& sello,
+                     bool registrada) {
+    TFacturaa(session).Desenlace(serie, folio, sello, registrada);
+}
+
 } // namespace BridgeTXT

@@ -88,6 +88,10 @@ std::string RecuperaDiario();
 // The recovery's step for the TXT bridge: closes the claims whose invoice is filed (ClaimsRecovery.h),
 // over the work folders of the program folder and of the company's drop folder.
 void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery& recovery);
+// The journal's outcome step for the TXT bridge: the claim tied to a document recorded or refused says
+// so (TFacturaa::Desenlace).
+void DesenlaceDeToma(TSession& session, const std::string& serie, int folio, const std::string& sello,
+                     bool registrada);
 // Writes the folder and the two alerts to the section TXT of the company's advanced settings.
 void SaveSettings();
 } // namespace BridgeTXT

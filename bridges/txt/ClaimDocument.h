@@ -2,7 +2,10 @@
 // The document a claim on a drop-file sale asked for. A folio is no document: the service may refuse
 // the one a claim asked for, its folio goes back and another road's document takes it. So a claim
 // tied to its document keeps that document's seal, written in the same transaction as the stamp
-// journal's entry, and only a stamped document with that seal finishes its sale.
+// journal's entry, and only a stamped document with that seal finishes its sale. The transaction that
+// records that document marks the claim issued, and the one that hands its folio back on a refusal
+// marks it refused (TFacturaa::Desenlace): the company's records finish the sale even once the
+// entry is closed and the stamped file is gone.
 
 #include <cstdint>
 #include <string>

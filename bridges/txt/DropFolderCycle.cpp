@@ -353,13 +353,18 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
         Anota("¡No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
         return Paso::Fallido;
     }
-    if (!toma.sello.empty()) {
-        // A claim tied to a document was sent to stamping: the service refused it (the log may end
-        // saying that it may be stamped, when it was asked again later), and the folio went back,
-        // perhaps to another document by now.
+    if (toma.rechazada) {
+        // The journal handed the folio back on the service's refusal (the log may end saying that it
+        // may be stamped, when it was asked again later); it may be another document's by now.
         Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" + m_idVenta +
                   "\" no quedó timbrada: el servicio de timbrado la rechazó y su folio se devolvió. "
                   "La venta se factura ahora.",
+              fileName);
+    } else if (!toma.sello.empty()) {
+        // A claim of an earlier version, which kept no refusal: only what is missing is known.
+        Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" + m_idVenta +
+                  "\" no se encontró timbrada: el diario de timbrado no la tiene abierta ni registrada y "
+                  "no hay archivo timbrado de ella. La venta se factura ahora.",
               fileName);
     } else if (!m_trabajo.EnEspera(fileName)) {
         // A sale that waited for an earlier document is this bridge's own, said when it began to wait.
@@ -498,7 +503,7 @@ int TCicloTXT::Entrega(const std::string& fileName) {
             // A failure after the claim was tied may have come after the stamp.
             const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
             if (!fallo.empty() && toma && !toma->serie.empty()) {
-                const EstadoDocumento estado = EstadoDe(*toma);
+                const EstadoDocumento estado = toma->emitida ? EstadoDocumento::Archivado : EstadoDe(*toma);
                 if (estado == EstadoDocumento::EnCurso) {
                     Anota(fallo, fileName);
                     m_motivo = MensajeTimbreIncierto(fileName, toma->serie + std::to_string(toma->folio),

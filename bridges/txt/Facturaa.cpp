@@ -31,7 +31,8 @@ int EjecutaVenta(TSession& session, const std::string& sql, const std::string& i
 
 // The columns TomaDe reads, in its order.
 constexpr const char* kColumnasToma =
-    "empresa, duenio, archivo, serie, folio, emitida, coalesce(propietario, ''), coalesce(sello, '')";
+    "empresa, duenio, archivo, serie, folio, emitida, coalesce(propietario, ''), coalesce(sello, ''), "
+    "coalesce(rechazada, 0)";
 
 // The claim of the row's columns kColumnasToma, from `first` on.
 TTomaVenta TomaDe(TQuery& q, int first) {
@@ -44,6 +45,7 @@ TTomaVenta TomaDe(TQuery& q, int first) {
     t.emitida = q.Fields[first + 5].AsBoolean();
     t.propietario = q.Fields[first + 6].AsString();
     t.sello = q.Fields[first + 7].AsString();
+    t.rechazada = q.Fields[first + 8].AsInteger() != 0;
     return t;
 }
 
@@ -88,6 +90,7 @@ void TFacturaa::AgregaColumnas() {
         return;
     for (const char* columna : {"propietario", "sello"})
         AddMissingColumn(m_session, kTomas, columna, "text");
+    AddMissingColumn(m_session, kTomas, "rechazada", "integer");
 }
 
 bool TFacturaa::Conoce(const std::string& idVenta) {
@@ -160,6 +163,19 @@ void TFacturaa::Liga(const std::string& idVenta, const std::string& serie, int f
 
 void TFacturaa::Emitida(const std::string& idVenta) {
     EjecutaVenta(m_session, "update FacturaaTomas set emitida = 1 where idventa = :idventa", idVenta);
+}
+
+void TFacturaa::Desenlace(const std::string& serie, int folio, const std::string& sello, bool registrada) {
+    if (sello.empty() || !m_session.TableExists(kTomas))
+        return;
+    AgregaColumnas();
+    TQuery q(m_session);
+    q.SQL.Add(std::string("update FacturaaTomas set ") + (registrada ? "emitida" : "rechazada") +
+              " = 1 where serie = :serie and folio = :folio and sello = :sello");
+    q.ParamByName("serie").SetAsString(serie);
+    q.ParamByName("folio").SetAsInteger(folio);
+    q.ParamByName("sello").SetAsString(sello);
+    q.ExecSQL();
 }
 
 std::vector<std::pair<std::string, TTomaVenta>> TFacturaa::Ligadas(const std::string& empresa) {

@@ -5,8 +5,9 @@
 // A sale is taken before its invoice is issued, never after: its row goes into Facturaa (unique on
 // idventa, so of two bridges that take one sale at once only one gets it) together with an open
 // claim in FacturaaTomas that names the bridge and the file. Before the stamping call the claim is
-// tied to the document (its serie, folio and seal); once the invoice is issued the claim is marked so; it is
-// closed when the file is put away. A run that ended without a stamp lets the sale go (both rows),
+// tied to the document (its serie, folio and seal); the transaction that records the invoice marks
+// the claim issued (one that hands its folio back on a refusal marks it refused); it is closed when
+// the file is put away. A run that ended without a stamp lets the sale go (both rows),
 // so a corrected file issues it. A claim left open by a bridge that stopped is finished by the
 // next start of a bridge: issued, its file put away; tied to a document that was filed, the same;
 // otherwise let go and issued again, once.
@@ -35,6 +36,8 @@ struct TTomaVenta {
     // The seal of the document tied (ClaimDocument.h): its folio alone does not name it. Empty in a
     // claim of an earlier version.
     std::string sello;
+    // The service refused that document and its folio went back (ClaimDocument.h).
+    bool rechazada = false;
 };
 
 class TFacturaa {
@@ -45,7 +48,7 @@ public:
     // claims, when they are missing. An older table without the key gets it; a sale it holds twice
     // keeps one row.
     void CreaSiFalta();
-    // Gives a claims table of an earlier version its owner and seal columns; nothing when the table
+    // Gives a claims table of an earlier version its owner, seal and refusal columns; nothing when the table
     // is missing or has them. Every reader of the claims calls it first. Throws EDatabaseError.
     void AgregaColumnas();
     // True when the sale id is stored (issued, or taken by a bridge now). Throws EDatabaseError.
@@ -67,6 +70,10 @@ public:
     void Liga(const std::string& idVenta, const std::string& serie, int folio, const std::string& sello = {});
     // The invoice of the claimed sale was issued.
     void Emitida(const std::string& idVenta);
+    // What became of the document `serie` `folio` of seal `sello` that a claim is tied to: recorded
+    // (the claim says issued) or refused, its folio handed back. Inside the journal's transaction
+    // that records it or hands it back (IssueJournal::RegisterOutcomeStep); nothing without a claim.
+    void Desenlace(const std::string& serie, int folio, const std::string& sello, bool registrada);
     // The sales of the company whose open claims say issued or are tied to a document.
     std::vector<std::pair<std::string, TTomaVenta>> Ligadas(const std::string& empresa);
     // The file of the issued sale is put away: the claim closes, the sale's row stays.

@@ -646,6 +646,52 @@ TEST_F(CicloTXTTest, WhatAStoppedBridgeLeftIsFinishedOnce) {
     }
 }
 
+// Claims tied to documents whose stamped files are gone go by what the journal said of each, by
+// its seal: V1's document refused (its folio then V2's), V2's recorded, V3's without a word (a
+// claim of an earlier version). V2 is put away without a new document; V1 and V3 are invoiced
+// again, and only V1's log speaks of a refusal.
+TEST_F(CicloTXTTest, AClaimWhoseDocumentIsGoneGoesByWhatTheJournalSaidOfItsSeal) {
+    TFacturaa facturaa(session);
+    const struct {
+        const char* id;
+        int folio;
+        const char* sello;
+    } tomas[] = {{"V1", 1, "S1"}, {"V2", 1, "S2"}, {"V3", 7, "S3"}};
+    for (const auto& t : tomas) {
+        TTomaVenta toma;
+        toma.empresa = "AAA010101AAA";
+        toma.duenio = trabajo.Numero();
+        toma.propietario = trabajo.Duenio();
+        toma.archivo = std::string("GENERAR-") + t.id + ".txt";
+        ASSERT_TRUE(facturaa.Toma(t.id, toma));
+        facturaa.Liga(t.id, "A", t.folio, t.sello);
+        WriteTextFile(trabajo.Ruta(toma.archivo), std::string(t.id) + ";RECEPTOR;AAA010101AAA\r\n1;2\r\n");
+    }
+    facturaa.Desenlace("A", 1, "S1", false);
+    facturaa.Desenlace("A", 1, "S2", true);
+    // Another document's seal leaves a claim as it was.
+    facturaa.Desenlace("A", 7, "OTRO", true);
+    facturaa.Desenlace("A", 7, "OTRO", false);
+    ASSERT_FALSE(facturaa.Abierta("V3")->emitida);
+    ASSERT_FALSE(facturaa.Abierta("V3")->rechazada);
+
+    ciclo.iniciaCiclo();
+    EXPECT_EQ(Set(editor.generados.begin(), editor.generados.end()),
+              (Set{"GENERAR-V1.txt", "GENERAR-V3.txt"}));
+    EXPECT_EQ(En("procesados"), (Set{"GENERAR-V1.txt", "GENERAR-V2.txt", "GENERAR-V3.txt"}));
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0) << Tomas();
+    EXPECT_NE(Log("GENERAR-V1.txt")
+                  .find("La factura A1 de la venta \"V1\" no quedó timbrada: el servicio de timbrado la "
+                        "rechazó y su folio se devolvió. La venta se factura ahora."),
+              std::string::npos)
+        << Log("GENERAR-V1.txt");
+    EXPECT_EQ(Log("GENERAR-V2.txt"), "");
+    EXPECT_NE(Log("GENERAR-V3.txt").find("La factura A7 de la venta \"V3\" no se encontró timbrada"),
+              std::string::npos)
+        << Log("GENERAR-V3.txt");
+    EXPECT_EQ(Log("GENERAR-V3.txt").find("rechaz"), std::string::npos) << Log("GENERAR-V3.txt");
+}
+
 // A bridge stopped with a claimed sale; its file reached this bridge's work folder without its
 // claim, and a new bridge took the stopped one's work-folder number meanwhile. The claim is still
 // the stopped bridge's, whatever bridge holds that number now: the sale is issued once, never

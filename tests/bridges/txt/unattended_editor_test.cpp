@@ -673,7 +673,7 @@ public:
     }
     void Genera() override {
         TEditorFactura::Genera();
-        if (m_punto == "genera")
+        if (m_punto == "genera" || m_punto == "rechazada")
             ::raise(SIGKILL);
     }
 
@@ -748,6 +748,12 @@ TEST_F(UnattendedBridgeTest, ABridgeInAProcessOfItsOwn) {
                                  const std::string&, const std::u16string&) -> std::u16string {
             ::raise(SIGKILL);
             return {};
+        };
+    // The service refuses the document; the bridge is killed once its road is over (EditorQueMuere).
+    if (muerte && std::string(muerte) == "rechazada")
+        IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::u16string&) {
+            return bstr::FromUtf8("Error 501: no quedan timbres para la serie");
         };
     EditorQueMuere suyo(muerte ? muerte : "");
     const std::string entrada = folder + "/entrada";
@@ -830,5 +836,49 @@ TEST_F(TxtBridgeProcessesTest, AFileClaimedByAKilledBridgeIsIssuedOnceAfterTheRe
         if (punto == "enviar") {
             EXPECT_NE(Log("recuperacion.txt").find("- A3 con UUID "), std::string::npos);
         }
+    }
+}
+
+// A bridge killed once its sale's road was over and before its file moved on, the filed document
+// then gone (removed by hand, a disk restored from a copy): the next bridge goes by what the company
+// recorded. A document stamped and recorded finishes the sale, with no second stamp and no word of a
+// refusal; one the service refused lets the sale be invoiced once, and its log says so.
+TEST_F(TxtBridgeProcessesTest, AKilledBridgesSaleIsFinishedByWhatItsDocumentBecameWithItsFileGone) {
+    struct Caso {
+        const char* punto;
+        bool rechazo; // the service refused the document
+    };
+    for (const Caso& caso : {Caso{"genera", false}, Caso{"rechazada", true}}) {
+        SCOPED_TRACE(caso.punto);
+        const int antes = Timbres();
+        const int facturas = Facturadas();
+        const std::string name = std::string("GENERAR-") + caso.punto + ".txt";
+        Suelta(name, std::string("Z-") + caso.punto);
+        const int muerto = Espera(Arranca(caso.punto));
+        ASSERT_TRUE(WIFSIGNALED(muerto) && WTERMSIG(muerto) == SIGKILL) << muerto;
+        ASSERT_TRUE(EnTrabajo(name));
+        ASSERT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1);
+        std::error_code ec;
+        fs::remove_all(home.File(std::string("xmlexped/") + kClave), ec);
+        ASSERT_EQ(Archivados(), 0);
+
+        const int vivo = Espera(Arranca());
+        EXPECT_TRUE(WIFEXITED(vivo) && WEXITSTATUS(vivo) == 0) << vivo;
+        const std::string log = Log(name);
+        // The sale's one stamp: the recorded document's, or the next bridge's after the refusal.
+        EXPECT_EQ(Timbres(), antes + 1) << log;
+        // One report row for the sale's one document.
+        EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), antes + 1) << log;
+        EXPECT_EQ(Facturadas(), facturas + 1);
+        EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+        EXPECT_TRUE(fs::exists(home.File("procesados/" + name))) << log;
+        EXPECT_FALSE(EnTrabajo(name));
+        if (caso.rechazo)
+            EXPECT_NE(log.find("La factura A2 de la venta \"Z-rechazada\" no quedó timbrada: el servicio de "
+                               "timbrado la rechazó y su folio se devolvió. La venta se factura ahora."),
+                      std::string::npos)
+                << log;
+        else
+            EXPECT_EQ(log.find("rechaz"), std::string::npos) << log;
     }
 }
