@@ -187,10 +187,33 @@ TSum TaxSum(TXMLNode parent, const std::string& item, const std::string& amount,
     return sum;
 }
 
-// No tax `impuesto` is more than its rate of what it can fall on (`base`). Each concept's importe was
-// rounded on its own, so the tax may pass its rate by half a unit of its last written decimal per
-// concept (never less than half a cent). Several elements of the tax fall on parts of the same
-// concepts: their bases together are no more than the concepts'.
+// The most an element of a tax can be, at `rate` % of `base` over `concepts` concepts. The base as
+// written stands for any value within half a unit of its last decimal (never coarser than the
+// cent, as the importes are held to it), and a road may have charged the tax on that value before
+// it was rounded: the tax may be its rate of the highest value the base stands for, rounded up to
+// the decimals the tax is written with. Each concept's tax may also have been rounded on its own,
+// by half a unit of the tax's last decimal each (never less than half a cent), which the rounding
+// up covers for one of them.
+Amount MostTax(Amount rate, const TWrittenAmount& base, int concepts, const TWrittenAmount& tax) {
+    const Amount fraction = rate / 100;
+    const Amount value = std::max(base.Value(), 0.0L);
+    const Amount halfUnit = 0.5L * std::pow(10.0L, -std::min(tax.Decimals(), 2));
+    const int each = std::max(concepts, 1);
+    const Amount baseHalf = 0.5L * std::pow(10.0L, -std::max(base.Decimals(), 2));
+    const Amount scale = std::pow(10.0L, tax.Decimals());
+    const Amount highest = fraction * (value + baseHalf) + halfUnit * (each - 1);
+    // A hair below the unit keeps a product that is exactly on it from being pushed up by its
+    // binary form.
+    const Amount roundedUp = std::ceil(highest * scale - 1e-6L) / scale;
+    // A tax written with more decimals than the cent keeps its half cent per concept on the base as
+    // written, as before the base's own rounding was allowed.
+    return std::max(roundedUp, fraction * value + halfUnit * each);
+}
+
+// No tax `impuesto` is more than the most its rate of what it can fall on (`base`) can be.
+// Several elements of the tax fall on parts of the same concepts: their bases together are no
+// more than the concepts', each within what its own bound allows. A tax below its rate is not
+// refused: part of the concepts may be exempt or at another rate.
 void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& impuesto,
                   const TWrittenAmount& base, int concepts, TFaults& faults) {
     const std::string baseText = base.Text();
@@ -201,20 +224,21 @@ void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& 
         if (t.impuesto != impuesto)
             continue;
         ++elements;
-        const Amount unit = std::pow(10.0L, -std::min(t.importe.Decimals(), 2));
-        const Amount allowed = 0.5L * unit * std::max(concepts, 1) + 1e-9L;
-        const Amount most = t.tasa / 100 * std::max(base.Value(), 0.0L);
+        const Amount most = MostTax(t.tasa, base, concepts, t.importe);
+        // The bound is on the tax's own grid (or above it): a hair of its unit absorbs the binary form.
+        const Amount hair = 1e-6L * std::pow(10.0L, -t.importe.Decimals());
         TFigures tax(t.node, t.position, faults);
-        if (t.importe.Value() > most + allowed) {
-            tax.Exceeds("importe",
-                        "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" +
-                            baseText + ")",
-                        Written(most, std::max(t.importe.Decimals(), 2)));
+        if (t.importe.Value() > most + hair) {
+            tax.Exceeds(
+                "importe",
+                "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" + baseText + ")",
+                Written(t.tasa / 100 * std::max(base.Value(), 0.0L), std::max(t.importe.Decimals(), 2)));
             return;
         }
         if (t.tasa > 0) {
-            baseUsed += t.importe.Value() / (t.tasa / 100);
-            baseSlack += allowed / (t.tasa / 100);
+            const Amount fraction = t.tasa / 100;
+            baseUsed += t.importe.Value() / fraction;
+            baseSlack += std::max(most / fraction - std::max(base.Value(), 0.0L), 0.0L) + 1e-9L;
         }
     }
     // The bases of the elements, each its amount over its rate, within the concepts'.

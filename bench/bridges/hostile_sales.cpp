@@ -9,8 +9,10 @@
 // transferred - local withheld), each sum exact from the parts as written and compared at the
 // written figure's decimals (never finer than the cent), no IEPS above its rate of the concepts'
 // importes and no IVA above its rate of the concepts it falls on (importes less descuento plus
-// IEPS), half a cent per concept, and no amount negative. A SAE document must also carry its lines'
-// discount and write each IEPS rate as the lines were taxed at it.
+// IEPS): its rate of the highest value that base stands for, rounded up, plus half a cent per
+// further concept (half a cent per concept above the rate of the base as written when that is
+// more), and no amount negative. A SAE document must also carry its lines' discount and write each
+// IEPS rate as the lines were taxed at it.
 //
 //   bench_bridge_hostile --folder DIR [--odbc 520] [--sae 320] [--seed 48]
 //
@@ -205,10 +207,12 @@ std::vector<std::string> AddsUp(const std::string& xml) {
     const Micro descuento = f.Number(roots[0], "descuento", false);
     const Micro total = f.Number(roots[0], "total", true);
     long long lines = 0;
+    int importeDecimals = 0;
     const auto concepts = Elements(xml, "cfdi:Concepto");
     for (const auto& c : concepts) {
         const long double product = f.Factor(c, "cantidad") * f.Factor(c, "valorUnitario");
         const Micro importe = f.Number(c, "importe", true);
+        importeDecimals = std::max(importeDecimals, importe.decimals);
         if (std::fabs((long double)importe.units / 1e6L - product) >
             0.5L * std::pow(10.0L, -std::max(importe.decimals, 2)) + 1e-9L)
             f.faults.push_back("importe " + MicroText(importe.units) + " no es cantidad x precio");
@@ -243,26 +247,39 @@ std::vector<std::string> AddsUp(const std::string& xml) {
     }
     f.Exact("total", total, parts);
     // No IEPS above its rate of the importes, no IVA above its rate of the importes less the discount
-    // plus the IEPS; half a cent per concept for the rounding of each.
+    // plus the IEPS. The base as written stands for up to half a unit of its last decimal (at least
+    // the cent) more, on which the tax may have been charged and rounded up; each further concept's
+    // tax was rounded on its own, half a cent each.
     long long ieps = 0;
+    int iepsDecimals = 0;
     for (const auto& t : Elements(xml, "cfdi:Traslado"))
-        if (t.count("impuesto") && t.at("impuesto") == "IEPS")
-            ieps += f.Number(t, "importe", true).units;
-    const auto capped = [&](const char* impuesto, long long baseUnits) {
-        const long double base = (long double)baseUnits / 1e6L;
+        if (t.count("impuesto") && t.at("impuesto") == "IEPS") {
+            const Micro amount = f.Number(t, "importe", true);
+            ieps += amount.units;
+            iepsDecimals = std::max(iepsDecimals, amount.decimals);
+        }
+    const auto capped = [&](const char* impuesto, long long baseUnits, int baseDecimals) {
+        const long double base = std::max((long double)baseUnits / 1e6L, 0.0L);
+        const long double n = (long double)std::max<size_t>(concepts.size(), 1);
+        const long double baseHalf = 0.5L * std::pow(10.0L, -std::max(baseDecimals, 2));
         for (const auto& t : Elements(xml, "cfdi:Traslado")) {
             if (!t.count("impuesto") || t.at("impuesto") != impuesto)
                 continue;
             const long double rate = (long double)f.Number(t, "tasa", true).units / 1e6L / 100;
-            const long double amount = (long double)f.Number(t, "importe", true).units / 1e6L;
-            if (amount > rate * std::max(base, 0.0L) + 0.005L * std::max<size_t>(concepts.size(), 1) + 1e-9L)
+            const Micro written = f.Number(t, "importe", true);
+            const long double amount = (long double)written.units / 1e6L;
+            const long double scale = std::pow(10.0L, written.decimals);
+            const long double roundedUp =
+                std::ceil((rate * (base + baseHalf) + 0.005L * (n - 1)) * scale - 1e-6L) / scale;
+            if (amount > std::max(roundedUp, rate * base + 0.005L * n) + 1e-9L)
                 f.faults.push_back(std::string(impuesto) + " " +
                                    MicroText(f.Number(t, "importe", true).units) + " > " + t.at("tasa") +
                                    " % de " + MicroText(baseUnits));
         }
     };
-    capped("IEPS", lines);
-    capped("IVA", lines - descuento.units + ieps);
+    capped("IEPS", lines, importeDecimals);
+    capped("IVA", lines - descuento.units + ieps,
+           std::max({importeDecimals, descuento.decimals, iepsDecimals}));
     return f.faults;
 }
 

@@ -187,7 +187,8 @@ SaeOutcome TSaeRoad::Run(const TSaeSnapshot& given) {
     const IssueValidation::TDocumentCheck check =
         IssueValidation::CheckForIssue(m_company.programFolder, issue.cfdiText, {}, RecordedColumns(snap));
     if (!check.valid) {
-        Dialogs().MessageBox(Title(IssueValidation::kCheckTitle), check.message, MsgIcon::Warning,
+        Dialogs().MessageBox(Title(IssueValidation::kCheckTitle),
+                             BridgeSale::NamingSale(snap.docKey, check.message), MsgIcon::Warning,
                              MsgButtons::Ok);
         return outcome;
     }

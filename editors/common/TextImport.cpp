@@ -91,7 +91,11 @@ std::string LeftOutConceptReason(const std::string& line, bool sixDecimals) {
 }
 
 std::string MissingConceptDescription(const std::string& line) {
-    return NthField(line, ";", 2).empty() ? "no tiene descripción" : std::string();
+    return IsBlankDescription(NthField(line, ";", 2)) ? "no tiene descripción" : std::string();
+}
+
+bool IsBlankDescription(const std::string& description) {
+    return Trim(description).empty();
 }
 
 std::string LeftOutConceptBox(const std::string& documento, const std::string& reason, int line) {

@@ -10,6 +10,7 @@
 #include "Format.h"
 #include "IEPSG.h"
 #include "SmallDialogs.h"
+#include "TextImport.h"
 #include "Unit9.h"
 
 namespace {
@@ -38,8 +39,8 @@ void TForm8::desbloqueaIEPSta() {
 }
 
 void TForm8::BitBtn1Click(TObject*) {
-    // 1
-    if (Edit13->Text().empty())
+    // 1: a description of blanks alone is none.
+    if (Unit8::IsBlankDescription(Edit13->Text()))
         return;
     // 2: the tobacco and alcohol percentage is registered once it is valid.
     if (iepsm->Checked()) {

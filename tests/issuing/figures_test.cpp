@@ -236,10 +236,41 @@ std::vector<FigureCase> Cases() {
          Document("subTotal=\"20.00\" total=\"23.21\"",
                   Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00"), Iva("3.21", "3.21")),
          {}},
-        {"a cent beyond the rate of one concept",
+        // 16 % of 20.005, the most 20.00 stands for, is 3.2008: 3.21 rounded up.
+        {"the rate of the highest value the base stands for, rounded up",
          Document("subTotal=\"20.00\" total=\"23.21\"", Concept("1", "20.00", "20.00"), Iva("3.21", "3.21")),
-         {"El importe del traslado (3.21) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
+         {}},
+        {"a cent beyond the rate of one concept",
+         Document("subTotal=\"20.00\" total=\"23.22\"", Concept("1", "20.00", "20.00"), Iva("3.22", "3.22")),
+         {"El importe del traslado (3.22) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
           "(3.20)."}},
+        {"a cent beyond the rounding of two concepts",
+         Document("subTotal=\"20.00\" total=\"23.22\"",
+                  Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00"), Iva("3.22", "3.22")),
+         {"El importe del traslado (3.22) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
+          "(3.20)."}},
+        // 2 x 12.345 at 50 %: the IVA charged on the net 12.345 before it was written 12.34.
+        {"IVA on the net before its discount was rounded",
+         Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" total=\"14.32\"",
+                  Concept("2", "12.345", "24.69"), Iva("1.98", "1.98")),
+         {}},
+        {"a cent beyond the IVA of the net before it was rounded",
+         Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" total=\"14.33\"",
+                  Concept("2", "12.345", "24.69"), Iva("1.99", "1.99")),
+         {"El importe del traslado (1.99) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
+          "(1.97)."}},
+        // Beyond its rate of the highest net (1.975200), within half a cent of its rate of the net.
+        {"IVA of six decimals keeps its half cent",
+         Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
+                  "total=\"14.319400\"",
+                  Concept("2", "12.345", "24.69"), Iva("1.979400", "1.979400")),
+         {}},
+        {"IVA of six decimals beyond its half cent",
+         Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
+                  "total=\"14.319401\"",
+                  Concept("2", "12.345", "24.69"), Iva("1.979401", "1.979401")),
+         {"El importe del traslado (1.979401) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
+          "(1.974400)."}},
         {"IVA on what the discount leaves",
          Document("subTotal=\"100.00\" descuento=\"10.00\" motivoDescuento=\"PRONTO PAGO\" total=\"106.00\"",
                   Concept("2", "50.00", "100.00"), Iva("16.00", "16.00")),
@@ -268,10 +299,15 @@ std::vector<FigureCase> Cases() {
                   Concept("1", "15.00", "15.00") + Concept("1", "15.00", "15.00"),
                   Transfers("1.00", {{"IEPS", "3.3333", "1.00"}})),
          {}},
-        {"IEPS a cent beyond its odd rate of one concept",
+        // 3.3333 % of 30.005 is 1.000157: 1.01 rounded up.
+        {"IEPS at an odd rate of the highest value one concept stands for",
          Document("subTotal=\"30.00\" total=\"31.01\"", Concept("1", "30.00", "30.00"),
                   Transfers("1.01", {{"IEPS", "3.3333", "1.01"}})),
-         {"El importe del traslado (1.01) es más que su tasa (3.3333 %) de los conceptos en que cae (30.00) "
+         {}},
+        {"IEPS a cent beyond its odd rate of one concept",
+         Document("subTotal=\"30.00\" total=\"31.02\"", Concept("1", "30.00", "30.00"),
+                  Transfers("1.02", {{"IEPS", "3.3333", "1.02"}})),
+         {"El importe del traslado (1.02) es más que su tasa (3.3333 %) de los conceptos en que cae (30.00) "
           "(1.00)."}},
         {"IEPS on the whole importe beside a discount, as the waybill charges it",
          Document("subTotal=\"100.00\" descuento=\"10.00\" motivoDescuento=\"PRONTO PAGO\" "

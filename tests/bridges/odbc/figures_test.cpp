@@ -477,3 +477,55 @@ TEST_F(BridgeFiguresTest, DocumentsThatDoNotAddUpOrFitTheirColumnsAreNeitherSeal
     EXPECT_EQ(road->Issued().folio, 1);
     EXPECT_EQ(Row("total", Table("cfd", 12, 2026)), "9999999999.99");
 }
+
+// 2 x 12.345 at 50 %: the sale charges its IVA on the net 12.345, which the document writes 12.34
+// once the discount is rounded. The tax may be 16 % of the highest net 12.34 stands for, rounded
+// up (1.98); a cent more is refused, naming the sale, and its folio handed back.
+TEST_F(BridgeFiguresTest, AnIvaUpToItsRateOfTheHighestNetTheDocumentStandsForIsStamped) {
+    struct Case {
+        const char* name;
+        std::string iva;
+        std::string total;
+        std::string refused; // empty: stamped
+    };
+    const std::vector<Case> cases = {
+        {"IVA of the net before it was rounded", "1.98", "14.32", ""},
+        {"a cent beyond it", "1.99", "14.33",
+         "Venta D-2: el importe del traslado (1.99) es más que su tasa (16.00 %) de los conceptos en que "
+         "cae (12.34) (1.97)."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "D-" + std::to_string(++n);
+        SaleHeader header{id};
+        header.subtotal = "24.69";
+        header.descuento = "12.35";
+        header.motivo = "PROMOCION";
+        header.trasladados = c.iva;
+        header.total = c.total;
+        sales->AddSale(header);
+        sales->AddLine(id, {"ART-1", "2", "PZA", "T-1", "TORNILLO", "12.345", "24.69"});
+        sales->AddTax(id, {"1", "IVA", "16.00", c.iva});
+        dialogs.ClearCalls();
+        const int stamps = int(roadtest::StampsGiven(home.File("Lib")));
+        const int folios = Count(Table("ctr_folios"));
+        if (c.refused.empty()) {
+            ASSERT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+            const std::string filed = ReadText(road->XmlPath());
+            for (const char* written : {" descuento=\"12.35\"", " total=\"14.32\"",
+                                        "<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"1.98\"/>"})
+                EXPECT_NE(filed.find(written), std::string::npos) << written << "\n" << filed;
+            EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps + 1);
+            continue;
+        }
+        EXPECT_EQ(Issue(id, "A->1", "ingreso", false), BridgeOutcome::Failed);
+        ASSERT_FALSE(Textos().empty());
+        EXPECT_EQ(Textos().back(), c.refused);
+        EXPECT_EQ(dialogs.Messages().back().caption, kFigures);
+        EXPECT_EQ(Count(Table("ctr_folios")), folios);
+        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps);
+        EXPECT_TRUE(SealedFiles().empty());
+    }
+    EXPECT_EQ(Count(Table("CFD_Reports")), 1);
+}

@@ -296,6 +296,7 @@ TEST_F(SaeFiguresTest, TheDocumentWritesWhatTheLinesGiveAndAddsUpFromItsOwnFigur
     }
 }
 
+// Each line of the document's checks names the sale, as the sale's own faults do.
 TEST_F(SaeFiguresTest, DocumentsWhoseRecordsDoNotFitTheirColumnsAreNeitherSealedNorStamped) {
     struct Case {
         const char* name;
@@ -312,9 +313,11 @@ TEST_F(SaeFiguresTest, DocumentsWhoseRecordsDoNotFitTheirColumnsAreNeitherSealed
              s.iva = 0;
              s.taxes = {{"IVA", "0", "0"}};
          },
-         "El total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 caracteres."},
+         "Venta F1: el total \"10000000000.00\" no cabe en la tabla de comprobantes del mes: admite 13 "
+         "caracteres."},
         {"sale key longer than the control table's", [](TSaeSnapshot& s) { s.docKey = "F1234567890123456"; },
-         "El dato clv_doc \"F1234567890123456\" no cabe en la tabla sae_ctr: admite 15 caracteres."},
+         "Venta F1234567890123456: el dato clv_doc \"F1234567890123456\" no cabe en la tabla sae_ctr: "
+         "admite 15 caracteres."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,4 +338,56 @@ TEST_F(SaeFiguresTest, DocumentsWhoseRecordsDoNotFitTheirColumnsAreNeitherSealed
     EXPECT_NE(ReadText(sae->LastIssue().xmlPath).find("<cfdi:Receptor rfc=\"BBB010101BB1\""),
               std::string::npos);
     EXPECT_EQ(Row("rfc_fac || ' ' || folio", Table("CFD_Reports")), "BBB010101BB1 1");
+}
+
+// 2 x 12.345 at 50 %: the lines charge their IVA on the net 12.345, which the document writes 12.34
+// once the discount is rounded. The tax may be 16 % of the highest net 12.34 stands for, rounded up
+// (1.98); a cent more is refused, naming the sale, and its folio handed back.
+TEST_F(SaeFiguresTest, AnIvaUpToItsRateOfTheHighestNetTheDocumentStandsForIsStamped) {
+    struct Case {
+        const char* name;
+        std::string linesIva; // the tax buffer's sum
+        double iva;
+        double total;
+        std::string refused; // empty: stamped
+    };
+    const std::vector<Case> cases = {
+        {"IVA of the net before it was rounded", "", 1.98, 14.32, ""},
+        {"a cent beyond it", "1.99", 1.99, 14.33,
+         "Venta D2: el importe del traslado (1.99) es más que su tasa (16 %) de los conceptos en que cae "
+         "(12.34) (1.97)."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSaeSnapshot sale = Sale();
+        sale.docKey = "D" + std::to_string(++n);
+        SetLine(sale, "PRECIO", "12.345");
+        SetLine(sale, "IMPORTE", "24.69");
+        sale.saleValues = {{"cve_doc", sale.docKey}, {"subtotal", "24.69"}, {"descuento", "12.345"}};
+        sale.taxRows = {{{"PRECIO", "24.69"}, {"DESCUENTO", "50"}, {"IEPS", "0"}, {"IVA", "16"}}};
+        sale.taxes = SaeSaleRules::TaxesByRate(sale.taxRows);
+        if (!c.linesIva.empty())
+            sale.taxes = {{"IEPS", "0", "0"}, {"IVA", "16", c.linesIva}};
+        sale.subtotal = 24.69;
+        sale.iva = c.iva;
+        sale.total = c.total;
+        dialogs.ClearCalls();
+        const std::string folios = Row("count(*)", Table("ctr_folios"));
+        if (c.refused.empty()) {
+            ASSERT_EQ(Issue(sale), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+            const std::string filed = ReadText(sae->LastIssue().xmlPath);
+            for (const char* written : {"descuento=\"12.35\"", "total=\"14.32\"",
+                                        "<cfdi:Traslado importe=\"1.98\" tasa=\"16\" impuesto=\"IVA\"/>"})
+                EXPECT_NE(filed.find(written), std::string::npos) << written << "\n" << filed;
+            Verify(sae->LastIssue());
+            continue;
+        }
+        EXPECT_EQ(Issue(sale), SaeOutcome::Failed);
+        ASSERT_FALSE(Textos().empty());
+        EXPECT_EQ(Textos().back(), c.refused);
+        EXPECT_EQ(dialogs.Messages().back().caption, "Quenthora Facturación");
+        EXPECT_EQ(Row("count(*)", Table("ctr_folios")), folios);
+    }
+    EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "1");
 }

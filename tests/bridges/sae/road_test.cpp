@@ -398,27 +398,28 @@ TEST_F(SaeRoadTest, InvalidSalesAreRefusedBeforeSealingWithTheirMessageAndTakeNo
         s.originalAmount = amount;
         s.originalDate = date;
     };
+    // Each line of the message names the sale, as the sale's own faults do.
     const Case cases[] = {
         {"payment method", [](TSaeSnapshot& s, TIssueCompany&) { s.paymentMethods.clear(); },
-         "Falta el método de pago."},
+         "Venta F1: falta el método de pago."},
         {"regime", [](TSaeSnapshot&, TIssueCompany& c) { c.regime.clear(); },
-         "Falta el régimen fiscal del emisor."},
+         "Venta F1: falta el régimen fiscal del emisor."},
         {"receptor",
          [](TSaeSnapshot& s, TIssueCompany&) {
              for (auto& [column, value] : s.customer)
                  if (column == "RFC")
                      value = "123456789012";
          },
-         "El RFC del receptor no es válido: \"123456789012\"."},
+         "Venta F1: el RFC del receptor no es válido: \"123456789012\"."},
         // The installment's original amount is written as typed; the text is what the schema refuses.
         {"amounts", [&](TSaeSnapshot& s, TIssueCompany&) { installment(s, "$1e3", "2026-02-01T10:00:00"); },
-         "El monto del documento original no es válido: \"1e3\"."},
+         "Venta F1: el monto del documento original no es válido: \"1e3\"."},
         {"dates",
          [&](TSaeSnapshot& s, TIssueCompany&) { installment(s, "$1,160.00", "2026-02-30T10:00:00"); },
-         "La fecha del documento original no es válida: \"2026-02-30T10:00:00\"."},
+         "Venta F1: la fecha del documento original no es válida: \"2026-02-30T10:00:00\"."},
         // A company whose fiscal address is empty: no empty DomicilioFiscal is stamped.
         {"issuer address", [](TSaeSnapshot&, TIssueCompany& c) { c.address = {}; },
-         "Falta la calle del domicilio fiscal del emisor."},
+         "Venta F1: falta la calle del domicilio fiscal del emisor."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

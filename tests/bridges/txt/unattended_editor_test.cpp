@@ -452,6 +452,30 @@ TEST_F(UnattendedBridgeTest, AFileWithoutConceptsSaysSo) {
     EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
 }
 
+// A concept of nothing but blanks has no description: the import refuses its file naming the line,
+// and no road takes a folio for it.
+TEST_F(UnattendedBridgeTest, AConceptOfBlanksAloneIsRefusedByTheImportNamingItsLine) {
+    const struct {
+        const char* archivo;
+        const char* descripcion;
+    } casos[] = {
+        {"GENERAR-espacios.txt", "   "}, {"GENERAR-tab.txt", "\t"}, {"GENERAR-mezcla.txt", " \t \t"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        dialogs.ClearCalls();
+        activa = true;
+        Suelta(c.archivo, "V1", c.descripcion);
+        Ciclo();
+        EXPECT_EQ(Textos(), Names{BridgeTXT::MensajeDetenida(c.archivo)});
+        EXPECT_EQ(Log(c.archivo),
+                  "¡El concepto no se agregó a la factura: no tiene descripción!,Error en la linea: 3\n");
+        EXPECT_TRUE(fs::exists(home.File(std::string("excepciones/") + c.archivo)));
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 0);
+    EXPECT_EQ(Facturadas(), 0);
+    EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+}
+
 TEST_F(UnattendedBridgeTest, WithoutTheRightToInvoiceNoKeyIsAskedAndInvoicingStops) {
     TTable usuarios(session, "dbpass");
     usuarios.Open();

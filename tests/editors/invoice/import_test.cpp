@@ -741,6 +741,10 @@ TEST_F(ImportTest, LeftOutConceptLinesAreNamedWithTheirReason) {
         {{"PZA", "TORNILLO", "0.333333", "0.01", "0", "0", "0", "0", "0", "0", "", "", ""},
          "su importe (0.333333 x 0.01) es 0.00 con 2 decimales"},
         {{"PZA", "", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
+        // Blanks alone are no description either.
+        {{"PZA", "   ", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
+        {{"PZA", "\t", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
+        {{"PZA", " \t \t", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
     };
     for (const auto& c : casos) {
         for (bool desatendido : {false, true}) {

@@ -259,6 +259,10 @@ TEST_F(Importa, LeftOutConceptLinesAreNamedWithTheirReason) {
         {"PIEZA;FLETE;0.333333;0.01;0;0;0;0;0;0;;;", "su importe (0.333333 x 0.01) es 0.00 con 2 decimales"},
         // The window's add button takes it; no document can carry it.
         {"PIEZA;;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
+        // Blanks alone are no description either.
+        {"PIEZA;   ;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
+        {"PIEZA;\t;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
+        {"PIEZA; \t \t;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
     };
     TForm39* f = AbreCarta();
     for (const auto& c : casos) {

@@ -399,6 +399,29 @@ TEST_F(EditorRoadTest, EachFailureKeepsTheDocumentOnScreen) {
     }
 }
 
+// "Agregar" takes no concept whose description is blanks alone, as it takes none without one: the
+// invoice then has no concept to issue, and says so before any folio.
+TEST_F(EditorRoadTest, AConceptOfBlanksAloneIsNotAddedAndTheInvoiceTakesNoFolio) {
+    for (const char* descripcion : {"   ", "\t", " \t \t"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(descripcion)));
+        TForm8* f = Abre();
+        f->Edit2->SetText(roadtest::kReceptorRfc);
+        f->Edit1->SetText("CLIENTE DE PRUEBA SA DE CV");
+        f->Receptor = CashSnapshot().receptor;
+        Agrega(f, descripcion, "2", "50");
+        EXPECT_EQ(Unit8::RowCount, 0);
+        EXPECT_EQ(Conceptos(), 0);
+        dialogs.ClearCalls();
+        Generate(f);
+        EXPECT_EQ(Textos(), (std::vector<std::string>{Question(), "¡La factura no tiene conceptos!",
+                                                      "¡Llene los campos correctamente!"}));
+        EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+        f->Close();
+        Procesa();
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 0);
+}
+
 TEST_F(RoadTest, ExemptVatWithRetainedVatGivesBothMessagesAndKeepsTheDocument) {
     TIssueSnapshot s = CashSnapshot();
     s.ivaExempt = true;
