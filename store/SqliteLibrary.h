@@ -5,6 +5,8 @@
 // QUENTHORA_SQLITE_LIBRARY) when the first call needs it and keeps it loaded until the process ends.
 // A load that fails is tried again by the next call.
 
+#include "SqliteEngine.h"
+
 #include <sqlite3.h>
 
 #include <string>
@@ -26,6 +28,8 @@ struct SqliteApi {
     decltype(&sqlite3_column_text) column_text;
     decltype(&sqlite3_column_bytes) column_bytes;
     decltype(&sqlite3_last_insert_rowid) last_insert_rowid;
+    // What opening a file needs besides (DatabaseFile.h).
+    SqliteEngine engine;
 };
 
 class SqliteLibrary {
