@@ -58,8 +58,6 @@ const SqliteApi& SqliteLibrary::Api() {
 
     auto* api = new SqliteApi{};
     const bool complete =
-        Resolve(handle, "sqlite3_open_v2", api->open_v2) &&
-        Resolve(handle, "sqlite3_close_v2", api->close_v2) &&
         Resolve(handle, "sqlite3_errmsg", api->errmsg) && Resolve(handle, "sqlite3_errcode", api->errcode) &&
         Resolve(handle, "sqlite3_busy_handler", api->busy_handler) &&
         Resolve(handle, "sqlite3_prepare_v2", api->prepare_v2) &&

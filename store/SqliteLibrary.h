@@ -12,8 +12,6 @@
 #include <string>
 
 struct SqliteApi {
-    decltype(&sqlite3_open_v2) open_v2;
-    decltype(&sqlite3_close_v2) close_v2;
     decltype(&sqlite3_errmsg) errmsg;
     decltype(&sqlite3_errcode) errcode;
     decltype(&sqlite3_busy_handler) busy_handler;

@@ -113,14 +113,16 @@ DatabaseFile::DatabaseFile(const SqliteEngine& engine, const std::string& path, 
     std::error_code noShm;
     const bool hadShm = file && std::filesystem::exists(path + "-shm", noShm);
     sqlite3* db = nullptr;
-    const int rc = engine.open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | settings.openFlags,
-                                  nullptr);
+    const int rc = engine.open_v2(path.c_str(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | settings.openFlags, nullptr);
     auto engineError = [&](sqlite3* failed) {
         if (!failed)
-            return EDatabaseError::OfEngine(SQLITE_NOMEM, "out of memory", cannot + SqliteCause(SQLITE_NOMEM));
+            return EDatabaseError::OfEngine(SQLITE_NOMEM, "out of memory",
+                                            cannot + SqliteCause(SQLITE_NOMEM));
         const int code = engine.extended_errcode(failed);
         return EDatabaseError::OfEngine(code, engine.errmsg(failed),
-                                        cannot + SqliteCause(code, engine.system_errno(failed), path.c_str()));
+                                        cannot +
+                                            SqliteCause(code, engine.system_errno(failed), path.c_str()));
     };
     if (rc != SQLITE_OK) {
         const EDatabaseError error = engineError(db);

@@ -36,8 +36,9 @@ std::string LockListName(const std::string& path) {
 // log), and its connection may already hold that byte: not a running program then. Read from the
 // kernel's list of locks, which takes no lock and opens no descriptor of the "-shm" (closing one
 // would drop the locks that this process's own connections hold on it). False when the list cannot
-// be read: the turn and the file's locks then tell, as they do when the list says no.
-bool ProgramHoldsLog(const std::string& databasePath, const std::string& log) {
+// be read: the turn and the file's locks then tell, as they do when the list says no. `ownTurn`: the
+// turn is this opening's, so no other opening is at its check.
+bool ProgramHoldsLog(const std::string& databasePath, const std::string& log, bool ownTurn) {
     constexpr long kOpenByte = 128;
     const std::string shm = LockListName(databasePath + "-shm");
     const std::string turn = LockListName(log);
@@ -50,7 +51,7 @@ bool ProgramHoldsLog(const std::string& databasePath, const std::string& log) {
         std::string number, kind, advisory, mode, pid, file, start, end;
         if (!(words >> number >> kind >> advisory >> mode >> pid >> file >> start >> end) || kind == "->")
             continue;
-        if (file == turn && kind == "FLOCK")
+        if (file == turn && kind == "FLOCK" && !ownTurn)
             return false;
         if (file == shm && kind == "POSIX" && std::atol(start.c_str()) <= kOpenByte &&
             (end == "EOF" || std::atol(end.c_str()) >= kOpenByte))
@@ -126,7 +127,7 @@ void LeftoverLog::Examine(const std::string& databasePath) {
         return;
     // Beside a running program the log is that program's: nothing is checked, and no turn taken, so
     // that an opening stopped here keeps no other one waiting.
-    const bool running = ProgramHoldsLog(databasePath, log);
+    const bool running = ProgramHoldsLog(databasePath, log, false);
     if (!running)
         m_turn = std::make_unique<LogCheckTurn>(databasePath, log);
     // A connection that never reads: SQLite opens the file and nothing else. Its file handle takes
@@ -157,11 +158,16 @@ void LeftoverLog::Examine(const std::string& databasePath) {
     }
     // Every connection in write-ahead mode holds the shared lock while open: the exclusive one is
     // had only when no program has the file open. Otherwise the log is that program's, live (one
-    // that started while this opening waited for its turn): the turn goes at once.
-    if (m_file->pMethods->xLock(m_file, SQLITE_LOCK_EXCLUSIVE) != SQLITE_OK) {
+    // that started while this opening waited for its turn): the turn goes at once. A connection in
+    // SQLite's rollback journal holds the shared lock only while it reads: it is waited for.
+    while (m_file->pMethods->xLock(m_file, SQLITE_LOCK_EXCLUSIVE) != SQLITE_OK) {
         m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_SHARED);
-        m_turn.reset();
-        return;
+        if (!m_turn || ProgramHoldsLog(databasePath, log, true) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            m_turn.reset();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     unsigned char header[100] = {};
     int read = m_file->pMethods->xRead(m_file, header, sizeof header, 0);
