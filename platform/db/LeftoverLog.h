@@ -1,7 +1,7 @@
 #pragma once
 // The write-ahead log ("-wal") that lies beside a database when a session opens it. While any
-// program has the database open the log is that program's, live, and SQLite's shared lock on the
-// file says so: nothing is checked. With no program on it the log is leftover (a program killed,
+// program has the database open the log is that program's, live, and SQLite's locks on the file and
+// its "-shm" say so: nothing is checked. With no program on it the log is leftover (a program killed,
 // the power cut, a copy of the files), and SQLite would replay whatever log lies there into the
 // file. It is replayed only when its marks (LogMarks.h) show it the database's own and newer than
 // the file; else the opening fails naming both files, and neither file is written nor a "-shm" made.
