@@ -16,7 +16,8 @@ inline std::string ForeignLog(const std::string& scratch, bool marked) {
     const std::string path = scratch + "/otra-base.sqlite";
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    const std::string sql = std::string("PRAGMA journal_mode=WAL;") + (marked ? "PRAGMA application_id=4242;" : "") +
+    const std::string sql = std::string("PRAGMA journal_mode=WAL;") +
+                            (marked ? "PRAGMA application_id=4242;" : "") +
                             "CREATE TABLE dbempresas (rfc TEXT, nombre TEXT);"
                             "INSERT INTO dbempresas VALUES ('XAXX010101000', 'OTRA');";
     sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
