@@ -57,6 +57,18 @@ bool Lasting(int code) {
     throw Exception(text);
 }
 
+// A failure to open the ledger, or to make it ready.
+[[noreturn]] void FailToOpen(const EDatabaseError& e) {
+    // Its log is another database's, or the file is damaged: nothing is written until the user sees
+    // to it.
+    if (dynamic_cast<const EDamagedDatabase*>(&e))
+        throw LedgerUnusable(e.what());
+    // A ledger this user may only read, or no database: no wait mends it.
+    if (e.EngineCode() == 0 || Lasting(e.EngineCode()))
+        throw LedgerUnusable(e.what());
+    throw Exception(e.what(), e.Detail());
+}
+
 // A file held by its name (O_PATH): it is neither read nor written, and closing the descriptor
 // lets go of no lock, which a descriptor of the file opened for reading would do for every
 // connection of the process.
@@ -97,16 +109,12 @@ StampLedger::StampLedger(const std::string& folder) {
     settings.busyTimeoutMs = kLedgerBusyTimeoutMs;
     settings.what = "el libro de timbres";
     try {
-        m_file = std::make_unique<DatabaseFile>(LinkedSqlite(), path, settings);
-    } catch (const EDamagedDatabase& e) {
-        // Its log is another database's, or the file damaged: nothing is written until the user
-        // sees to it.
-        throw LedgerUnusable(e.what());
+        // Nothing is read yet: the file opened may still turn out to be another one put in the
+        // ledger's place meanwhile (Lend), which must map no log index beside this process's others.
+        m_file =
+            std::make_unique<DatabaseFile>(LinkedSqlite(), path, settings, DatabaseFile::Opening::Unread);
     } catch (const EDatabaseError& e) {
-        // A ledger this user may only read, or no database: no wait mends it.
-        if (e.EngineCode() == 0 || Lasting(e.EngineCode()))
-            throw LedgerUnusable(e.what());
-        throw Exception(e.what(), e.Detail());
+        FailToOpen(e);
     }
     m_db = m_file->Handle();
     // The file opened is the one held when the name still stands for it; when the name stood for
@@ -120,8 +128,14 @@ StampLedger::StampLedger(const std::string& folder) {
 }
 
 void StampLedger::MakeReady() {
-    // Written ahead (DatabaseFile), each commit synchronous: one sync per stamp, and a stamp given
-    // is kept.
+    // A log beside it is replayed only when it is the ledger's own (DatabaseFile).
+    try {
+        m_file->Ready();
+    } catch (const EDatabaseError& e) {
+        m_db = nullptr;
+        FailToOpen(e);
+    }
+    // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept.
     Exec("PRAGMA synchronous=FULL");
     // Made holding the write lock from the start: callers that meet on a new ledger wait for
     // each other instead of failing as busy when a read turns into a write.

@@ -112,11 +112,13 @@ public:
 private:
     friend struct KeptCloser;
 
-    // Opens the folder's ledger file (creating it when absent) as every database file of the program
-    // opens (DatabaseFile.h): a log beside it is replayed only when it is the ledger's own. Waits only
-    // for another opening's check of that log. Throws LedgerUnusable, or Exception.
+    // Opens the folder's ledger file (creating it when absent) and nothing more: no page of it is
+    // read. A leftover log beside it is checked first, as beside every database file of the program
+    // (DatabaseFile.h), which may wait for another opening's check. Throws LedgerUnusable, or
+    // Exception.
     explicit StampLedger(const std::string& folder);
-    // Makes the connection ready: written ahead, its tables made. May wait for another program.
+    // Makes the connection ready: a log beside it replayed only when it is the ledger's own, written
+    // ahead, its tables made. May wait for another program.
     void MakeReady();
     // Closes the connection; `checkpoint`: copies its log into the file first, which the engine
     // does (and then removes the log) only when no other connection has the file open.

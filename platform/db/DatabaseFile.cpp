@@ -100,73 +100,91 @@ Damage FindDamage(const SqliteEngine& engine, sqlite3* db, const std::string& pa
 
 } // namespace
 
-DatabaseFile::DatabaseFile(const SqliteEngine& engine, const std::string& path, const Settings& settings)
-    : m_engine(engine) {
-    const std::string cannot = "No se puede abrir " + settings.what + " " + path + ": ";
+namespace {
+
+std::string CannotOpen(const DatabaseFile::Settings& settings, const std::string& path) {
+    return "No se puede abrir " + settings.what + " " + path + ": ";
+}
+
+// The engine's failure on `db` (nullptr: an opening that got no connection, which is memory).
+EDatabaseError EngineError(const SqliteEngine& engine, sqlite3* db, const std::string& cannot,
+                           const std::string& path) {
+    if (!db)
+        return EDatabaseError::OfEngine(SQLITE_NOMEM, "out of memory", cannot + SqliteCause(SQLITE_NOMEM));
+    const int code = engine.extended_errcode(db);
+    return EDatabaseError::OfEngine(code, engine.errmsg(db),
+                                    cannot + SqliteCause(code, engine.system_errno(db), path.c_str()));
+}
+
+} // namespace
+
+DatabaseFile::DatabaseFile(const SqliteEngine& engine, const std::string& path, const Settings& settings,
+                           Opening opening)
+    : m_engine(engine), m_path(path), m_settings(settings),
+      m_isFile(!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0) {
+    const std::string cannot = CannotOpen(settings, path);
     // A database this user may only read would open and fail at its first write with the engine's
     // words, naming no file.
-    const bool file = !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0;
-    if (const std::string problem = file ? ReadWriteProblem(path, true) : std::string(); !problem.empty())
+    if (const std::string problem = m_isFile ? ReadWriteProblem(path, true) : std::string(); !problem.empty())
         throw EDatabaseError(cannot + problem);
     // A log left beside the file is replayed only when it is the file's own (LeftoverLog.h).
-    std::unique_ptr<LeftoverLog> log = file ? std::make_unique<LeftoverLog>(engine, path) : nullptr;
+    if (m_isFile)
+        m_log = std::make_unique<LeftoverLog>(engine, path);
     std::error_code noShm;
-    const bool hadShm = file && std::filesystem::exists(path + "-shm", noShm);
+    m_hadShm = m_isFile && std::filesystem::exists(path + "-shm", noShm);
     sqlite3* db = nullptr;
-    const int rc = engine.open_v2(path.c_str(), &db,
-                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | settings.openFlags, nullptr);
-    auto engineError = [&](sqlite3* failed) {
-        if (!failed)
-            return EDatabaseError::OfEngine(SQLITE_NOMEM, "out of memory",
-                                            cannot + SqliteCause(SQLITE_NOMEM));
-        const int code = engine.extended_errcode(failed);
-        return EDatabaseError::OfEngine(code, engine.errmsg(failed),
-                                        cannot +
-                                            SqliteCause(code, engine.system_errno(failed), path.c_str()));
-    };
-    if (rc != SQLITE_OK) {
-        const EDatabaseError error = engineError(db);
+    if (engine.open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | settings.openFlags,
+                       nullptr) != SQLITE_OK) {
+        const EDatabaseError error = EngineError(engine, db, cannot, path);
         engine.close_v2(db);
         throw error;
     }
+    m_db = db;
+    if (opening == Opening::Ready)
+        Ready();
+}
+
+void DatabaseFile::Ready() {
+    const SqliteEngine& engine = m_engine;
+    const std::string cannot = CannotOpen(m_settings, m_path);
+    sqlite3* const db = m_db;
     if (engine.db_readonly(db, "main") == 1) {
-        engine.close_v2(db);
+        Close();
         throw EDatabaseError(cannot + "no se puede escribir en el archivo");
     }
-    engine.busy_timeout(db, settings.busyTimeoutMs);
-    if (settings.prepare)
-        settings.prepare(db);
-    if (file) {
-        if (const Damage damage = FindDamage(engine, db, path, log && log->Unmarked(), settings.prepare);
+    engine.busy_timeout(db, m_settings.busyTimeoutMs);
+    if (m_settings.prepare)
+        m_settings.prepare(db);
+    if (m_isFile) {
+        if (const Damage damage =
+                FindDamage(engine, db, m_path, m_log && m_log->Unmarked(), m_settings.prepare);
             !damage.message.empty()) {
             // Closed as found: no checkpoint carries the log into the file, and the "-shm" that reading
             // it made goes.
-            engine.db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            engine.close_v2(db);
-            if (!hadShm) {
+            Close(false);
+            if (!m_hadShm) {
                 std::error_code ec;
-                std::filesystem::remove(path + "-shm", ec);
+                std::filesystem::remove(m_path + "-shm", ec);
             }
+            m_log.reset();
             throw EDamagedDatabase(damage.message + damage.written, damage.engineText);
         }
     }
     // The log is this connection's now: it holds the file's shared lock.
-    if (log)
-        log->Release();
-    m_db = db;
-    const bool writeAhead = settings.journal == Journal::WriteAhead;
+    m_log.reset();
+    const bool writeAhead = m_settings.journal == Journal::WriteAhead;
     // A new file takes its identity before its first log; the opening is the first write of a new
     // log. Unwritten (a full disk), the marks stay as they were and the file opens all the same.
-    if (file)
-        writeAhead ? MarkOpening(engine, m_db) : GiveIdentity(engine, m_db);
-    engine.busy_timeout(m_db, settings.busyTimeoutMs);
-    if (writeAhead && UseWriteAheadLog(engine, m_db, settings.busyTimeoutMs) != SQLITE_OK) {
-        const EDatabaseError error = engineError(m_db);
+    if (m_isFile)
+        writeAhead ? MarkOpening(engine, db) : GiveIdentity(engine, db);
+    engine.busy_timeout(db, m_settings.busyTimeoutMs);
+    if (writeAhead && UseWriteAheadLog(engine, db, m_settings.busyTimeoutMs) != SQLITE_OK) {
+        const EDatabaseError error = EngineError(engine, db, cannot, m_path);
         Close();
         throw error;
     }
-    if (file && writeAhead)
-        m_generation = std::make_unique<GenerationKeeper>(engine, m_db);
+    if (m_isFile && writeAhead)
+        m_generation = std::make_unique<GenerationKeeper>(engine, db);
 }
 
 DatabaseFile::~DatabaseFile() {

@@ -14,6 +14,7 @@
 struct sqlite3;
 struct SqliteEngine;
 class GenerationKeeper;
+class LeftoverLog;
 
 class DatabaseFile {
 public:
@@ -36,10 +37,21 @@ public:
         std::string what = "la base de datos";
     };
 
+    enum class Opening {
+        Ready,
+        // The file is opened and nothing more: no page of it read, no "-shm" mapped, so that the
+        // caller can make sure it is the file it means before Ready, which comes before any use.
+        Unread,
+    };
+
     // Opens `path` through `engine`, creating it when missing. ":memory:" and "file:" names are
     // opened as they are: no file of the program's, nothing is checked or marked. Throws
     // EDatabaseError; EDamagedDatabase when the file, or the log beside it, is not to be used.
-    DatabaseFile(const SqliteEngine& engine, const std::string& path, const Settings& settings);
+    DatabaseFile(const SqliteEngine& engine, const std::string& path, const Settings& settings,
+                 Opening opening = Opening::Ready);
+    // Reads the file and makes it ready (an Unread opening's); throws as the constructor does, the
+    // connection closed.
+    void Ready();
     ~DatabaseFile();
     DatabaseFile(const DatabaseFile&) = delete;
     DatabaseFile& operator=(const DatabaseFile&) = delete;
@@ -51,6 +63,12 @@ public:
 
 private:
     const SqliteEngine& m_engine;
+    const std::string m_path;
+    const Settings m_settings;
+    const bool m_isFile;
     sqlite3* m_db = nullptr;
+    // Kept from the opening until the connection holds the file (Ready).
+    std::unique_ptr<LeftoverLog> m_log;
+    bool m_hadShm = false;
     std::unique_ptr<GenerationKeeper> m_generation; // written-ahead files only
 };

@@ -127,9 +127,9 @@ void LeftoverLog::Examine(const std::string& databasePath) {
         return;
     // Beside a running program the log is that program's: nothing is checked, and no turn taken, so
     // that an opening stopped here keeps no other one waiting.
-    const bool running = ProgramHoldsLog(databasePath, log, false);
-    if (!running)
-        m_turn = std::make_unique<LogCheckTurn>(databasePath, log);
+    if (ProgramHoldsLog(databasePath, log, false))
+        return;
+    m_turn = std::make_unique<LogCheckTurn>(databasePath, log);
     // A connection that never reads: SQLite opens the file and nothing else. Its file handle takes
     // the locks SQLite's connections take on the file, so they see each other as SQLite would.
     if (m_engine.open_v2(databasePath.c_str(), &m_probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -152,7 +152,7 @@ void LeftoverLog::Examine(const std::string& databasePath) {
     }
     m_shared = true;
     // A program that closed meanwhile took its log into the file.
-    if (running || !HasContent(log)) {
+    if (!HasContent(log)) {
         m_turn.reset();
         return;
     }
