@@ -1,19 +1,22 @@
 #include "SqliteConnection.h"
 
 #include "BusyTimeout.h"
-#include "SqliteCause.h"
+#include "DatabaseFile.h"
 #include "StoreRecords.h"
 
 #include <thread>
 
 SqliteConnection::SqliteConnection(const std::string& path) : m_api(SqliteLibrary::Api()) {
-    const int rc = m_api.open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string cause = SqliteCause(m_db ? m_api.errcode(m_db) : SQLITE_NOMEM);
-        const std::string detail = m_db ? m_api.errmsg(m_db) : "out of memory";
-        m_api.close_v2(m_db);
-        throw EStoreError("No se puede abrir " + path + ": " + cause, detail);
+    // Opened as every database file of the program, in its rollback journal: a leftover log beside
+    // it is replayed only when it is the file's own.
+    DatabaseFile::Settings settings;
+    settings.journal = DatabaseFile::Journal::Rollback;
+    try {
+        m_file = std::make_unique<DatabaseFile>(m_api.engine, path, settings);
+    } catch (const Exception& e) {
+        throw EStoreError(e.Message(), e.Detail());
     }
+    m_db = m_file->Handle();
     // Another program may be writing the same file: wait for it as long as the table layer does.
     m_api.busy_handler(m_db, &SqliteConnection::WaitForLock, this);
 }
@@ -32,9 +35,7 @@ int SqliteConnection::WaitForLock(void* self, int tries) {
     return 1;
 }
 
-SqliteConnection::~SqliteConnection() {
-    m_api.close_v2(m_db);
-}
+SqliteConnection::~SqliteConnection() = default;
 
 bool SqliteConnection::TableExists(const std::string& name) const {
     SqliteStatement query = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name");

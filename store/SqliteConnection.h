@@ -7,11 +7,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class DatabaseFile;
 
 class SqliteConnection {
 public:
-    // Opens the file for reading and writing; a missing file is created empty, as the engine does.
+    // Opens the file for reading and writing (DatabaseFile.h); a missing file is created empty, as the
+    // engine does.
     explicit SqliteConnection(const std::string& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
@@ -37,6 +41,7 @@ private:
     static int WaitForLock(void* self, int tries);
 
     const SqliteApi& m_api;
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<DatabaseFile> m_file;
+    sqlite3* m_db = nullptr; // m_file's
     std::chrono::steady_clock::time_point m_waitingSince;
 };

@@ -5,13 +5,13 @@
 // QUENTHORA_SQLITE_LIBRARY) when the first call needs it and keeps it loaded until the process ends.
 // A load that fails is tried again by the next call.
 
+#include "SqliteEngine.h"
+
 #include <sqlite3.h>
 
 #include <string>
 
 struct SqliteApi {
-    decltype(&sqlite3_open_v2) open_v2;
-    decltype(&sqlite3_close_v2) close_v2;
     decltype(&sqlite3_errmsg) errmsg;
     decltype(&sqlite3_errcode) errcode;
     decltype(&sqlite3_busy_handler) busy_handler;
@@ -26,6 +26,8 @@ struct SqliteApi {
     decltype(&sqlite3_column_text) column_text;
     decltype(&sqlite3_column_bytes) column_bytes;
     decltype(&sqlite3_last_insert_rowid) last_insert_rowid;
+    // What opening a file needs besides (DatabaseFile.h).
+    SqliteEngine engine;
 };
 
 class SqliteLibrary {

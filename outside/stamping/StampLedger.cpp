@@ -1,10 +1,12 @@
 #include "StampLedger.h"
 
 #include "Exceptions.h"
-#include "FileAccess.h"
 #include "SqliteCause.h"
 #include "StampSettings.h"
-#include "WriteAheadLog.h"
+
+#include "DatabaseFile.h"
+#include "EDatabaseError.h"
+#include "LinkedSqlite.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -55,6 +57,18 @@ bool Lasting(int code) {
     throw Exception(text);
 }
 
+// A failure to open the ledger, or to make it ready.
+[[noreturn]] void FailToOpen(const EDatabaseError& e) {
+    // Its log is another database's, or the file is damaged: nothing is written until the user sees
+    // to it.
+    if (dynamic_cast<const EDamagedDatabase*>(&e))
+        throw LedgerUnusable(e.what());
+    // A ledger this user may only read, or no database: no wait mends it.
+    if (e.EngineCode() == 0 || Lasting(e.EngineCode()))
+        throw LedgerUnusable(e.what());
+    throw Exception(e.what(), e.Detail());
+}
+
 // A file held by its name (O_PATH): it is neither read nor written, and closing the descriptor
 // lets go of no lock, which a descriptor of the file opened for reading would do for every
 // connection of the process.
@@ -87,23 +101,22 @@ private:
 
 StampLedger::StampLedger(const std::string& folder) {
     const std::string path = folder + "/" + kLedgerFileName;
-    // The engine would open a ledger this user may only read and refuse only the stamp's write.
-    if (const std::string problem = ReadWriteProblem(path, true); !problem.empty())
-        throw LedgerUnusable("No se puede abrir el libro de timbres " + path + ": " + problem);
     // The file the name stands for now, held while the engine opens the name, so that its number
     // cannot pass to a file put in its place meanwhile (a file of the same number is then this one).
     // Held by its name alone: closing it lets go of none of the process's locks on the file.
     const HeldName held(path);
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        const std::string why = SqliteCause(m_db);
-        const bool lasting = !m_db || Lasting(sqlite3_errcode(m_db));
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        if (lasting)
-            throw LedgerUnusable("No se puede abrir el libro de timbres " + path + ": " + why);
-        throw Exception("No se puede abrir el libro de timbres " + path + ": " + why);
+    DatabaseFile::Settings settings;
+    settings.busyTimeoutMs = kLedgerBusyTimeoutMs;
+    settings.what = "el libro de timbres";
+    try {
+        // Nothing is read yet: the file opened may still turn out to be another one put in the
+        // ledger's place meanwhile (Lend), which must map no log index beside this process's others.
+        m_file =
+            std::make_unique<DatabaseFile>(LinkedSqlite(), path, settings, DatabaseFile::Opening::Unread);
+    } catch (const EDatabaseError& e) {
+        FailToOpen(e);
     }
+    m_db = m_file->Handle();
     // The file opened is the one held when the name still stands for it; when the name stood for
     // another file before or after, the file opened is not known and its number stays 0, which no
     // file has. A ledger absent before is the one made now.
@@ -115,13 +128,14 @@ StampLedger::StampLedger(const std::string& folder) {
 }
 
 void StampLedger::MakeReady() {
-    sqlite3_busy_timeout(m_db, kLedgerBusyTimeoutMs);
+    // A log beside it is replayed only when it is the ledger's own (DatabaseFile).
+    try {
+        m_file->Ready();
+    } catch (const EDatabaseError& e) {
+        m_db = nullptr;
+        FailToOpen(e);
+    }
     // Written ahead, each commit synchronous: one sync per stamp, and a stamp given is kept.
-    // Closing it leaves the log as it is: the log is copied into the ledger as it grows, not
-    // whenever a thread lets its ledger go; the ledger kept is closed with its log copied (Close).
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (UseWriteAheadLog(m_db, kLedgerBusyTimeoutMs) != SQLITE_OK)
-        Fail(m_db);
     Exec("PRAGMA synchronous=FULL");
     // Made holding the write lock from the start: callers that meet on a new ledger wait for
     // each other instead of failing as busy when a read turns into a write.
@@ -137,9 +151,11 @@ void StampLedger::MakeReady() {
 }
 
 void StampLedger::Close(bool checkpoint) {
-    if (checkpoint)
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    sqlite3_close(m_db);
+    // Without `checkpoint` the log stays as it is: it is copied into the ledger as it grows, not
+    // whenever a thread lets its ledger go; the ledger kept is closed with its log copied.
+    if (m_file)
+        m_file->Close(checkpoint);
+    m_file.reset();
     m_db = nullptr;
 }
 
@@ -330,7 +346,7 @@ void StampLedger::MakeTables() {
 }
 
 StampLedger::~StampLedger() {
-    sqlite3_close(m_db);
+    Close(false);
 }
 
 void StampLedger::Exec(const char* sql) {

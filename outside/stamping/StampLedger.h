@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 typedef struct sqlite3 sqlite3;
+class DatabaseFile;
 
 namespace stamping {
 
@@ -112,9 +113,12 @@ private:
     friend struct KeptCloser;
 
     // Opens the folder's ledger file (creating it when absent) and nothing more: no page of it is
-    // read and no lock taken. Throws LedgerUnusable, or Exception.
+    // read. A leftover log beside it is checked first, as beside every database file of the program
+    // (DatabaseFile.h), which may wait for another opening's check. Throws LedgerUnusable, or
+    // Exception.
     explicit StampLedger(const std::string& folder);
-    // Makes the connection ready: written ahead, its tables made. May wait for another program.
+    // Makes the connection ready: a log beside it replayed only when it is the ledger's own, written
+    // ahead, its tables made. May wait for another program.
     void MakeReady();
     // Closes the connection; `checkpoint`: copies its log into the file first, which the engine
     // does (and then removes the log) only when no other connection has the file open.
@@ -126,7 +130,8 @@ private:
     // Whether the ledger file of the folder is still the one this connection opened.
     bool IsLedgerOf(const std::string& folder) const;
 
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<DatabaseFile> m_file;
+    sqlite3* m_db = nullptr; // m_file's
     bool m_ready = false;
     // The file opened, to tell when the name has come to stand for another file.
     unsigned long long m_device = 0;

@@ -1,8 +1,6 @@
 #include "DatabaseGeneration.h"
 
-#include "BusyTimeout.h"
-
-#include <sqlite3.h>
+#include "SqliteEngine.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,79 +11,87 @@ namespace {
 // SQLite's own size for an automatic checkpoint, in pages of the log.
 constexpr int kCheckpointFrames = 1000;
 
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+bool Exec(const SqliteEngine& engine, sqlite3* db, const char* sql) {
+    return engine.exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool ReadPragma(sqlite3* db, const char* name, int64_t& value) {
+bool ReadPragma(const SqliteEngine& engine, sqlite3* db, const char* name, int64_t& value) {
     sqlite3_stmt* st = nullptr;
     bool read =
-        sqlite3_prepare_v2(db, (std::string("PRAGMA main.") + name).c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW;
+        engine.prepare_v2(db, (std::string("PRAGMA main.") + name).c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        engine.step(st) == SQLITE_ROW;
     if (read)
-        value = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
+        value = engine.column_int64(st, 0);
+    engine.finalize(st);
     return read;
 }
 
 // Both marks are 32-bit header fields that PRAGMA reads as signed.
-bool WritePragma(sqlite3* db, const char* name, uint32_t value) {
-    return Exec(db, (std::string("PRAGMA main.") + name + " = " + std::to_string(int32_t(value))).c_str());
+bool WritePragma(const SqliteEngine& engine, sqlite3* db, const char* name, uint32_t value) {
+    return Exec(engine, db,
+                (std::string("PRAGMA main.") + name + " = " + std::to_string(int32_t(value))).c_str());
 }
 
-bool Mark(sqlite3* db, bool identity) {
-    if (!Exec(db, "BEGIN IMMEDIATE"))
+bool Mark(const SqliteEngine& engine, sqlite3* db, bool identity) {
+    if (!Exec(engine, db, "BEGIN IMMEDIATE"))
         return false;
     int64_t id = 0, generation = 0;
-    bool done = ReadPragma(db, "application_id", id) && ReadPragma(db, "user_version", generation);
+    bool done =
+        ReadPragma(engine, db, "application_id", id) && ReadPragma(engine, db, "user_version", generation);
     if (done && identity && id == 0) {
         uint32_t fresh = 0;
         while (fresh == 0)
-            sqlite3_randomness(sizeof fresh, &fresh);
-        done = WritePragma(db, "application_id", fresh);
+            engine.randomness(sizeof fresh, &fresh);
+        done = WritePragma(engine, db, "application_id", fresh);
     }
-    done = done && WritePragma(db, "user_version", uint32_t(generation) + 1) && Exec(db, "COMMIT");
-    if (!done && !sqlite3_get_autocommit(db))
-        Exec(db, "ROLLBACK");
+    done = done && WritePragma(engine, db, "user_version", uint32_t(generation) + 1) &&
+           Exec(engine, db, "COMMIT");
+    if (!done && !engine.get_autocommit(db))
+        Exec(engine, db, "ROLLBACK");
     return done;
 }
 
 // The marks of an opening or a closing wait for no other program's write: that one has the file open
 // and moves the generation itself.
-bool MarkWithoutWaiting(sqlite3* db, bool identity) {
-    sqlite3_busy_timeout(db, 0);
-    const bool done = Mark(db, identity);
-    sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
-    return done;
+bool MarkWithoutWaiting(const SqliteEngine& engine, sqlite3* db, bool identity) {
+    engine.busy_timeout(db, 0);
+    return Mark(engine, db, identity);
 }
 
 } // namespace
 
-bool MarkOpening(sqlite3* db) {
-    return MarkWithoutWaiting(db, true);
+bool MarkOpening(const SqliteEngine& engine, sqlite3* db) {
+    return MarkWithoutWaiting(engine, db, true);
 }
 
-bool MarkClosing(sqlite3* db) {
-    return MarkWithoutWaiting(db, false);
+bool MarkClosing(const SqliteEngine& engine, sqlite3* db) {
+    return MarkWithoutWaiting(engine, db, false);
 }
 
-bool MoveGeneration(sqlite3* db) {
-    return Mark(db, false);
+bool GiveIdentity(const SqliteEngine& engine, sqlite3* db) {
+    int64_t id = 0;
+    if (!ReadPragma(engine, db, "application_id", id))
+        return false;
+    return id != 0 || MarkOpening(engine, db);
 }
 
-GenerationKeeper::GenerationKeeper(sqlite3* db) : m_db(db) {
+bool MoveGeneration(const SqliteEngine& engine, sqlite3* db) {
+    return Mark(engine, db, false);
+}
+
+GenerationKeeper::GenerationKeeper(const SqliteEngine& engine, sqlite3* db) : m_engine(engine), m_db(db) {
     WrittenSinceLastCommit();
     // In place of SQLite's automatic checkpoint, which the hook replaces.
-    sqlite3_wal_hook(m_db, &GenerationKeeper::AfterCommit, this);
+    m_engine.wal_hook(m_db, &GenerationKeeper::AfterCommit, this);
 }
 
 GenerationKeeper::~GenerationKeeper() {
-    sqlite3_wal_hook(m_db, nullptr, nullptr);
+    m_engine.wal_hook(m_db, nullptr, nullptr);
 }
 
 int GenerationKeeper::WrittenSinceLastCommit() {
     int now = 0, highest = 0;
-    sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_WRITE, &now, &highest, 0);
+    m_engine.db_status(m_db, SQLITE_DBSTATUS_CACHE_WRITE, &now, &highest, 0);
     const int written = now - m_written;
     m_written = now;
     return written;
@@ -103,10 +109,10 @@ int GenerationKeeper::AfterCommit(void* self, sqlite3* db, const char* name, int
         return SQLITE_OK;
     keeper->m_moving = true;
     // Without its mark the file must not be moved on; the next commit tries again.
-    if (MoveGeneration(db) && checkpoint) {
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (MoveGeneration(keeper->m_engine, db) && checkpoint) {
+        keeper->m_engine.wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         // The log taken in whole starts anew at the next write: best this one, with the mark.
-        MoveGeneration(db);
+        MoveGeneration(keeper->m_engine, db);
     }
     keeper->m_moving = false;
     keeper->WrittenSinceLastCommit();

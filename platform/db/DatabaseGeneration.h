@@ -11,19 +11,24 @@
 #include <memory>
 
 struct sqlite3;
+struct SqliteEngine;
 
 // Gives the database an identity when it has none and moves its generation; false when it could
-// not be written (a full disk, another program writing). Neither waits for another program's write.
-bool MarkOpening(sqlite3* db);
-bool MarkClosing(sqlite3* db);
+// not be written (a full disk, another program writing). Neither waits for another program's write;
+// both leave the connection without a busy timeout, which its owner sets.
+bool MarkOpening(const SqliteEngine& engine, sqlite3* db);
+bool MarkClosing(const SqliteEngine& engine, sqlite3* db);
+// Gives the database an identity when it has none, moving its generation then only; true when it
+// has one. Does not wait either.
+bool GiveIdentity(const SqliteEngine& engine, sqlite3* db);
 // Moves the generation, waiting for another program's write as long as the busy timeout.
-bool MoveGeneration(sqlite3* db);
+bool MoveGeneration(const SqliteEngine& engine, sqlite3* db);
 
 // Moves the generation where a log starts and before each checkpoint, for one connection's lifetime:
 // a connection with one is checkpointed by it. Drop it before the connection closes.
 class GenerationKeeper {
 public:
-    explicit GenerationKeeper(sqlite3* db);
+    GenerationKeeper(const SqliteEngine& engine, sqlite3* db);
     ~GenerationKeeper();
     GenerationKeeper(const GenerationKeeper&) = delete;
     GenerationKeeper& operator=(const GenerationKeeper&) = delete;
@@ -32,6 +37,7 @@ private:
     static int AfterCommit(void* self, sqlite3* db, const char* name, int frames);
     int WrittenSinceLastCommit();
 
+    const SqliteEngine& m_engine;
     sqlite3* m_db;
     int m_written = 0;
     bool m_moving = false;

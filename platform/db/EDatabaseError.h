@@ -17,9 +17,21 @@ public:
     // A failure of the engine on `db`: `context` followed by its cause in the program's words
     // (SqliteCause); the engine's own text, which is English, is the detail, kept for the log.
     static EDatabaseError OfEngine(sqlite3* db, const std::string& context = {}, std::string table = {}) {
-        return EDatabaseError(EngineText{db ? sqlite3_errmsg(db) : "out of memory"},
-                              context + SqliteCause(db), std::move(table));
+        EDatabaseError error(EngineText{db ? sqlite3_errmsg(db) : "out of memory"}, context + SqliteCause(db),
+                             std::move(table));
+        error.m_engineCode = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+        return error;
     }
+    // The same where the engine's functions are not linked in: its result code, its own text and
+    // the message already made of them.
+    static EDatabaseError OfEngine(int code, std::string engineText, const std::string& message) {
+        EDatabaseError error(EngineText{std::move(engineText)}, message, {});
+        error.m_engineCode = code;
+        return error;
+    }
+
+    // The engine's result code of the failure; 0 when the engine did not fail.
+    int EngineCode() const { return m_engineCode; }
 
     const std::string& Table() const { return m_table; }
     const std::string& Field() const { return m_field; }
@@ -34,6 +46,7 @@ protected:
 private:
     std::string m_table;
     std::string m_field;
+    int m_engineCode = 0;
 };
 
 // A database file found damaged at opening, beside a "-wal" log that is not to be replayed into it

@@ -1,11 +1,12 @@
 #pragma once
 // The write-ahead log ("-wal") that lies beside a database when a session opens it. While any
-// program has the database open the log is that program's, live, and SQLite's shared lock on the
-// file says so: nothing is checked. With no program on it the log is leftover (a program killed,
+// program has the database open the log is that program's, live, and SQLite's locks on the file and
+// its "-shm" say so: nothing is checked. With no program on it the log is leftover (a program killed,
 // the power cut, a copy of the files), and SQLite would replay whatever log lies there into the
 // file. It is replayed only when its marks (LogMarks.h) show it the database's own and newer than
 // the file; else the opening fails naming both files, and neither file is written nor a "-shm" made.
-// Openings that meet take turns (LogCheckTurn.h), so none takes another's check for a running program.
+// Openings that meet take turns (LogCheckTurn.h), so none takes another's check for a running program;
+// beside a running program an opening keeps no turn, so that one stopped there keeps no other waiting.
 
 #include <memory>
 #include <string>
@@ -14,14 +15,16 @@ class LogCheckTurn;
 
 struct sqlite3;
 struct sqlite3_file;
+struct SqliteEngine;
 
 class LeftoverLog {
 public:
     // Checks the log beside `databasePath`. Throws EDamagedDatabase when it is not to be replayed.
     // Until Release, the file stays open under SQLite's shared lock, so that no other program
     // starting now takes the log for leftover once it is this session's, and the opening keeps its
-    // turn: another opening waits until this one's connection holds the file, or it refused.
-    explicit LeftoverLog(const std::string& databasePath);
+    // turn: another opening waits until this one's connection holds the file, or it refused. The
+    // check goes through `engine`, the one the session's connection uses, whose locks it takes.
+    LeftoverLog(const SqliteEngine& engine, const std::string& databasePath);
     ~LeftoverLog();
     LeftoverLog(const LeftoverLog&) = delete;
     LeftoverLog& operator=(const LeftoverLog&) = delete;
@@ -35,6 +38,7 @@ public:
 private:
     void Examine(const std::string& databasePath);
 
+    const SqliteEngine& m_engine;
     std::unique_ptr<LogCheckTurn> m_turn;
     sqlite3* m_probe = nullptr;
     sqlite3_file* m_file = nullptr;

@@ -129,6 +129,7 @@ LogOrigin JudgeLog(const unsigned char* filePageOne, size_t size, const LogConte
     if (log.pageSize != PageSizeOfHeader(filePageOne, size))
         return LogOrigin::OtherDatabase;
     DatabaseMark file = MarkOfHeader(filePageOne);
+    const bool fileMarked = file.identity != 0;
     if (file.identity == 0 && !log.pageOneWithIdentity.empty()) {
         const bool first = log.pageOneBeforeIdentity.empty();
         if (!OnlyMarksMoved(first ? filePageOne : log.pageOneBeforeIdentity.data(),
@@ -138,15 +139,18 @@ LogOrigin JudgeLog(const unsigned char* filePageOne, size_t size, const LogConte
         file.identity = MarkOfHeader(log.pageOneWithIdentity.data()).identity;
     }
     std::vector<uint32_t> generations;
+    bool pageOneUnmarked = false;
     for (const DatabaseMark& mark : log.pageOne) {
+        pageOneUnmarked = pageOneUnmarked || mark.identity == 0;
         // A page 1 not yet marked is that of a database before its first opening by the program.
         if (mark.identity != 0 && mark.identity != file.identity)
             return LogOrigin::OtherDatabase;
         if (mark.identity == file.identity)
             generations.push_back(mark.generation);
     }
+    // A page 1 without the identity beside a file that carries one: the log's database never had it.
     if (generations.empty())
-        return LogOrigin::Unmarked;
+        return fileMarked && pageOneUnmarked ? LogOrigin::OtherDatabase : LogOrigin::Unmarked;
     if (generations.front() == file.generation + 1 ||
         std::find(generations.begin(), generations.end(), file.generation) != generations.end())
         return LogOrigin::Own;

@@ -36,7 +36,7 @@ LogContent ReadLogContent(const std::string& logPath);
 enum class LogOrigin {
     Nothing,         // nothing in it would be replayed
     Own,             // the database's own, newer than the file or as new
-    Unmarked,        // it carries no page 1 of this database: nothing tells whose it is
+    Unmarked,        // it carries no page 1 at all, or only unmarked ones beside an unmarked file
     OtherDatabase,   // of another database (another identity or page size)
     OlderThanFile,   // the database's own, from before changes the file already holds
     FileOlderThanLog // written after the file's state: the file is an older copy
@@ -48,4 +48,6 @@ enum class LogOrigin {
 // already copied part of it). Beside a file without an identity, a log whose page 1 carries one is
 // the file's own only when that identity was given to this very page 1 (the program's first
 // opening of it, killed before the identity reached the file); any other is another database's.
+// Beside a file that carries an identity, a log whose versions of page 1 carry none is another
+// database's too (one the program never marked): the file's page 1 has carried it since.
 LogOrigin JudgeLog(const unsigned char* filePageOne, size_t size, const LogContent& log);

@@ -61,22 +61,24 @@ inline std::string SqliteCause(int code) {
 // "-wal" or "-shm" beside it) or its folder. A failed read or write names the system's cause when
 // it is a full disk or quota (SQLite says "disk I/O error" when a sync, a truncation or the "-shm"
 // meets it).
+// The same from what the engine reports of its last failure on a connection: its extended result
+// code, the system's errno behind it, and the connection's database file (empty or null: none).
+inline std::string SqliteCause(int code, int systemErrno, const char* file) {
+    if ((code & 0xFF) == SQLITE_IOERR) {
+        if (systemErrno == ENOSPC)
+            return SqliteCause(SQLITE_FULL);
+        if (systemErrno == EDQUOT)
+            return "error de escritura en el disco: " + SystemErrorCause(systemErrno);
+    }
+    if ((code & 0xFF) == SQLITE_READONLY && file && *file)
+        if (std::string problem = ReadWriteProblem(file, true); !problem.empty())
+            return problem;
+    return SqliteCause(code);
+}
+
 inline std::string SqliteCause(sqlite3* db) {
     if (!db)
         return SqliteCause(SQLITE_NOMEM);
-    const int code = sqlite3_extended_errcode(db);
-    if ((code & 0xFF) == SQLITE_IOERR) {
-        const int error = sqlite3_system_errno(db);
-        if (error == ENOSPC)
-            return SqliteCause(SQLITE_FULL);
-        if (error == EDQUOT)
-            return "error de escritura en el disco: " + SystemErrorCause(error);
-    }
-    if ((code & 0xFF) == SQLITE_READONLY) {
-        const char* file = sqlite3_db_filename(db, "main");
-        if (file && *file)
-            if (std::string problem = ReadWriteProblem(file, true); !problem.empty())
-                return problem;
-    }
-    return SqliteCause(code);
+    return SqliteCause(sqlite3_extended_errcode(db), sqlite3_system_errno(db),
+                       sqlite3_db_filename(db, "main"));
 }

@@ -4,17 +4,14 @@
 
 #include "ProgramFolder.h"
 
-#include "BusyTimeout.h"
-#include "DatabaseGeneration.h"
+#include "DatabaseFile.h"
 #include "EDatabaseError.h"
-#include "FileAccess.h"
-#include "LeftoverLog.h"
+#include "LinkedSqlite.h"
 #include "QuoteIdent.h"
 #include "SpanishCollation.h"
 #include "StatementCache.h"
 #include "TDataSet.h"
 #include "TransactionGuard.h"
-#include "WriteAheadLog.h"
 
 #include <sqlite3.h>
 
@@ -72,88 +69,11 @@ const char* SqlType(TFieldType type) {
     }
 }
 
-// Why SQLite cannot read the open connection's database, in the program's words, with SQLite's own
-// text for the log; empty message when it finds nothing wrong. Reading the schema finds a file that
-// is no database. `whole`: every page is read (quick_check), for a database that carries no marks
-// yet with a leftover log beside it, which may be of another copy of it (LeftoverLog.h).
-struct Damage {
-    std::string message, engineText;
-    std::string written = ". No se escribió nada en ella.";
-};
-
-// The first answer of quick_check on `db`; empty when SQLite could not run it.
-std::string QuickCheck(sqlite3* db, int& rc) {
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
-    std::string answer;
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            answer = text ? text : "quick_check";
-        }
-    }
-    sqlite3_finalize(st);
-    return answer;
-}
-
-// The file at `path` read alone, as if no log lay beside it: SQLite's "immutable" opening reads no
-// "-wal", takes no lock and makes no "-shm".
-bool SoundWithoutLog(const std::string& path) {
-    std::string uri = "file:";
-    for (const unsigned char c : path) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-            c == '.' || c == '-' || c == '_' || c == '~') {
-            uri += char(c);
-        } else {
-            static const char kHex[] = "0123456789ABCDEF";
-            uri += {'%', kHex[c >> 4], kHex[c & 15]};
-        }
-    }
-    uri += "?immutable=1";
-    sqlite3* db = nullptr;
-    bool sound = false;
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK) {
-        SpanishCollation::Register(db);
-        int rc = SQLITE_OK;
-        sound = QuickCheck(db, rc) == "ok";
-    }
-    sqlite3_close(db);
-    return sound;
-}
-
-Damage FindDamage(sqlite3* db, const std::string& path, bool whole) {
-    Damage damage;
-    int rc = SQLITE_OK;
-    if (whole) {
-        const std::string answer = QuickCheck(db, rc);
-        if (rc == SQLITE_ROW && answer != "ok")
-            damage = {"La base de datos " + path + " está dañada: SQLite encuentra su estructura rota",
-                      answer};
-    } else {
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-    }
-    const int primary = rc & 0xff;
-    if (damage.message.empty() && primary == SQLITE_NOTADB)
-        damage = {"El archivo " + path + " no es una base de datos de SQLite, o su cabecera está dañada",
-                  sqlite3_errmsg(db)};
-    else if (damage.message.empty() && primary == SQLITE_CORRUPT)
-        damage = {"La base de datos " + path + " está dañada: SQLite encuentra su estructura rota",
-                  sqlite3_errmsg(db)};
-    // Read with the log replayed: the log is the cause when the file alone is sound.
-    if (whole && !damage.message.empty() && SoundWithoutLog(path))
-        damage = {"La base de datos " + path + " no se abrió: leída con el archivo " + path +
-                      "-wal que tiene al lado, SQLite encuentra su estructura rota, y sin él la encuentra "
-                      "sana: ese archivo no es suyo, quizá de otra copia de ella (una copia restaurada va "
-                      "con los archivos -wal y -shm que se copiaron con ella, y sin ellos si no los "
-                      "había)",
-                  damage.engineText, ". No se escribió nada en ninguno de los dos archivos."};
-    return damage;
+// What every connection to the session's file needs, the check's included: extended result codes
+// and the program's collation.
+void PrepareConnection(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    SpanishCollation::Register(db);
 }
 
 } // namespace
@@ -182,67 +102,18 @@ void TSession::Open() {
 
 void TSession::Open(const std::string& databasePath) {
     Close();
-    // A database this user may only read would open and fail at its first write with the engine's
-    // words, naming no file.
-    const bool file =
-        !databasePath.empty() && databasePath != ":memory:" && databasePath.rfind("file:", 0) != 0;
-    if (const std::string problem = file ? ReadWriteProblem(databasePath, true) : std::string();
-        !problem.empty())
-        throw EDatabaseError("No se puede abrir la base de datos " + databasePath + ": " + problem);
-    // A log left beside the file is replayed only when it is the file's own (LeftoverLog.h).
-    std::unique_ptr<LeftoverLog> log = file ? std::make_unique<LeftoverLog>(databasePath) : nullptr;
-    std::error_code noShm;
-    const bool hadShm = file && std::filesystem::exists(databasePath + "-shm", noShm);
-    sqlite3* db = nullptr;
+    DatabaseFile::Settings settings;
     // A session and its components are used by one thread, like the engine's sessions: the
     // connection needs no mutex of its own.
-    const int rc = sqlite3_open_v2(databasePath.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const EDatabaseError error =
-            EDatabaseError::OfEngine(db, "No se puede abrir la base de datos " + databasePath + ": ");
-        sqlite3_close(db);
-        throw error;
-    }
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        sqlite3_close(db);
-        throw EDatabaseError("No se puede abrir la base de datos " + databasePath +
-                             ": no se puede escribir en el archivo");
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kSqliteBusyTimeoutMs);
-    SpanishCollation::Register(db);
-    if (file) {
-        if (const Damage damage = FindDamage(db, databasePath, log && log->Unmarked());
-            !damage.message.empty()) {
-            // Closed as found: no checkpoint carries the log into the file, and the "-shm" that reading
-            // it made goes.
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            sqlite3_close(db);
-            if (!hadShm) {
-                std::error_code ec;
-                std::filesystem::remove(databasePath + "-shm", ec);
-            }
-            throw EDamagedDatabase(damage.message + damage.written, damage.engineText);
-        }
-    }
-    // The log is this connection's now: it holds the file's shared lock.
-    if (log)
-        log->Release();
-    m_db = db;
+    settings.openFlags = SQLITE_OPEN_NOMUTEX;
+    settings.prepare = &PrepareConnection;
+    m_file = std::make_unique<DatabaseFile>(LinkedSqlite(), databasePath, settings);
+    m_db = m_file->Handle();
     m_path = databasePath;
     m_statements = std::make_unique<StatementCache>(m_db);
     try {
-        // A new file takes its identity before its first log; the opening is the first write of a
-        // new log. Unwritten (a full disk), the marks stay as they were and the file opens all the same.
-        if (file)
-            MarkOpening(m_db);
         // Written ahead, one synchronous commit per transaction: a committed transaction is on disk,
         // at the cost of one sync.
-        if (UseWriteAheadLog(m_db) != SQLITE_OK)
-            throw EDatabaseError::OfEngine(m_db, "No se puede abrir la base de datos " + databasePath + ": ");
-        if (file)
-            m_generation = std::make_unique<GenerationKeeper>(m_db);
         Execute("PRAGMA synchronous=FULL");
         Execute(std::string("CREATE TABLE IF NOT EXISTS ") + QuoteIdent(kDefsTable) +
                 " (tbl TEXT NOT NULL COLLATE NOCASE, pos INTEGER NOT NULL, name TEXT NOT NULL, type TEXT NOT "
@@ -266,13 +137,7 @@ void TSession::Close() {
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        // The last program out checkpoints the log into the file: the file then holds a generation
-        // no copy of the log taken before carries.
-        if (m_generation) {
-            m_generation.reset();
-            MarkClosing(m_db);
-        }
-        sqlite3_close_v2(m_db);
+        m_file.reset();
         m_db = nullptr;
     }
     m_path.clear();

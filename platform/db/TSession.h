@@ -15,7 +15,7 @@
 
 struct sqlite3;
 class DbfFolder;
-class GenerationKeeper;
+class DatabaseFile;
 class StatementCache;
 class TDataSet;
 
@@ -95,9 +95,9 @@ private:
 
     std::string m_name;
     std::string m_path;
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<DatabaseFile> m_file;
+    sqlite3* m_db = nullptr; // m_file's
     std::unique_ptr<StatementCache> m_statements;
-    std::unique_ptr<GenerationKeeper> m_generation;                             // files only
     std::unordered_map<std::string, std::shared_ptr<const TableInfo>> m_tables; // by lower-case name
     std::set<TDataSet*> m_dataSets;
     std::unordered_map<std::string, std::unique_ptr<DbfFolder>> m_dbaseFolders; // by folder path

@@ -5,17 +5,17 @@
 // timeout (the connection's own, when it waits longer than the program's) is spent.
 
 #include "BusyTimeout.h"
-
-#include <sqlite3.h>
+#include "SqliteEngine.h"
 
 #include <chrono>
 #include <thread>
 
 // SQLITE_OK, or the result code of the last try (the connection's message says why).
-inline int UseWriteAheadLog(sqlite3* db, int busyTimeoutMs = kSqliteBusyTimeoutMs) {
+inline int UseWriteAheadLog(const SqliteEngine& engine, sqlite3* db,
+                            int busyTimeoutMs = kSqliteBusyTimeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
     for (;;) {
-        const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        const int rc = engine.exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         const int primary = rc & 0xff;
         if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
             std::chrono::steady_clock::now() >= deadline)

@@ -2,10 +2,14 @@
 
 #include "StoreFixture.h"
 
+#include "ForeignLog.h"
+
 #include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -295,6 +299,62 @@ TEST_F(StoreTest, CreatingOnAFileThatIsNoDatabaseFails) {
     std::ofstream(File("parcialidades.db")) << "this is not a database file, just some text to fill a page";
     EXPECT_THROW(lib().createTableComprobantePadre(Rfc(), Dir()), EStoreError);
     EXPECT_THROW(lib().createTableComprobanteParcialidad(Rfc(), Dir()), EStoreError);
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Another database's log beside the file, left by a program killed in another folder or copied in:
+// SQLite would replay it into the file, which then became that database and lost its installments.
+// Every call refuses it naming both files, and neither is written; without it the file is as it was.
+TEST_F(StoreTest, AnotherDatabasesLogBesideTheFileIsRefusedAndNothingWritten) {
+    const fs::path file = File("parcialidades.db");
+    CreateInstallmentFile();
+    SavePadre(Padre1);
+    SaveParcialidad({Padre1[5], "", "", "UUID-P1", "C", "5", "1", "386.67"});
+    const std::string db = Bytes(file);
+    const struct {
+        const char* name;
+        bool marked;
+    } cases[] = {
+        {"another company's database, its page 1 with its identity", true},
+        {"a database the program never marked, its page 1 without one", false},
+    };
+    KeptStore& l = lib();
+    const std::string refusal = "La base de datos " + file.string() + " no se abrió: el archivo " +
+                                file.string() +
+                                "-wal que tiene al lado es de otra base de datos. No se escribió " +
+                                "nada en ninguno de los dos archivos.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string wal = ForeignLog(m_dir.string(), c.marked);
+        ASSERT_FALSE(wal.empty());
+        std::ofstream(file.string() + "-wal", std::ios::binary) << wal;
+        const std::function<void()> calls[] = {
+            [&] { CreateInstallmentFile(); },
+            [&] { SavePadre(Padre2); },
+            [&] { l.getComprobantesPadre(Rfc(), Dir()); },
+            [&] { l.getComprobantesParcialidadByPadre(Rfc(), Dir(), S(Padre1[5])); },
+        };
+        for (const auto& call : calls) {
+            try {
+                call();
+                ADD_FAILURE() << "no error";
+            } catch (const EStoreError& e) {
+                EXPECT_EQ(e.Message(), refusal);
+            }
+        }
+        EXPECT_TRUE(Bytes(file) == db) << "the file was written";
+        EXPECT_TRUE(Bytes(file.string() + "-wal") == wal) << "its -wal was written";
+        EXPECT_FALSE(fs::exists(file.string() + "-shm"));
+        fs::remove(file.string() + "-wal");
+        const TComprobantePadreList* parents = l.getComprobantesPadre(Rfc(), Dir());
+        ASSERT_EQ(parents->Count(), 1);
+        EXPECT_EQ(Fields(*parents->Items(0)), Padre1);
+        EXPECT_EQ(l.getComprobantesParcialidadByPadre(Rfc(), Dir(), S(Padre1[5]))->Count(), 1);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "InvalidCfdiCases.h"
 
+#include "ForeignLog.h"
 #include "HeldDatabase.h"
 #include "HostileDocuments.h"
 #include "HugeFile.h"
@@ -525,6 +526,38 @@ TEST_F(StampingTest, ALedgerReplacedBetweenCallsIsTheOneWritten) {
     EXPECT_EQ(CountOf(Balance("A")), 99);
     EXPECT_EQ(RunCommand("sqlite3 '" + LibFolder() + "/TimbradoZLQ.sqlite' \"SELECT count(*) FROM timbre\""),
               "1\n");
+}
+
+// Another database's log beside the ledger (another folder's company database, a database the
+// program never marked): SQLite would replay it into the ledger, which then became that database. The
+// reply names both files and says the service cannot use its ledger; neither file is written, and
+// without the log the ledger is as it was.
+TEST_F(StampingTest, AnotherDatabasesLogBesideTheLedgerIsRefusedAndNothingWritten) {
+    const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
+    ASSERT_EQ(CountOf(Balance("A")), 100);
+    // Put in anew, so that the next call opens it rather than use the one kept open.
+    RunCommand("sqlite3 '" + ledger + "' \"VACUUM INTO '" + ledger + ".copia'\"");
+    for (const char* side : {"-wal", "-shm"})
+        std::remove((ledger + side).c_str());
+    std::filesystem::rename(ledger + ".copia", ledger);
+    const std::string db = ReadTextFile(ledger);
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "its page 1 with another identity" : "its page 1 without one");
+        const std::string wal = ForeignLog(Folder().MakeFolder(marked ? "marcada" : "sin-marca"), marked);
+        ASSERT_FALSE(wal.empty());
+        WriteTextFile(ledger + "-wal", wal);
+        const std::string reply = Balance("A");
+        EXPECT_EQ(reply,
+                  "Error 901: el servicio de timbrado no puede usar su libro de timbres: La base de datos " +
+                      ledger + " no se abrió: el archivo " + ledger +
+                      "-wal que tiene al lado es de otra base de datos. No se escribió nada en ninguno de "
+                      "los dos archivos.");
+        EXPECT_TRUE(ReadTextFile(ledger) == db) << "the ledger was written";
+        EXPECT_TRUE(ReadTextFile(ledger + "-wal") == wal) << "its -wal was written";
+        EXPECT_FALSE(FileExists(ledger + "-shm"));
+        std::remove((ledger + "-wal").c_str());
+    }
+    EXPECT_EQ(CountOf(Balance("A")), 100);
 }
 
 // The descriptors of this process open on `file`.

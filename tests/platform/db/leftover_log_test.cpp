@@ -156,7 +156,9 @@ TEST_F(LeftoverLogTest, ALogNotTheDatabasesOwnIsRefusedAndNothingWritten) {
         std::string says;
     } cases[] = {
         {"another folder's vacuumed log", vacuumed, "es de otra base de datos"},
-        {"another library's database log", ledger, "no lleva su marca"},
+        // Its page 1 carries no identity where the file's carries one: another database's, and
+        // no advice to open the pair with another program, which would write it into the file.
+        {"another library's database log", ledger, "es de otra base de datos"},
         {"the own log saved earlier, put back after a closing", savedEarlier,
          "es una copia anterior del suyo"},
         {"the own log saved earlier, put back after a checkpoint", savedBeforeCheckpoint,
@@ -166,7 +168,8 @@ TEST_F(LeftoverLogTest, ALogNotTheDatabasesOwnIsRefusedAndNothingWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectRefused(c.files, c.says);
+        const std::string said = ExpectRefused(c.files, c.says);
+        EXPECT_EQ(said.find("sqlite3"), std::string::npos) << said;
     }
 
     // The files as the program left them open with all their documents.

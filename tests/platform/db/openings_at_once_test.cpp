@@ -10,8 +10,11 @@
 #include <chrono>
 #include <thread>
 
+#include <sstream>
+
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +73,69 @@ pid_t SharedLockHolder(const std::string& path) {
     ::close(fd);
     return holder;
 }
+
+// Whether the process `pid` holds a lock of `kind` ("POSIX": SQLite's on the database; "FLOCK": the
+// turn on its log) on the file at `path`, as the kernel lists them.
+bool HoldsLock(pid_t pid, const std::string& path, const std::string& kind) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(st.st_ino);
+    std::ifstream list("/proc/locks");
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream words(line);
+        std::string number, type, advisory, mode, holder, file;
+        if ((words >> number >> type >> advisory >> mode >> holder >> file) && type == kind &&
+            holder == std::to_string(pid) && file.size() > inode.size() &&
+            file.compare(file.size() - inode.size(), inode.size(), inode) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A program with the database open, its log live, in a process of its own until Quit.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& path, int from, int to) {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_quit) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(m_quit[1]);
+            TSession program;
+            program.Open(path);
+            Documents(program, from, to);
+            char c = 'r';
+            (void)!::write(ready[1], &c, 1);
+            while (::read(m_quit[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            program.Close();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(m_quit[0]);
+        char c = 0;
+        m_ready = ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~RunningProgram() { Quit(); }
+    bool Ready() const { return m_ready; }
+    int Quit() {
+        if (m_pid <= 0)
+            return -1;
+        ::close(m_quit[1]);
+        const int code = ExitCode(m_pid);
+        m_pid = 0;
+        return code;
+    }
+
+private:
+    pid_t m_pid = 0;
+    int m_quit[2] = {-1, -1};
+    bool m_ready = false;
+};
 
 } // namespace
 
@@ -166,4 +232,50 @@ TEST_F(OpeningsAtOnceTest, TwoOpeningsAtOnceBothRefuseALogNotTheDatabasesOwn) {
             ExpectBothRefused(c.files, firstCode, ExitCode(second), c.says);
         }
     }
+}
+
+// Beside a running program the log is that program's, live: an opening stopped anywhere in its
+// opening (holding the file's shared lock, as a check does) keeps no turn, and the openings after it
+// open at once rather than wait for it and refuse.
+TEST_F(OpeningsAtOnceTest, AnOpeningStoppedBesideARunningProgramKeepsNoOtherWaiting) {
+    RunningProgram program(Path(), 50, 60);
+    ASSERT_TRUE(program.Ready());
+    ASSERT_GT(fs::file_size(Path() + "-wal"), 0u);
+    int stoppedRuns = 0;
+    for (int attempt = 0; attempt < 100 && stoppedRuns < 3; ++attempt) {
+        const pid_t first = StartOpening(Path(), Report(1));
+        ASSERT_GT(first, 0);
+        bool stopped = false;
+        for (int status = 0;;) {
+            if (HoldsLock(first, Path(), "POSIX") || HoldsLock(first, Path() + "-wal", "FLOCK")) {
+                ::kill(first, SIGSTOP);
+                ::waitpid(first, &status, WUNTRACED);
+                stopped = WIFSTOPPED(status);
+                break;
+            }
+            if (::waitpid(first, &status, WNOHANG) == first)
+                break;
+        }
+        if (!stopped) {
+            ExitCode(first);
+            continue;
+        }
+        SCOPED_TRACE("stopped run " + std::to_string(++stoppedRuns));
+        const bool turnKept = HoldsLock(first, Path() + "-wal", "FLOCK");
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t second = StartOpening(Path(), Report(2));
+        const pid_t third = StartOpening(Path(), Report(3));
+        ASSERT_GT(second, 0);
+        ASSERT_GT(third, 0);
+        const int secondCode = ExitCode(second), thirdCode = ExitCode(third);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        ::kill(first, SIGCONT);
+        EXPECT_FALSE(turnKept);
+        EXPECT_LT(waited, std::chrono::seconds(5));
+        for (const auto& [n, code] : {std::pair{1, ExitCode(first)}, {2, secondCode}, {3, thirdCode}})
+            EXPECT_EQ(code, 0) << "opening " << n << ": " << Bytes(Report(n));
+    }
+    EXPECT_EQ(stoppedRuns, 3);
+    EXPECT_EQ(program.Quit(), 0);
+    EXPECT_EQ(CountDocuments(), 60);
 }

@@ -1,0 +1,74 @@
+#pragma once
+// Every SQLite database file the program keeps opens here: the company database, the store's files
+// (parcialidades.db and its kind), the stamp ledger. SQLite replays whatever "-wal" lies beside a
+// file it opens, whichever database wrote it; here a leftover one is checked first (LeftoverLog.h),
+// in turns with the other openings of the moment, and the file carries the marks that tell its own
+// log from another database's (DatabaseGeneration.h). A refusal names the file and its log, and
+// neither file is written.
+
+#include "BusyTimeout.h"
+
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct SqliteEngine;
+class GenerationKeeper;
+class LeftoverLog;
+
+class DatabaseFile {
+public:
+    enum class Journal {
+        // Written ahead: marked at each opening, each new log, each checkpoint and each closing.
+        WriteAhead,
+        // SQLite's rollback journal: it writes no log of its own, and its identity alone tells a log
+        // beside it to be another database's.
+        Rollback,
+    };
+    struct Settings {
+        Journal journal = Journal::WriteAhead;
+        // Added to opening for reading and writing, creating a missing file.
+        int openFlags = 0;
+        int busyTimeoutMs = kSqliteBusyTimeoutMs;
+        // What every connection to the file needs before it reads (collations, functions), the
+        // check's included.
+        void (*prepare)(sqlite3*) = nullptr;
+        // What the file is, in "No se puede abrir <what> <path>: ...".
+        std::string what = "la base de datos";
+    };
+
+    enum class Opening {
+        Ready,
+        // The file is opened and nothing more: no page of it read, no "-shm" mapped, so that the
+        // caller can make sure it is the file it means before Ready, which comes before any use.
+        Unread,
+    };
+
+    // Opens `path` through `engine`, creating it when missing. ":memory:" and "file:" names are
+    // opened as they are: no file of the program's, nothing is checked or marked. Throws
+    // EDatabaseError; EDamagedDatabase when the file, or the log beside it, is not to be used.
+    DatabaseFile(const SqliteEngine& engine, const std::string& path, const Settings& settings,
+                 Opening opening = Opening::Ready);
+    // Reads the file and makes it ready (an Unread opening's); throws as the constructor does, the
+    // connection closed.
+    void Ready();
+    ~DatabaseFile();
+    DatabaseFile(const DatabaseFile&) = delete;
+    DatabaseFile& operator=(const DatabaseFile&) = delete;
+
+    sqlite3* Handle() const { return m_db; }
+    // Closes the connection. `checkpoint`: after the closing mark, the last connection out copies
+    // the log into the file (SQLite's own closing); otherwise the log is left as it is, unmarked.
+    void Close(bool checkpoint = true);
+
+private:
+    const SqliteEngine& m_engine;
+    const std::string m_path;
+    const Settings m_settings;
+    const bool m_isFile;
+    sqlite3* m_db = nullptr;
+    // Kept from the opening until the connection holds the file (Ready).
+    std::unique_ptr<LeftoverLog> m_log;
+    bool m_hadShm = false;
+    std::unique_ptr<GenerationKeeper> m_generation; // written-ahead files only
+};
