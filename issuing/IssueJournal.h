@@ -244,6 +244,9 @@ struct TRecovered {
     std::string path;
     // Its stamp came from asking the service during this recovery, not from a file on disk.
     bool asked = false;
+    // The sale it holds: "para CLIENTE SA DE CV (RFC ...), por un total de 116.00 MXN"; empty when
+    // its sealed text does not say.
+    std::string sale;
 };
 // A stamped document that waited in the pending folder and is now in the issued documents' one.
 struct TMovedDocument {
@@ -268,8 +271,12 @@ struct TRecovery {
     std::vector<std::string> refused;    // of those, documents the service refused now: "A12: why"
     std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
     // What became of documents this program, or its program user, left unknown, settled by another
-    // program since.
+    // program since, and of those the ones told stamped ("A12").
     std::vector<std::string> told;
+    std::vector<std::string> toldStamped;
+    // Who left the documents ("A12") whose program is not gone: "otro programa de esta empresa", or
+    // "este programa"; a document not named here was left by an earlier session.
+    std::map<std::string, std::string> leftBy;
     bool serviceSilent = false; // the stamping service gave no answer: no more entries asked
 };
 // A step of its own that the recovery runs after the entries (a bridge's claims on documents now

@@ -39,9 +39,13 @@ const std::string& Token();
 // session's runtime folder. A program of the same program user opened again there is the person who
 // left a document, so what it settles of that document it tells by itself.
 std::string Seat();
-// The program's login (users and rights) as the users table names it: "Default" while nobody is
-// logged in, as every program is when the program folder has no users. A notice of what became of
-// a document goes to the program user who left it, wherever the company is opened next.
+// The program user of a program where nobody is logged in, as every program is when the program
+// folder has no users. A login's name is upper case, so no login bears it.
+inline constexpr const char* kNoLogin = "Default";
+// The program's login (users and rights) as the users table names it, or kNoLogin. A notice of what
+// became of a document left by a login goes to that login, at its first press in any program; one
+// left with nobody logged in goes to the program that left it, or once it is gone to the next
+// opening of the company.
 std::string ProgramUser();
 // The lock this program holds in the work folder for as long as it runs.
 void HoldOwnerLock(const std::string& programFolder);
