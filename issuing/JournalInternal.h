@@ -92,12 +92,13 @@ bool UnderWay(const TIssueCompany& company, const std::string& serie, int folio)
 // (kReleased), marked as a stamp not known (the `incierto` column); false when it is not this
 // program's any more. `told` when the user was told that its stamp is not known: the entry then
 // names this program, its seat and its program user (`dejo`, `usuario`, `usuario_programa`), and
-// whoever else settles it leaves them a notice of what became of it (the notices' table,
-// NoticeTable).
+// whoever settles it without showing them leaves them a notice of what became of it (the notices'
+// table, NoticeTable).
 bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio, bool told);
-// The company's notices of documents left unknown by one program and settled by another: what is
-// still to be told to the program that left them, or once it is gone to the first program of its
-// program user (to its seat, for a notice of an earlier version that names no program user).
+// The company's notices of documents left unknown and settled without showing whoever left them: what
+// is still to be told to the login that left them, or with nobody logged in to the program that left
+// them, or once it is gone to the next opening (to its seat, for a notice of an earlier version that
+// names no program user).
 std::string NoticeTable(const std::string& companyKey);
 
 // The entries sent to stamping whose stamp a road left unknown or could not record ("A12"), settled

@@ -860,7 +860,9 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
         if (entry.estado != kStamping || UnderWay(company, entry.serie, entry.folio))
             continue;
         // Left unknown by this program, or by its person's program that is gone: its user was told so.
+        // A login's is his alone: another login here is not the person told.
         const bool ours = !entry.dejo.empty() &&
+                          (!IsLogin(entry.usuarioPrograma) || entry.usuarioPrograma == ProgramUser()) &&
                           (entry.dejo == Token() || (LeftFromHere(entry) && !owners.Alive(entry.dejo)));
         const size_t waitingBefore = waiting.size();
         sealed[entry.Name()] = entry.solicitud;

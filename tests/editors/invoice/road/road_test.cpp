@@ -302,6 +302,9 @@ const std::string kNotIssuedIfTheSame =
     "No se generó el documento nuevo. Si lo que tiene capturado es lo mismo que el documento A1 (el mismo "
     "receptor y total), no lo emita de nuevo: ya quedó timbrado. Si no, revise si todavía hace falta y "
     "vuelva a generarlo.";
+// The end of an opening's message that names A1 stamped: the user is about to type sales again.
+const std::string kNotToBeIssuedAgain = "\nSi lo que va a capturar es lo mismo que el documento A1 (el mismo "
+                                        "receptor y total), no lo emita de nuevo: ya quedó timbrado.";
 
 } // namespace
 
@@ -838,6 +841,10 @@ TEST_P(TwoProgramsRestartTest, TheProgramOpenedAgainIsToldWhatBecameOfItsDocumen
                           0),
             0u)
             << opening;
+        // Told stamped at the opening, before the same sale is typed again.
+        if (c.answer.empty()) {
+            EXPECT_TRUE(opening.ends_with(kNotToBeIssuedAgain)) << opening;
+        }
     } else {
         const std::string told = Press(f);
         EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
@@ -963,9 +970,7 @@ TEST_P(OneDeskTest, TheOpeningThatSettlesADocumentNamesItsSaleAndTheLoginThatLef
     EXPECT_NE(opening.find(".xml)." + kSaleOnScreen.substr(0, kSaleOnScreen.size() - 1) + "\n"),
               std::string::npos)
         << opening;
-    EXPECT_TRUE(opening.ends_with("\nSi lo que va a capturar es lo mismo que el documento A1 (el mismo "
-                                  "receptor y total), no lo emita de nuevo: ya quedó timbrado."))
-        << opening;
+    EXPECT_TRUE(opening.ends_with(kNotToBeIssuedAgain)) << opening;
     EXPECT_EQ(Notices(), users ? "1" : "0");
     if (users) {
         LogInAs("pedro");
