@@ -1082,17 +1082,19 @@ TEST_F(TwoProgramsTest, AnOpeningBesideARunningProgramSaysThatProgramLeftItsDocu
         const char* what;
         std::string answer;
         std::string heading; // of the opening's message
+        std::string outputs; // its section of the outputs made, if any
     };
     // Refused first: its folio goes back, and the next case leaves A1 again.
     const Case cases[] = {
         {"refused", kNoStamps,
          "Se devolvieron los folios de documentos que otro programa de esta empresa envió a timbrar y que el "
          "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:\n- A1: " +
-             kNoStamps},
+             kNoStamps,
+         ""},
         {"stamped", "",
          "Se pidió de nuevo al servicio de timbrado el timbre de documentos que otro programa de esta "
-         "empresa "
-         "envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:\n- A1 con UUID "},
+         "empresa envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:\n- A1 con UUID ",
+         "\nSe terminaron documentos que otro programa de esta empresa no terminó:\n- A1 con UUID "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1102,6 +1104,7 @@ TEST_F(TwoProgramsTest, AnOpeningBesideARunningProgramSaysThatProgramLeftItsDocu
         const std::string opening = OtherProgramPresses(c.answer, kOpens);
         EXPECT_EQ(opening.rfind(c.heading, 0), 0u) << opening;
         EXPECT_EQ(opening.find("sesión anterior"), std::string::npos) << opening;
+        EXPECT_NE(opening.find(c.outputs), std::string::npos) << opening;
         EXPECT_EQ(Notices(), "1");
         IssueStamping::Call = client->AsCall();
         f = Captured();
