@@ -1074,6 +1074,43 @@ INSTANTIATE_TEST_SUITE_P(Swaps, LoginSwapTest,
                              return info.param.selfSwap ? std::string("SelfSwap") : std::string("Swap");
                          });
 
+// Juan leaves A1 unknown and logs out; pedro logs in to the same program and presses while another
+// program asks the service about A1: pedro is told that it asks, with no promise to be told what
+// becomes of A1, which is juan's; once settled, pedro's next press issues his sale and juan's notice
+// stays for juan.
+TEST_F(TwoProgramsTest, AnotherLoginOfTheProgramThatLeftADocumentIsPromisedNothingOfIt) {
+    SetUpUsers();
+    LogInAs("juan");
+    TForm8* f = LeaveA1Unknown();
+    f->Close();
+    Procesa();
+    Data->cierraSesion(); // "Logout"
+    LogInAs("pedro");
+    f = Captured();
+
+    const std::string gate = home.File("libro-libre"), said = home.File("dijo-el-otro");
+    const pid_t other = StartOtherProgram(home.Path(), gate, said);
+    for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(Owner(), "liberado");
+    IssueStamping::Call = client->AsCall();
+    EXPECT_EQ(
+        Press(f),
+        "Otro programa de esta empresa está preguntando ahora al servicio de timbrado por el documento "
+        "A1.\nNo se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo cuando ese "
+        "programa termine de preguntar.");
+
+    WriteTextFile(gate, "");
+    const int status = WaitForProcess(other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Notices(), "1");
+    PressIssues(f);
+    EXPECT_EQ(Folios(), "A1,A2");
+    EXPECT_EQ(Notices(), "1");
+    f->Close();
+    Procesa();
+}
+
 // A program opens the company while the program that left A1 unknown still runs, and settles A1:
 // its message says that another program of the company sent it, not an earlier session; the
 // program that left A1 is told at its next press.
