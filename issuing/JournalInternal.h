@@ -36,8 +36,9 @@ std::mutex& Guard();
 // This program's name in the rows and files it owns: its process id and random digits.
 const std::string& Token();
 // Where this program runs for the person using it: the system user, the machine and the desktop
-// session's runtime folder. A program of the same program user opened again there is the person who
-// left a document, so what it settles of that document it tells by itself.
+// session's runtime folder. With nobody logged in, a program opened again there is the person who
+// left a document, so what it settles of that document it tells by itself; a login is told at his
+// own press instead.
 std::string Seat();
 // The program user of a program where nobody is logged in, as every program is when the program
 // folder has no users. A login's name is upper case, so no login bears it.
