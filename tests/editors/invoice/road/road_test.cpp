@@ -1074,6 +1074,29 @@ INSTANTIATE_TEST_SUITE_P(Swaps, LoginSwapTest,
                              return info.param.selfSwap ? std::string("SelfSwap") : std::string("Swap");
                          });
 
+// Juan leaves A1 unknown in the first program and his own press in the second settles it, saying
+// which sale A1 holds: he was shown what became of it, so nothing is kept to tell him again, and his
+// next press in the first program issues the sale on screen.
+TEST_F(TwoProgramsTest, ALoginShownWhatBecameOfHisDocumentIsNotToldItAgain) {
+    SetUpUsers();
+    LogInAs("juan");
+    TForm8* f = LeaveA1Unknown();
+    f->Close();
+    Procesa();
+    IssueStamping::Call = client->AsCall();
+    const std::string settled = OtherProgramPresses("", "juan");
+    EXPECT_EQ(settled.rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
+        << settled;
+    EXPECT_NE(settled.find(")." + kSaleOnScreen + "\n"), std::string::npos) << settled;
+    EXPECT_EQ(Notices(), "0");
+
+    f = Captured();
+    PressIssues(f);
+    EXPECT_EQ(Folios(), "A1,A2");
+    f->Close();
+    Procesa();
+}
+
 // Juan leaves A1 unknown and logs out; pedro logs in to the same program and presses while another
 // program asks the service about A1: pedro is told that it asks, with no promise to be told what
 // becomes of A1, which is juan's; once settled, pedro's next press issues his sale and juan's notice
