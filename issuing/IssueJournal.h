@@ -19,10 +19,11 @@
 //   raised) is settled while the user waits by asking the service again for the same sealed text
 //   (StampPatience); one still unknown leaves the row open, and the road says that the document may
 //   be stamped (UnsettledMessage) instead of inviting the same sale again. The row names the program,
-//   its seat (the user's desktop session) and its program user (the login): another program that
-//   settles it keeps a notice of what became of it, which that program, or once it is gone the next
-//   program where its program user is logged in (any seat or machine), says once before any new
-//   document (SettleUnknownStamps) or at its opening (Recover).
+//   its seat (the user's desktop session) and its program user (the login). Whoever settles it keeps
+//   a notice of what became of it: for a login, unless his own press settled it, said once at his
+//   first press in any program (SettleUnknownStamps); with nobody logged in, unless that program or
+//   its person's program opened again settled it, said by that program before its next document or,
+//   once it is gone, at the next opening of the company (Recover).
 // - Recover() finishes, when a company is opened, every row left open by a program that is gone:
 //   a stamped text found on disk is recorded; a stamp that never reached the disk is asked of the
 //   stamping service again, which gives back the stamp of a sealed text it already stamped; a
@@ -252,6 +253,9 @@ struct TRecovered {
     std::string path;
     // Its stamp came from asking the service during this recovery, not from a file on disk.
     bool asked = false;
+    // The sale it holds: "para CLIENTE SA DE CV (RFC ...), por un total de 116.00 MXN"; empty when
+    // its sealed text does not say.
+    std::string sale;
 };
 // A stamped document that waited in the pending folder and is now in the issued documents' one.
 struct TMovedDocument {
@@ -275,9 +279,13 @@ struct TRecovery {
     std::vector<std::string> handedBack; // folios handed back: "A12"
     std::vector<std::string> refused;    // of those, documents the service refused now: "A12: why"
     std::vector<std::string> problems;   // entries left open for the next recovery, with the reason
-    // What became of documents this program, or its program user, left unknown, settled by another
-    // program since.
+    // What became of documents left unknown with nobody logged in by this program, or by a program
+    // gone, settled by another program since; and of those the ones told stamped ("A12").
     std::vector<std::string> told;
+    std::vector<std::string> toldStamped;
+    // Who left the documents ("A12") whose program is not gone: "otro programa de esta empresa", or
+    // "este programa"; a document not named here was left by an earlier session.
+    std::map<std::string, std::string> leftBy;
     bool serviceSilent = false; // the stamping service gave no answer: no more entries asked
 };
 // A step of its own that the recovery runs after the entries (a bridge's claims on documents now
@@ -314,8 +322,8 @@ void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::s
 // The one message of a recovery that found something; empty when there is nothing to say.
 std::string RecoveryMessage(const TRecovery& recovery);
 
-// Before a road takes a new folio of the company: first the notices of documents this program (or a
-// gone program of its program user) left unknown and another program settled since; then the company's
+// Before a road takes a new folio of the company: first the notices of documents this program's login
+// left unknown (with nobody logged in: this program, or a gone program) settled since; then the company's
 // documents sent to stamping and not recorded that no running program holds (left by a road of this
 // program or another, or by a program that is gone) are settled as the recovery does: the stamp
 // found on disk or asked of the service again is stored and recorded, and given its outputs; a

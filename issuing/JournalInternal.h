@@ -37,12 +37,17 @@ std::mutex& Guard();
 // This program's name in the rows and files it owns: its process id and random digits.
 const std::string& Token();
 // Where this program runs for the person using it: the system user, the machine and the desktop
-// session's runtime folder. A program of the same program user opened again there is the person who
-// left a document, so what it settles of that document it tells by itself.
+// session's runtime folder. With nobody logged in, a program opened again there is the person who
+// left a document, so what it settles of that document it tells by itself; a login is told at his
+// own press instead.
 std::string Seat();
-// The program's login (users and rights) as the users table names it: "Default" while nobody is
-// logged in, as every program is when the program folder has no users. A notice of what became of
-// a document goes to the program user who left it, wherever the company is opened next.
+// The program user of a program where nobody is logged in, as every program is when the program
+// folder has no users. A login's name is upper case, so no login bears it.
+inline constexpr const char* kNoLogin = "Default";
+// The program's login (users and rights) as the users table names it, or kNoLogin. A notice of what
+// became of a document left by a login goes to that login, at its first press in any program; one
+// left with nobody logged in goes to the program that left it, or once it is gone to the next
+// opening of the company.
 std::string ProgramUser();
 // The lock this program holds in the work folder for as long as it runs.
 void HoldOwnerLock(const std::string& programFolder);
@@ -85,12 +90,13 @@ bool UnderWay(const TIssueCompany& company, const std::string& serie, int folio)
 // (kReleased), marked as a stamp not known (the `incierto` column); false when it is not this
 // program's any more. `told` when the user was told that its stamp is not known: the entry then
 // names this program, its seat and its program user (`dejo`, `usuario`, `usuario_programa`), and
-// whoever else settles it leaves them a notice of what became of it (the notices' table,
-// NoticeTable).
+// whoever settles it without showing them leaves them a notice of what became of it (the notices'
+// table, NoticeTable).
 bool LeaveUnknown(TSession& session, const std::string& key, const std::string& serie, int folio, bool told);
-// The company's notices of documents left unknown by one program and settled by another: what is
-// still to be told to the program that left them, or once it is gone to the first program of its
-// program user (to its seat, for a notice of an earlier version that names no program user).
+// The company's notices of documents left unknown and settled without showing whoever left them: what
+// is still to be told to the login that left them, or with nobody logged in to the program that left
+// them, or once it is gone to the next opening (to its seat, for a notice of an earlier version that
+// names no program user).
 std::string NoticeTable(const std::string& companyKey);
 
 // The entries sent to stamping whose stamp a road left unknown or could not record ("A12"), settled

@@ -58,8 +58,6 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
 // The message's lines of the documents whose outputs the recovery made, under `heading`, each with
 // the files made for it (a till ticket's document has none: its ticket needs a person); then,
 // apart, what of each needs a person and is left to the user.
-std::string OutputsMessage(const std::vector<TOutputsMade>& made,
-                           const std::string& heading = "Se terminaron documentos que una sesión anterior "
-                                                        "no terminó:");
+std::string OutputsMessage(const std::vector<TOutputsMade>& made, const std::string& heading);
 
 } // namespace IssueJournal

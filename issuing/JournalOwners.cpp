@@ -111,7 +111,7 @@ std::string Seat() {
 
 std::string ProgramUser() {
     const TUserSession* login = TUserSession::Actual();
-    return login ? login->usuarioActual : std::string("Default");
+    return login ? login->usuarioActual : std::string(kNoLogin);
 }
 
 // The lock file is locked under a passing name and then renamed, so nobody ever sees it unlocked.

@@ -79,6 +79,7 @@ struct TEntry {
     std::string dejo, usuario;   // the program that left it unknown, and its seat
     std::string usuarioPrograma; // and its program user; empty in an entry of an earlier version
     bool tell = false;           // settled here, it leaves them a notice of what became of it
+    std::string sellado;         // the attempt's sealed file, named for the program that made it
     std::string Name() const { return serie + std::to_string(folio); }
 };
 
@@ -86,7 +87,7 @@ std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
     std::vector<TEntry> rows;
     TQuery q(session);
     q.SQL.Add("select serie, folio, estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso, "
-              "incierto, dejo, usuario, usuario_programa from " +
+              "incierto, dejo, usuario, usuario_programa, sellado from " +
               EntryTable(key) + " where estado <> :devuelto order by serie, folio");
     q.ParamByName("devuelto").SetAsString(kHandedBack);
     OpenGuard open(q);
@@ -95,7 +96,7 @@ std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
                         q.Fields[3].AsString(), q.Fields[4].AsString(), q.Fields[5].AsString(),
                         q.Fields[6].AsString(), q.Fields[7].AsString(), q.Fields[8].AsString(),
                         q.Fields[9].AsString(), !q.Fields[10].IsNull(), q.Fields[11].AsString(),
-                        q.Fields[12].AsString(), q.Fields[13].AsString()});
+                        q.Fields[12].AsString(), q.Fields[13].AsString(), false, q.Fields[14].AsString()});
     return rows;
 }
 
@@ -174,11 +175,23 @@ bool LeftFromHere(const TEntry& entry) {
            (entry.usuarioPrograma.empty() || entry.usuarioPrograma == ProgramUser());
 }
 
-// Whether this program, settling the entry, leaves a notice to the program that left its stamp
-// unknown: that program, when it is this one, and its person's program opened again from the same
-// seat, once it is gone, are told by the message of this settling itself.
-bool LeavesNotice(const std::string& work, const TEntry& entry) {
-    if (entry.dejo.empty() || entry.dejo == Token())
+// Whether a program user names a login: with users set up, the person who left a document is that
+// login wherever he logs in, not the program or seat where he left it.
+bool IsLogin(const std::string& programUser) {
+    return !programUser.empty() && programUser != kNoLogin;
+}
+
+// Whether this program, settling the entry, leaves a notice of what became of it to whoever left its
+// stamp unknown. A login is told unless this settling is shown to him (his own press, here): an
+// opening runs before anybody logs in. Left with nobody logged in, the program that left it, when it
+// is this one, and its person's program opened again from the same seat, once it is gone, are told
+// by the message of this settling itself.
+bool LeavesNotice(const std::string& work, const TEntry& entry, bool atPress) {
+    if (entry.dejo.empty())
+        return false;
+    if (IsLogin(entry.usuarioPrograma))
+        return !atPress || entry.usuarioPrograma != ProgramUser();
+    if (entry.dejo == Token())
         return false;
     return !LeftFromHere(entry) || OwnerAlive(work, entry.dejo);
 }
@@ -205,6 +218,16 @@ void KeepNotice(TSession& session, const std::string& key, const TEntry& entry, 
     q.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
     q.ParamByName("devuelto").SetAsInteger(handedBack ? 1 : 0);
     q.ExecSQL();
+}
+
+// What a message that names stamped documents says lest their sales be issued again, to a user who
+// `has` a sale ("tiene capturado", "va a capturar"); empty without any.
+std::string SameSaleLine(const std::vector<std::string>& stamped, const std::string& has) {
+    if (stamped.empty())
+        return {};
+    return "Si lo que " + has + " es lo mismo que " +
+           (stamped.size() == 1 ? "el documento " : "uno de los documentos ") + NameList(stamped) +
+           " (el mismo receptor y total), no lo emita de nuevo: ya quedó timbrado.";
 }
 
 // " Es para CLIENTE SA DE CV (RFC ...), por un total de 116.00 MXN.": which sale the document holds.
@@ -255,10 +278,21 @@ struct TTold {
     std::string stamped; // "A12"; empty when its folio was handed back (or a notice of an earlier version)
 };
 
-// The notices this program is to be told: those of its own documents, and, once the program that
-// left them is gone, those of its program user, wherever it runs, that this program did not settle
-// itself (a notice of an earlier version names only its seat). Taken away as they are read: each
-// is told once.
+// How a notice names the program that settled its document: as its kept text says, or as this
+// program when it is the one that tells it now.
+const std::string kOtherProgram = "otro programa de esta empresa";
+std::string AsToldHere(std::string text, const std::string& saidBy) {
+    if (saidBy == Token())
+        for (size_t at = text.find(kOtherProgram); at != std::string::npos; at = text.find(kOtherProgram, at))
+            text.replace(at, kOtherProgram.size(), "este programa");
+    return text;
+}
+
+// The notices this program is to be told: those of the documents its login left, in any program,
+// the one that settled them included; with nobody logged in, those of its own documents, and, once
+// the program that left them is gone, those of nobody's login, wherever it runs, that this program
+// did not settle itself (a notice of an earlier version names only its seat). Taken away as they are
+// read: each is told once.
 std::vector<TTold> TakeNotices(const TIssueCompany& company) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
@@ -269,11 +303,13 @@ std::vector<TTold> TakeNotices(const TIssueCompany& company) {
         int folio = 0;
         std::string text;
         int handedBack = -1; // -1: not known (an earlier version's notice)
+        std::string saidBy;
     };
     const auto read = [&] {
         std::vector<TRow> rows;
         TQuery q(session);
-        q.SQL.Add("select rowid, dejo, dicho, texto, serie, folio, devuelto from " + NoticeTable(key) +
+        q.SQL.Add("select rowid, dejo, dicho, texto, serie, folio, devuelto, usuario_programa from " +
+                  NoticeTable(key) +
                   " where dejo = :dejo or usuario_programa = :programa or (usuario_programa is null and "
                   "usuario = :usuario) order by rowid");
         q.ParamByName("dejo").SetAsString(Token());
@@ -281,10 +317,13 @@ std::vector<TTold> TakeNotices(const TIssueCompany& company) {
         q.ParamByName("usuario").SetAsString(Seat());
         OpenGuard open(q);
         for (; !q.Eof(); q.Next()) {
-            const std::string dejo = q.Fields[1].AsString();
-            if (dejo == Token() || (q.Fields[2].AsString() != Token() && !OwnerAlive(work, dejo)))
+            const std::string dejo = q.Fields[1].AsString(), dicho = q.Fields[2].AsString(),
+                              programa = q.Fields[7].AsString();
+            if (IsLogin(programa) ? programa == ProgramUser()
+                                  : dejo == Token() || (dicho != Token() && !OwnerAlive(work, dejo)))
                 rows.push_back({q.Fields[0].AsLargeInt(), q.Fields[4].AsString(), q.Fields[5].AsInteger(),
-                                q.Fields[3].AsString(), q.Fields[6].IsNull() ? -1 : q.Fields[6].AsInteger()});
+                                q.Fields[3].AsString(), q.Fields[6].IsNull() ? -1 : q.Fields[6].AsInteger(),
+                                dicho});
         }
         return rows;
     };
@@ -306,10 +345,19 @@ std::vector<TTold> TakeNotices(const TIssueCompany& company) {
                       " ya es de otro documento, hecho después: el rechazado no existe, y si todavía hace "
                       "falta hay que generarlo de nuevo."
                 : std::string();
-        told.push_back({row.text + taken, row.handedBack == 0 ? name : std::string()});
+        told.push_back(
+            {AsToldHere(row.text, row.saidBy) + taken, row.handedBack == 0 ? name : std::string()});
     }
     transaction.Commit();
     return told;
+}
+
+// The program that left an entry to the recovery: its owner, or, once left to anybody, the program
+// that left its stamp unknown or else made its sealed file; empty when nothing names it.
+std::string LeaverOf(const TEntry& entry) {
+    if (entry.dueno != kReleased)
+        return entry.dueno;
+    return !entry.dejo.empty() ? entry.dejo : TokenOfFile(fs::path(entry.sellado).filename().string());
 }
 
 // Hands a gone program's folio back; `notice`, when given, is kept for whoever left it unknown.
@@ -456,7 +504,8 @@ bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStamp
         Note(session, key, entry, why, out);
         return false;
     }
-    out.filed.push_back({entry.serie, entry.folio, run.uuid, file.path, file.asked});
+    out.filed.push_back(
+        {entry.serie, entry.folio, run.uuid, file.path, file.asked, ReceptorAndTotal(entry.solicitud)});
     return true;
 }
 
@@ -499,16 +548,16 @@ struct TSettled {
 
 // Finishes an entry sent to stamping whose owner is gone (or left it to anybody), as its own: its
 // stamp found on disk or asked of the service again, and recorded, or its folio handed back. One
-// that waits goes back to `giveBackTo`.
+// that waits goes back to `giveBackTo`. `atPress`: what came of it is shown to the login of a press.
 TSettled FinishStamping(const TIssueCompany& company, const TEntry& gone, const std::string& giveBackTo,
-                        TRecovery& out) {
+                        bool atPress, TRecovery& out) {
     TSession& session = *company.session;
     TSettled settled;
     if (!TakeOver(session, company.companyKey, gone))
         return settled; // another recovery has it
     TEntry entry = gone;
     entry.dueno = Token();
-    entry.tell = LeavesNotice(WorkFolder(company.programFolder), gone);
+    entry.tell = LeavesNotice(WorkFolder(company.programFolder), gone, atPress);
     try {
         const TStampedFile file = StampedFileOf(company, entry, out);
         settled.file = file;
@@ -706,8 +755,11 @@ TRecovery Recover(const TIssueCompany& company) {
     HoldOwnerLock(company.programFolder);
     PrepareTables(session, key);
     try {
-        for (const TTold& told : TakeNotices(company))
+        for (const TTold& told : TakeNotices(company)) {
             out.told.push_back(told.text);
+            if (!told.stamped.empty())
+                out.toldStamped.push_back(told.stamped);
+        }
     } catch (const std::exception& e) {
         // Kept for the next opening or press.
         out.problems.push_back(
@@ -727,13 +779,16 @@ TRecovery Recover(const TIssueCompany& company) {
         if (owners.Alive(entry.dueno))
             continue;
         goneEntry = true;
+        const std::string leaver = LeaverOf(entry);
+        if (!leaver.empty() && owners.Alive(leaver))
+            out.leftBy[entry.Name()] = leaver == Token() ? "este programa" : kOtherProgram;
         try {
             if (entry.estado == kRecorded)
                 FinishOutputs(company, entry, out);
             else if (entry.estado != kStamping)
                 HandBackGone(session, key, entry, out);
             else
-                FinishStamping(company, entry, entry.dueno, out);
+                FinishStamping(company, entry, entry.dueno, false, out);
         } catch (const std::exception& e) {
             Note(session, key, entry, e.what(), out);
         }
@@ -805,7 +860,9 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
         if (entry.estado != kStamping || UnderWay(company, entry.serie, entry.folio))
             continue;
         // Left unknown by this program, or by its person's program that is gone: its user was told so.
+        // A login's is his alone: another login here is not the person told.
         const bool ours = !entry.dejo.empty() &&
+                          (!IsLogin(entry.usuarioPrograma) || entry.usuarioPrograma == ProgramUser()) &&
                           (entry.dejo == Token() || (LeftFromHere(entry) && !owners.Alive(entry.dejo)));
         const size_t waitingBefore = waiting.size();
         sealed[entry.Name()] = entry.solicitud;
@@ -823,7 +880,7 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
         Notice("Preguntando de nuevo al servicio de timbrado por el documento " + entry.Name());
         TSettled settled;
         try {
-            settled = FinishStamping(company, entry, kReleased, out);
+            settled = FinishStamping(company, entry, kReleased, true, out);
         } catch (const std::exception& e) {
             // Its entry could not be taken: nothing was asked or written of it.
             settled.state = TSettled::State::Waits;
@@ -877,13 +934,7 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
         stamped.push_back(name);
     }
     // Not issued again by one more press: the window still holds what the user typed.
-    const std::string sameSale =
-        stamped.empty() ? std::string()
-                        : "Si lo que tiene capturado es lo mismo que " +
-                              std::string(stamped.size() == 1 ? "el documento " : "uno de los documentos ") +
-                              NameList(stamped) +
-                              " (el mismo receptor y total), no lo emita de nuevo: ya quedó "
-                              "timbrado.";
+    const std::string sameSale = SameSaleLine(stamped, "tiene capturado");
     for (const std::string& refused : out.refused)
         text += "El servicio de timbrado rechazó al preguntarle de nuevo el documento " + refused +
                 "\nNo quedó timbrado y su folio se devolvió.\n";
@@ -941,31 +992,74 @@ std::string RecoveryMessage(const TRecovery& r) {
                "Otro programa de esta empresa terminó documentos de los que aquí no se supo si quedaron "
                "timbrados:",
                r.told);
+    // Who left each document: an earlier session, or a program that still runs, as a notice says.
+    const std::string earlier = "una sesión anterior";
+    const auto leftBy = [&r, &earlier](const std::string& name) {
+        const auto it = r.leftBy.find(name);
+        return it == r.leftBy.end() ? earlier : it->second;
+    };
+    const std::vector<std::string> origins = {earlier, kOtherProgram, "este programa"};
+    // A section of the documents of each origin, `heading` naming it; `lines` with their documents.
+    const auto byOrigin = [&](const std::function<std::string(const std::string&)>& heading,
+                              const std::vector<std::pair<std::string, std::string>>& lines) {
+        for (const std::string& origin : origins) {
+            std::vector<std::string> own;
+            for (const auto& [name, line] : lines)
+                if (leftBy(name) == origin)
+                    own.push_back(line);
+            AddSection(text, heading(origin), own);
+        }
+    };
     // A stamp asked of the service now may be one it gave that session or one it gave now: the
-    // message says only what the recovery knows.
-    std::vector<std::string> found, asked;
-    for (const TRecovered& d : r.filed)
+    // message says only what the recovery knows. Each names its sale, which may be typed again.
+    std::vector<std::pair<std::string, std::string>> found, asked;
+    std::vector<std::string> stamped = r.toldStamped;
+    for (const TRecovered& d : r.filed) {
+        const std::string name = d.serie + std::to_string(d.folio);
         (d.asked ? asked : found)
-            .push_back(d.serie + std::to_string(d.folio) + " con UUID " + d.uuid + " (archivo " + d.path +
-                       ")");
-    AddSection(text,
-               "Se registraron documentos timbrados que una sesión anterior no terminó de guardar:", found);
-    AddSection(
-        text,
-        "Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión anterior envió "
-        "a timbrar y no guardó timbrados; quedaron timbrados y registrados:",
+            .emplace_back(name, name + " con UUID " + d.uuid + " (archivo " + d.path + ")" +
+                                    (d.sale.empty() ? std::string() : ". Es " + d.sale));
+        stamped.push_back(name);
+    }
+    byOrigin(
+        [](const std::string& who) {
+            return "Se registraron documentos timbrados que " + who + " no terminó de guardar:";
+        },
+        found);
+    byOrigin(
+        [](const std::string& who) {
+            return "Se pidió de nuevo al servicio de timbrado el timbre de documentos que " + who +
+                   " envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:";
+        },
         asked);
-    AddSection(text,
-               "Se devolvieron los folios de documentos que una sesión anterior envió a timbrar y que el "
-               "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:",
-               r.refused);
+    std::vector<std::pair<std::string, std::string>> refused;
+    for (const std::string& line : r.refused)
+        refused.emplace_back(line.substr(0, line.find(':')), line);
+    byOrigin(
+        [](const std::string& who) {
+            return "Se devolvieron los folios de documentos que " + who +
+                   " envió a timbrar y que el servicio de timbrado rechazó al pedírselos de nuevo; no "
+                   "quedaron timbrados:";
+        },
+        refused);
     std::vector<std::string> moved;
     for (const TMovedDocument& d : r.moved)
         moved.push_back(d.name + " (archivo " + d.to + ")");
     AddSection(text, "Pasaron de la carpeta de pendientes a la de documentos emitidos:", moved);
-    if (!r.outputs.empty())
-        text += (text.empty() ? "" : "\n") + OutputsMessage(r.outputs);
+    for (const std::string& origin : origins) {
+        std::vector<TOutputsMade> made;
+        for (const TOutputsMade& d : r.outputs)
+            if (leftBy(d.serie + std::to_string(d.folio)) == origin)
+                made.push_back(d);
+        if (!made.empty())
+            text += (text.empty() ? "" : "\n") +
+                    OutputsMessage(made, "Se terminaron documentos que " + origin + " no terminó:");
+    }
     AddSection(text, "Quedan pendientes:", r.problems);
+    // The user types the sales of the documents left unknown again: not issued twice.
+    const std::string sameSale = SameSaleLine(stamped, "va a capturar");
+    if (!sameSale.empty())
+        text += "\n" + sameSale;
     return text;
 }
 

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +302,9 @@ const std::string kNotIssuedIfTheSame =
     "No se generó el documento nuevo. Si lo que tiene capturado es lo mismo que el documento A1 (el mismo "
     "receptor y total), no lo emita de nuevo: ya quedó timbrado. Si no, revise si todavía hace falta y "
     "vuelva a generarlo.";
+// The end of an opening's message that names A1 stamped: the user is about to type sales again.
+const std::string kNotToBeIssuedAgain = "\nSi lo que va a capturar es lo mismo que el documento A1 (el mismo "
+                                        "receptor y total), no lo emita de nuevo: ya quedó timbrado.";
 
 } // namespace
 
@@ -568,15 +572,22 @@ const std::string kNoStamps = "Error 501: no quedan timbres para la serie";
 
 constexpr const char* kOtherProgram = "QUENTHORA_OTRO_PROGRAMA";
 
+// What the other program does: one press of "Generar" with nobody logged in, unless it opens the
+// company (kOpens) or logs in each of a list of users ("pedro,juan", password "x1") in turn and
+// presses once for each, logging out after it.
+constexpr const char* kOpens = "abre";
+// Between what the other program said at each press.
+constexpr const char* kNextPress = "\n=====\n";
+
 // Another program of the company, started as another desktop session would start it (a runtime
-// folder of its own): this test program again, which presses "Generar" once as far as the settling
-// of earlier documents goes. The service answers it `answer` ("": the service's own stamp) once
-// `gate` exists (none: at once); what its window says goes to `said`.
+// folder of its own): this test program again, which presses "Generar" as far as the settling of
+// earlier documents goes, or opens the company (`what`). The service answers it `answer` ("": the
+// service's own stamp) once `gate` exists (none: at once); what its window says goes to `said`.
 pid_t StartOtherProgram(const std::string& folder, const std::string& gate, const std::string& said,
-                        const std::string& answer = "") {
+                        const std::string& answer = "", const std::string& what = "") {
     return StartThisTestProgram(
         "OtherProgram.PressesOnce", {"XDG_RUNTIME_DIR="},
-        {std::string(kOtherProgram) + "=" + folder + "|" + gate + "|" + said + "|" + answer,
+        {std::string(kOtherProgram) + "=" + folder + "|" + gate + "|" + said + "|" + answer + "|" + what,
          "XDG_RUNTIME_DIR=" + folder + "/otra-sesion"});
 }
 
@@ -594,7 +605,7 @@ TEST(OtherProgram, PressesOnce) {
     if (!value)
         GTEST_SKIP() << "only as the other program of a two-program test";
     const std::string folder = Part(value, 0), gate = Part(value, 1), said = Part(value, 2),
-                      answer = Part(value, 3);
+                      answer = Part(value, 3), what = Part(value, 4);
     roadtest::StampingClient client(folder + "/Lib");
     IssueStamping::Call = [&](bool test, const std::string& id, const std::string& word,
                               const std::string& rfc, const std::string& serie,
@@ -606,8 +617,22 @@ TEST(OtherProgram, PressesOnce) {
     TSession session;
     session.Open(folder + "/db/ZLQ.sqlite");
     journaltest::RegisterDocumentKinds();
-    const std::string text =
-        IssueJournal::SettleUnknownStamps(roadtest::CompanyOf(session, folder, "AAA010101AAA"));
+    const TIssueCompany company = roadtest::CompanyOf(session, folder, "AAA010101AAA");
+    std::string text;
+    if (what == kOpens) {
+        text = IssueJournal::RecoveryMessage(IssueJournal::Recover(company));
+    } else if (what.empty()) {
+        text = IssueJournal::SettleUnknownStamps(company);
+    } else {
+        TUserSession login(session);
+        for (size_t from = 0; from <= what.size();) {
+            const size_t comma = std::min(what.find(',', from), what.size());
+            login.validaClave(what.substr(from, comma - from) + "#x1");
+            text += (from ? kNextPress : "") + IssueJournal::SettleUnknownStamps(company);
+            login.cierraSesion();
+            from = comma + 1;
+        }
+    }
     IssueStamping::Call = IssueStamping::ClientCall;
     ASSERT_TRUE(ReplaceFileContents(said, text));
 }
@@ -617,9 +642,9 @@ namespace {
 class TwoProgramsTest : public EditorRoadTest {
 public:
     // The other program's press, to its end; what its window said.
-    std::string OtherProgramPresses(const std::string& answer = "") {
+    std::string OtherProgramPresses(const std::string& answer = "", const std::string& what = "") {
         const std::string said = home.File("dijo-el-otro");
-        const int status = WaitForProcess(StartOtherProgram(home.Path(), "", said, answer));
+        const int status = WaitForProcess(StartOtherProgram(home.Path(), "", said, answer, what));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         return ReadFileContents(said).value_or("<sin archivo>");
     }
@@ -653,7 +678,51 @@ public:
     }
     // What is still to be told of settled documents.
     std::string Notices() { return Sql("select count(*) from \"" + std::string(kClave) + "ctr_avisos\""); }
+    // Users set up in Configuración -> Usuarios: juan and pedro, password "x1", each with the right to
+    // invoice.
+    void SetUpUsers() {
+        TTable t(session, "dbpass");
+        t.Open();
+        for (const char* user : {"juan", "pedro"}) {
+            t.Append();
+            t.FieldByName("usuario").SetAsString(user);
+            t.FieldByName("pass").SetAsString(TUserSession::HashClave("x1"));
+            t.FieldByName("tipo").SetAsInteger(1);
+            for (int i = 0; i < NumPermisos; ++i)
+                t.FieldByName(NombrePermiso(PermisoEn(i))).SetAsBoolean(PermisoEn(i) == TPermiso::facturar);
+            t.Post();
+        }
+    }
+    // The user logs in as the program asks him: the invoicing command's access key.
+    void LogInAs(const std::string& user) {
+        dialogs.AnswerInput(user + "#x1");
+        EXPECT_FALSE(Data->verificaAcceso(TPermiso::facturar));
+        EXPECT_TRUE(Data->verificaAcceso(TPermiso::facturar));
+    }
+    // A press that issues the sale on screen; the question answered Yes, and No to printing.
+    void PressIssues(TForm8* f) {
+        dialogs.ClearCalls();
+        dialogs.AnswerMessage(ModalResult::Yes);
+        dialogs.AnswerMessage(ModalResult::No);
+        f->BitBtn2Click(f->BitBtn2);
+        EXPECT_EQ(Textos().at(1), "Timbrado exitoso.");
+    }
+    // The program is closed and opened again on the same desk, nobody logged in: its opening's message.
+    std::string Reopen() {
+        IssueJournal::EndProgramForTesting();
+        Data->cierraSesion();
+        journaltest::RegisterDocumentKinds();
+        IssueStamping::Call = client->AsCall();
+        return IssueJournal::RecoveryMessage(IssueJournal::Recover(Company()));
+    }
 };
+
+// The start of a notice of A1 stamped, and its end with the sale Captured() types on screen.
+const std::string kToldStamped =
+    "El documento A1, del que no se supo si quedó timbrado, quedó timbrado con UUID ";
+std::string ToldStampedEnd(const std::string& settler) {
+    return "; lo registró " + settler + "." + kSaleOnScreen + "\n" + kNotIssuedIfTheSame;
+}
 
 // This test program runs in the desktop session of `folder` (its runtime folder) until the end of
 // the scope.
@@ -795,6 +864,10 @@ TEST_P(TwoProgramsRestartTest, TheProgramOpenedAgainIsToldWhatBecameOfItsDocumen
                           0),
             0u)
             << opening;
+        // Told stamped at the opening, before the same sale is typed again.
+        if (c.answer.empty()) {
+            EXPECT_TRUE(opening.ends_with(kNotToBeIssuedAgain)) << opening;
+        }
     } else {
         const std::string told = Press(f);
         EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
@@ -884,6 +957,245 @@ TEST_F(TwoProgramsTest, TheNoticeReachesTheSameProgramUserFromAnotherSession) {
     EXPECT_EQ(Folios(), "A1,A2");
     f->Close();
     Procesa();
+}
+
+namespace {
+
+class OneDeskTest : public TwoProgramsTest, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
+
+// One desk: the user's A1 is left unknown and the program closed; its opening on the same desk
+// stamps A1 and says which sale A1 is, not to be issued again. Without users set up that opening
+// told the user, once. With users, it ran before anybody logged in: pedro, logged in first, is not
+// told and issues his sale; juan's first press is told, once, by this same program, and issues
+// nothing; juan's press in another program is not told again.
+TEST_P(OneDeskTest, TheOpeningThatSettlesADocumentNamesItsSaleAndTheLoginThatLeftItIsToldOnce) {
+    const bool users = GetParam();
+    if (users) {
+        SetUpUsers();
+        LogInAs("juan");
+    }
+    TForm8* f = LeaveA1Unknown();
+    f->Close();
+    Procesa();
+
+    const std::string opening = Reopen();
+    const std::string uuid = Sql("select uuid from " + Table("CFD_Reports") + " where folio = '1'");
+    EXPECT_EQ(
+        opening.rfind("Se pidió de nuevo al servicio de timbrado el timbre de documentos que una sesión "
+                      "anterior envió a timbrar y no guardó timbrados; quedaron timbrados y "
+                      "registrados:\n- A1 con UUID " +
+                          uuid + " (archivo ",
+                      0),
+        0u)
+        << opening;
+    EXPECT_NE(opening.find(".xml)." + kSaleOnScreen.substr(0, kSaleOnScreen.size() - 1) + "\n"),
+              std::string::npos)
+        << opening;
+    EXPECT_TRUE(opening.ends_with(kNotToBeIssuedAgain)) << opening;
+    EXPECT_EQ(Notices(), users ? "1" : "0");
+    if (users) {
+        LogInAs("pedro");
+        f = Captured();
+        PressIssues(f);
+        EXPECT_EQ(Folios(), "A1,A2");
+        f->Close();
+        Procesa();
+        EXPECT_EQ(Notices(), "1");
+
+        Data->cierraSesion(); // "Logout"
+        LogInAs("juan");
+        f = Captured(); // his sale typed again
+        const std::string told = Press(f);
+        EXPECT_EQ(told.rfind(kToldStamped + uuid + " (archivo ", 0), 0u) << told;
+        EXPECT_TRUE(told.ends_with(ToldStampedEnd("este programa"))) << told;
+        EXPECT_EQ(Folios(), "A1,A2");
+        EXPECT_EQ(Notices(), "0");
+        ExpectOnScreen(f);
+        EXPECT_EQ(OtherProgramPresses("", "juan"), "");
+    } else {
+        f = Captured();
+    }
+    // Told once: the next press issues what the user has typed.
+    PressIssues(f);
+    EXPECT_EQ(Folios(), users ? "A1,A2,A3" : "A1,A2");
+    f->Close();
+    Procesa();
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, OneDeskTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "UsersSetUp" : "NoUsers";
+                         });
+
+namespace {
+
+struct SwapCase {
+    const char* what;
+    bool selfSwap;
+    const char* settler; // as juan's notice names the program that settled A1
+};
+
+class LoginSwapTest : public TwoProgramsTest, public ::testing::WithParamInterface<SwapCase> {};
+
+} // namespace
+
+// Two programs with users set up, juan's A1 left unknown in the first. Swap: the second program's
+// press as pedro settles A1 and tells pedro; there pedro logs out and juan logs in, and juan's first
+// press is told. Self-swap: juan logs out of the first program and pedro's press there settles A1;
+// juan's first press in the second program is told. Each is told once: juan's next press in the
+// first program issues the sale on screen.
+TEST_P(LoginSwapTest, TheLoginThatLeftADocumentIsToldWhereverHeLogsInNext) {
+    const SwapCase& c = GetParam();
+    SetUpUsers();
+    LogInAs("juan");
+    TForm8* f = LeaveA1Unknown();
+    f->Close();
+    Procesa();
+    IssueStamping::Call = client->AsCall();
+    std::string settled, told;
+    if (c.selfSwap) {
+        Data->cierraSesion(); // "Logout"
+        LogInAs("pedro");
+        f = Captured();
+        settled = Press(f);
+        told = OtherProgramPresses("", "juan");
+    } else {
+        const std::string second = OtherProgramPresses("", "pedro,juan");
+        const size_t cut = second.find(kNextPress);
+        ASSERT_NE(cut, std::string::npos) << second;
+        settled = second.substr(0, cut);
+        told = second.substr(cut + std::string(kNextPress).size());
+        f = Captured();
+    }
+    EXPECT_EQ(settled.rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
+        << settled;
+    const std::string uuid = Sql("select uuid from " + Table("CFD_Reports") + " where folio = '1'");
+    EXPECT_EQ(told.rfind(kToldStamped + uuid + " (archivo ", 0), 0u) << told;
+    // The other program holds no sale of this test's window: the sale A1 holds, and not to issue it.
+    EXPECT_NE(told.find("; lo registró " + std::string(c.settler) + "." + kSaleOnScreen + "\n"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("no lo emita de nuevo: ya quedó timbrado."), std::string::npos) << told;
+    EXPECT_EQ(Stamps(), 1);
+    EXPECT_EQ(Notices(), "0");
+
+    // Once: juan's press in the first program issues the sale on screen.
+    Data->cierraSesion();
+    LogInAs("juan");
+    PressIssues(f);
+    EXPECT_EQ(Folios(), "A1,A2");
+    f->Close();
+    Procesa();
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, LoginSwapTest,
+                         ::testing::Values(SwapCase{"swap", false, "este programa"},
+                                           SwapCase{"self-swap", true, "otro programa de esta empresa"}),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) {
+                             return info.param.selfSwap ? std::string("SelfSwap") : std::string("Swap");
+                         });
+
+// Juan leaves A1 unknown in the first program and his own press in the second settles it, saying
+// which sale A1 holds: he was shown what became of it, so nothing is kept to tell him again, and his
+// next press in the first program issues the sale on screen.
+TEST_F(TwoProgramsTest, ALoginShownWhatBecameOfHisDocumentIsNotToldItAgain) {
+    SetUpUsers();
+    LogInAs("juan");
+    TForm8* f = LeaveA1Unknown();
+    f->Close();
+    Procesa();
+    IssueStamping::Call = client->AsCall();
+    const std::string settled = OtherProgramPresses("", "juan");
+    EXPECT_EQ(settled.rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
+        << settled;
+    EXPECT_NE(settled.find(")." + kSaleOnScreen + "\n"), std::string::npos) << settled;
+    EXPECT_EQ(Notices(), "0");
+
+    f = Captured();
+    PressIssues(f);
+    EXPECT_EQ(Folios(), "A1,A2");
+    f->Close();
+    Procesa();
+}
+
+// Juan leaves A1 unknown and logs out; pedro logs in to the same program and presses while another
+// program asks the service about A1: pedro is told that it asks, with no promise to be told what
+// becomes of A1, which is juan's; once settled, pedro's next press issues his sale and juan's notice
+// stays for juan.
+TEST_F(TwoProgramsTest, AnotherLoginOfTheProgramThatLeftADocumentIsPromisedNothingOfIt) {
+    SetUpUsers();
+    LogInAs("juan");
+    TForm8* f = LeaveA1Unknown();
+    f->Close();
+    Procesa();
+    Data->cierraSesion(); // "Logout"
+    LogInAs("pedro");
+    f = Captured();
+
+    const std::string gate = home.File("libro-libre"), said = home.File("dijo-el-otro");
+    const pid_t other = StartOtherProgram(home.Path(), gate, said);
+    for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(Owner(), "liberado");
+    IssueStamping::Call = client->AsCall();
+    EXPECT_EQ(
+        Press(f),
+        "Otro programa de esta empresa está preguntando ahora al servicio de timbrado por el documento "
+        "A1.\nNo se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo cuando ese "
+        "programa termine de preguntar.");
+
+    WriteTextFile(gate, "");
+    const int status = WaitForProcess(other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(Notices(), "1");
+    PressIssues(f);
+    EXPECT_EQ(Folios(), "A1,A2");
+    EXPECT_EQ(Notices(), "1");
+    f->Close();
+    Procesa();
+}
+
+// A program opens the company while the program that left A1 unknown still runs, and settles A1:
+// its message says that another program of the company sent it, not an earlier session; the
+// program that left A1 is told at its next press.
+TEST_F(TwoProgramsTest, AnOpeningBesideARunningProgramSaysThatProgramLeftItsDocument) {
+    struct Case {
+        const char* what;
+        std::string answer;
+        std::string heading; // of the opening's message
+        std::string outputs; // its section of the outputs made, if any
+    };
+    // Refused first: its folio goes back, and the next case leaves A1 again.
+    const Case cases[] = {
+        {"refused", kNoStamps,
+         "Se devolvieron los folios de documentos que otro programa de esta empresa envió a timbrar y que el "
+         "servicio de timbrado rechazó al pedírselos de nuevo; no quedaron timbrados:\n- A1: " +
+             kNoStamps,
+         ""},
+        {"stamped", "",
+         "Se pidió de nuevo al servicio de timbrado el timbre de documentos que otro programa de esta "
+         "empresa envió a timbrar y no guardó timbrados; quedaron timbrados y registrados:\n- A1 con UUID ",
+         "\nSe terminaron documentos que otro programa de esta empresa no terminó:\n- A1 con UUID "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm8* f = LeaveA1Unknown();
+        f->Close();
+        Procesa();
+        const std::string opening = OtherProgramPresses(c.answer, kOpens);
+        EXPECT_EQ(opening.rfind(c.heading, 0), 0u) << opening;
+        EXPECT_EQ(opening.find("sesión anterior"), std::string::npos) << opening;
+        EXPECT_NE(opening.find(c.outputs), std::string::npos) << opening;
+        EXPECT_EQ(Notices(), "1");
+        IssueStamping::Call = client->AsCall();
+        f = Captured();
+        EXPECT_NE(Press(f).find("El documento A1, del que no se supo si quedó timbrado"), std::string::npos);
+        f->Close();
+        Procesa();
+    }
+    EXPECT_EQ(Folios(), "A1");
 }
 
 // A1 left unknown by JUAN's program is refused when another program asks again, and a program
