@@ -321,6 +321,9 @@ void MovePendingDocuments(const TIssueCompany& company, const std::vector<std::s
                           TRecovery& recovery);
 // The one message of a recovery that found something; empty when there is nothing to say.
 std::string RecoveryMessage(const TRecovery& recovery);
+// The same for an unattended bridge's log: what happened, without the advice to whoever types a
+// sale again not to issue the stamped documents' sales twice.
+std::string RecoveryLog(const TRecovery& recovery);
 
 // Before a road takes a new folio of the company: first the notices of documents this program's login
 // left unknown (with nobody logged in: this program, or a gone program) settled since; then the company's

@@ -984,9 +984,9 @@ void AddSection(std::string& text, const std::string& heading, const std::vector
         text += "\n- " + line;
 }
 
-} // namespace
-
-std::string RecoveryMessage(const TRecovery& r) {
+// The recovery's message; `toPerson` adds what a person who types sales is to do about the stamped
+// documents it names.
+std::string RecoveryText(const TRecovery& r, bool toPerson) {
     std::string text;
     AddSection(text,
                "Otro programa de esta empresa terminó documentos de los que aquí no se supo si quedaron "
@@ -1057,10 +1057,20 @@ std::string RecoveryMessage(const TRecovery& r) {
     }
     AddSection(text, "Quedan pendientes:", r.problems);
     // The user types the sales of the documents left unknown again: not issued twice.
-    const std::string sameSale = SameSaleLine(stamped, "va a capturar");
+    const std::string sameSale = toPerson ? SameSaleLine(stamped, "va a capturar") : std::string();
     if (!sameSale.empty())
         text += "\n" + sameSale;
     return text;
+}
+
+} // namespace
+
+std::string RecoveryMessage(const TRecovery& recovery) {
+    return RecoveryText(recovery, true);
+}
+
+std::string RecoveryLog(const TRecovery& recovery) {
+    return RecoveryText(recovery, false);
 }
 
 void RecoverOpenCompany() {

@@ -3,6 +3,7 @@
 #include "Format.h"
 #include "Program.h"
 #include "SaleTotalsCheck.h"
+#include "TextImport.h"
 #include "WrittenAmount.h"
 
 #include <algorithm>
@@ -146,6 +147,13 @@ std::optional<std::string> Incomplete(const TSaleLoader& sale) {
         return Unread(sale, "la consulta de impuestos (Query_GlobalImpuestos)");
     if (sale.Comprobante->GetTotal().empty())
         return Named(sale, "total", "vacía.");
+    // No document carries a concept without a description, and blanks alone are none.
+    for (int i = 0; sale.Conceptos && i < sale.Conceptos->Count(); ++i) {
+        // The loader drops the spaces around a value: one of spaces alone arrives empty.
+        if (Unit8::IsBlankDescription(sale.Conceptos->Objects(i)->GetDescripcion()))
+            return Named(sale, "descripcion de la " + Ordinal("partida", i),
+                         "vacía o con solo espacios en blanco.");
+    }
     return std::nullopt;
 }
 

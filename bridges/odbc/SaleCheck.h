@@ -1,12 +1,12 @@
 #pragma once
 // Whether the sale loaded by the ODBC bridge can be issued, before it takes a folio: every reader
-// the invoice needs finished and the customer and total it needs were read (the refusal names the
-// sale, the column and the value that was missing), its voucher type is the series' one, every
-// amount reads as a number (the refusal names the column and its value), its header totals are
-// those of its lines and taxes with no amount negative (BridgeSale::CheckTotals), each tax total of
-// the header is the sum of its tax rows, a tax total comes with at least one IVA or IEPS transfer
-// (the document's list of transfers cannot be empty), every IVA rate is one the program offers, and
-// its exchange rate is above 0.
+// the invoice needs finished, the customer and total it needs were read and every line has a
+// description (the refusal names the sale, the column and the value that was missing), its voucher type is
+// the series' one, every amount reads as a number (the refusal names the column and its value), its header
+// totals are those of its lines and taxes with no amount negative (BridgeSale::CheckTotals), each tax total
+// of the header is the sum of its tax rows, a tax total comes with at least one IVA or IEPS transfer (the
+// document's list of transfers cannot be empty), every IVA rate is one the program offers, and its exchange
+// rate is above 0.
 
 #include "SaleLoader.h"
 

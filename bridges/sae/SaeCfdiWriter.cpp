@@ -4,6 +4,7 @@
 #include "CfdiText.h"
 #include "EditorRules.h"
 #include "Format.h"
+#include "TextImport.h"
 
 namespace Factura_BQNT {
 
@@ -157,7 +158,8 @@ std::string WriteConceptos(const std::vector<TSaeRow>& lines) {
         const std::string descrip = RowValue(line, "DESCRIP");
         const std::string iva = RowValue(line, "IVA");
         std::string description;
-        if (descrip.empty())
+        // Blanks alone are no description either.
+        if (Unit8::IsBlankDescription(descrip))
             description = "descripcion=\"No hay Concepto Verificar consulta campo obligatorio\"";
         else if (iva != "T")
             description = Attr("descripcion", EscapeCfdiText(descrip + " " + iva));

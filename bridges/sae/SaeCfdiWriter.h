@@ -40,8 +40,9 @@ std::string WriteEmisor(const TSaeSlots& slots);
 std::string WriteReceptor(const TSaeSlots& slots);
 std::string WriteGenericReceptor(const TSaeSlots& slots);
 // One Concepto per line of the sale (columns ID, UNIDAD, DESCRIP, CANTIDAD, PRECIO, IMPORTE, IVA):
-// quantity and price with two to six decimals, the amount with two to four. A quantity, price or
-// amount that is not a number raises.
+// quantity and price with two to six decimals, the amount with two to four; a line whose DESCRIP
+// is empty or blanks alone says that the query gives it none. A quantity, price or amount that is
+// not a number raises.
 std::string WriteConceptos(const std::vector<TSaeRow>& lines);
 // The line's amount as WriteConceptos writes it ("0.00" for an empty one).
 std::string WrittenImporte(const TSaeRow& line);

@@ -284,7 +284,8 @@ std::string RecuperaDiario() {
     // The bridge may run before any window registered the kinds it issues.
     IssueJournal::RegisterBuiltInKinds();
     IssueJournal::RegisterBridgeKinds();
-    return IssueJournal::RecoveryMessage(IssueJournal::Recover(OpenIssueCompany()));
+    // Its log is read afterwards: nobody types a sale here.
+    return IssueJournal::RecoveryLog(IssueJournal::Recover(OpenIssueCompany()));
 }
 
 void SaveSettings() {

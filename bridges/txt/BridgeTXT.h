@@ -83,7 +83,8 @@ private:
 extern TBridgeTXTForma* BridgeTXTForma;
 
 namespace BridgeTXT {
-// The stamp journal's recovery over the open company: what it filed, in words (empty: nothing).
+// The stamp journal's recovery over the open company: what it filed, in words for the log (empty:
+// nothing).
 std::string RecuperaDiario();
 // The recovery's step for the TXT bridge: closes the claims whose invoice is filed (ClaimsRecovery.h),
 // over the work folders of the program folder and of the company's drop folder.

@@ -15,6 +15,7 @@
 #include "ReceptorCheck.h"
 #include "RoadScopes.h"
 #include "SmallDialogs.h"
+#include "TextImport.h"
 
 TReceiptRoad::TReceiptRoad(const TIssueCompany& company, TReceiptHost& host, TReceiptSettings settings)
     : m_company(company), m_host(host), m_settings(std::move(settings)) {}
@@ -162,7 +163,8 @@ bool TReceiptRoad::Validate(const TReceiptSnapshot& snap) {
         m_host.MarkLabel(ReceiptLabel::Amount);
         valid = false;
     }
-    if (snap.conceptText.empty()) {
+    // A concept of blanks alone is none.
+    if (Unit8::IsBlankDescription(snap.conceptText)) {
         m_host.MarkLabel(ReceiptLabel::Concept);
         valid = false;
     }

@@ -136,15 +136,13 @@ void TForm39::ImportaConcepto(const std::string& linea, int indice) {
     ImportaVentana::PonEntradaConcepto(*this, linea);
     InfoAduana->SetChecked(SiNo(campo(10)));
     const int antes = Unit39::ConceptCount;
-    // The add button takes a concept without a description, which no document carries: the import
-    // leaves such a line out, as the invoice's does, so that it is named here and not refused once a
-    // folio is reserved.
-    if (Unit8::MissingConceptDescription(linea).empty()) {
+    {
         ImportaVentana::TConceptoEnLote lote(Unit39::BatchConceptAdd);
         BitBtn1->Click();
     }
-    // The add button leaves out a concept whose amount is not above 0 without a word; the import
-    // names the line and why, or the waybill would be issued without it unsaid.
+    // The add button leaves out a concept without a description or whose amount is not above 0
+    // without a word; the import names the line and why, or the waybill would be issued without it
+    // unsaid.
     if (Unit39::ConceptCount == antes)
         Aviso(Unit8::LeftOutConceptBox("la carta porte",
                                        Donataria ? Unit8::MissingConceptDescription(linea)

@@ -3,6 +3,7 @@
 #include "ConceptCatalogue.h"
 #include "Format.h"
 #include "IepsCalculation.h"
+#include "TextImport.h"
 #include "Unit39State.h"
 #include "Utf8.h"
 
@@ -77,7 +78,9 @@ bool Pregunta(TDatosCartaPorte& d, TEntradaConcepto& e, const TDialogosConcepto&
 } // namespace
 
 bool AddConcept(TDatosCartaPorte& d, TEntradaConcepto& e, TSession* catalogo, const TDialogosConcepto& dlg) {
-    // 1
+    // 1: a description of blanks alone is none, and no document carries a concept without one.
+    if (Unit8::IsBlankDescription(e.descripcion))
+        return false;
     if (!BatchConceptAdd && !Pregunta(d, e, dlg))
         return false;
     // 2, 3

@@ -85,7 +85,8 @@ struct TDialogosConcepto {
 
 namespace Unit39 {
 
-// Adds the entry row to Unit39::ConceptTable: the questions of its flags (none while
+// Adds the entry row to Unit39::ConceptTable, none without a description (blanks alone are none,
+// and no word is said, as on the invoice): the questions of its flags (none while
 // BatchConceptAdd is set, no dialog while the data's LoadingDraft is set), the amount rule, the
 // 1000-row limit, the concept catalogue (skipped without a session), the customs data and the
 // marks. The flags answered No come back cleared and the amount box rewritten. True when a row

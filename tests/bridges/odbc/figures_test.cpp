@@ -121,6 +121,19 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
         {"negative price of six decimals, shown as written",
          [](SaleHeader&, SaleLine& l, SaleTax&) { l.precio = "-0.000001"; }, kFigures,
          "Venta V-19: la partida 1 tiene un precio negativo (-0.000001)."},
+        // No document carries a concept without a description, and blanks alone are none.
+        {"line without a description", [](SaleHeader&, SaleLine& l, SaleTax&) { l.descripcion = ""; },
+         kExtraction,
+         kIncomplete + "\nVenta V-20, columna descripcion de la partida 1: vacía o con solo espacios en "
+                       "blanco."},
+        {"line description of spaces", [](SaleHeader&, SaleLine& l, SaleTax&) { l.descripcion = "   "; },
+         kExtraction,
+         kIncomplete + "\nVenta V-21, columna descripcion de la partida 1: vacía o con solo espacios en "
+                       "blanco."},
+        {"line description of tabs and spaces",
+         [](SaleHeader&, SaleLine& l, SaleTax&) { l.descripcion = " \t \t"; }, kExtraction,
+         kIncomplete + "\nVenta V-22, columna descripcion de la partida 1: vacía o con solo espacios en "
+                       "blanco."},
     };
     int n = 0;
     for (const RefusedCase& c : cases) {

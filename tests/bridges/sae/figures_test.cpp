@@ -187,6 +187,25 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
     }
 }
 
+// A line whose DESCRIP is blanks alone is written as one without any, whatever its IVA column: with
+// the text that says the query gives none, stamped, and never refused once its folio is taken.
+TEST_F(SaeFiguresTest, ALineDescriptionOfBlanksAloneIsWrittenAsAnEmptyOne) {
+    for (const char* iva : {"T", "16"})
+        for (const char* descripcion : {"", "   ", " \t \t"}) {
+            SCOPED_TRACE(std::string(iva) + " " + ::testing::PrintToString(std::string(descripcion)));
+            TSaeSnapshot sale = Sale();
+            SetLine(sale, "DESCRIP", descripcion);
+            SetLine(sale, "IVA", iva);
+            dialogs.ClearCalls();
+            ASSERT_EQ(Issue(sale), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+            const std::string filed = ReadText(sae->LastIssue().xmlPath);
+            EXPECT_NE(filed.find(" descripcion=\"No hay Concepto Verificar consulta campo obligatorio\" "),
+                      std::string::npos)
+                << filed;
+        }
+    EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "6");
+}
+
 TEST_F(SaeFiguresTest, ASixDecimalQuantityIsWrittenWholeSoItsAmountIsItsProduct) {
     TSaeSnapshot sale = Sale();
     SetLine(sale, "CANTIDAD", "1.123456");

@@ -396,19 +396,28 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RefusedWhenAskedAgainTest,
                                            "Error 401: el CFDI excede el plazo de 72 horas para timbrarse; "
                                            "no se timbran CFDI con 75 horas desde su generación"));
 
+// A bridge has left sale V1's document A1 unknown, the service busy, and stopped its invoicing.
+class LeftUnknownTest : public UnattendedBridgeTest {
+protected:
+    void SetUp() override {
+        UnattendedBridgeTest::SetUp();
+        servicio = std::make_unique<ServicioFijado>(client->AsCall());
+        Suelta("GENERAR1.txt", "V1");
+        servicio->respuesta = kServicioOcupado;
+        Ciclo();
+        ASSERT_FALSE(activa);
+    }
+    std::unique_ptr<ServicioFijado> servicio;
+};
+
 // The service frees while a sale's road asks again about an earlier sale's document before taking
 // a folio: that document is filed, the sale is invoiced after it, and its log does not end saying
 // that its document was not made.
-TEST_F(UnattendedBridgeTest, ASaleWhoseRoadSettlesAnEarlierDocumentSaysItGoesOn) {
-    Suelta("GENERAR1.txt", "V1");
-    ServicioFijado servicio(client->AsCall());
-    servicio.respuesta = kServicioOcupado;
-    Ciclo();
-    ASSERT_FALSE(activa);
+TEST_F(LeftUnknownTest, ASaleWhoseRoadSettlesAnEarlierDocumentSaysItGoesOn) {
     Suelta("GENERAR2.txt", "V2");
-    servicio.respuesta.clear();
+    servicio->respuesta.clear();
     // The cycle's recovery still finds the service busy; the road's own look finds it free.
-    servicio.ocupadas = 1;
+    servicio->ocupadas = 1;
     activa = true;
     Ciclo();
     Ciclo();
@@ -418,6 +427,26 @@ TEST_F(UnattendedBridgeTest, ASaleWhoseRoadSettlesAnEarlierDocumentSaysItGoesOn)
     EXPECT_NE(log.find("El documento A1 quedó timbrado"), std::string::npos) << log;
     EXPECT_EQ(log.find("No se generó el documento nuevo"), std::string::npos) << log;
     EXPECT_NE(log.find("Se sigue con el documento nuevo."), std::string::npos) << log;
+}
+
+// A stopped bridge left A1 unknown (the service busy); the next bridge's recovery finds it stamped.
+// Its log says so with the sale A1 holds, and not what a person typing that sale again is to do:
+// nobody types a sale at the bridge, and its sale V1 is finished by A1 itself.
+TEST_F(LeftUnknownTest, TheRecoveryLogSaysWhatWasStampedWithoutAdviceToWhoeverTypesASale) {
+    IssueJournal::EndProgramForTesting();
+    servicio->respuesta.clear();
+    activa = true;
+    Ciclo();
+    const std::string log = Log("recuperacion.txt");
+    EXPECT_NE(log.find("- A1 con UUID "), std::string::npos) << log;
+    EXPECT_NE(log.find(". Es para CLIENTE DE PRUEBA (RFC BBB010101BB1), por un total de 116.00 MXN"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("no lo emita de nuevo"), std::string::npos) << log;
+    EXPECT_EQ(log.find("capturar"), std::string::npos) << log;
+    EXPECT_EQ(En("procesados"), Names{"GENERAR1.txt"});
+    EXPECT_EQ(Facturadas(), 1);
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
 }
 
 TEST_F(UnattendedBridgeTest, ARejectedImportStopsWithTheEditorsReasonInTheLog) {

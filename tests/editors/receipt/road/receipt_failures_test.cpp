@@ -370,8 +370,9 @@ TEST_F(ReceiptFailureTest, InvalidDocumentsAreRefusedBeforeSealingWithTheirMessa
          "El RFC del receptor no es válido: \"123456789012\"."},
         {"receptor country", [](TReceiptSnapshot& s, TIssueCompany&) { s.receptor.pais = "N/A"; },
          "Falta el país del domicilio del receptor."},
-        {"concept", [](TReceiptSnapshot& s, TIssueCompany&) { s.conceptText = "  "; },
-         "Falta la descripción del concepto 1."},
+        // A concept of blanks alone is none, refused as the window refuses an empty one.
+        {"concept of blanks", [](TReceiptSnapshot& s, TIssueCompany&) { s.conceptText = "  "; },
+         "¡Llene los campos correctamente!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

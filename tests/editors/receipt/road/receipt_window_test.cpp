@@ -132,3 +132,26 @@ TEST_F(ReceiptWindowTest, CashAndCreditReceiptsThenAnExpiredCertificate) {
     EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "2");
     Foto("06-recibo-conservado");
 }
+
+// A concept of blanks alone is none: the receipt is refused as one without a concept is, its label
+// marked, before any folio, and stays on screen.
+TEST_F(ReceiptWindowTest, AConceptOfBlanksAloneIsRefusedAsNoneBeforeAnyFolio) {
+    TForm13* f = Form13;
+    for (const char* concepto : {"", "   ", "\t", " \t\r\n \t"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(concepto)));
+        Capture(f);
+        f->Memo1->SetText(concepto);
+        dialogs.ClearCalls();
+        dialogs.AnswerMessage(ModalResult::Yes);
+        f->BitBtn2->Click();
+        EXPECT_TRUE(dialogs.AllAnswered());
+        ASSERT_EQ(Textos().size(), 2u) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(Textos()[1], "¡Llene los campos correctamente!");
+        EXPECT_EQ(f->Label15->Font().Color(), clRed);
+        EXPECT_EQ(f->Label2->Font().Color(), clBlack);
+        EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
+        EXPECT_EQ(f->Edit2->Text(), roadtest::kReceptorRfc);
+        EXPECT_EQ(f->ComboBox9->Text(), "A->1");
+    }
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "0");
+}

@@ -108,6 +108,46 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
     Foto("waybill-5-expired-kept");
 }
 
+// "Agregar" takes no concept without a description, nor one of blanks alone, as the invoice's takes
+// none, and says nothing: the waybill is issued with the concepts it has, and one left without any
+// is refused before a folio.
+TEST_F(WaybillWindowRoad, AConceptWithoutADescriptionIsNotAddedAndTakesNoFolio) {
+    const std::vector<std::string> blancas = {"", "   ", "\t", " \t \t"};
+    TForm39* f = Captured();
+    for (const std::string& descripcion : blancas) {
+        SCOPED_TRACE(::testing::PrintToString(descripcion));
+        dialogs.ClearCalls();
+        Agrega(f, descripcion, "1", "10");
+        EXPECT_EQ(Unit39::ConceptCount, 2);
+        EXPECT_EQ(Textos(), std::vector<std::string>{});
+    }
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2->Click();
+    ASSERT_EQ(Textos().size(), 3u) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Textos()[1], "Timbrado exitoso.");
+    EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "1");
+
+    // The cleared window with its receptor again and a concept of blanks alone: nothing to issue.
+    for (const std::string& descripcion : blancas) {
+        SCOPED_TRACE(::testing::PrintToString(descripcion));
+        f->Edit2->SetText(roadtest::kReceptorRfc);
+        f->Edit1->SetText("CLIENTE DE PRUEBA SA DE CV");
+        f->Receptor = waybilltest::Cash().receptor;
+        f->ShowReceptorAddress();
+        Agrega(f, descripcion, "1", "10");
+        EXPECT_EQ(Unit39::ConceptCount, 0);
+        dialogs.ClearCalls();
+        dialogs.AnswerMessage(ModalResult::Yes);
+        f->BitBtn2->Click();
+        ASSERT_EQ(Textos().size(), 2u) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(Textos()[1], "¡Llene los campos correctamente!");
+        EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "1");
+        EXPECT_EQ(f->ComboBox9->Text(), "CP->2");
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+}
+
 // Waybill import files one after the other in one window: each is stamped at its own file's VAT
 // rate (a 16 after an 11 sets it back), and any other value of the rate field is refused with the
 // invoice import's VAT message, the rate left as it was.
