@@ -11,6 +11,9 @@
 // it does not belong (a copy in the pending folder, the PDF writer's or the viewer's temporary
 // files, a PDF or print copy without its document): `pdfs=`, `wrong_qr=` and `stray=` of the line.
 // --no-outputs issues without them, as before. --rounds 0 only sets the program folder up.
+// Each SAE document and each invoice in installments must have its parent record in the store's
+// parcialidades.db once (`installment_records=`): one missing counts in `lost=`, one of no filed
+// document or a second one in `orphans=`.
 // Whatever the road, a passing file that a killed writer left anywhere in the program folder
 // (`<name>.~<pid>-<n>`, an owner lock `p<pid>-<hex>.lock.new`) is counted in `passing=`.
 //
@@ -551,27 +554,39 @@ struct Counts {
     long withoutOwnDocument = 0;
     // Each filed document's UUID and its XML.
     std::map<std::string, fs::path> filedXml;
+    // The store's parent records of documents in installments.
+    long installmentRecords = 0;
 };
+
+// The first column of a query's rows in an SQLite file opened for reading, its parameters bound in
+// order; none when the file or the query cannot be read.
+std::vector<std::string> FirstColumn(const std::string& file, const char* sql,
+                                     const std::vector<std::string>& params) {
+    std::vector<std::string> texts;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+            for (size_t i = 0; i < params.size(); ++i)
+                sqlite3_bind_text(s, int(i) + 1, params[i].c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return texts;
+}
 
 Counts Compare(const Options& o) {
     Counts c;
     const std::string serie = Serie(o.road);
     // The service's ledger.
     std::set<std::string> ledger;
-    {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2((o.folder + "/Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db, "SELECT uuid FROM timbre WHERE rfc = ?1 AND serie = ?2", -1, &s, nullptr);
-            sqlite3_bind_text(s, 1, kKey, -1, SQLITE_STATIC);
-            sqlite3_bind_text(s, 2, serie.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                ledger.insert(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-            sqlite3_finalize(s);
-        }
-        sqlite3_close(db);
-    }
+    for (const std::string& uuid :
+         FirstColumn(o.folder + "/Lib/TimbradoZLQ.sqlite",
+                     "SELECT uuid FROM timbre WHERE rfc = ?1 AND serie = ?2", {kKey, serie}))
+        ledger.insert(uuid);
     c.stamps = long(ledger.size());
 
     // The files: <serie><folio>-<UUID>.xml in xmlexped and the pending folder.
@@ -680,6 +695,31 @@ Counts Compare(const Options& o) {
 }
 
 // ---- the outputs ----
+
+// Whether the road's documents have the store's parent record: every SAE document, and the invoices
+// in installments.
+bool KeepsInstallmentRecords(const Options& o) {
+    return o.road == "sae" || (o.road == "invoice" && o.outputs);
+}
+
+// One parent record in the store for each filed document that needs one, under its UUID, and none of
+// another document.
+void CompareInstallments(const Options& o, Counts& c) {
+    std::map<std::string, int> records;
+    for (const std::string& uuid :
+         FirstColumn(o.folder + "/parcialidades.db", "SELECT uuid FROM comprobantePadre", {}))
+        ++records[uuid];
+    for (const auto& [uuid, n] : records) {
+        c.installmentRecords += n;
+        c.orphans += c.filedXml.count(uuid) ? n - 1 : n;
+    }
+    for (const auto& [uuid, xml] : c.filedXml)
+        if ((o.road == "sae" || FileBytes(xml).find("formaDePago=\"Parcialidades") != std::string::npos) &&
+            !records.count(uuid)) {
+            ++c.lost;
+            std::cerr << "without its installment record: " << xml.string() << "\n";
+        }
+}
 
 // Runs a program with its arguments, no shell between; its standard output, or nothing when it
 // could not start or failed.
@@ -1015,7 +1055,7 @@ long g_strayRefusals = 0, g_strayFaults = 0;
 // The SQLite files the road's children keep in the program folder.
 std::vector<std::string> DatabaseFiles(const Options& o) {
     std::vector<std::string> files = {o.folder + "/db/ZLQ.sqlite", o.folder + "/Lib/TimbradoZLQ.sqlite"};
-    if (o.road == "sae" || (o.road == "invoice" && o.outputs))
+    if (KeepsInstallmentRecords(o))
         files.push_back(o.folder + "/parcialidades.db");
     return files;
 }
@@ -1150,6 +1190,8 @@ int Parent(const Options& o) {
         CompareTxt(o, c);
     if (o.outputs)
         CompareOutputs(o, c);
+    if (KeepsInstallmentRecords(o))
+        CompareInstallments(o, c);
     CountPassing(o, c);
     long filedAgain = 0, handedBack = 0;
     {
@@ -1167,6 +1209,8 @@ int Parent(const Options& o) {
         std::printf(" pdfs=%ld wrong_qr=%ld stray=%ld", c.pdfs, c.wrongQr, c.stray);
     if (o.outputs && o.road == "odbc")
         std::printf(" without_print_copy=%ld", c.withoutPrintCopy);
+    if (KeepsInstallmentRecords(o))
+        std::printf(" installment_records=%ld", c.installmentRecords);
     std::printf(" passing=%ld", c.passing);
     if (txt)
         std::printf(" sales=%ld invoiced=%ld refused=%ld repeated=%ld without_invoice=%ld "
