@@ -144,6 +144,13 @@ public:
 private:
     std::vector<std::string> m_documents;
 };
+// Thrown by an unattended road when the stamping service could not use its ledger and stamped
+// nothing (CouldNotLook at the first request): no fault of the document, and the same for every
+// document until the ledger is set right, so a bridge keeps its sale for then and stops.
+class EServiceCannotStamp : public Exception {
+public:
+    using Exception::Exception;
+};
 // The documents of the company that hold the next folio now, as EFolioHeld names them.
 std::vector<std::string> DocumentsHoldingFolio(const TIssueCompany& company);
 

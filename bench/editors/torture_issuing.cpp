@@ -11,12 +11,15 @@
 // it does not belong (a copy in the pending folder, the PDF writer's or the viewer's temporary
 // files, a PDF or print copy without its document): `pdfs=`, `wrong_qr=` and `stray=` of the line.
 // --no-outputs issues without them, as before. --rounds 0 only sets the program folder up.
+// Each SAE document and each invoice in installments must have its parent record in the store's
+// parcialidades.db once (`installment_records=`): one missing counts in `lost=`, one of no filed
+// document or a second one in `orphans=`.
 // Whatever the road, a passing file that a killed writer left anywhere in the program folder
 // (`<name>.~<pid>-<n>`, an owner lock `p<pid>-<hex>.lock.new`) is counted in `passing=`.
 //
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
 //                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS]
-//                   [--no-outputs] [--refused-later] [--filed-gone]
+//                   [--no-outputs] [--refused-later] [--filed-gone] [--stray-wal]
 //
 // With --hold-ledger the parent holds the stamping service's ledger for MS milliseconds in each
 // round while the children issue, as another program would: documents wait for it, and those whose
@@ -52,6 +55,18 @@
 // --filed-gone (TXT road) first runs a sale whose bridge is killed once its invoice was stamped,
 // filed and recorded, before its file moved on; its filed document is moved away while the next
 // bridge runs and put back after it. The sale must end invoiced once, by that document.
+//
+// --stray-wal: in each round, before its P children, the parent puts the -wal of another database,
+// killed while it wrote (marked as the program's databases are, or not, drawn), beside one SQLite
+// file the road keeps, drawn: the company database, the stamp ledger, the store's installment
+// records (SAE and invoice roads with outputs). A -wal of the file's own that a killed child left is
+// set aside meanwhile and put back. Those children must each stop on their own (an invoice child
+// issues at least 2 documents, one in installments) with a message that names the file, and the file
+// and the stray -wal must stay byte for byte as they were; then the stray -wal goes and the round's
+// children run as without the option. `stray_refusals=` counts the children that stopped so,
+// `stray_faults=` those that did not (issued everything, killed, or said nothing of the file) and the
+// rounds whose file or stray -wal changed; either fails the run, and so does whatever a refusing
+// child stamped that is not filed and recorded in the end.
 
 #include "BridgeConnection.h"
 #include "BridgeJournalKinds.h"
@@ -62,6 +77,7 @@
 #include "DialogService.h"
 #include "DropFolderCycle.h"
 #include "Facturaa.h"
+#include "ForeignLog.h"
 #include "Forms.h"
 #include "IEPSG.h"
 #include "IniFiles.h"
@@ -148,13 +164,14 @@ struct Options {
     int holdLedger = 0; // ms the service's ledger is held by another program in each round
     bool refusedLater = false;
     bool filedGone = false;
+    bool strayWal = false;
 };
 
 [[noreturn]] void Usage() {
     std::cerr
         << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
            "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs] "
-           "[--refused-later] [--filed-gone]\n";
+           "[--refused-later] [--filed-gone] [--stray-wal]\n";
     std::exit(2);
 }
 
@@ -164,7 +181,7 @@ Options Parse(int argc, char** argv) {
         unattended::Arguments(argc, argv,
                               {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs",
                                "--group", "--hold-ledger"},
-                              Usage, {"--no-outputs", "--refused-later", "--filed-gone"});
+                              Usage, {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };
@@ -182,6 +199,7 @@ Options Parse(int argc, char** argv) {
     o.outputs = !a.count("--no-outputs");
     o.refusedLater = a.count("--refused-later") != 0;
     o.filedGone = a.count("--filed-gone") != 0;
+    o.strayWal = a.count("--stray-wal") != 0;
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
     if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road) ||
         ((o.refusedLater || o.filedGone) && o.road != "txt"))
@@ -204,6 +222,26 @@ IssueFiling::TTxtExport TxtExport(const Options& o) {
     return txt;
 }
 
+// The unattended user's answers; each message shown is also told on the error output, so that the
+// parent finds what stopped a child.
+class ToldAnswers : public unattended::Answers {
+public:
+    ModalResult MessageBox(const std::string& caption, const std::string& text, MsgIcon icon,
+                           MsgButtons buttons) override {
+        if (buttons != MsgButtons::YesNo)
+            std::cerr << "child " << getpid() << ": " << text << "\n";
+        return Answers::MessageBox(caption, text, icon, buttons);
+    }
+};
+
+// Whether a road issued its document and filed it whole; what its filing missed is told on the
+// error output.
+template <class Road, class Outcome> bool IssuedWhole(const Road& road, Outcome outcome, Outcome issued) {
+    for (const std::string& problem : road.FilingProblems())
+        std::cerr << "child " << getpid() << ": " << problem << "\n";
+    return outcome == issued && road.FilingProblems().empty();
+}
+
 // What every child works in: the program folder as its home and current folder, the unattended
 // user's answers, the stamping client's copy and the company's session.
 struct ChildWorld {
@@ -219,7 +257,7 @@ struct ChildWorld {
         IssueJournal::RegisterBridgeKinds();
     }
     const CurrentFolder here;
-    unattended::Answers answers;
+    ToldAnswers answers;
     const roadtest::StampingClient client;
     TSession session;
     TIssueCompany company;
@@ -245,7 +283,7 @@ int IssueChild(const Options& o) {
                     snapshot.paymentForm = 1;
                     snapshot.installments.count = "3";
                 }
-                ok = road.Run(snapshot) == IssueOutcome::Issued && road.FilingProblems().empty();
+                ok = IssuedWhole(road, road.Run(snapshot), IssueOutcome::Issued);
             } else if (o.road == "receipt") {
                 TReceiptHost host;
                 TReceiptSettings settings;
@@ -253,8 +291,8 @@ int IssueChild(const Options& o) {
                 settings.txt = TxtExport(o);
                 settings.sleep = nullptr;
                 TReceiptRoad road(company, host, settings);
-                ok = road.Run(receipttest::Computed(receipttest::Fee())) == TReceiptRoad::Outcome::Issued &&
-                     road.FilingProblems().empty();
+                ok = IssuedWhole(road, road.Run(receipttest::Computed(receipttest::Fee())),
+                                 TReceiptRoad::Outcome::Issued);
             } else if (o.road == "odbc") {
                 BridgeODBC::ExpectedVoucherType = "ingreso";
                 BridgeODBC::TSaleLoader sale;
@@ -267,8 +305,7 @@ int IssueChild(const Options& o) {
                 input.branchText = "MATRIZ";
                 input.branchesListed = true;
                 input.serieItem = "A->1";
-                ok = road.Run(sale, input) == BridgeODBC::BridgeOutcome::Issued &&
-                     road.FilingProblems().empty();
+                ok = IssuedWhole(road, road.Run(sale, input), BridgeODBC::BridgeOutcome::Issued);
             } else if (o.road == "sae") {
                 TSaeRoad::Confirm = [](const std::string&, const std::string&, const std::string&) {};
                 TSaeHost host;
@@ -276,7 +313,7 @@ int IssueChild(const Options& o) {
                 settings.output = o.outputs;
                 settings.pause = nullptr;
                 TSaeRoad road(company, host, settings);
-                ok = road.Run(saetest::Sale()) == SaeOutcome::Issued && road.FilingProblems().empty();
+                ok = IssuedWhole(road, road.Run(saetest::Sale()), SaeOutcome::Issued);
             } else {
                 TWaybillHost host;
                 TWaybillSettings settings;
@@ -284,7 +321,7 @@ int IssueChild(const Options& o) {
                 TWaybillRoad road(company, host, settings);
                 TWaybillSnapshot s = waybilltest::Cash();
                 waybilltest::FiveTransportDetails(s);
-                ok = road.Run(s) == TWaybillRoad::Outcome::Issued && road.FilingProblems().empty();
+                ok = IssuedWhole(road, road.Run(s), TWaybillRoad::Outcome::Issued);
             }
         } catch (const std::exception& e) {
             std::cerr << "child " << getpid() << ": " << e.what() << "\n";
@@ -378,9 +415,17 @@ std::vector<fs::path> FilesBelow(const fs::path& folder) {
     return files;
 }
 
+// The bytes of a file; empty when it cannot be read.
+std::string FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A child of `mode`; with `group` 0 it leads a process group of its own, with a leader's pid it
-// joins that leader's group (both sides set it, so the group is whole before anyone kills it).
-pid_t Spawn(const Options& o, const std::string& mode, int docs, pid_t group = -1) {
+// joins that leader's group (both sides set it, so the group is whole before anyone kills it). With
+// `errors` its error output goes to that file.
+pid_t Spawn(const Options& o, const std::string& mode, int docs, pid_t group = -1,
+            const std::string& errors = "") {
     const pid_t pid = fork();
     if (pid < 0) {
         std::perror("fork");
@@ -392,6 +437,13 @@ pid_t Spawn(const Options& o, const std::string& mode, int docs, pid_t group = -
         if (group >= 0 && setpgid(0, group) != 0) {
             std::perror("setpgid");
             _exit(127);
+        }
+        if (!errors.empty()) {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
+                std::perror(errors.c_str());
+                _exit(127);
+            }
         }
         const std::string rounds = std::to_string(o.rounds), processes = std::to_string(o.processes),
                           count = std::to_string(docs);
@@ -502,27 +554,39 @@ struct Counts {
     long withoutOwnDocument = 0;
     // Each filed document's UUID and its XML.
     std::map<std::string, fs::path> filedXml;
+    // The store's parent records of documents in installments.
+    long installmentRecords = 0;
 };
+
+// The first column of a query's rows in an SQLite file opened for reading, its parameters bound in
+// order; none when the file or the query cannot be read.
+std::vector<std::string> FirstColumn(const std::string& file, const char* sql,
+                                     const std::vector<std::string>& params) {
+    std::vector<std::string> texts;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK) {
+            for (size_t i = 0; i < params.size(); ++i)
+                sqlite3_bind_text(s, int(i) + 1, params[i].c_str(), -1, SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return texts;
+}
 
 Counts Compare(const Options& o) {
     Counts c;
     const std::string serie = Serie(o.road);
     // The service's ledger.
     std::set<std::string> ledger;
-    {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2((o.folder + "/Lib/TimbradoZLQ.sqlite").c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr) == SQLITE_OK) {
-            sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db, "SELECT uuid FROM timbre WHERE rfc = ?1 AND serie = ?2", -1, &s, nullptr);
-            sqlite3_bind_text(s, 1, kKey, -1, SQLITE_STATIC);
-            sqlite3_bind_text(s, 2, serie.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW)
-                ledger.insert(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-            sqlite3_finalize(s);
-        }
-        sqlite3_close(db);
-    }
+    for (const std::string& uuid :
+         FirstColumn(o.folder + "/Lib/TimbradoZLQ.sqlite",
+                     "SELECT uuid FROM timbre WHERE rfc = ?1 AND serie = ?2", {kKey, serie}))
+        ledger.insert(uuid);
     c.stamps = long(ledger.size());
 
     // The files: <serie><folio>-<UUID>.xml in xmlexped and the pending folder.
@@ -631,6 +695,31 @@ Counts Compare(const Options& o) {
 }
 
 // ---- the outputs ----
+
+// Whether the road's documents have the store's parent record: every SAE document, and the invoices
+// in installments.
+bool KeepsInstallmentRecords(const Options& o) {
+    return o.road == "sae" || (o.road == "invoice" && o.outputs);
+}
+
+// One parent record in the store for each filed document that needs one, under its UUID, and none of
+// another document.
+void CompareInstallments(const Options& o, Counts& c) {
+    std::map<std::string, int> records;
+    for (const std::string& uuid :
+         FirstColumn(o.folder + "/parcialidades.db", "SELECT uuid FROM comprobantePadre", {}))
+        ++records[uuid];
+    for (const auto& [uuid, n] : records) {
+        c.installmentRecords += n;
+        c.orphans += c.filedXml.count(uuid) ? n - 1 : n;
+    }
+    for (const auto& [uuid, xml] : c.filedXml)
+        if ((o.road == "sae" || FileBytes(xml).find("formaDePago=\"Parcialidades") != std::string::npos) &&
+            !records.count(uuid)) {
+            ++c.lost;
+            std::cerr << "without its installment record: " << xml.string() << "\n";
+        }
+}
 
 // Runs a program with its arguments, no shell between; its standard output, or nothing when it
 // could not start or failed.
@@ -776,8 +865,7 @@ std::map<std::string, int> SalesInDocuments(const Options& o) {
         for (const fs::path& file : FilesBelow(folder)) {
             if (file.extension() != ".xml")
                 continue;
-            std::ifstream in(file, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string text = FileBytes(file);
             for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
                 const size_t end = text.find('"', at + mark.size());
                 if (end != std::string::npos)
@@ -961,6 +1049,63 @@ void FiledGone(const Options& o) {
     fs::remove_all(away, ec);
 }
 
+// --stray-wal: see the top of this file.
+long g_strayRefusals = 0, g_strayFaults = 0;
+
+// The SQLite files the road's children keep in the program folder.
+std::vector<std::string> DatabaseFiles(const Options& o) {
+    std::vector<std::string> files = {o.folder + "/db/ZLQ.sqlite", o.folder + "/Lib/TimbradoZLQ.sqlite"};
+    if (KeepsInstallmentRecords(o))
+        files.push_back(o.folder + "/parcialidades.db");
+    return files;
+}
+
+// The round's children (`docs` each) with another database's -wal beside one of those files.
+void StrayWalRound(const Options& o, std::mt19937& random, const std::vector<int>& docs, int round) {
+    const std::vector<std::string> files = DatabaseFiles(o);
+    const std::string file =
+        files[size_t(std::uniform_int_distribution<int>(0, int(files.size()) - 1)(random))];
+    const bool marked = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+    const std::string wal = file + "-wal", own = file + "-wal.propio", scratch = o.folder + "/otra-base";
+    fs::create_directories(scratch);
+    const std::string stray = ForeignLog(scratch, marked);
+    fs::remove_all(scratch);
+    // A log of the file's own, left by the killed child, waits aside with no program on the file.
+    std::error_code ec;
+    const bool hadOwn = fs::exists(wal, ec);
+    if (hadOwn)
+        fs::rename(wal, own);
+    std::ofstream(wal, std::ios::binary) << stray;
+    const std::string before = FileBytes(file);
+    std::cerr << "round " << round << ": a stray -wal " << (marked ? "marked" : "unmarked") << " beside "
+              << file << (hadOwn ? ", its own set aside" : "") << "\n";
+    std::vector<pid_t> children;
+    for (int p = 0; p < o.processes; ++p)
+        children.push_back(Spawn(o, "issue",
+                                 o.road == "invoice" ? std::max(2, docs[size_t(p)]) : docs[size_t(p)], -1,
+                                 o.folder + "/stray-" + std::to_string(p) + ".log"));
+    for (int p = 0; p < o.processes; ++p) {
+        const int status = Wait(children[size_t(p)]);
+        const std::string log = o.folder + "/stray-" + std::to_string(p) + ".log", said = FileBytes(log);
+        fs::remove(log, ec);
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && said.find(file) != std::string::npos) {
+            ++g_strayRefusals;
+            continue;
+        }
+        ++g_strayFaults;
+        std::cerr << "round " << round << ": a child beside the stray -wal of " << file
+                  << " ended with status " << status << " saying:\n"
+                  << said;
+    }
+    if (FileBytes(file) != before || FileBytes(wal) != stray) {
+        ++g_strayFaults;
+        std::cerr << "round " << round << ": " << file << " or its stray -wal changed\n";
+    }
+    fs::remove(wal);
+    if (hadOwn)
+        fs::rename(own, wal);
+}
+
 int Parent(const Options& o) {
     Setup(o);
     if (o.rounds == 0 && !o.refusedLater && !o.filedGone)
@@ -990,6 +1135,8 @@ int Parent(const Options& o) {
         // The TXT bridges share the files dropped for them all.
         if (txt)
             Drop(o, std::accumulate(docs.begin(), docs.end(), 0));
+        if (o.strayWal)
+            StrayWalRound(o, random, docs, round);
         for (int p = 0; p < o.processes; ++p)
             children.push_back(Spawn(o, "issue", docs[size_t(p)]));
         // Another program holds the service's ledger for a while: documents wait for it, and some
@@ -1043,6 +1190,8 @@ int Parent(const Options& o) {
         CompareTxt(o, c);
     if (o.outputs)
         CompareOutputs(o, c);
+    if (KeepsInstallmentRecords(o))
+        CompareInstallments(o, c);
     CountPassing(o, c);
     long filedAgain = 0, handedBack = 0;
     {
@@ -1060,18 +1209,22 @@ int Parent(const Options& o) {
         std::printf(" pdfs=%ld wrong_qr=%ld stray=%ld", c.pdfs, c.wrongQr, c.stray);
     if (o.outputs && o.road == "odbc")
         std::printf(" without_print_copy=%ld", c.withoutPrintCopy);
+    if (KeepsInstallmentRecords(o))
+        std::printf(" installment_records=%ld", c.installmentRecords);
     std::printf(" passing=%ld", c.passing);
     if (txt)
         std::printf(" sales=%ld invoiced=%ld refused=%ld repeated=%ld without_invoice=%ld "
                     "without_own_document=%ld other_road=%ld killed_claims=%ld killed_files=%ld",
                     c.sales, c.invoiced, c.refused, c.repeated, c.withoutInvoice, c.withoutOwnDocument,
                     g_otherRoad, g_killedClaims, g_killedFiles);
+    if (o.strayWal)
+        std::printf(" stray_refusals=%ld stray_faults=%ld", g_strayRefusals, g_strayFaults);
     std::printf("\n");
     const bool outputsWhole =
         !o.outputs || (c.pdfs == c.filed && c.wrongQr == 0 && c.stray == 0 && c.withoutPrintCopy == 0);
     // Every dropped sale is valid: one refused is a sale the bridge dropped.
     return c.stamps == c.filed && c.filed == c.rows && c.reused == 0 && c.lost == 0 && c.orphans == 0 &&
-                   c.temp == 0 && c.passing == 0 && c.refused == 0 && outputsWhole
+                   c.temp == 0 && c.passing == 0 && c.refused == 0 && outputsWhole && g_strayFaults == 0
                ? 0
                : 1;
 }

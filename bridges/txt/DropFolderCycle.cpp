@@ -143,6 +143,14 @@ std::string MensajeTimbreIncierto(const std::string& fileName, const std::string
            "no, su venta se factura.\r\n¡Facturacion automatica detenida!";
 }
 
+std::string MensajeServicioSinTimbrar(const std::string& fileName, const std::string& servicio,
+                                      const std::string& donde) {
+    return "¡No se timbró la factura del archivo " + fileName + ": " + servicio +
+           "!\r\nEl archivo queda en " + donde +
+           " y su venta se facturará al activar de nuevo la facturación automática, cuando el servicio de "
+           "timbrado pueda usar su libro de timbres.\r\n¡Facturacion automatica detenida!";
+}
+
 TCicloTXT::TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo)
     : m_editor(editor), m_session(session), m_trabajo(trabajo) {}
 
@@ -471,6 +479,8 @@ int TCicloTXT::Entrega(const std::string& fileName) {
     bool generada = false;
     // Earlier documents that hold the next folio made the sale wait: no fault of its file.
     std::optional<IssueJournal::EFolioHeld> retenido;
+    // The stamping service could not use its ledger: no fault of the sale either.
+    std::string servicio;
     try {
         m_editor.Abre();
         if (!m_editor.Abierto()) {
@@ -485,6 +495,8 @@ int TCicloTXT::Entrega(const std::string& fileName) {
         }
     } catch (const IssueJournal::EFolioHeld& e) {
         retenido = e;
+    } catch (const IssueJournal::EServiceCannotStamp& e) {
+        servicio = e.what();
     } catch (const std::exception& e) {
         fallo = "¡Error al facturar el archivo!: " + std::string(e.what());
     }
@@ -496,6 +508,13 @@ int TCicloTXT::Entrega(const std::string& fileName) {
                    IssueJournal::WithoutClosingLine(retenido->what()),
                fileName);
         return 1;
+    }
+    if (!servicio.empty()) {
+        // Every sale would meet the same: its file and its claim stay for the next cycle, which the
+        // user starts once the service's ledger is set right.
+        Anota(servicio, fileName);
+        m_motivo = MensajeServicioSinTimbrar(fileName, servicio, m_trabajo.Carpeta());
+        return -1;
     }
     try {
         const bool emitida = fallo.empty() && generada && m_editor.Resultado();

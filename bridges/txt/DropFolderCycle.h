@@ -66,6 +66,11 @@ std::string MensajeEspera(const std::string& idVenta, const std::string& fileNam
 std::string MensajeTimbreIncierto(const std::string& fileName, const std::string& documento,
                                   const std::string& donde);
 
+// The message of a handover stopped because the stamping service could not use its ledger and
+// stamped nothing (`servicio`, its answer): the file waits in `donde`, and automatic invoicing stops.
+std::string MensajeServicioSinTimbrar(const std::string& fileName, const std::string& servicio,
+                                      const std::string& donde);
+
 class TCicloTXT {
 public:
     TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo);

@@ -157,6 +157,9 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                             throw Exception(text);
                         Say(" Firmado", text, MsgIcon::Warning, Kind::Box);
                         unsettled = true;
+                    } else if (!sent.error.empty() && m_settings.silent &&
+                               IssueJournal::CouldNotLook(sent.error)) {
+                        throw IssueJournal::EServiceCannotStamp(IssueStamping::RefusalMessage(sent.error));
                     } else if (!sent.error.empty()) {
                         Dialogs().MessageBox(TituloEditor(" Firmado"),
                                              IssueStamping::RefusalMessage(sent.error), MsgIcon::Warning,

@@ -199,6 +199,51 @@ TEST_F(UnattendedBridgeTest, AStampingFailureIsIgnoredAndTheCorrectedFileIsIssue
     EXPECT_EQ(Facturadas(), 1);
 }
 
+// The service could not use its ledger (another database's -wal lies beside it) and stamped
+// nothing: no fault of the sale, and every sale after it would meet the same. The sale is not put
+// away as not issued: its file stays claimed in the work folder, the next one stays in the drop
+// folder, and automatic invoicing stops with the service's answer, which names the ledger. Once the
+// ledger is set right and the bridge armed again, both sales are invoiced, once each.
+TEST_F(UnattendedBridgeTest, AServiceThatCannotUseItsLedgerStopsTheBridgeAndKeepsTheSale) {
+    Suelta("GENERAR1.txt", "V1");
+    Suelta("GENERAR2.txt", "V2");
+    const std::string ledger = home.File("Lib/TimbradoZLQ.sqlite");
+    IssueStamping::Call = [ledger](bool, const std::string&, const std::string&, const std::string&,
+                                   const std::string&, const std::u16string&) {
+        return bstr::FromUtf8(
+            "Error 901: el servicio de timbrado no puede usar su libro de timbres y no timbró "
+            "la solicitud: La base de datos " +
+            ledger + " no se abrió: el archivo " + ledger +
+            "-wal que tiene al lado es de otra base de datos. No se escribió nada en "
+            "ninguno de los dos archivos.");
+    };
+    ciclo.cola = {"GENERAR1.txt", "GENERAR2.txt"};
+    ciclo.iniciaCiclo();
+    ASSERT_EQ(Textos().size(), 1u);
+    EXPECT_EQ(Textos()[0].rfind("¡No se timbró la factura del archivo GENERAR1.txt: Error 901: ", 0), 0u)
+        << Textos()[0];
+    EXPECT_NE(Textos()[0].find(ledger + "-wal que tiene al lado es de otra base de datos"), std::string::npos)
+        << Textos()[0];
+    EXPECT_NE(Textos()[0].find("¡Facturacion automatica detenida!"), std::string::npos) << Textos()[0];
+    EXPECT_FALSE(activa);
+    EXPECT_TRUE(fs::exists(trabajo.Ruta("GENERAR1.txt")));
+    EXPECT_EQ(En("entrada"), Names{"GENERAR2.txt"});
+    EXPECT_EQ(En("ignorados"), Names{});
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_NE(Log("GENERAR1.txt").find(ledger), std::string::npos) << Log("GENERAR1.txt");
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 0);
+
+    IssueStamping::Call = client->AsCall();
+    activa = true;
+    dialogs.ClearCalls();
+    Ciclo();
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(En("procesados"), (Names{"GENERAR1.txt", "GENERAR2.txt"})) << Log("GENERAR1.txt");
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_EQ(Facturadas(), 2);
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
+}
+
 // An answer of the service that leaves the stamp unknown even when asked again: the sale stays
 // claimed by its document and its file waits, the log says the document may be stamped, and the next
 // program's recovery files it once; the same sale dropped again is not invoiced twice.
