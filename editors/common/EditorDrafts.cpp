@@ -7,11 +7,13 @@
 #include "DraftText.h"
 #include "SmallDialogs.h"
 #include "StdCtrls.h"
+#include "TextImport.h"
 #include "XMLDocument.h"
 
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 namespace BorradorVentana {
 
@@ -97,18 +99,29 @@ bool ConDescuento(const std::string& motivo) {
 std::vector<TFila> LeeFilas(const TXMLQNT_SAVEINVOICE& draft, const char* patron) {
     const TXMLDETAILS details = draft.Get_DETAILS();
     std::vector<TFila> filas;
+    std::string sinDescripcion;
     const int cuenta = details.Count();
     for (int i = 0; i < cuenta; ++i) {
         const TXMLCONCEPT c = details.Get_Item(i);
         const double cantidad = Redondea4(c.Get_cantidad());
         const double precio = Redondea4(c.Get_precio());
         const std::string renglon = "concepto " + std::to_string(i + 1);
-        filas.push_back(
-            {SinControl(Trim(c.Get_unidad()), renglon + ", unidad"), FormatFloat(patron, cantidad),
-             SinControl(DraftText::DescriptionFromDraft(c.Get_descrip()), renglon + ", descripción"),
-             FormatFloat(patron, precio), FormatFloat(patron, Redondea4(cantidad * precio)),
-             c.Get_impuestos()});
+        TFila fila{SinControl(Trim(c.Get_unidad()), renglon + ", unidad"),
+                   FormatFloat(patron, cantidad),
+                   SinControl(DraftText::DescriptionFromDraft(c.Get_descrip()), renglon + ", descripción"),
+                   FormatFloat(patron, precio),
+                   FormatFloat(patron, Redondea4(cantidad * precio)),
+                   c.Get_impuestos()};
+        // A draft saved before "Agregar" refused blank descriptions may hold one: no document can
+        // carry it, so it is left out and named, as the text imports do, before any folio.
+        if (Unit8::IsBlankDescription(fila.descripcion)) {
+            sinDescripcion += "\r\n¡El " + renglon + " del borrador no se agregó: no tiene descripción!";
+            continue;
+        }
+        filas.push_back(std::move(fila));
     }
+    if (!sinDescripcion.empty())
+        Aviso(sinDescripcion.substr(2));
     return filas;
 }
 

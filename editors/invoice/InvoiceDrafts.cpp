@@ -111,9 +111,10 @@ void TForm8::LeeBorrador(const std::string& ruta) {
         if (!Unit8::ConceptItems)
             Unit8::ConceptItems = std::make_unique<TConceptItems>();
         Unit8::ConceptItems->Clear();
-        Unit8::RowCount = cuenta;
+        // The rows read: one without a description was left out.
+        Unit8::RowCount = int(filas.size());
         BorradorVentana::PonFilas(Unit8::ConceptTable, filas);
-        for (int i = 0; i < cuenta; ++i) {
+        for (int i = 0; i < Unit8::RowCount; ++i) {
             auto item = std::make_unique<conceptosItem>();
             item->noIdentificacion = identifica->Text();
             Unit8::ConceptItems->Add(std::to_string(i), std::move(item));

@@ -304,6 +304,30 @@ TEST_F(DraftEditorTest, PrecisionOptionShowsSixDecimals) {
     EXPECT_EQ(Unit8::ConceptTable.At(colImporte, 1), "2.000000");
 }
 
+// A draft saved before "Agregar" refused a description of blanks alone: that row is left out and
+// named, the others load, and the invoice holds no concept that no document can carry.
+TEST_F(DraftEditorTest, ARowWithoutADescriptionIsLeftOutAndNamed) {
+    TForm8* f = Abre();
+    const std::string concepto =
+        "<CONCEPT unidad=\"PZA\" cantidad=\"1\" precio=\"3\" impuestos=\"\" descrip=";
+    const std::string ruta = home.File("blancos.isf");
+    std::ofstream(ruta) << "<QNT_SAVEINVOICE><HEAD rfc=\"\" Tipo=\"1\" moneda=\"0\" TipoIva=\"0\" "
+                           "MetodoPago=\"0\" forma=\"0\"/><TAXES iva=\"16\" ret_iva=\"False\" "
+                           "isn=\"False\" local=\"False\"/><DETAILS>" +
+                               concepto + "\"UNO\"/>" + concepto + "\"  &#9; \"/>" + concepto + "\"TRES\"/>" +
+                               concepto + "\"\"/></DETAILS></QNT_SAVEINVOICE>";
+    AbreBorrador(f, ruta);
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"¡El concepto 2 del borrador no se agregó: no tiene descripción!"
+                                       "\r\n¡El concepto 4 del borrador no se agregó: no tiene "
+                                       "descripción!"});
+    ASSERT_EQ(Unit8::RowCount, 2);
+    EXPECT_EQ(Unit8::ConceptTable.At(colDescripcion, 1), "UNO");
+    EXPECT_EQ(Unit8::ConceptTable.At(colDescripcion, 2), "TRES");
+    ASSERT_TRUE(Unit8::ConceptItems);
+    EXPECT_EQ(Unit8::ConceptItems->Count(), 2);
+}
+
 TEST_F(DraftEditorTest, ADraftThatFailsToOpenLeavesTheEditorExactlyAsItWas) {
     TForm8* f = Abre();
     f->identifica->SetText("SKU-1");
