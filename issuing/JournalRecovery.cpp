@@ -950,20 +950,25 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
     if (holds)
         *holds = !waiting.empty() || !asked.empty();
     if (!waiting.empty() || !asked.empty()) {
-        if (!sameSale.empty())
-            text += sameSale + "\n";
-        if (!asked.empty())
-            text += StillUnknownMessage({}, asked, own);
-        else
-            // The opening asks the service again, as a press does. The program that left a document
-            // was told that its opening would; to another program closing changes nothing.
-            text += "No se emitirá otro documento de esta empresa hasta " +
-                    std::string(!stampedWaits         ? "saberlo"
-                                : waiting.size() == 1 ? "terminar de guardarlo"
-                                                      : "terminar de guardarlos") +
-                    ": vuelva a intentarlo más tarde" +
-                    (ownWaits ? ", o cierre y abra de nuevo el programa." : ".");
-        return text;
+        std::string closing = !asked.empty()
+                                  ? StillUnknownMessage({}, asked, own)
+                                  // The opening asks the service again, as a press does. The program that
+                                  // left a document was told that its opening would; to another program
+                                  // closing changes nothing.
+                                  : "No se emitirá otro documento de esta empresa hasta " +
+                                        std::string(!stampedWaits         ? "saberlo"
+                                                    : waiting.size() == 1 ? "terminar de guardarlo"
+                                                                          : "terminar de guardarlos") +
+                                        ": vuelva a intentarlo más tarde" +
+                                        (ownWaits ? ", o cierre y abra de nuevo el programa." : ".");
+        // On the closing line, which speaks to the person at the window: an unattended road logs the
+        // message without that line.
+        if (!sameSale.empty()) {
+            const size_t end = closing.find_last_not_of('\n');
+            const size_t line = end == std::string::npos ? std::string::npos : closing.rfind('\n', end);
+            closing.insert(line == std::string::npos ? 0 : line + 1, sameSale + " ");
+        }
+        return text + closing;
     }
     if (!text.empty())
         text += sameSale.empty()
