@@ -699,6 +699,14 @@ public:
         EXPECT_FALSE(Data->verificaAcceso(TPermiso::facturar));
         EXPECT_TRUE(Data->verificaAcceso(TPermiso::facturar));
     }
+    // Users set up, juan logged in leaves A1 unknown and closes his window; the service answers again.
+    void JuanLeavesA1Unknown() {
+        SetUpUsers();
+        LogInAs("juan");
+        LeaveA1Unknown()->Close();
+        Procesa();
+        IssueStamping::Call = client->AsCall();
+    }
     // A press that issues the sale on screen; the question answered Yes, and No to printing.
     void PressIssues(TForm8* f) {
         dialogs.ClearCalls();
@@ -1048,12 +1056,8 @@ class LoginSwapTest : public TwoProgramsTest, public ::testing::WithParamInterfa
 // first program issues the sale on screen.
 TEST_P(LoginSwapTest, TheLoginThatLeftADocumentIsToldWhereverHeLogsInNext) {
     const SwapCase& c = GetParam();
-    SetUpUsers();
-    LogInAs("juan");
-    TForm8* f = LeaveA1Unknown();
-    f->Close();
-    Procesa();
-    IssueStamping::Call = client->AsCall();
+    JuanLeavesA1Unknown();
+    TForm8* f = nullptr;
     std::string settled, told;
     if (c.selfSwap) {
         Data->cierraSesion(); // "Logout"
@@ -1101,19 +1105,14 @@ INSTANTIATE_TEST_SUITE_P(Swaps, LoginSwapTest,
 // which sale A1 holds: he was shown what became of it, so nothing is kept to tell him again, and his
 // next press in the first program issues the sale on screen.
 TEST_F(TwoProgramsTest, ALoginShownWhatBecameOfHisDocumentIsNotToldItAgain) {
-    SetUpUsers();
-    LogInAs("juan");
-    TForm8* f = LeaveA1Unknown();
-    f->Close();
-    Procesa();
-    IssueStamping::Call = client->AsCall();
+    JuanLeavesA1Unknown();
     const std::string settled = OtherProgramPresses("", "juan");
     EXPECT_EQ(settled.rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
         << settled;
     EXPECT_NE(settled.find(")." + kSaleOnScreen + "\n"), std::string::npos) << settled;
     EXPECT_EQ(Notices(), "0");
 
-    f = Captured();
+    TForm8* f = Captured();
     PressIssues(f);
     EXPECT_EQ(Folios(), "A1,A2");
     f->Close();
