@@ -131,13 +131,7 @@ void TellOutcome(const std::vector<OutcomeStep>& steps, TSession& session, const
 } // namespace
 
 void RegisterOutcomeStep(const std::string& name, OutcomeStep step) {
-    std::lock_guard<std::mutex> lock(Guard());
-    for (auto& [known, registered] : OutcomeSteps())
-        if (known == name) {
-            registered = std::move(step);
-            return;
-        }
-    OutcomeSteps().emplace_back(name, std::move(step));
+    RegisterNamed(OutcomeSteps(), name, std::move(step));
 }
 
 // Hands the folio back when the entry is still the owner's; false when it is not. An entry sent to

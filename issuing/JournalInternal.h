@@ -12,6 +12,7 @@ class TQuery;
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TSession;
@@ -33,6 +34,18 @@ inline constexpr const char* kStampingSerie = "timbrado.serie";
 
 // Guards this process's shared state of the journal (locks held, tables prepared, kinds).
 std::mutex& Guard();
+
+// Registers `step` under `name` in `steps`, in place of one of that name; under the guard.
+template <class Step>
+void RegisterNamed(std::vector<std::pair<std::string, Step>>& steps, const std::string& name, Step step) {
+    std::lock_guard<std::mutex> lock(Guard());
+    for (auto& [known, registered] : steps)
+        if (known == name) {
+            registered = std::move(step);
+            return;
+        }
+    steps.emplace_back(name, std::move(step));
+}
 
 // This program's name in the rows and files it owns: its process id and random digits.
 const std::string& Token();

@@ -735,13 +735,7 @@ void RegisterPassingFolder(const std::string& folder) {
 }
 
 void RegisterRecoveryStep(const std::string& name, RecoveryStep step) {
-    std::lock_guard<std::mutex> lock(Guard());
-    for (auto& [known, registered] : Steps())
-        if (known == name) {
-            registered = std::move(step);
-            return;
-        }
-    Steps().emplace_back(name, std::move(step));
+    RegisterNamed(Steps(), name, std::move(step));
 }
 
 TRecovery Recover(const TIssueCompany& company) {
@@ -823,9 +817,8 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
     } catch (const EDatabaseError& e) {
         // What the database could not take, and that nothing was issued: the table layer's own words
         // name no step a user knows.
-        throw Exception("No se pudieron revisar los documentos enviados a timbrar en la base de datos de la "
-                        "empresa " +
-                        company.session->DatabasePath() + ": " + DatabaseCause(e) +
+        throw Exception(CompanyDatabaseFailure("No se pudieron revisar los documentos enviados a timbrar",
+                                               *company.session, e) +
                         ". No se emitió el documento.");
     }
 }
