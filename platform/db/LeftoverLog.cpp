@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 bool HasContent(const std::string& path) {
@@ -84,8 +83,8 @@ void LeftoverLog::Release() {
 LeftoverLog::Access LeftoverLog::TakeAlone(const std::string& databasePath, const std::string& log) {
     // A connection that never reads: SQLite opens the file and nothing else. Its file handle takes
     // the locks SQLite's connections take on the file, so they see each other as SQLite would.
-    if (!m_file && (m_engine.open_v2(databasePath.c_str(), &m_probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                     nullptr) != SQLITE_OK ||
+    if (!m_file && (m_engine.open_v2(databasePath.c_str(), &m_probe,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
                     m_engine.file_control(m_probe, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK ||
                     !m_file || !m_file->pMethods)) {
         m_file = nullptr;

@@ -271,9 +271,9 @@ TEST_F(WizardTest, SetUpProgramsInOtherPidNamespacesBesideARunningProgramWaitFor
 
     const std::string exe = std::string(QUENTHORA_BIN_DIR) + "/quenthora-wizard";
     const std::string out = m_home.Path() + "/lista.";
-    const ShellCommandResult ran = RunShellCommand(
-        "for i in 1 2 3 4; do (unshare -pf --mount-proc '" + exe + "' list >'" + out +
-        "'$i 2>&1; echo $? >'" + out + "'$i.rc) & done; wait");
+    const ShellCommandResult ran =
+        RunShellCommand("for i in 1 2 3 4; do (unshare -pf --mount-proc '" + exe + "' list >'" + out +
+                        "'$i 2>&1; echo $? >'" + out + "'$i.rc) & done; wait");
     ::close(turn);
     ASSERT_TRUE(ran.Succeeded());
     const auto text = [](const std::string& path) {

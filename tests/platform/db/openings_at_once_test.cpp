@@ -131,8 +131,7 @@ bool FileLocked(const std::string& path, off_t start, off_t bytes) {
 
 // Stops `pid` and says true once it is stopped in a state `wanted` says is the one sought; a process
 // that ends first, or keeps out of it, is waited for and false said.
-template <typename Wanted>
-bool StopWhen(pid_t pid, Wanted wanted) {
+template <typename Wanted> bool StopWhen(pid_t pid, Wanted wanted) {
     for (int status = 0;;) {
         if (wanted()) {
             ::kill(pid, SIGSTOP);
@@ -148,11 +147,12 @@ bool StopWhen(pid_t pid, Wanted wanted) {
     }
 }
 
-// Whether the process `pid` has a descriptor of the file at `path` open.
-bool HasOpen(pid_t pid, const std::string& path) {
+// Whether the process `pid` has a descriptor of the file at `path` open, besides the one numbered
+// `inherited` that it took from this process.
+bool HasOpen(pid_t pid, const std::string& path, int inherited) {
     std::error_code ec;
     for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
-        if (fs::read_symlink(fd.path(), ec) == path)
+        if (fd.path().filename() != std::to_string(inherited) && fs::read_symlink(fd.path(), ec) == path)
             return true;
     return false;
 }
@@ -371,9 +371,16 @@ TEST_F(OpeningsAtOnceTest, AnOpeningWaitingOutAReaderHoldsNoTurnMeanwhile) {
         ASSERT_EQ(::fcntl(reader, F_SETLK, &shared), 0);
         const pid_t first = StartOpening(Path(), Report(1));
         ASSERT_GT(first, 0);
-        // Caught after it met the reader (its look at the file is open), between two tries.
-        const bool stopped =
-            StopWhen(first, [&] { return HasOpen(first, Path()) && HeldTurn(log).Held(); });
+        // Caught after it met the reader (its own descriptor of the file open), between two tries: neither
+        // the turn nor the file's shared lock held. Asked through the reader's own descriptor, which
+        // stays open: closing one of the file would let go of the reader's lock.
+        const auto holdsShared = [&] {
+            struct flock test = shared;
+            test.l_type = F_WRLCK;
+            return ::fcntl(reader, F_GETLK, &test) == 0 && test.l_type != F_UNLCK && test.l_pid == first;
+        };
+        const bool stopped = StopWhen(
+            first, [&] { return HasOpen(first, Path(), reader) && !holdsShared() && HeldTurn(log).Held(); });
         ::close(reader); // the reader is done
         if (!stopped)
             continue;
@@ -394,8 +401,8 @@ TEST_F(OpeningsAtOnceTest, AnOpeningWaitingOutAReaderHoldsNoTurnMeanwhile) {
 // another opening meanwhile does not take it for one, but waits for its verdict and refuses too.
 TEST_F(OpeningsAtOnceTest, AnOpeningReadingWithALogUnderCheckIsNotTakenForARunningProgram) {
     const Files broken = UnmarkedFileWithBreakingLog();
-    const std::string refusal = "La base de datos " + Path() + " no se abrió: leída con el archivo " + Path() +
-                                "-wal que tiene al lado, SQLite encuentra su estructura rota";
+    const std::string refusal = "La base de datos " + Path() + " no se abrió: leída con el archivo " +
+                                Path() + "-wal que tiene al lado, SQLite encuentra su estructura rota";
     int stoppedRuns = 0;
     for (int attempt = 0; attempt < 100 && stoppedRuns < 3; ++attempt) {
         broken.PutAt(Path());
