@@ -5,13 +5,16 @@
 // the power cut, a copy of the files), and SQLite would replay whatever log lies there into the
 // file. It is replayed only when its marks (LogMarks.h) show it the database's own and newer than
 // the file; else the opening fails naming both files, and neither file is written nor a "-shm" made.
-// Openings that meet take turns (LogCheckTurn.h), so none takes another's check for a running program;
-// beside a running program an opening keeps no turn, so that one stopped there keeps no other waiting.
+// A running program is found from the kernel's locks on the "-shm" (RunningProgram.h), whatever its
+// pid namespace on this machine. Openings that meet take turns (LogCheckTurn.h), so none takes
+// another's check for a running program; beside a running program an opening keeps no turn, so that
+// one stopped there keeps no other waiting.
 
 #include <memory>
 #include <string>
 
 class LogCheckTurn;
+class UncheckedReading;
 
 struct sqlite3;
 struct sqlite3_file;
@@ -36,10 +39,16 @@ public:
     void Release();
 
 private:
+    enum class Access { Alone, Busy, LogGone, Failed };
+
     void Examine(const std::string& databasePath);
+    // SQLite's shared lock on the file, then its exclusive one, each tried once.
+    Access TakeAlone(const std::string& databasePath, const std::string& log);
+    void Unlock();
 
     const SqliteEngine& m_engine;
     std::unique_ptr<LogCheckTurn> m_turn;
+    std::unique_ptr<UncheckedReading> m_reading;
     sqlite3* m_probe = nullptr;
     sqlite3_file* m_file = nullptr;
     bool m_shared = false;

@@ -2,13 +2,17 @@
 
 #include "Db.h"
 #include "RsaPrivateKey.h"
+#include "ShellCommand.h"
 #include "TableCreation.h"
 #include "TempFolder.h"
 #include "X509Certificate.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -243,6 +247,46 @@ TEST_F(WizardTest, ProgramExitCodes) {
     EXPECT_EQ(run("add ABC019901XY1 MALA"), int(Salida::RfcInvalido));
     EXPECT_EQ(run("list"), 0);
     EXPECT_EQ(List(), "ABC010101XY1\tEMPRESA UNO\n");
+}
+
+// Set-up programs started beside a program that has the company list open, each in a pid namespace
+// of its own (as in a container), while another opening holds the turn of a leftover log's check,
+// stopped: the kernel's locks on the list's "-shm" tell them the program is there, so none takes the
+// turn or waits for it, and each lists what the program wrote and still holds in its log.
+TEST_F(WizardTest, SetUpProgramsInOtherPidNamespacesBesideARunningProgramWaitForNoTurn) {
+    if (!RunShellCommand("unshare -pf --mount-proc true 2>&1").Succeeded())
+        GTEST_SKIP() << "unshare -pf --mount-proc is not permitted here: no process runs in a pid "
+                        "namespace of its own";
+    ASSERT_EQ(Run({"add", "ABC010101XY1", "PRIMERA"}), Salida::Ok);
+    const std::string db = m_home.Path() + "/db/ZLQ.sqlite";
+    // The running program: this process, the list open and a company written into its live log.
+    TSession program("ZLQ");
+    program.Open();
+    ASSERT_EQ(Run({"add", "XYZ010101AB1", "SEGUNDA"}), Salida::Ok);
+    ASSERT_GT(std::filesystem::file_size(db + "-wal"), 0u);
+    // The turn, held as by an opening stopped in its check: one that waited for it would refuse
+    // after 30 seconds, saying another opening checks the log.
+    const int turn = ::open((db + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(turn, LOCK_EX | LOCK_NB), 0);
+
+    const std::string exe = std::string(QUENTHORA_BIN_DIR) + "/quenthora-wizard";
+    const std::string out = m_home.Path() + "/lista.";
+    const ShellCommandResult ran =
+        RunShellCommand("for i in 1 2 3 4; do (unshare -pf --mount-proc '" + exe + "' list >'" + out +
+                        "'$i 2>&1; echo $? >'" + out + "'$i.rc) & done; wait");
+    ::close(turn);
+    ASSERT_TRUE(ran.Succeeded());
+    const auto text = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE("set-up program " + std::to_string(i));
+        EXPECT_EQ(text(out + std::to_string(i) + ".rc"), "0\n");
+        EXPECT_EQ(text(out + std::to_string(i)), "ABC010101XY1\tPRIMERA\nXYZ010101AB1\tSEGUNDA\n");
+    }
+    program.Close();
+    EXPECT_EQ(List(), "ABC010101XY1\tPRIMERA\nXYZ010101AB1\tSEGUNDA\n");
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "DbFixture.h"
 
+#include <sqlite3.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +82,33 @@ protected:
         vacuumed.db = db;
         vacuumed.hasShm = false;
         return vacuumed;
+    }
+
+    // A database without marks whose tables were written side by side, its log rewriting one of
+    // them, and its dump restored: there the log's pages fall on the other table's. The file is sound
+    // alone, and broken read with the log.
+    Files UnmarkedFileWithBreakingLog() {
+        Files broken;
+        const std::string path = Path() + ".sinmarca";
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::string sql = "PRAGMA journal_mode=WAL; create table a (n integer, t text); create table b (n "
+                          "integer, t text); BEGIN;";
+        for (int i = 0; i < 300; ++i)
+            sql += "insert into a values (" + std::to_string(i) + ", " + Text(i) +
+                   "); insert into b values (" + std::to_string(i) + ", " + Text(i) + ");";
+        sql += "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const std::string beforeLog = path + ".antes";
+        Copy(path, beforeLog);
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; update a set t = upper(t)", nullptr, nullptr, nullptr);
+        broken.wal = Bytes(path + "-wal");
+        sqlite3_close(db);
+        const std::string restoredBefore = path + ".restaurada";
+        EXPECT_EQ(
+            std::system(("sqlite3 '" + beforeLog + "' .dump | sqlite3 '" + restoredBefore + "'").c_str()), 0);
+        broken.db = Bytes(restoredBefore);
+        return broken;
     }
 
     int CountDocuments() {

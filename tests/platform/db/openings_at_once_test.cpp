@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +91,69 @@ bool HoldsLock(pid_t pid, const std::string& path, const std::string& kind) {
             file.compare(file.size() - inode.size(), inode.size(), inode) == 0)
             return true;
     }
+    return false;
+}
+
+// The turn on the log held by the test, as an opening stopped in its check holds it: an opening that
+// waits for it waits LogCheckTurn's 30 seconds and refuses, which none beside a running program does.
+class HeldTurn {
+public:
+    explicit HeldTurn(const std::string& log) : m_fd(::open(log.c_str(), O_RDONLY | O_CLOEXEC)) {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldTurn() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldTurn(const HeldTurn&) = delete;
+    HeldTurn& operator=(const HeldTurn&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+// Whether some process holds a lock of its open file on `bytes` bytes of `path` from `start`.
+bool FileLocked(const std::string& path, off_t start, off_t bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = bytes;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// Stops `pid` and says true once it is stopped in a state `wanted` says is the one sought; a process
+// that ends first, or keeps out of it, is waited for and false said.
+template <typename Wanted> bool StopWhen(pid_t pid, Wanted wanted) {
+    for (int status = 0;;) {
+        if (wanted()) {
+            ::kill(pid, SIGSTOP);
+            ::waitpid(pid, &status, WUNTRACED);
+            if (WIFSTOPPED(status) && wanted())
+                return true;
+            ::kill(pid, SIGCONT);
+            ExitCode(pid);
+            return false;
+        }
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return false;
+    }
+}
+
+// Whether the process `pid` has a descriptor of the file at `path` open, besides the one numbered
+// `inherited` that it took from this process.
+bool HasOpen(pid_t pid, const std::string& path, int inherited) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (fd.path().filename() != std::to_string(inherited) && fs::read_symlink(fd.path(), ec) == path)
+            return true;
     return false;
 }
 
@@ -262,20 +326,106 @@ TEST_F(OpeningsAtOnceTest, AnOpeningStoppedBesideARunningProgramKeepsNoOtherWait
         }
         SCOPED_TRACE("stopped run " + std::to_string(++stoppedRuns));
         const bool turnKept = HoldsLock(first, Path() + "-wal", "FLOCK");
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t second = StartOpening(Path(), Report(2));
-        const pid_t third = StartOpening(Path(), Report(3));
-        ASSERT_GT(second, 0);
-        ASSERT_GT(third, 0);
-        const int secondCode = ExitCode(second), thirdCode = ExitCode(third);
-        const auto waited = std::chrono::steady_clock::now() - start;
+        int secondCode = -1, thirdCode = -1;
+        {
+            // The turn held meanwhile, as by another opening stopped in its check: neither the second
+            // nor the third takes it, nor waits for it.
+            const HeldTurn turn(Path() + "-wal");
+            EXPECT_TRUE(turn.Held() || turnKept);
+            const pid_t second = StartOpening(Path(), Report(2));
+            const pid_t third = StartOpening(Path(), Report(3));
+            ASSERT_GT(second, 0);
+            ASSERT_GT(third, 0);
+            secondCode = ExitCode(second);
+            thirdCode = ExitCode(third);
+        }
         ::kill(first, SIGCONT);
         EXPECT_FALSE(turnKept);
-        EXPECT_LT(waited, std::chrono::seconds(5));
         for (const auto& [n, code] : {std::pair{1, ExitCode(first)}, {2, secondCode}, {3, thirdCode}})
             EXPECT_EQ(code, 0) << "opening " << n << ": " << Bytes(Report(n));
     }
     EXPECT_EQ(stoppedRuns, 3);
     EXPECT_EQ(program.Quit(), 0);
     EXPECT_EQ(CountDocuments(), 60);
+}
+
+// A reader of the file (SQLite's rollback journal holds the file's shared lock while it reads) keeps
+// an opening from checking the database's own leftover log for a while: the opening waits for it
+// with the turn let go, so that one stopped in that wait keeps no other waiting.
+TEST_F(OpeningsAtOnceTest, AnOpeningWaitingOutAReaderHoldsNoTurnMeanwhile) {
+    session.Open(Path());
+    Documents(session, 50, 60);
+    const Files killed = Files::Of(Path());
+    session.Close();
+    const std::string log = Path() + "-wal";
+    int stoppedRuns = 0;
+    for (int attempt = 0; attempt < 10 && stoppedRuns < 3; ++attempt) {
+        killed.PutAt(Path());
+        // The reader, in this process: a read lock on the bytes of SQLite's shared lock.
+        const int reader = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock shared = {};
+        shared.l_type = F_RDLCK;
+        shared.l_whence = SEEK_SET;
+        shared.l_start = 0x40000000 + 2;
+        shared.l_len = 510;
+        ASSERT_EQ(::fcntl(reader, F_SETLK, &shared), 0);
+        const pid_t first = StartOpening(Path(), Report(1));
+        ASSERT_GT(first, 0);
+        // Caught after it met the reader (its own descriptor of the file open), between two tries: neither
+        // the turn nor the file's shared lock held. Asked through the reader's own descriptor, which
+        // stays open: closing one of the file would let go of the reader's lock.
+        const auto holdsShared = [&] {
+            struct flock test = shared;
+            test.l_type = F_WRLCK;
+            return ::fcntl(reader, F_GETLK, &test) == 0 && test.l_type != F_UNLCK && test.l_pid == first;
+        };
+        const bool stopped = StopWhen(
+            first, [&] { return HasOpen(first, Path(), reader) && !holdsShared() && HeldTurn(log).Held(); });
+        ::close(reader); // the reader is done
+        if (!stopped)
+            continue;
+        SCOPED_TRACE("stopped run " + std::to_string(++stoppedRuns));
+        const pid_t second = StartOpening(Path(), Report(2));
+        ASSERT_GT(second, 0);
+        const int secondCode = ExitCode(second);
+        ::kill(first, SIGCONT);
+        for (const auto& [n, code] : {std::pair{1, ExitCode(first)}, {2, secondCode}})
+            EXPECT_EQ(code, 0) << "opening " << n << ": " << Bytes(Report(n));
+        EXPECT_EQ(CountDocuments(), 60);
+    }
+    EXPECT_EQ(stoppedRuns, 3);
+}
+
+// An opening that reads the database with a leftover log it has not judged yet (beside a database
+// without marks its whole structure tells) holds the "-shm" locks that a running program holds:
+// another opening meanwhile does not take it for one, but waits for its verdict and refuses too.
+TEST_F(OpeningsAtOnceTest, AnOpeningReadingWithALogUnderCheckIsNotTakenForARunningProgram) {
+    const Files broken = UnmarkedFileWithBreakingLog();
+    const std::string refusal = "La base de datos " + Path() + " no se abrió: leída con el archivo " +
+                                Path() + "-wal que tiene al lado, SQLite encuentra su estructura rota";
+    int stoppedRuns = 0;
+    for (int attempt = 0; attempt < 100 && stoppedRuns < 3; ++attempt) {
+        broken.PutAt(Path());
+        const pid_t first = StartOpening(Path(), Report(1));
+        ASSERT_GT(first, 0);
+        // Caught while its connection reads the file with the log: the log's mark and the "-shm"
+        // locks held.
+        if (!StopWhen(first, [&] {
+                return FileLocked(Path() + "-wal", 0, 1) && FileLocked(Path() + "-shm", 120, 9);
+            }))
+            continue;
+        SCOPED_TRACE("stopped run " + std::to_string(++stoppedRuns));
+        const pid_t second = StartOpening(Path(), Report(2));
+        ASSERT_GT(second, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(first, SIGCONT);
+        const int firstCode = ExitCode(first);
+        for (const auto& [n, code] : {std::pair{1, firstCode}, {2, ExitCode(second)}}) {
+            EXPECT_EQ(code, kRefused) << "opening " << n;
+            EXPECT_EQ(Bytes(Report(n)).rfind(refusal, 0), 0u) << "opening " << n << ": " << Bytes(Report(n));
+        }
+        EXPECT_EQ(Bytes(Path()), broken.db);
+        EXPECT_EQ(Bytes(Path() + "-wal"), broken.wal);
+    }
+    EXPECT_EQ(stoppedRuns, 3);
 }
