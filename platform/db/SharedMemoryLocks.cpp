@@ -27,6 +27,17 @@ int KeptDescriptor(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         return -1;
     const std::lock_guard<std::mutex> lock(mutex);
+    // A "-shm" that SQLite removed (its last connection closed) holds no lock of any process: its
+    // descriptor goes, lest a long-running program keep one for every "-shm" it ever looked at.
+    for (auto it = kept.begin(); it != kept.end();) {
+        struct stat held {};
+        if (::fstat(it->second, &held) == 0 && held.st_nlink == 0) {
+            ::close(it->second);
+            it = kept.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (const auto found = kept.find({st.st_dev, st.st_ino}); found != kept.end())
         return found->second;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
