@@ -3,6 +3,7 @@
 #include "InvalidCfdiCases.h"
 
 #include "ForeignLog.h"
+#include "KilledTransaction.h"
 #include "HeldDatabase.h"
 #include "HostileDocuments.h"
 #include "HugeFile.h"
@@ -557,6 +558,47 @@ TEST_F(StampingTest, AnotherDatabasesLogBesideTheLedgerIsRefusedAndNothingWritte
         EXPECT_FALSE(FileExists(ledger + "-shm"));
         std::remove((ledger + "-wal").c_str());
     }
+    EXPECT_EQ(CountOf(Balance("A")), 100);
+}
+
+// A hot rollback journal beside the ledger. The ledger's own, left by a program killed while it wrote
+// in it (put in the rollback journal by another program): the next call puts back what that
+// transaction had begun to change. Another folder's: refused by name as a -wal is, neither file
+// written, and without it the ledger is as it was.
+TEST_F(StampingTest, AJournalBesideTheLedgerIsReplayedOnlyWhenItIsTheLedgersOwn) {
+    const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
+    ASSERT_EQ(CountOf(Balance("A")), 100);
+    // Put in anew, so that the next call opens it rather than use the one kept open, and no connection
+    // of this process is on the file that a child writes.
+    const auto putAnew = [&] {
+        RunCommand("sqlite3 '" + ledger + "' \"VACUUM INTO '" + ledger + ".copia'\"");
+        for (const char* side : {"-wal", "-shm"})
+            std::remove((ledger + side).c_str());
+        std::filesystem::rename(ledger + ".copia", ledger);
+    };
+    putAnew();
+    ASSERT_TRUE(KillInTransaction(
+        ledger, std::string("insert into saldo values ('") + kIssuerRfc +
+                    "', 'A', 0); with recursive k(i) as (select 1 union all select i + 1 from k where i < 400) "
+                    "insert into timbre (uuid, rfc, serie, fecha) select i, 'X', 'A', hex(zeroblob(1000)) from k"));
+    EXPECT_EQ(CountOf(Balance("A")), 100);
+    EXPECT_FALSE(FileExists(ledger + "-journal"));
+    EXPECT_EQ(RunCommand("sqlite3 '" + ledger + "' \"SELECT count(*) FROM timbre; PRAGMA quick_check\""),
+              "0\nok\n");
+
+    putAnew();
+    const std::string db = ReadTextFile(ledger);
+    const std::string journal = ForeignJournal(Folder().MakeFolder("otra-carpeta"), true);
+    ASSERT_FALSE(journal.empty());
+    WriteTextFile(ledger + "-journal", journal);
+    EXPECT_EQ(Balance("A"), "Error 901: el servicio de timbrado no puede usar su libro de timbres: La base de datos " +
+                                ledger + " no se abrió: el archivo " + ledger +
+                                "-journal que tiene al lado es de otra base de datos. No se escribió nada en ninguno "
+                                "de los dos archivos.");
+    EXPECT_TRUE(ReadTextFile(ledger) == db) << "the ledger was written";
+    EXPECT_TRUE(ReadTextFile(ledger + "-journal") == journal) << "its -journal was written";
+    EXPECT_FALSE(FileExists(ledger + "-shm"));
+    std::remove((ledger + "-journal").c_str());
     EXPECT_EQ(CountOf(Balance("A")), 100);
 }
 
