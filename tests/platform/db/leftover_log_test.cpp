@@ -272,7 +272,7 @@ TEST_F(LeftoverLogTest, ALogBesideADatabaseWithoutMarksIsToldByItsPageOne) {
     ASSERT_EQ(std::system(("sqlite3 '" + Path() + "' .dump | sqlite3 '" + dumped + "'").c_str()), 0);
     const std::string restored = Bytes(dumped);
 
-    const Files staleOwn{restored, ownLog, "", false};
+    const Files staleOwn{restored, ownLog, "", false, ""};
     const struct {
         const char* name;
         const Files files;
