@@ -87,9 +87,9 @@
 #include "IEPSG.h"
 #include "IniFiles.h"
 #include "InvoiceRoad.h"
-#include "KilledTransaction.h"
 #include "IssueJournal.h"
 #include "IssueJournalKinds.h"
+#include "KilledTransaction.h"
 #include "OdbcFolder.h"
 #include "OpenGuard.h"
 #include "Parcialidades.h"
@@ -184,11 +184,11 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
-    std::map<std::string, std::string> a =
-        unattended::Arguments(argc, argv,
-                              {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs",
-                               "--group", "--hold-ledger"},
-                              Usage, {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal", "--stray-journal"});
+    std::map<std::string, std::string> a = unattended::Arguments(
+        argc, argv,
+        {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs", "--group",
+         "--hold-ledger"},
+        Usage, {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal", "--stray-journal"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };

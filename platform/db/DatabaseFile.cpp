@@ -163,9 +163,10 @@ void DatabaseFile::Ready() {
                 FindDamage(engine, db, m_path, m_log && m_log->Unmarked(), m_settings.prepare);
             !damage.message.empty()) {
             const std::string written =
-                m_journalReplayed ? ". No se escribió en ella más que lo que SQLite deshizo con el archivo " +
-                                        m_path + "-journal que tenía al lado, suyo: un cambio que quedó a medias."
-                                  : damage.written;
+                m_journalReplayed
+                    ? ". No se escribió en ella más que lo que SQLite deshizo con el archivo " + m_path +
+                          "-journal que tenía al lado, suyo: un cambio que quedó a medias."
+                    : damage.written;
             // Closed as found: no checkpoint carries the log into the file, and the "-shm" that reading
             // it made goes.
             Close(false);

@@ -84,7 +84,8 @@ bool CheckLeftoverJournal(const SqliteEngine& engine, const std::string& databas
         if (fileSize == 0)
             return false;
         read = file->pMethods->xRead(file, pageOne.data(), int(pageOne.size()), 0);
-        if (const uint32_t pageSize = read == SQLITE_OK ? PageSizeOfHeader(pageOne.data(), pageOne.size()) : 0;
+        if (const uint32_t pageSize =
+                read == SQLITE_OK ? PageSizeOfHeader(pageOne.data(), pageOne.size()) : 0;
             pageSize != 0) {
             pageOne.assign(pageSize, 0);
             read = file->pMethods->xRead(file, pageOne.data(), int(pageSize), 0);
@@ -97,7 +98,8 @@ bool CheckLeftoverJournal(const SqliteEngine& engine, const std::string& databas
         return false;
     const uint32_t pageSize = PageSizeOfHeader(pageOne.data(), pageOne.size());
     if (pageSize == 0)
-        throw EDamagedDatabase(NoHeaderRefusal(databasePath, journal), read == SQLITE_OK ? "bad header" : "short read");
+        throw EDamagedDatabase(NoHeaderRefusal(databasePath, journal),
+                               read == SQLITE_OK ? "bad header" : "short read");
     const LogOrigin origin =
         JudgeJournal(pageOne.data(), pageOne.size(), (uint64_t(fileSize) + pageSize - 1) / pageSize, content);
     if (origin == LogOrigin::Nothing)

@@ -152,7 +152,8 @@ void LeftoverLog::Examine(const std::string& databasePath) {
     }
     m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_SHARED);
     if (pageSize == 0)
-        throw EDamagedDatabase(NoHeaderRefusal(databasePath, log), read == SQLITE_OK ? "bad header" : "short read");
+        throw EDamagedDatabase(NoHeaderRefusal(databasePath, log),
+                               read == SQLITE_OK ? "bad header" : "short read");
     const DatabaseMark mark = MarkOfHeader(pageOne.data());
     const LogContent content = ReadLogContent(log);
     const LogOrigin origin = JudgeLog(pageOne.data(), pageOne.size(), content);

@@ -17,7 +17,8 @@ std::string WhyNotReplayed(LogOrigin origin, const std::string& log, LogKind kin
         kind == LogKind::WriteAhead
             ? "una copia restaurada va con los archivos -wal y -shm que se copiaron con ella, y sin ellos si "
               "no los había"
-            : "una copia restaurada va con el archivo -journal que se copió con ella, y sin él si no lo había";
+            : "una copia restaurada va con el archivo -journal que se copió con ella, y sin él si no lo "
+              "había";
     switch (origin) {
     case LogOrigin::OtherDatabase:
         return beside + "es de otra base de datos";
@@ -49,10 +50,11 @@ std::string WhatToDo(LogOrigin origin, LogKind kind) {
 
 std::string LogRefusal(const std::string& databasePath, const std::string& log, LogOrigin origin,
                        LogKind kind) {
-    return NotOpened(databasePath) + WhyNotReplayed(origin, log, kind) + kNothingWritten + WhatToDo(origin, kind);
+    return NotOpened(databasePath) + WhyNotReplayed(origin, log, kind) + kNothingWritten +
+           WhatToDo(origin, kind);
 }
 
 std::string NoHeaderRefusal(const std::string& databasePath, const std::string& log) {
-    return NotOpened(databasePath) + "no tiene la cabecera de una base de datos de SQLite, y el archivo " + log +
-           " que tiene al lado no se aplicó" + kNothingWritten;
+    return NotOpened(databasePath) + "no tiene la cabecera de una base de datos de SQLite, y el archivo " +
+           log + " que tiene al lado no se aplicó" + kNothingWritten;
 }

@@ -109,9 +109,8 @@ LogOrigin JudgeJournal(const unsigned char* filePageOne, size_t size, uint64_t f
                          OnlyMarksMoved(journal.pageOne.data(), journal.pageOne.size(), fileOne);
     if (before.identity != file.identity)
         return before.identity == 0 && marking ? LogOrigin::Own : LogOrigin::OtherDatabase;
-    if (marking ||
-        (file.generation == before.generation && (file.changes == before.changes ||
-                                                  file.changes == before.changes + 1)))
+    if (marking || (file.generation == before.generation &&
+                    (file.changes == before.changes || file.changes == before.changes + 1)))
         return LogOrigin::Own;
     if (file.generation < before.generation ||
         (file.generation == before.generation && file.changes < before.changes))

@@ -339,7 +339,8 @@ TEST_F(StoreTest, AnotherDatabasesLogBesideTheFileIsRefusedAndNothingWritten) {
         const std::string log = c.log(), logPath = file.string() + c.side;
         ASSERT_FALSE(log.empty());
         std::ofstream(logPath, std::ios::binary) << log;
-        const std::string refusal = "La base de datos " + file.string() + " no se abrió: el archivo " + logPath +
+        const std::string refusal = "La base de datos " + file.string() + " no se abrió: el archivo " +
+                                    logPath +
                                     " que tiene al lado es de otra base de datos. No se escribió nada en " +
                                     "ninguno de los dos archivos.";
         const std::function<void()> calls[] = {
@@ -375,11 +376,10 @@ TEST_F(StoreTest, TheFilesOwnJournalLeftByAKillIsReplayed) {
     SavePadre(Padre1);
     SaveParcialidad({Padre1[5], "", "", "UUID-P1", "C", "5", "1", "386.67"});
     ASSERT_TRUE(KillInTransaction(
-        file.string(),
-        "with recursive k(i) as (select 1 union all select i + 1 from k where i < 400) "
-        "insert into comprobantePadre (nParcialidad, total, fecha, serie, folio, uuid) "
-        "select '1', '1.00', '2026-12-01T10:20:30', 'Z', i, hex(zeroblob(1000)) from k; "
-        "update comprobantePadre set serie = 'cambiada'; delete from comprobanteParcialidad"));
+        file.string(), "with recursive k(i) as (select 1 union all select i + 1 from k where i < 400) "
+                       "insert into comprobantePadre (nParcialidad, total, fecha, serie, folio, uuid) "
+                       "select '1', '1.00', '2026-12-01T10:20:30', 'Z', i, hex(zeroblob(1000)) from k; "
+                       "update comprobantePadre set serie = 'cambiada'; delete from comprobanteParcialidad"));
     const TComprobantePadreList* parents = lib().getComprobantesPadre(Rfc(), Dir());
     EXPECT_FALSE(fs::exists(file.string() + "-journal"));
     ASSERT_EQ(parents->Count(), 1);

@@ -57,10 +57,11 @@ inline std::string ForeignJournal(const std::string& scratch, bool marked) {
     {
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
-        const std::string sql = std::string(marked ? "PRAGMA application_id=4242;" : "") +
-                                "CREATE TABLE dbempresas (rfc TEXT, nombre TEXT);"
-                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-                                "INSERT INTO dbempresas SELECT 'XAXX010101000', replace(printf('%2000s', ''), ' ', 'o') FROM n;";
+        const std::string sql =
+            std::string(marked ? "PRAGMA application_id=4242;" : "") +
+            "CREATE TABLE dbempresas (rfc TEXT, nombre TEXT);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+            "INSERT INTO dbempresas SELECT 'XAXX010101000', replace(printf('%2000s', ''), ' ', 'o') FROM n;";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }

@@ -56,6 +56,13 @@ inline void Documents(TSession& session, int from, int to) {
     session.Execute("COMMIT");
 }
 
+// A case of a log refused beside the database: what it is, the files, and what the refusal says of it.
+struct RefusedCase {
+    const char* name;
+    const Files& files;
+    std::string says;
+};
+
 class LeftoverLogTest : public DbTest {
 protected:
     void SetUp() override {

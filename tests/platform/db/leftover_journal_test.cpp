@@ -27,7 +27,7 @@ constexpr const char* kChangeEverything =
 // before it none. Replayed, it leaves the file empty.
 std::string NewDatabaseJournal() {
     std::string journal(4096, '\0');
-    const unsigned char header[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7, 0, 0, 0, 0, 0, 0,
+    const unsigned char header[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7, 0,  0, 0, 0, 0,  0,
                                     0,    0,    0,    0,    0,    0,    0,    0,    16, 0, 0, 0, 16, 0};
     journal.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
     return journal;
@@ -50,12 +50,13 @@ TEST_F(LeftoverLogTest, TheFilesOwnJournalLeftByAKillIsReplayed) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(unmarked.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "create table documentos (n integer, t text);"
-                               "with recursive k(i) as (select 0 union all select i + 1 from k where i < 49) "
-                               "insert into documentos select i, printf('%d', i) || hex(zeroblob(1000)) from k",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "create table documentos (n integer, t text);"
+                         "with recursive k(i) as (select 0 union all select i + 1 from k where i < 49) "
+                         "insert into documentos select i, printf('%d', i) || hex(zeroblob(1000)) from k",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     }
     for (const std::string& path : {Path(), unmarked}) {
@@ -113,11 +114,7 @@ TEST_F(LeftoverLogTest, AJournalNotTheFilesOwnIsRefusedAndNothingWritten) {
     movedOn.journal = olderCopy.journal;
 
     const Files afterAll = Files::Of(Path());
-    const struct {
-        const char* name;
-        const Files& files;
-        std::string says;
-    } cases[] = {
+    const RefusedCase cases[] = {
         {"another folder's journal, its page 1 marked", foreignMarked, "es de otra base de datos"},
         {"another folder's journal, its page 1 unmarked", foreignUnmarked, "es de otra base de datos"},
         {"the file's own journal beside an older copy of it", olderCopy, "es de una sesión posterior a ella"},

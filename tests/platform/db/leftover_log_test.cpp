@@ -150,11 +150,7 @@ TEST_F(LeftoverLogTest, ALogNotTheDatabasesOwnIsRefusedAndNothingWritten) {
     }
 
     const Files afterAll = Files::Of(Path());
-    const struct {
-        const char* name;
-        const Files& files;
-        std::string says;
-    } cases[] = {
+    const RefusedCase cases[] = {
         {"another folder's vacuumed log", vacuumed, "es de otra base de datos"},
         // Its page 1 carries no identity where the file's carries one: another database's, and
         // no advice to open the pair with another program, which would write it into the file.
