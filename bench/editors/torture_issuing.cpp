@@ -19,7 +19,7 @@
 //
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
 //                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS]
-//                   [--no-outputs] [--refused-later] [--filed-gone] [--stray-wal]
+//                   [--no-outputs] [--refused-later] [--filed-gone] [--stray-wal] [--stray-journal]
 //
 // With --hold-ledger the parent holds the stamping service's ledger for MS milliseconds in each
 // round while the children issue, as another program would: documents wait for it, and those whose
@@ -67,6 +67,11 @@
 // `stray_faults=` those that did not (issued everything, killed, or said nothing of the file) and the
 // rounds whose file or stray -wal changed; either fails the run, and so does whatever a refusing
 // child stamped that is not filed and recorded in the end.
+//
+// --stray-journal: the same with the hot -journal that another database leaves when the program
+// writing it in SQLite's rollback journal is killed in a transaction, in place of the -wal (a -journal
+// of the file's own, which a killed child may leave beside the installment records, is set aside
+// meanwhile and put back). Both options may be given: each round then has both.
 
 #include "BridgeConnection.h"
 #include "BridgeJournalKinds.h"
@@ -84,6 +89,7 @@
 #include "InvoiceRoad.h"
 #include "IssueJournal.h"
 #include "IssueJournalKinds.h"
+#include "KilledTransaction.h"
 #include "OdbcFolder.h"
 #include "OpenGuard.h"
 #include "Parcialidades.h"
@@ -165,23 +171,24 @@ struct Options {
     bool refusedLater = false;
     bool filedGone = false;
     bool strayWal = false;
+    bool strayJournal = false;
 };
 
 [[noreturn]] void Usage() {
     std::cerr
         << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
            "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs] "
-           "[--refused-later] [--filed-gone] [--stray-wal]\n";
+           "[--refused-later] [--filed-gone] [--stray-wal] [--stray-journal]\n";
     std::exit(2);
 }
 
 Options Parse(int argc, char** argv) {
     Options o;
-    std::map<std::string, std::string> a =
-        unattended::Arguments(argc, argv,
-                              {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs",
-                               "--group", "--hold-ledger"},
-                              Usage, {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal"});
+    std::map<std::string, std::string> a = unattended::Arguments(
+        argc, argv,
+        {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs", "--group",
+         "--hold-ledger"},
+        Usage, {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal", "--stray-journal"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };
@@ -200,6 +207,7 @@ Options Parse(int argc, char** argv) {
     o.refusedLater = a.count("--refused-later") != 0;
     o.filedGone = a.count("--filed-gone") != 0;
     o.strayWal = a.count("--stray-wal") != 0;
+    o.strayJournal = a.count("--stray-journal") != 0;
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
     if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road) ||
         ((o.refusedLater || o.filedGone) && o.road != "txt"))
@@ -1049,7 +1057,7 @@ void FiledGone(const Options& o) {
     fs::remove_all(away, ec);
 }
 
-// --stray-wal: see the top of this file.
+// --stray-wal and --stray-journal: see the top of this file.
 long g_strayRefusals = 0, g_strayFaults = 0;
 
 // The SQLite files the road's children keep in the program folder.
@@ -1060,16 +1068,23 @@ std::vector<std::string> DatabaseFiles(const Options& o) {
     return files;
 }
 
-// The round's children (`docs` each) with another database's -wal beside one of those files.
-void StrayWalRound(const Options& o, std::mt19937& random, const std::vector<int>& docs, int round) {
+// The round's children (`docs` each) with another database's -wal (`side`), or hot -journal, beside
+// one of those files.
+void StrayRound(const Options& o, std::mt19937& random, const std::vector<int>& docs, int round,
+                const std::string& side) {
     const std::vector<std::string> files = DatabaseFiles(o);
     const std::string file =
         files[size_t(std::uniform_int_distribution<int>(0, int(files.size()) - 1)(random))];
     const bool marked = std::uniform_int_distribution<int>(0, 1)(random) == 1;
-    const std::string wal = file + "-wal", own = file + "-wal.propio", scratch = o.folder + "/otra-base";
+    const std::string wal = file + side, own = file + side + ".propio", scratch = o.folder + "/otra-base";
     fs::create_directories(scratch);
-    const std::string stray = ForeignLog(scratch, marked);
+    const std::string stray = side == "-wal" ? ForeignLog(scratch, marked) : ForeignJournal(scratch, marked);
     fs::remove_all(scratch);
+    if (stray.empty()) {
+        ++g_strayFaults;
+        std::cerr << "round " << round << ": no stray " << side << " could be made\n";
+        return;
+    }
     // A log of the file's own, left by the killed child, waits aside with no program on the file.
     std::error_code ec;
     const bool hadOwn = fs::exists(wal, ec);
@@ -1077,8 +1092,8 @@ void StrayWalRound(const Options& o, std::mt19937& random, const std::vector<int
         fs::rename(wal, own);
     std::ofstream(wal, std::ios::binary) << stray;
     const std::string before = FileBytes(file);
-    std::cerr << "round " << round << ": a stray -wal " << (marked ? "marked" : "unmarked") << " beside "
-              << file << (hadOwn ? ", its own set aside" : "") << "\n";
+    std::cerr << "round " << round << ": a stray " << side << " " << (marked ? "marked" : "unmarked")
+              << " beside " << file << (hadOwn ? ", its own set aside" : "") << "\n";
     std::vector<pid_t> children;
     for (int p = 0; p < o.processes; ++p)
         children.push_back(Spawn(o, "issue",
@@ -1093,13 +1108,13 @@ void StrayWalRound(const Options& o, std::mt19937& random, const std::vector<int
             continue;
         }
         ++g_strayFaults;
-        std::cerr << "round " << round << ": a child beside the stray -wal of " << file
+        std::cerr << "round " << round << ": a child beside the stray " << side << " of " << file
                   << " ended with status " << status << " saying:\n"
                   << said;
     }
     if (FileBytes(file) != before || FileBytes(wal) != stray) {
         ++g_strayFaults;
-        std::cerr << "round " << round << ": " << file << " or its stray -wal changed\n";
+        std::cerr << "round " << round << ": " << file << " or its stray " << side << " changed\n";
     }
     fs::remove(wal);
     if (hadOwn)
@@ -1136,7 +1151,9 @@ int Parent(const Options& o) {
         if (txt)
             Drop(o, std::accumulate(docs.begin(), docs.end(), 0));
         if (o.strayWal)
-            StrayWalRound(o, random, docs, round);
+            StrayRound(o, random, docs, round, "-wal");
+        if (o.strayJournal)
+            StrayRound(o, random, docs, round, "-journal");
         for (int p = 0; p < o.processes; ++p)
             children.push_back(Spawn(o, "issue", docs[size_t(p)]));
         // Another program holds the service's ledger for a while: documents wait for it, and some
@@ -1217,7 +1234,7 @@ int Parent(const Options& o) {
                     "without_own_document=%ld other_road=%ld killed_claims=%ld killed_files=%ld",
                     c.sales, c.invoiced, c.refused, c.repeated, c.withoutInvoice, c.withoutOwnDocument,
                     g_otherRoad, g_killedClaims, g_killedFiles);
-    if (o.strayWal)
+    if (o.strayWal || o.strayJournal)
         std::printf(" stray_refusals=%ld stray_faults=%ld", g_strayRefusals, g_strayFaults);
     std::printf("\n");
     const bool outputsWhole =

@@ -3,6 +3,7 @@
 #include "DatabaseGeneration.h"
 #include "EDatabaseError.h"
 #include "FileAccess.h"
+#include "LeftoverJournal.h"
 #include "LeftoverLog.h"
 #include "SqliteCause.h"
 #include "SqliteEngine.h"
@@ -127,6 +128,8 @@ DatabaseFile::DatabaseFile(const SqliteEngine& engine, const std::string& path, 
     // words, naming no file.
     if (const std::string problem = m_isFile ? ReadWriteProblem(path, true) : std::string(); !problem.empty())
         throw EDatabaseError(cannot + problem);
+    // So is a rollback journal, which SQLite replays at the first read (LeftoverJournal.h).
+    m_journalReplayed = m_isFile && CheckLeftoverJournal(engine, path);
     // A log left beside the file is replayed only when it is the file's own (LeftoverLog.h).
     if (m_isFile)
         m_log = std::make_unique<LeftoverLog>(engine, path);
@@ -159,6 +162,11 @@ void DatabaseFile::Ready() {
         if (const Damage damage =
                 FindDamage(engine, db, m_path, m_log && m_log->Unmarked(), m_settings.prepare);
             !damage.message.empty()) {
+            const std::string written =
+                m_journalReplayed
+                    ? ". No se escribió en ella más que lo que SQLite deshizo con el archivo " + m_path +
+                          "-journal que tenía al lado, suyo: un cambio que quedó a medias."
+                    : damage.written;
             // Closed as found: no checkpoint carries the log into the file, and the "-shm" that reading
             // it made goes.
             Close(false);
@@ -167,7 +175,7 @@ void DatabaseFile::Ready() {
                 std::filesystem::remove(m_path + "-shm", ec);
             }
             m_log.reset();
-            throw EDamagedDatabase(damage.message + damage.written, damage.engineText);
+            throw EDamagedDatabase(damage.message + written, damage.engineText);
         }
     }
     // The log is this connection's now: it holds the file's shared lock.

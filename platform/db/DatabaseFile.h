@@ -1,10 +1,10 @@
 #pragma once
 // Every SQLite database file the program keeps opens here: the company database, the store's files
-// (parcialidades.db and its kind), the stamp ledger. SQLite replays whatever "-wal" lies beside a
-// file it opens, whichever database wrote it; here a leftover one is checked first (LeftoverLog.h),
-// in turns with the other openings of the moment, and the file carries the marks that tell its own
-// log from another database's (DatabaseGeneration.h). A refusal names the file and its log, and
-// neither file is written.
+// (parcialidades.db and its kind), the stamp ledger. SQLite replays whatever "-wal" or hot "-journal"
+// lies beside a file it opens, whichever database wrote it; here a leftover one is checked first
+// (LeftoverLog.h, LeftoverJournal.h), the "-wal" in turns with the other openings of the moment, and
+// the file carries the marks that tell its own log from another database's (DatabaseGeneration.h). A
+// refusal names the file and its log, and neither file is written.
 
 #include "BusyTimeout.h"
 
@@ -70,5 +70,7 @@ private:
     // Kept from the opening until the connection holds the file (Ready).
     std::unique_ptr<LeftoverLog> m_log;
     bool m_hadShm = false;
+    // A rollback journal of the file's own lay beside it, which SQLite replays at the first read.
+    bool m_journalReplayed = false;
     std::unique_ptr<GenerationKeeper> m_generation; // written-ahead files only
 };

@@ -4,6 +4,7 @@
 #include "EDatabaseError.h"
 #include "LogCheckTurn.h"
 #include "LogMarks.h"
+#include "LogRefusal.h"
 #include "RunningProgram.h"
 #include "SqliteEngine.h"
 
@@ -18,34 +19,6 @@ bool HasContent(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     return !ec && size > 0;
-}
-
-// What stops the replay, said after "no se abrió: ".
-std::string WhyNotReplayed(LogOrigin origin, const std::string& log) {
-    const std::string beside = "el archivo " + log + " que tiene al lado ";
-    switch (origin) {
-    case LogOrigin::OtherDatabase:
-        return beside + "es de otra base de datos";
-    case LogOrigin::Unmarked:
-        return beside + "no lleva su marca, así que no se sabe de qué base de datos es";
-    case LogOrigin::OlderThanFile:
-        return beside + "es una copia anterior del suyo: ella ya guarda cambios posteriores a él";
-    case LogOrigin::FileOlderThanLog:
-        return beside + "es de una sesión posterior a ella: ella es una copia anterior (una copia restaurada "
-                        "va con los "
-                        "archivos -wal y -shm que se copiaron con ella, y sin ellos si no los había)";
-    default:
-        return beside + "no es suyo";
-    }
-}
-
-// What the user can do about a refused log, said after the refusal.
-std::string WhatToDo(LogOrigin origin) {
-    if (origin != LogOrigin::Unmarked)
-        return {};
-    return " Si guarda cambios hechos en ella con otro programa (como sqlite3) que se cortó, copie antes "
-           "los dos archivos y ábrala una vez con ese programa, que los aplica; si no, quite ese archivo: "
-           "se pierde lo que guarda y ella aún no tiene.";
 }
 
 } // namespace
@@ -147,11 +120,8 @@ void LeftoverLog::Examine(const std::string& databasePath) {
         read = m_file->pMethods->xRead(m_file, pageOne.data(), int(pageSize), 0);
     }
     m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_SHARED);
-    const std::string opened = "La base de datos " + databasePath + " no se abrió: ";
-    const std::string nothing = ". No se escribió nada en ninguno de los dos archivos.";
     if (pageSize == 0)
-        throw EDamagedDatabase(opened + "no tiene la cabecera de una base de datos de SQLite, y el archivo " +
-                                   log + " que tiene al lado no se aplicó" + nothing,
+        throw EDamagedDatabase(NoHeaderRefusal(databasePath, log),
                                read == SQLITE_OK ? "bad header" : "short read");
     const DatabaseMark mark = MarkOfHeader(pageOne.data());
     const LogContent content = ReadLogContent(log);
@@ -167,7 +137,7 @@ void LeftoverLog::Examine(const std::string& databasePath) {
     }
     if (origin == LogOrigin::Own)
         return;
-    throw EDamagedDatabase(opened + WhyNotReplayed(origin, log) + nothing + WhatToDo(origin),
+    throw EDamagedDatabase(LogRefusal(databasePath, log, origin, LogKind::WriteAhead),
                            "identity " + std::to_string(mark.identity) + ", generation " +
                                std::to_string(mark.generation));
 }

@@ -6,15 +6,12 @@
 namespace {
 
 // Offsets of SQLite's file format: the database header, the log header and a frame's header.
+constexpr size_t kChangeCounterAt = 24;
 constexpr size_t kUserVersionAt = 60;
 constexpr size_t kApplicationIdAt = 68;
 constexpr size_t kLogHeaderSize = 32;
 constexpr size_t kFrameHeaderSize = 24;
 constexpr uint32_t kLogMagic = 0x377f0682; // its last bit: checksums of big-endian words
-
-uint32_t BigEndian(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 uint32_t LittleEndian(const unsigned char* p) {
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
@@ -34,13 +31,19 @@ bool ValidPageSize(uint32_t size) {
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
 }
 
-// `after` is `before` with nothing changed but what the program's marking writes: the change
-// counter, the generation, the identity and the version of SQLite that wrote them.
+} // namespace
+
+uint32_t BigEndian(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
 bool OnlyMarksMoved(const unsigned char* before, size_t size, const std::vector<unsigned char>& after) {
     if (after.size() != size)
         return false;
-    constexpr size_t kMoved[][2] = {
-        {24, 28}, {kUserVersionAt, kUserVersionAt + 4}, {kApplicationIdAt, kApplicationIdAt + 4}, {92, 100}};
+    constexpr size_t kMoved[][2] = {{kChangeCounterAt, kChangeCounterAt + 4},
+                                    {kUserVersionAt, kUserVersionAt + 4},
+                                    {kApplicationIdAt, kApplicationIdAt + 4},
+                                    {92, 100}};
     size_t from = 0;
     for (const auto& moved : kMoved) {
         if (!std::equal(before + from, before + moved[0], after.begin() + std::ptrdiff_t(from)))
@@ -50,10 +53,9 @@ bool OnlyMarksMoved(const unsigned char* before, size_t size, const std::vector<
     return std::equal(before + from, before + size, after.begin() + std::ptrdiff_t(from));
 }
 
-} // namespace
-
 DatabaseMark MarkOfHeader(const unsigned char* header) {
-    return {BigEndian(header + kApplicationIdAt), BigEndian(header + kUserVersionAt)};
+    return {BigEndian(header + kApplicationIdAt), BigEndian(header + kUserVersionAt),
+            BigEndian(header + kChangeCounterAt)};
 }
 
 uint32_t PageSizeOfHeader(const unsigned char* header, size_t size) {

@@ -13,12 +13,21 @@
 struct DatabaseMark {
     uint32_t identity = 0;
     uint32_t generation = 0;
+    // SQLite's own count of the transactions written into the file in its rollback journal (one each);
+    // written ahead, only those that write page 1 move it.
+    uint32_t changes = 0;
 };
+
+// A number as SQLite's files keep them, most significant byte first.
+uint32_t BigEndian(const unsigned char* p);
 
 // The marks of a database's page 1 (the file's first 100 bytes at least). A database page size of
 // 0 means the bytes are no SQLite header.
 DatabaseMark MarkOfHeader(const unsigned char* header);
 uint32_t PageSizeOfHeader(const unsigned char* header, size_t size);
+// `after` is page 1 `before` (`size` bytes) with nothing changed but what the program's marking
+// writes: the change counter, the generation, the identity and the version of SQLite that wrote them.
+bool OnlyMarksMoved(const unsigned char* before, size_t size, const std::vector<unsigned char>& after);
 
 // What SQLite would replay from a log: its page size, the committed frames (those whose salts and
 // running checksum are sound, up to the last commit), and the marks of the versions of page 1 among

@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 
 #include "ForeignLog.h"
+#include "KilledTransaction.h"
 
 #include <gmock/gmock.h>
 
@@ -307,31 +308,41 @@ std::string Bytes(const fs::path& file) {
 }
 
 // Another database's log beside the file, left by a program killed in another folder or copied in:
-// SQLite would replay it into the file, which then became that database and lost its installments.
-// Every call refuses it naming both files, and neither is written; without it the file is as it was.
+// SQLite would replay it into the file, a written-ahead log as a hot rollback journal, which then
+// became that database or unreadable and lost its installments. Every call refuses it naming both
+// files, and neither is written; without it the file is as it was.
 TEST_F(StoreTest, AnotherDatabasesLogBesideTheFileIsRefusedAndNothingWritten) {
     const fs::path file = File("parcialidades.db");
     CreateInstallmentFile();
     SavePadre(Padre1);
     SaveParcialidad({Padre1[5], "", "", "UUID-P1", "C", "5", "1", "386.67"});
     const std::string db = Bytes(file);
+    const fs::path scratch = File("otra-carpeta");
+    fs::create_directories(scratch);
     const struct {
         const char* name;
-        bool marked;
+        const char* side;
+        std::function<std::string()> log;
     } cases[] = {
-        {"another company's database, its page 1 with its identity", true},
-        {"a database the program never marked, its page 1 without one", false},
+        {"another company's -wal, its page 1 with its identity", "-wal",
+         [&] { return ForeignLog(m_dir.string(), true); }},
+        {"a -wal of a database the program never marked, its page 1 without one", "-wal",
+         [&] { return ForeignLog(m_dir.string(), false); }},
+        {"another folder's hot -journal, its page 1 with another identity", "-journal",
+         [&] { return ForeignJournal(scratch.string(), true); }},
+        {"another folder's hot -journal, its page 1 without one", "-journal",
+         [&] { return ForeignJournal(scratch.string(), false); }},
     };
     KeptStore& l = lib();
-    const std::string refusal = "La base de datos " + file.string() + " no se abrió: el archivo " +
-                                file.string() +
-                                "-wal que tiene al lado es de otra base de datos. No se escribió " +
-                                "nada en ninguno de los dos archivos.";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string wal = ForeignLog(m_dir.string(), c.marked);
-        ASSERT_FALSE(wal.empty());
-        std::ofstream(file.string() + "-wal", std::ios::binary) << wal;
+        const std::string log = c.log(), logPath = file.string() + c.side;
+        ASSERT_FALSE(log.empty());
+        std::ofstream(logPath, std::ios::binary) << log;
+        const std::string refusal = "La base de datos " + file.string() + " no se abrió: el archivo " +
+                                    logPath +
+                                    " que tiene al lado es de otra base de datos. No se escribió nada en " +
+                                    "ninguno de los dos archivos.";
         const std::function<void()> calls[] = {
             [&] { CreateInstallmentFile(); },
             [&] { SavePadre(Padre2); },
@@ -347,14 +358,34 @@ TEST_F(StoreTest, AnotherDatabasesLogBesideTheFileIsRefusedAndNothingWritten) {
             }
         }
         EXPECT_TRUE(Bytes(file) == db) << "the file was written";
-        EXPECT_TRUE(Bytes(file.string() + "-wal") == wal) << "its -wal was written";
+        EXPECT_TRUE(Bytes(logPath) == log) << "its log was written";
         EXPECT_FALSE(fs::exists(file.string() + "-shm"));
-        fs::remove(file.string() + "-wal");
+        fs::remove(logPath);
         const TComprobantePadreList* parents = l.getComprobantesPadre(Rfc(), Dir());
         ASSERT_EQ(parents->Count(), 1);
         EXPECT_EQ(Fields(*parents->Items(0)), Padre1);
         EXPECT_EQ(l.getComprobantesParcialidadByPadre(Rfc(), Dir(), S(Padre1[5]))->Count(), 1);
     }
+}
+
+// The file's own journal, left by a program killed while it wrote many records in one transaction:
+// the next call puts back what the transaction had begun to change, and the records are as before it.
+TEST_F(StoreTest, TheFilesOwnJournalLeftByAKillIsReplayed) {
+    const fs::path file = File("parcialidades.db");
+    CreateInstallmentFile();
+    SavePadre(Padre1);
+    SaveParcialidad({Padre1[5], "", "", "UUID-P1", "C", "5", "1", "386.67"});
+    ASSERT_TRUE(KillInTransaction(
+        file.string(), "with recursive k(i) as (select 1 union all select i + 1 from k where i < 400) "
+                       "insert into comprobantePadre (nParcialidad, total, fecha, serie, folio, uuid) "
+                       "select '1', '1.00', '2026-12-01T10:20:30', 'Z', i, hex(zeroblob(1000)) from k; "
+                       "update comprobantePadre set serie = 'cambiada'; delete from comprobanteParcialidad"));
+    const TComprobantePadreList* parents = lib().getComprobantesPadre(Rfc(), Dir());
+    EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+    ASSERT_EQ(parents->Count(), 1);
+    EXPECT_EQ(Fields(*parents->Items(0)), Padre1);
+    EXPECT_EQ(lib().getComprobantesParcialidadByPadre(Rfc(), Dir(), S(Padre1[5]))->Count(), 1);
+    EXPECT_EQ(QueryFile(file, "PRAGMA quick_check"), std::vector<Row>{{"ok"}});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "HeldDatabase.h"
 #include "HostileDocuments.h"
 #include "HugeFile.h"
+#include "KilledTransaction.h"
 #include "TestProcess.h"
 #include "X509Certificate.h"
 
@@ -528,36 +529,77 @@ TEST_F(StampingTest, ALedgerReplacedBetweenCallsIsTheOneWritten) {
               "1\n");
 }
 
-// Another database's log beside the ledger (another folder's company database, a database the
-// program never marked): SQLite would replay it into the ledger, which then became that database. The
-// reply names both files and says the service cannot use its ledger; neither file is written, and
-// without the log the ledger is as it was.
-TEST_F(StampingTest, AnotherDatabasesLogBesideTheLedgerIsRefusedAndNothingWritten) {
-    const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
-    ASSERT_EQ(CountOf(Balance("A")), 100);
-    // Put in anew, so that the next call opens it rather than use the one kept open.
+namespace {
+
+// The ledger put in anew, a copy of itself without its -wal, so that the next call opens it rather
+// than use the one kept open.
+void PutAnew(const std::string& ledger) {
     RunCommand("sqlite3 '" + ledger + "' \"VACUUM INTO '" + ledger + ".copia'\"");
     for (const char* side : {"-wal", "-shm"})
         std::remove((ledger + side).c_str());
     std::filesystem::rename(ledger + ".copia", ledger);
+}
+
+} // namespace
+
+// Another database's log beside the ledger (another folder's company database, a database the
+// program never marked), a write-ahead log or a hot rollback journal left by a program killed in a
+// transaction: SQLite would replay it into the ledger, which then became that database. The reply
+// names both files and says the service cannot use its ledger; neither file is written, and without
+// the log the ledger is as it was.
+TEST_F(StampingTest, AnotherDatabasesLogBesideTheLedgerIsRefusedAndNothingWritten) {
+    const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
+    ASSERT_EQ(CountOf(Balance("A")), 100);
+    PutAnew(ledger);
     const std::string db = ReadTextFile(ledger);
-    for (const bool marked : {true, false}) {
-        SCOPED_TRACE(marked ? "its page 1 with another identity" : "its page 1 without one");
-        const std::string wal = ForeignLog(Folder().MakeFolder(marked ? "marcada" : "sin-marca"), marked);
-        ASSERT_FALSE(wal.empty());
-        WriteTextFile(ledger + "-wal", wal);
+    const struct {
+        const char* name;
+        const char* side;
+        bool marked;
+    } cases[] = {
+        {"a -wal, its page 1 with another identity", "-wal", true},
+        {"a -wal, its page 1 without one", "-wal", false},
+        {"a hot -journal, its page 1 with another identity", "-journal", true},
+        {"a hot -journal, its page 1 without one", "-journal", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scratch =
+            Folder().MakeFolder(std::string("otra") + c.side + (c.marked ? "-marcada" : ""));
+        const std::string log =
+            std::string(c.side) == "-wal" ? ForeignLog(scratch, c.marked) : ForeignJournal(scratch, c.marked);
+        ASSERT_FALSE(log.empty());
+        WriteTextFile(ledger + c.side, log);
         const std::string reply = Balance("A");
         EXPECT_EQ(reply,
                   "Error 901: el servicio de timbrado no puede usar su libro de timbres: La base de datos " +
-                      ledger + " no se abrió: el archivo " + ledger +
-                      "-wal que tiene al lado es de otra base de datos. No se escribió nada en ninguno de "
+                      ledger + " no se abrió: el archivo " + ledger + c.side +
+                      " que tiene al lado es de otra base de datos. No se escribió nada en ninguno de "
                       "los dos archivos.");
         EXPECT_TRUE(ReadTextFile(ledger) == db) << "the ledger was written";
-        EXPECT_TRUE(ReadTextFile(ledger + "-wal") == wal) << "its -wal was written";
+        EXPECT_TRUE(ReadTextFile(ledger + c.side) == log) << "its log was written";
         EXPECT_FALSE(FileExists(ledger + "-shm"));
-        std::remove((ledger + "-wal").c_str());
+        std::remove((ledger + c.side).c_str());
     }
     EXPECT_EQ(CountOf(Balance("A")), 100);
+}
+
+// The ledger's own hot journal, left by a program killed while it wrote in it (put in the rollback
+// journal by another program): the next call puts back what that transaction had begun to change.
+TEST_F(StampingTest, TheLedgersOwnJournalLeftByAKillIsReplayed) {
+    const std::string ledger = LibFolder() + "/TimbradoZLQ.sqlite";
+    ASSERT_EQ(CountOf(Balance("A")), 100);
+    // No connection of this process is then on the file that the child writes.
+    PutAnew(ledger);
+    ASSERT_TRUE(KillInTransaction(
+        ledger,
+        std::string("insert into saldo values ('") + kIssuerRfc +
+            "', 'A', 0); with recursive k(i) as (select 1 union all select i + 1 from k where i < 400) "
+            "insert into timbre (uuid, rfc, serie, fecha) select i, 'X', 'A', hex(zeroblob(1000)) from k"));
+    EXPECT_EQ(CountOf(Balance("A")), 100);
+    EXPECT_FALSE(FileExists(ledger + "-journal"));
+    EXPECT_EQ(RunCommand("sqlite3 '" + ledger + "' \"SELECT count(*) FROM timbre; PRAGMA quick_check\""),
+              "0\nok\n");
 }
 
 // The descriptors of this process open on `file`.

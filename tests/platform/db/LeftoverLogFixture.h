@@ -23,13 +23,16 @@ inline void Copy(const std::string& from, const std::string& to) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-// The files of a database as a program left them: the file, and its "-wal" and "-shm" when there.
+// The files of a database as a program left them: the file, and its "-wal" and "-shm" when there,
+// and its rollback journal ("-journal") when there.
 struct Files {
     std::string db, wal, shm;
     bool hasShm = false;
+    std::string journal;
 
     static Files Of(const std::string& path) {
-        Files f{Bytes(path), Bytes(path + "-wal"), Bytes(path + "-shm"), fs::exists(path + "-shm")};
+        Files f{Bytes(path), Bytes(path + "-wal"), Bytes(path + "-shm"), fs::exists(path + "-shm"),
+                Bytes(path + "-journal")};
         return f;
     }
     void PutAt(const std::string& path) const {
@@ -38,6 +41,9 @@ struct Files {
         fs::remove(path + "-shm");
         if (hasShm)
             std::ofstream(path + "-shm", std::ios::binary | std::ios::trunc) << shm;
+        fs::remove(path + "-journal");
+        if (!journal.empty())
+            std::ofstream(path + "-journal", std::ios::binary | std::ios::trunc) << journal;
     }
 };
 
@@ -52,6 +58,13 @@ inline void Documents(TSession& session, int from, int to) {
         session.Execute("insert into documentos values (" + std::to_string(i) + ", " + Text(i) + ")");
     session.Execute("COMMIT");
 }
+
+// A case of a log refused beside the database: what it is, the files, and what the refusal says of it.
+struct RefusedCase {
+    const char* name;
+    const Files& files;
+    std::string says;
+};
 
 class LeftoverLogTest : public DbTest {
 protected:
@@ -118,9 +131,10 @@ protected:
         return n;
     }
 
-    // Opens the database with the files given and expects a refusal that names both files, with the
-    // files left as they were and no "-shm" made. Returns what it said.
-    std::string ExpectRefused(const Files& files, const std::string& says) {
+    // Opens the database with the files given and expects a refusal that names the file and its log
+    // (`log`: "-wal" or "-journal"), with the files left as they were and no "-shm" made. Returns what
+    // it said.
+    std::string ExpectRefused(const Files& files, const std::string& says, const std::string& log = "-wal") {
         files.PutAt(Path());
         std::string text;
         try {
@@ -128,8 +142,8 @@ protected:
             ADD_FAILURE() << "opened";
         } catch (const EDamagedDatabase& e) {
             text = e.what();
-            EXPECT_EQ(text.rfind("La base de datos " + Path() + " no se abrió: el archivo " + Path() +
-                                     "-wal que tiene al lado " + says,
+            EXPECT_EQ(text.rfind("La base de datos " + Path() + " no se abrió: el archivo " + Path() + log +
+                                     " que tiene al lado " + says,
                                  0),
                       0u)
                 << text;
@@ -139,6 +153,7 @@ protected:
         EXPECT_FALSE(session.Active());
         EXPECT_EQ(Bytes(Path()), files.db);
         EXPECT_EQ(Bytes(Path() + "-wal"), files.wal);
+        EXPECT_TRUE(Bytes(Path() + "-journal") == files.journal) << "its -journal was written";
         EXPECT_EQ(fs::exists(Path() + "-shm"), files.hasShm);
         if (files.hasShm) {
             EXPECT_EQ(Bytes(Path() + "-shm"), files.shm);

@@ -150,11 +150,7 @@ TEST_F(LeftoverLogTest, ALogNotTheDatabasesOwnIsRefusedAndNothingWritten) {
     }
 
     const Files afterAll = Files::Of(Path());
-    const struct {
-        const char* name;
-        const Files& files;
-        std::string says;
-    } cases[] = {
+    const RefusedCase cases[] = {
         {"another folder's vacuumed log", vacuumed, "es de otra base de datos"},
         // Its page 1 carries no identity where the file's carries one: another database's, and
         // no advice to open the pair with another program, which would write it into the file.
@@ -272,7 +268,7 @@ TEST_F(LeftoverLogTest, ALogBesideADatabaseWithoutMarksIsToldByItsPageOne) {
     ASSERT_EQ(std::system(("sqlite3 '" + Path() + "' .dump | sqlite3 '" + dumped + "'").c_str()), 0);
     const std::string restored = Bytes(dumped);
 
-    const Files staleOwn{restored, ownLog, "", false};
+    const Files staleOwn{restored, ownLog, "", false, ""};
     const struct {
         const char* name;
         const Files files;

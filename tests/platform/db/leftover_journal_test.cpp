@@ -1,0 +1,136 @@
+// A rollback journal ("-journal") left hot beside a database, by a program killed in a transaction
+// or copied in, is replayed only when it was written on this very file as it now stands: the file's
+// own, which puts back what the killed transaction had begun to change. Another database's journal,
+// the file's own beside an older copy of the file, or an older journal of its own beside a file that
+// has moved on since, is refused by name, and both files stay byte for byte, with no "-shm" made.
+
+#include "LeftoverLogFixture.h"
+
+#include "DatabaseFile.h"
+#include "KilledTransaction.h"
+#include "LinkedSqlite.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the killed transactions do: rows added (the file grows) and every row changed.
+constexpr const char* kChangeEverything =
+    "insert into documentos select n + 1000, t from documentos; update documentos set t = 'cambiado'";
+
+// The journal of the first transaction of a database new at the time: no page kept, the file's size
+// before it none. Replayed, it leaves the file empty.
+std::string NewDatabaseJournal() {
+    std::string journal(4096, '\0');
+    const unsigned char header[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7, 0,  0, 0, 0, 0,  0,
+                                    0,    0,    0,    0,    0,    0,    0,    0,    16, 0, 0, 0, 16, 0};
+    journal.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+    return journal;
+}
+
+std::string Answer(TSession& session, const std::string& sql) {
+    TQuery q(session);
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.Fields[0].AsString();
+}
+
+} // namespace
+
+// The company database put in the rollback journal by another program, and a database no version of
+// the program has opened, each left by a program killed in a transaction: the opening replays the
+// journal, the rows are as before the transaction, and the file is written ahead and marked again.
+TEST_F(LeftoverLogTest, TheFilesOwnJournalLeftByAKillIsReplayed) {
+    const std::string unmarked = Path() + ".otro-programa";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(unmarked.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "create table documentos (n integer, t text);"
+                         "with recursive k(i) as (select 0 union all select i + 1 from k where i < 49) "
+                         "insert into documentos select i, printf('%d', i) || hex(zeroblob(1000)) from k",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (const std::string& path : {Path(), unmarked}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(KillInTransaction(path, kChangeEverything));
+        TSession opened;
+        opened.Open(path);
+        EXPECT_FALSE(fs::exists(path + "-journal"));
+        EXPECT_EQ(Answer(opened, "select count(*) from documentos"), "50");
+        EXPECT_EQ(Answer(opened, "select count(*) from documentos where t = 'cambiado'"), "0");
+        EXPECT_EQ(Answer(opened, "PRAGMA quick_check"), "ok");
+        EXPECT_EQ(Answer(opened, "PRAGMA journal_mode"), "wal");
+        EXPECT_NE(Answer(opened, "PRAGMA application_id"), "0");
+    }
+
+    // The file new at the time of the journal, holding no table yet (the program's first opening of it
+    // killed while it gave the file its identity): emptied, nothing is lost, and it is made anew.
+    const std::string fresh = Path() + ".nueva";
+    DatabaseFile::Settings rollback;
+    rollback.journal = DatabaseFile::Journal::Rollback;
+    DatabaseFile(LinkedSqlite(), fresh, rollback).Close();
+    ASSERT_EQ(fs::file_size(fresh), 4096u);
+    std::ofstream(fresh + "-journal", std::ios::binary) << NewDatabaseJournal();
+    DatabaseFile again(LinkedSqlite(), fresh, rollback);
+    EXPECT_FALSE(fs::exists(fresh + "-journal"));
+}
+
+// Journals that are not the file's own as it stands are refused, the company database written ahead
+// as it is: another folder's database killed in a transaction, its page 1 marked or not; the file's
+// own journal beside an older copy of it; that journal put back once the file moved on; the journal
+// of a database new at the time, which would leave the file empty.
+TEST_F(LeftoverLogTest, AJournalNotTheFilesOwnIsRefusedAndNothingWritten) {
+    const Files clean = Files::Of(Path());
+    const std::string scratch = Path() + ".otra-carpeta";
+    fs::create_directories(scratch);
+    Files foreignMarked = clean, foreignUnmarked = clean, newDatabase = clean;
+    foreignMarked.journal = ForeignJournal(scratch, true);
+    foreignUnmarked.journal = ForeignJournal(scratch, false);
+    newDatabase.journal = NewDatabaseJournal();
+    ASSERT_FALSE(foreignMarked.journal.empty());
+    ASSERT_FALSE(foreignUnmarked.journal.empty());
+
+    // The file written on and closed, then put in the rollback journal and killed in a transaction.
+    Files olderCopy = clean;
+    session.Open(Path());
+    Documents(session, 50, 60);
+    session.Close();
+    ASSERT_TRUE(KillInTransaction(Path(), kChangeEverything));
+    olderCopy.journal = Bytes(Path() + "-journal");
+    // The journal replayed at the next opening, the file written on since, and the journal put back.
+    session.Open(Path());
+    Documents(session, 60, 70);
+    session.Close();
+    Files movedOn = Files::Of(Path());
+    movedOn.journal = olderCopy.journal;
+
+    const Files afterAll = Files::Of(Path());
+    const RefusedCase cases[] = {
+        {"another folder's journal, its page 1 marked", foreignMarked, "es de otra base de datos"},
+        {"another folder's journal, its page 1 unmarked", foreignUnmarked, "es de otra base de datos"},
+        {"the file's own journal beside an older copy of it", olderCopy, "es de una sesión posterior a ella"},
+        {"the file's own journal put back once it moved on", movedOn, "es una copia anterior del suyo"},
+        {"a new database's journal", newDatabase,
+         "no lleva su marca, así que no se sabe de qué base de datos es. No se escribió nada en ninguno de "
+         "los dos archivos. Si es de un cambio hecho en ella con otro programa (como sqlite3) que se cortó, "
+         "copie antes los dos archivos y ábrala una vez con ese programa, que deshace ese cambio; si no, "
+         "quite ese archivo."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(c.files, c.says, "-journal");
+    }
+
+    // Without the journal, the file opens with all its documents.
+    afterAll.PutAt(Path());
+    EXPECT_EQ(CountDocuments(), 70);
+}
