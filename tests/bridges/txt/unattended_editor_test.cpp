@@ -1009,7 +1009,8 @@ TEST_F(TxtBridgeProcessesTest, ASaleKeptByABridgeStoppedAsItsProgramEndsIsInvoic
     for (const std::string alto : {"cerrado", "sin-duenio"}) {
         SCOPED_TRACE(alto);
         const std::string name = "GENERAR-" + alto + ".txt";
-        Suelta(name, "W-" + alto);
+        // Each sale's concept names it: two documents of one folio are never the same text.
+        Suelta(name, "W-" + alto, std::string(txttest::kDescripcion) + " W-" + alto);
         {
             TempFolder otra;
             std::ofstream(ledger + "-wal", std::ios::binary) << ForeignLog(otra.Path(), false);
@@ -1025,7 +1026,7 @@ TEST_F(TxtBridgeProcessesTest, ASaleKeptByABridgeStoppedAsItsProgramEndsIsInvoic
         EXPECT_NE(Log(name).find("Error 901"), std::string::npos) << Log(name);
 
         const std::string otro = "GENERAR-otro-" + alto + ".txt";
-        Suelta(otro, "X-" + alto);
+        Suelta(otro, "X-" + alto, std::string(txttest::kDescripcion) + " X-" + alto);
         const int segundo = Espera(Arranca());
         EXPECT_TRUE(WIFEXITED(segundo) && WEXITSTATUS(segundo) == 0) << segundo;
         ++facturas;
