@@ -72,7 +72,8 @@
 // another database beside the service's ledger, so each that takes a sale stops on the ledger's
 // "Error 901" with the sale claimed in its work folder. Each stops itself once its bridge has closed,
 // before its program ends; the stray -wal goes, P new bridges start over P more sales, and the stopped
-// ones go on and end while those run; then one more bridge. Every sale must end invoiced once, none in
+// ones go on and end while those run (a drawn moment after those began to take sales); then one more
+// bridge. Every sale must end invoiced once, none in
 // repetidos: `stopped_bridges=` counts the bridges so stopped (none fails the run), `stopping_faults=`
 // those that ended otherwise (killed, or stopped without naming the ledger) and fails it.
 
@@ -1162,9 +1163,14 @@ void StoppingBridgesRound(const Options& o, std::mt19937& random, int round) {
         fs::rename(own, wal);
     // Others start over more sales while the stopped ones end.
     Drop(o, o.processes);
+    const std::string drop = o.folder + "/entrada";
+    const size_t dropped = BridgeTXT::ListPendingTxtFiles(drop).size();
     std::vector<pid_t> starting;
     for (int p = 0; p < o.processes; ++p)
         starting.push_back(Spawn(o, "issue", 0));
+    // The stopped ones go on a drawn moment after the new ones began to take sales.
+    for (int look = 0; look < 1200 && BridgeTXT::ListPendingTxtFiles(drop).size() >= dropped; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
     for (size_t p = 0; p < stopping.size(); ++p)
         if (paused[p])
