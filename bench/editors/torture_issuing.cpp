@@ -188,13 +188,11 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
     Options o;
-    std::map<std::string, std::string> a =
-        unattended::Arguments(argc, argv,
-                              {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs",
-                               "--group", "--hold-ledger"},
-                              Usage,
-                              {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal",
-                               "--stopping-bridges"});
+    std::map<std::string, std::string> a = unattended::Arguments(
+        argc, argv,
+        {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs", "--group",
+         "--hold-ledger"},
+        Usage, {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal", "--stopping-bridges"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };
@@ -1138,7 +1136,8 @@ void StoppingBridgesRound(const Options& o, std::mt19937& random, int round) {
     if (hadOwn)
         fs::rename(wal, own);
     fs::create_directories(scratch);
-    std::ofstream(wal, std::ios::binary) << ForeignLog(scratch, std::uniform_int_distribution<int>(0, 1)(random) == 1);
+    std::ofstream(wal, std::ios::binary)
+        << ForeignLog(scratch, std::uniform_int_distribution<int>(0, 1)(random) == 1);
     fs::remove_all(scratch);
     std::vector<pid_t> stopping;
     std::vector<bool> paused;
@@ -1171,7 +1170,8 @@ void StoppingBridgesRound(const Options& o, std::mt19937& random, int round) {
     // The stopped ones go on a drawn moment after the new ones began to take sales.
     for (int look = 0; look < 1200 && BridgeTXT::ListPendingTxtFiles(drop).size() >= dropped; ++look)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
     for (size_t p = 0; p < stopping.size(); ++p)
         if (paused[p])
             kill(stopping[p], SIGCONT);

@@ -319,14 +319,14 @@ TCicloTXT::Paso TCicloTXT::Repetida(const std::string& fileName) {
         TFacturaa facturaa(m_session);
         toma = facturaa.Abierta(m_idVenta);
         // A sale without an open claim was issued: its claim closed once its file was put away.
-        documento = !toma || toma->emitida ||
-                    (!toma->serie.empty() && EstadoDe(*toma) == EstadoDocumento::Archivado);
+        documento =
+            !toma || toma->emitida || (!toma->serie.empty() && EstadoDe(*toma) == EstadoDocumento::Archivado);
         // A stopped bridge's claim whose file no work folder holds (removed by hand) is finished with
         // this file, as it would have been with its own.
-        huerfana = !documento && toma->propietario != m_trabajo.Duenio() &&
-                   !m_trabajo.Vivo(toma->propietario) && !EnTrabajo({m_trabajo.RaizActual()}, toma->archivo) &&
-                   facturaa.Adopta(m_idVenta, toma->propietario, m_trabajo.Duenio(), m_trabajo.Numero(),
-                                   fileName);
+        huerfana =
+            !documento && toma->propietario != m_trabajo.Duenio() && !m_trabajo.Vivo(toma->propietario) &&
+            !EnTrabajo({m_trabajo.RaizActual()}, toma->archivo) &&
+            facturaa.Adopta(m_idVenta, toma->propietario, m_trabajo.Duenio(), m_trabajo.Numero(), fileName);
     } catch (const std::exception& e) {
         Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
         return Paso::Fallido;

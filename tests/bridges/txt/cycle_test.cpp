@@ -565,7 +565,8 @@ TEST_F(CicloTXTTest, TwoBridgesOverOneFolderIssueEverySaleOnce) {
     for (const auto& e : fs::directory_iterator(home.File("excepciones"), ec)) {
         const std::string log = e.path().filename().string();
         EXPECT_TRUE(log == "excepcion-GENERAR7.txt" || log == "excepcion-GENERAR-otra.txt") << log;
-        EXPECT_NE(ReadTextFile(e.path().string()).find("está tomada por otro puente en marcha"), std::string::npos);
+        EXPECT_NE(ReadTextFile(e.path().string()).find("está tomada por otro puente en marcha"),
+                  std::string::npos);
     }
 }
 
@@ -861,11 +862,11 @@ TEST_F(CicloTXTTest, ASaleDroppedAgainIsRepeatedOnlyOnceItHasADocument) {
     struct Caso {
         const char* id;
         std::string propietario;
-        bool archivada;      // its claim is tied to a document that is filed
-        bool emitida;        // its claim says issued
-        const char* ahora;   // where the file goes at once; null: it waits
-        const char* quien;   // who holds the sale while the file waits
-        Fin fin;             // what becomes of that sale then
+        bool archivada;    // its claim is tied to a document that is filed
+        bool emitida;      // its claim says issued
+        const char* ahora; // where the file goes at once; null: it waits
+        const char* quien; // who holds the sale while the file waits
+        Fin fin;           // what becomes of that sale then
     };
     const Caso casos[] = {
         {"D1", enMarcha.Duenio(), false, false, nullptr, " por otro puente en marcha", Fin::Emitida},
@@ -902,8 +903,9 @@ TEST_F(CicloTXTTest, ASaleDroppedAgainIsRepeatedOnlyOnceItHasADocument) {
         }
         EXPECT_EQ(En("repetidos").contains(name), false);
         EXPECT_TRUE(fs::exists(trabajo.Ruta(name)));
-        EXPECT_NE(Log(name).find(std::string("La venta \"") + c.id + "\" del archivo " + name + " está tomada" +
-                                 c.quien + " con el archivo " + primero + " y aún no tiene factura."),
+        EXPECT_NE(Log(name).find(std::string("La venta \"") + c.id + "\" del archivo " + name +
+                                 " está tomada" + c.quien + " con el archivo " + primero +
+                                 " y aún no tiene factura."),
                   std::string::npos)
             << Log(name);
         Ciclo();
@@ -921,11 +923,12 @@ TEST_F(CicloTXTTest, ASaleDroppedAgainIsRepeatedOnlyOnceItHasADocument) {
         EXPECT_EQ(En("procesados").contains(name), c.fin == Fin::Suelta);
         EXPECT_EQ(editor.generados.size(), c.fin == Fin::Suelta ? 1u : 0u);
     }
-    EXPECT_NE(Log("GENERAR-D6.txt")
-                  .find("La venta \"D6\" quedó tomada con el archivo GENERAR-D6-primero.txt por un puente que "
-                        "se detuvo, y ese archivo no está en ninguna carpeta de trabajo; la venta se termina "
-                        "con el archivo GENERAR-D6.txt."),
-              std::string::npos)
+    EXPECT_NE(
+        Log("GENERAR-D6.txt")
+            .find("La venta \"D6\" quedó tomada con el archivo GENERAR-D6-primero.txt por un puente que "
+                  "se detuvo, y ese archivo no está en ninguna carpeta de trabajo; la venta se termina "
+                  "con el archivo GENERAR-D6.txt."),
+        std::string::npos)
         << Log("GENERAR-D6.txt");
     // The running bridge's claim of D4 is its own to close.
     EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1) << Tomas();
