@@ -20,6 +20,7 @@
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
 //                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS]
 //                   [--no-outputs] [--refused-later] [--filed-gone] [--stray-wal] [--stray-journal]
+//                   [--stopping-bridges]
 //
 // With --hold-ledger the parent holds the stamping service's ledger for MS milliseconds in each
 // round while the children issue, as another program would: documents wait for it, and those whose
@@ -72,6 +73,14 @@
 // writing it in SQLite's rollback journal is killed in a transaction, in place of the -wal (a -journal
 // of the file's own, which a killed child may leave beside the installment records, is set aside
 // meanwhile and put back). Both options may be given: each round then has both.
+// --stopping-bridges (TXT road): in each round, P bridges start over P new sales with the -wal of
+// another database beside the service's ledger, so each that takes a sale stops on the ledger's
+// "Error 901" with the sale claimed in its work folder. Each stops itself once its bridge has closed,
+// before its program ends; the stray -wal goes, P new bridges start over P more sales, and the stopped
+// ones go on and end while those run (a drawn moment after those began to take sales); then one more
+// bridge. Every sale must end invoiced once, none in
+// repetidos: `stopped_bridges=` counts the bridges so stopped (none fails the run), `stopping_faults=`
+// those that ended otherwise (killed, or stopped without naming the ledger) and fails it.
 
 #include "BridgeConnection.h"
 #include "BridgeJournalKinds.h"
@@ -164,7 +173,8 @@ struct Options {
     std::string road = "invoice";
     bool outputs = true;
     // Child modes.
-    std::string child; // "issue", "recover"; "issue-killed" (TXT road): killed after its first invoice
+    std::string child; // "issue", "recover"; "issue-killed" (TXT road): killed after its first invoice;
+                       // "issue-stopping" (TXT road): stops itself once its bridge stopped and closed
     int docs = 0;
     int group = 8;      // the TXT road's bridges killed as one process group each round
     int holdLedger = 0; // ms the service's ledger is held by another program in each round
@@ -172,23 +182,26 @@ struct Options {
     bool filedGone = false;
     bool strayWal = false;
     bool strayJournal = false;
+    bool stoppingBridges = false;
 };
 
 [[noreturn]] void Usage() {
     std::cerr
         << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
            "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs] "
-           "[--refused-later] [--filed-gone] [--stray-wal] [--stray-journal]\n";
+           "[--refused-later] [--filed-gone] [--stray-wal] [--stray-journal] [--stopping-bridges]\n";
     std::exit(2);
 }
 
 Options Parse(int argc, char** argv) {
     Options o;
-    std::map<std::string, std::string> a = unattended::Arguments(
-        argc, argv,
-        {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs", "--group",
-         "--hold-ledger"},
-        Usage, {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal", "--stray-journal"});
+    std::map<std::string, std::string> a =
+        unattended::Arguments(argc, argv,
+                              {"--folder", "--rounds", "--processes", "--seed", "--road", "--child", "--docs",
+                               "--group", "--hold-ledger"},
+                              Usage,
+                              {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal",
+                               "--stray-journal", "--stopping-bridges"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };
@@ -208,9 +221,10 @@ Options Parse(int argc, char** argv) {
     o.filedGone = a.count("--filed-gone") != 0;
     o.strayWal = a.count("--stray-wal") != 0;
     o.strayJournal = a.count("--stray-journal") != 0;
+    o.stoppingBridges = a.count("--stopping-bridges") != 0;
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
     if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road) ||
-        ((o.refusedLater || o.filedGone) && o.road != "txt"))
+        ((o.refusedLater || o.filedGone || o.stoppingBridges) && o.road != "txt"))
         Usage();
     o.folder = fs::absolute(o.folder).lexically_normal().string();
     return o;
@@ -376,27 +390,32 @@ int TxtChild(const Options& o) {
     EditorKilledAfterIssue killed;
     BridgeTXT::TEditorFactura& editor = o.child == "issue-killed" ? killed : plain;
     const std::string drop = o.folder + "/entrada";
-    BridgeTXT::TTrabajoTXT work(drop, o.folder);
-    BridgeTXT::TCicloTXT cycle(editor, session, work);
-    cycle.carpeta = drop;
-    cycle.empresa = kKey;
-    cycle.Recupera = BridgeTXT::RecuperaDiario;
-    cycle.Activa = [] { return true; };
-    cycle.Documento = [&](const std::string& serie, int folio, const std::string& sello) {
-        return BridgeTXT::DocumentoDe(session, o.folder, kKey, company.issuerRfc, serie, folio, sello);
-    };
     bool stopped = false;
-    cycle.Detiene = [&stopped] { stopped = true; };
-    for (int cycles = 0; cycles < 10000 && !stopped; ++cycles) {
-        cycle.cola = BridgeTXT::ListPendingTxtFiles(drop);
-        if (cycle.cola.empty() && !work.HayPendientes())
-            break;
-        cycle.iniciaCiclo();
-        // A sale that waits for an earlier document, or a file another bridge still holds: the
-        // program's poll comes back a moment later.
-        if (work.HayPendientes())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        BridgeTXT::TTrabajoTXT work(drop, o.folder);
+        BridgeTXT::TCicloTXT cycle(editor, session, work);
+        cycle.carpeta = drop;
+        cycle.empresa = kKey;
+        cycle.Recupera = BridgeTXT::RecuperaDiario;
+        cycle.Activa = [] { return true; };
+        cycle.Documento = [&](const std::string& serie, int folio, const std::string& sello) {
+            return BridgeTXT::DocumentoDe(session, o.folder, kKey, company.issuerRfc, serie, folio, sello);
+        };
+        cycle.Detiene = [&stopped] { stopped = true; };
+        for (int cycles = 0; cycles < 10000 && !stopped; ++cycles) {
+            cycle.cola = BridgeTXT::ListPendingTxtFiles(drop);
+            if (cycle.cola.empty() && !work.HayPendientes())
+                break;
+            cycle.iniciaCiclo();
+            // A sale that waits for an earlier document, or a file another bridge still holds: the
+            // program's poll comes back a moment later.
+            if (work.HayPendientes())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
+    // --stopping-bridges: its bridge closed, its program not ended yet.
+    if (stopped && o.child == "issue-stopping")
+        ::raise(SIGSTOP);
     return stopped ? 1 : 0;
 }
 
@@ -1121,6 +1140,84 @@ void StrayRound(const Options& o, std::mt19937& random, const std::vector<int>& 
         fs::rename(own, wal);
 }
 
+// --stopping-bridges: see the top of this file.
+long g_stoppedBridges = 0, g_stoppingFaults = 0;
+
+void StoppingBridgesRound(const Options& o, std::mt19937& random, int round) {
+    Drop(o, o.processes);
+    // Another database's -wal beside the ledger; a -wal of its own that a killed child left waits aside.
+    const std::string ledger = o.folder + "/Lib/TimbradoZLQ.sqlite", wal = ledger + "-wal",
+                      own = wal + ".propio", scratch = o.folder + "/otra-base";
+    std::error_code ec;
+    const bool hadOwn = fs::exists(wal, ec);
+    if (hadOwn)
+        fs::rename(wal, own);
+    fs::create_directories(scratch);
+    std::ofstream(wal, std::ios::binary)
+        << ForeignLog(scratch, std::uniform_int_distribution<int>(0, 1)(random) == 1);
+    fs::remove_all(scratch);
+    std::vector<pid_t> stopping;
+    std::vector<bool> paused;
+    const auto log = [&o](size_t p) { return o.folder + "/stopping-" + std::to_string(p) + ".log"; };
+    for (int p = 0; p < o.processes; ++p)
+        stopping.push_back(Spawn(o, "issue-stopping", 0, -1, log(size_t(p))));
+    for (size_t p = 0; p < stopping.size(); ++p) {
+        int status = 0;
+        while (waitpid(stopping[p], &status, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        paused.push_back(WIFSTOPPED(status));
+        // One that took no sale ends with nothing to do.
+        if (!WIFSTOPPED(status) && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            ++g_stoppingFaults;
+            std::cerr << "round " << round << ": a bridge beside the ledger's stray -wal ended with status "
+                      << status << " saying:\n"
+                      << FileBytes(log(p));
+        }
+    }
+    fs::remove(wal);
+    if (hadOwn)
+        fs::rename(own, wal);
+    // Others start over more sales while the stopped ones end.
+    Drop(o, o.processes);
+    const std::string drop = o.folder + "/entrada";
+    const size_t dropped = BridgeTXT::ListPendingTxtFiles(drop).size();
+    std::vector<pid_t> starting;
+    for (int p = 0; p < o.processes; ++p)
+        starting.push_back(Spawn(o, "issue", 0));
+    // The stopped ones go on a drawn moment after the new ones began to take sales.
+    for (int look = 0; look < 1200 && BridgeTXT::ListPendingTxtFiles(drop).size() >= dropped; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(random)));
+    for (size_t p = 0; p < stopping.size(); ++p)
+        if (paused[p])
+            kill(stopping[p], SIGCONT);
+    for (size_t p = 0; p < stopping.size(); ++p) {
+        if (!paused[p])
+            continue;
+        const int status = Wait(stopping[p]);
+        const std::string said = FileBytes(log(p));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && said.find(ledger) != std::string::npos) {
+            ++g_stoppedBridges;
+        } else {
+            ++g_stoppingFaults;
+            std::cerr << "round " << round << ": a bridge stopped beside the ledger's stray -wal ended with "
+                      << "status " << status << " saying:\n"
+                      << said;
+        }
+    }
+    for (size_t p = 0; p < stopping.size(); ++p)
+        fs::remove(log(p), ec);
+    for (pid_t child : starting) {
+        const int status = Wait(child);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::cerr << "round " << round << ": a bridge started beside the stopped ones stopped\n";
+    }
+    // The next bridge finishes what the stopped ones kept.
+    if (Wait(Spawn(o, "issue", 0)) != 0)
+        std::cerr << "round " << round << ": the bridge after the stopped ones stopped\n";
+}
+
 int Parent(const Options& o) {
     Setup(o);
     if (o.rounds == 0 && !o.refusedLater && !o.filedGone)
@@ -1197,6 +1294,8 @@ int Parent(const Options& o) {
                     std::cerr << "round " << round << ": a bridge after the group kill stopped\n";
             }
         }
+        if (o.stoppingBridges)
+            StoppingBridgesRound(o, random, round);
     }
     // A last bridge finishes what the killed ones left in their work folders.
     if (txt)
@@ -1236,12 +1335,15 @@ int Parent(const Options& o) {
                     g_otherRoad, g_killedClaims, g_killedFiles);
     if (o.strayWal || o.strayJournal)
         std::printf(" stray_refusals=%ld stray_faults=%ld", g_strayRefusals, g_strayFaults);
+    if (o.stoppingBridges)
+        std::printf(" stopped_bridges=%ld stopping_faults=%ld", g_stoppedBridges, g_stoppingFaults);
     std::printf("\n");
     const bool outputsWhole =
         !o.outputs || (c.pdfs == c.filed && c.wrongQr == 0 && c.stray == 0 && c.withoutPrintCopy == 0);
     // Every dropped sale is valid: one refused is a sale the bridge dropped.
     return c.stamps == c.filed && c.filed == c.rows && c.reused == 0 && c.lost == 0 && c.orphans == 0 &&
-                   c.temp == 0 && c.passing == 0 && c.refused == 0 && outputsWhole && g_strayFaults == 0
+                   c.temp == 0 && c.passing == 0 && c.refused == 0 && outputsWhole && g_strayFaults == 0 &&
+                   g_stoppingFaults == 0 && (!o.stoppingBridges || g_stoppedBridges > 0)
                ? 0
                : 1;
 }
@@ -1253,7 +1355,7 @@ int main(int argc, char** argv) {
     try {
         if (o.child == "issue")
             return o.road == "txt" ? TxtChild(o) : IssueChild(o);
-        if (o.child == "issue-killed" && o.road == "txt")
+        if ((o.child == "issue-killed" || o.child == "issue-stopping") && o.road == "txt")
             return TxtChild(o);
         if (o.child == "recover")
             return RecoverChild(o);

@@ -214,10 +214,12 @@ BridgeTXT::TTrabajoTXT* TBridgeTXTForma::Trabajo() {
     if (m_trabajo && raiz == m_raizTrabajo)
         return m_trabajo.get();
     // The program runs on, so the bridge's claims would pass for a running bridge's: they go to
-    // whichever bridge takes their files over.
+    // whichever bridge takes their files over, and so does its folder. Claims that keep its name
+    // keep its folder locked until the program ends.
     if (m_trabajo && Data) {
         try {
             BridgeTXT::TFacturaa(*Data->QNTDB).Libera(m_trabajo->Duenio());
+            m_trabajo->TomasLiberadas();
         } catch (const std::exception& e) {
             WriteCause("TXT bridge", e.what());
         }

@@ -9,10 +9,6 @@ namespace fs = std::filesystem;
 
 namespace BridgeTXT {
 
-namespace {
-
-// Whether a numbered work folder of one of the roots holds the file: its bridge's, or the one that
-// took a stopped bridge's files over.
 bool EnTrabajo(const std::vector<std::string>& raices, const std::string& archivo) {
     for (const std::string& raiz : raices) {
         std::error_code ec;
@@ -24,8 +20,6 @@ bool EnTrabajo(const std::vector<std::string>& raices, const std::string& archiv
     }
     return false;
 }
-
-} // namespace
 
 TTomasCerradas CierraTomasArchivadas(TSession& session, const std::string& empresa,
                                      const std::vector<std::string>& raices,

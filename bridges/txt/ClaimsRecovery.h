@@ -22,6 +22,10 @@ struct TTomasCerradas {
     int marcadas = 0; // marked issued: a work folder holds their file still
 };
 
+// Whether a numbered work folder of one of the roots (TTrabajoTXT::Raiz) holds the file `archivo`:
+// its bridge's, or the one that took a stopped bridge's files over.
+bool EnTrabajo(const std::vector<std::string>& raices, const std::string& archivo);
+
 // The claims of the company `empresa` marked issued or tied to a document that `documento` says is
 // filed (the claim's own document: its serie, folio and seal), whose owner `vivo` says is gone. `raices` are
 // the work folders' roots (TTrabajoTXT::Raiz) where a claim's file may lie. A claim whose owner changes

@@ -306,9 +306,54 @@ TCicloTXT::Paso TCicloTXT::ProcesaTomado(const std::string& fileName) {
         return Paso::Fallido;
     }
     if (conocida)
-        return Aparta("repetidos", fileName) ? Paso::Siguiente : Paso::Fallido;
+        return Repetida(fileName);
     m_editor.Desatendido(true);
     return PasoDe(ImportTxtInvoice(fileName));
+}
+
+TCicloTXT::Paso TCicloTXT::Repetida(const std::string& fileName) {
+    std::optional<TTomaVenta> toma;
+    bool documento = true;
+    bool huerfana = false;
+    try {
+        TFacturaa facturaa(m_session);
+        toma = facturaa.Abierta(m_idVenta);
+        // A sale without an open claim was issued: its claim closed once its file was put away.
+        documento =
+            !toma || toma->emitida || (!toma->serie.empty() && EstadoDe(*toma) == EstadoDocumento::Archivado);
+        // A stopped bridge's claim whose file no work folder holds (removed by hand) is finished with
+        // this file, as it would have been with its own.
+        huerfana =
+            !documento && toma->propietario != m_trabajo.Duenio() && !m_trabajo.Vivo(toma->propietario) &&
+            !EnTrabajo({m_trabajo.RaizActual()}, toma->archivo) &&
+            facturaa.Adopta(m_idVenta, toma->propietario, m_trabajo.Duenio(), m_trabajo.Numero(), fileName);
+    } catch (const std::exception& e) {
+        Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
+        return Paso::Fallido;
+    }
+    if (documento)
+        return Aparta("repetidos", fileName) ? Paso::Siguiente : Paso::Fallido;
+    if (huerfana) {
+        Anota("La venta \"" + m_idVenta + "\" quedó tomada con el archivo " + toma->archivo +
+                  " por un puente que se detuvo, y ese archivo no está en ninguna carpeta de trabajo; la "
+                  "venta se termina con el archivo " +
+                  fileName + ".",
+              fileName);
+        toma->propietario = m_trabajo.Duenio();
+        toma->archivo = fileName;
+        return Reanuda(fileName, *toma);
+    }
+    // A claim of this very file is a running bridge's here: ProcesaTomado finishes any other.
+    const std::string quien = toma->propietario == m_trabajo.Duenio() ? ""
+                              : m_trabajo.Vivo(toma->propietario)     ? " por otro puente en marcha"
+                                                                      : " por un puente que se detuvo";
+    const std::string con = toma->archivo == fileName ? "" : " con el archivo " + toma->archivo;
+    Espera("La venta \"" + m_idVenta + "\" del archivo " + fileName + " está tomada" + quien + con +
+               " y aún no tiene factura. El archivo queda en " + m_trabajo.Carpeta() +
+               " hasta que se termine esa venta: si se factura, irá a repetidos; si no, se facturará con "
+               "este archivo.",
+           fileName);
+    return Paso::Omitido;
 }
 
 TCicloTXT::Paso TCicloTXT::PasoDe(int entregado) {
@@ -457,7 +502,7 @@ int TCicloTXT::ImportTxtInvoice(const std::string& fileName) {
         toma.archivo = fileName;
         // Another bridge took the same sale a moment ago.
         if (!facturaa.Toma(m_idVenta, toma))
-            return Aparta("repetidos", fileName) ? 0 : -1;
+            return Repetida(fileName) == Paso::Fallido ? -1 : 0;
     } catch (const std::exception& e) {
         // The file stays in the work folder and is taken up again by the next cycle.
         Anota("¡No se pudo tomar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);

@@ -5,7 +5,8 @@
 // before the invoice editor sees it, and it leaves the work folder only into one of the folders
 // under the program folder, never deleted:
 //   procesados   each file whose invoice was issued,
-//   repetidos    each file whose sale id Facturaa already holds,
+//   repetidos    each file whose sale id Facturaa already holds with a document of it (a file whose
+//                sale another file holds still, with no document yet, waits in the work folder),
 //   ignorados    each file handed to "Generar Factura" (a copy when its invoice was issued then;
 //                none for a sale whose invoice a stopped bridge or the recovery finished),
 //   excepciones  each file refused or whose handover failed, and every file's log.
@@ -104,8 +105,9 @@ public:
     void iniciaCiclo();
 
     // Hands the file taken into the work folder, loaded in the buffer, to the invoice editor: 0
-    // handed over, -1 failed, 1 the sale waits for an earlier document (its file stays in the work
-    // folder, claimed). The sale is taken in Facturaa first; a refused file goes to excepciones here.
+    // handed over (or put aside as Repetida says), -1 failed, 1 the sale waits for an earlier
+    // document (its file stays in the work folder, claimed). The sale is taken in Facturaa first; a
+    // refused file goes to excepciones here.
     int ImportTxtInvoice(const std::string& fileName);
 
     // The bytes of the file being processed.
@@ -125,6 +127,10 @@ private:
     void RecuperaTimbres();
     Paso Procesa(const std::string& fileName);
     Paso ProcesaTomado(const std::string& fileName);
+    // A file whose sale Facturaa holds under no claim of the file that this bridge finishes: to
+    // repetidos once a document of the sale exists; until then it waits in the work folder, logged
+    // once, for the file whose claim holds the sale.
+    Paso Repetida(const std::string& fileName);
     // A claim on the file's sale left open by a bridge that stopped.
     Paso Reanuda(const std::string& fileName, const TTomaVenta& toma);
     // Closes the claims of issued sales left by stopped bridges after their files were put away.

@@ -134,11 +134,13 @@ std::optional<TTomaVenta> TFacturaa::Abierta(const std::string& idVenta) {
 }
 
 bool TFacturaa::Adopta(const std::string& idVenta, const std::string& antes, const std::string& propietario,
-                       int duenio) {
+                       int duenio, const std::string& archivo) {
     TQuery q(m_session);
-    q.SQL.Add(
-        "update FacturaaTomas set propietario = :propietario, duenio = :duenio where idventa = :idventa "
-        "and coalesce(propietario, '') = :antes");
+    q.SQL.Add("update FacturaaTomas set propietario = :propietario, duenio = :duenio" +
+              std::string(archivo.empty() ? "" : ", archivo = :archivo") +
+              " where idventa = :idventa and coalesce(propietario, '') = :antes");
+    if (!archivo.empty())
+        q.ParamByName("archivo").SetAsString(archivo);
     q.ParamByName("propietario").SetAsString(propietario);
     q.ParamByName("duenio").SetAsInteger(duenio);
     q.ParamByName("idventa").SetAsString(idVenta);

@@ -62,9 +62,10 @@ public:
     // The open claim on the sale, if any.
     std::optional<TTomaVenta> Abierta(const std::string& idVenta);
     // The claim passes from the owner `antes` to the bridge `propietario` of work folder `duenio` (a
-    // bridge finishing what a stopped one left); false when its owner changed meanwhile.
+    // bridge finishing what a stopped one left), and with `archivo` to that file of the sale; false
+    // when its owner changed meanwhile.
     bool Adopta(const std::string& idVenta, const std::string& antes, const std::string& propietario,
-                int duenio);
+                int duenio, const std::string& archivo = {});
     // Ties the open claim to the document about to be stamped, `sello` its seal; written before the
     // call.
     void Liga(const std::string& idVenta, const std::string& serie, int folio, const std::string& sello = {});

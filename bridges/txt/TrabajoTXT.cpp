@@ -44,6 +44,48 @@ std::string NuevoDuenio() {
     return duenio;
 }
 
+// The folder locks of this program's bridges that closed while their claims still bear its name:
+// held until the program ends, and given to its next bridge that looks for a folder. Guarded by
+// GuardaVivos.
+std::vector<int>& Retenidos() {
+    static std::vector<int> retenidos;
+    return retenidos;
+}
+
+// Whether the open file `fd` is the file at `path`.
+bool EsArchivo(int fd, const std::string& path) {
+    struct stat abierto {};
+    struct stat nombrado {};
+    return ::fstat(fd, &abierto) == 0 && ::stat(path.c_str(), &nombrado) == 0 &&
+           abierto.st_dev == nombrado.st_dev && abierto.st_ino == nombrado.st_ino;
+}
+
+// The retained lock of the lock file `path`, taken out of those retained; -1 when it is not one.
+int SacaRetenido(const std::string& path) {
+    std::lock_guard<std::mutex> lock(GuardaVivos());
+    std::vector<int>& retenidos = Retenidos();
+    for (auto it = retenidos.begin(); it != retenidos.end(); ++it)
+        if (EsArchivo(*it, path)) {
+            const int fd = *it;
+            retenidos.erase(it);
+            return fd;
+        }
+    return -1;
+}
+
+bool Retenido(const std::string& path) {
+    std::lock_guard<std::mutex> lock(GuardaVivos());
+    for (int fd : Retenidos())
+        if (EsArchivo(fd, path))
+            return true;
+    return false;
+}
+
+void Retiene(int fd) {
+    std::lock_guard<std::mutex> lock(GuardaVivos());
+    Retenidos().push_back(fd);
+}
+
 // The lock file of a work folder, opened; -1 when it cannot be.
 int AbreCandado(const std::string& path) {
     return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -56,6 +98,26 @@ bool Bloquea(int fd) {
         if (errno != EINTR)
             return false;
     }
+}
+
+// The lock of a work folder taken through `fd`, its lock file `path` opened, or the lock that a bridge
+// of this program which closed retains on it (`retenido` then); -1 when its bridge runs.
+int TomaCandado(int fd, const std::string& path, bool& retenido) {
+    retenido = false;
+    if (Bloquea(fd))
+        return fd;
+    ::close(fd);
+    fd = SacaRetenido(path);
+    retenido = fd >= 0;
+    return fd;
+}
+
+// Lets go of a lock taken by TomaCandado; one a closed bridge retained stays retained.
+void SueltaCandado(int fd, bool retenido) {
+    if (retenido)
+        Retiene(fd);
+    else
+        ::close(fd);
 }
 
 bool EsNumero(const std::string& name) {
@@ -99,17 +161,17 @@ TTrabajoTXT::TTrabajoTXT(const std::string& carpetaOrigen, const std::string& ca
     if (ec)
         throw Exception("No se pudo crear la carpeta de trabajo " + m_raiz + ": " + SystemErrorCause(ec));
     for (int n = 1; n <= kMaximo; ++n) {
-        const int fd = AbreCandado(Candado(n));
-        if (fd < 0)
+        const int abierto = AbreCandado(Candado(n));
+        if (abierto < 0)
             throw Exception("No se pudo abrir " + Candado(n) + ": " + SystemErrorCause(errno));
-        if (!Bloquea(fd)) {
-            ::close(fd);
+        bool retenido = false;
+        const int fd = TomaCandado(abierto, Candado(n), retenido);
+        if (fd < 0)
             continue;
-        }
         const std::string carpeta = (fs::path(m_raiz) / std::to_string(n)).string();
         fs::create_directories(carpeta, ec);
         if (ec) {
-            ::close(fd);
+            SueltaCandado(fd, retenido);
             throw Exception("No se pudo crear la carpeta de trabajo " + carpeta + ": " +
                             SystemErrorCause(ec));
         }
@@ -123,12 +185,17 @@ TTrabajoTXT::TTrabajoTXT(const std::string& carpetaOrigen, const std::string& ca
 }
 
 TTrabajoTXT::~TTrabajoTXT() {
-    {
-        std::lock_guard<std::mutex> lock(GuardaVivos());
-        Vivos().erase(m_duenio);
-    }
-    if (m_candado >= 0)
+    std::lock_guard<std::mutex> lock(GuardaVivos());
+    Vivos().erase(m_duenio);
+    if (m_candado < 0)
+        return;
+    // Claims that bear this program's name are a running bridge's to other programs until it ends:
+    // the folder is let go by the end of the program, after its owner lock (IssueJournal's exit
+    // handler releases that one before the process closes its files).
+    if (m_liberadas)
         ::close(m_candado);
+    else
+        Retenidos().push_back(m_candado);
 }
 
 bool TTrabajoTXT::DuenioVivo(const std::string& carpetaPrograma, const std::string& duenio) {
@@ -175,7 +242,7 @@ bool TTrabajoTXT::Vivo(int n) const {
         return false;
     const bool libre = Bloquea(fd);
     ::close(fd);
-    return !libre;
+    return !libre && !Retenido(Candado(n));
 }
 
 bool TTrabajoTXT::HayPendientes() const {
@@ -200,17 +267,21 @@ std::vector<std::string> TTrabajoTXT::Pendientes(const Adopcion& adopta) {
         if (!EsNumero(name) || !it->is_directory(typeError) || std::stoi(name) == m_numero)
             continue;
         // Held while its files move, so no bridge starting now takes that folder meanwhile.
-        const int fd = ::open(Candado(std::stoi(name)).c_str(), O_RDWR | O_CLOEXEC);
+        const std::string candado = Candado(std::stoi(name));
+        const int abierto = ::open(candado.c_str(), O_RDWR | O_CLOEXEC);
+        if (abierto < 0)
+            continue;
+        bool retenido = false;
+        const int fd = TomaCandado(abierto, candado, retenido);
         if (fd < 0)
             continue;
-        if (Bloquea(fd))
-            for (const std::string& archivo : Archivos(it->path().string())) {
-                const std::string ruta = (it->path() / archivo).string();
-                // A name this folder holds already waits for the next look.
-                if (!adopta || adopta(ruta, archivo))
-                    MoveWithoutReplacing(ruta, Ruta(archivo));
-            }
-        ::close(fd);
+        for (const std::string& archivo : Archivos(it->path().string())) {
+            const std::string ruta = (it->path() / archivo).string();
+            // A name this folder holds already waits for the next look.
+            if (!adopta || adopta(ruta, archivo))
+                MoveWithoutReplacing(ruta, Ruta(archivo));
+        }
+        SueltaCandado(fd, retenido);
     }
     return Archivos(m_carpeta);
 }

@@ -10,6 +10,11 @@
 // the stamp journal and the bridge's count within the program), alive while that program holds its
 // owner lock and the bridge is open.
 //
+// To another program a bridge that closed is alive until its program ends, so its folder stays
+// locked until then (the program's owner lock goes first as it ends, the folder's after): no bridge
+// that starts meanwhile takes that folder and finds its files under claims it takes for a running
+// bridge's. Within its program it is gone at once, and the program's next bridge may take the folder.
+//
 // The root is the folder trabajotxt of the program folder, or .trabajotxt inside the drop folder
 // when the two lie on different file systems, since a rename cannot cross them.
 
@@ -81,6 +86,10 @@ public:
     }
     bool EnEspera(const std::string& nombre) const { return m_enEspera.count(nombre) != 0; }
 
+    // Its claims were let go (TFacturaa::Libera) while its program runs on: they name no bridge, so
+    // its folder is free as soon as it closes.
+    void TomasLiberadas() { m_liberadas = true; }
+
 private:
     std::string Candado(int n) const;
     // True while the bridge of folder n runs (this one included).
@@ -92,6 +101,7 @@ private:
     std::string m_carpeta;
     int m_numero = 0;
     int m_candado = -1;
+    bool m_liberadas = false;
     std::set<std::string> m_avisos;
     std::set<std::string> m_enEspera;
 };

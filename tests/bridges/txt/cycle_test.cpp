@@ -545,6 +545,9 @@ TEST_F(CicloTXTTest, TwoBridgesOverOneFolderIssueEverySaleOnce) {
     std::thread b([&] { puente(segundo); });
     a.join();
     b.join();
+    // A file whose sale the other bridge held, with no document yet, waited in its bridge's work
+    // folder; the program's next bridge takes it over.
+    Ciclo();
     EXPECT_EQ(emitidas.load(), kArchivos);
     EXPECT_FALSE(primero.empty());
     EXPECT_FALSE(segundo.empty());
@@ -556,12 +559,15 @@ TEST_F(CicloTXTTest, TwoBridgesOverOneFolderIssueEverySaleOnce) {
     EXPECT_EQ(En("entrada"), Set{});
     EXPECT_EQ(Cuenta("select count(*) from Facturaa"), kArchivos);
     EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0) << Tomas();
-    // The races each bridge lost left no exception log: every file was issued or repeated.
-    std::set<std::string> logs;
+    // The races each bridge lost left no exception log: every file was issued or repeated, but for
+    // the wait of a file of V7 taken while the other was on its way.
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(home.File("excepciones"), ec))
-        logs.insert(e.path().filename().string());
-    EXPECT_EQ(logs, Set{});
+    for (const auto& e : fs::directory_iterator(home.File("excepciones"), ec)) {
+        const std::string log = e.path().filename().string();
+        EXPECT_TRUE(log == "excepcion-GENERAR7.txt" || log == "excepcion-GENERAR-otra.txt") << log;
+        EXPECT_NE(ReadTextFile(e.path().string()).find("está tomada por otro puente en marcha"),
+                  std::string::npos);
+    }
 }
 
 // A bridge stopped with a file in its work folder, in each state its claim can be left in; the next
@@ -807,6 +813,126 @@ TEST_F(CicloTXTTest, AClaimsOwnerRunsWhileItsBridgeIsOpenAndItsProgramHoldsItsLo
     }
     ::close(candado);
     EXPECT_FALSE(trabajo.Vivo("p999999-0123abcd.1"));
+}
+
+// A bridge that closes while its program runs on is gone to that program at once: its next bridge
+// takes the folder. To other programs its claims are a running bridge's until the program ends, so
+// the folder stays locked until then (the process lets it go after the program's owner lock), unless
+// its claims were let go.
+TEST_F(CicloTXTTest, AClosedBridgesFolderStaysLockedToOtherProgramsWhileItsClaimsBearTheProgramsName) {
+    // What another program sees of a work folder's lock.
+    const auto bloqueada = [this](int numero) {
+        const int fd = ::open(home.File("trabajotxt/" + std::to_string(numero) + ".lock").c_str(), O_RDWR);
+        const bool libre = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return !libre;
+    };
+    auto cerrado = std::make_unique<TTrabajoTXT>(drop, home.Path());
+    const int numero = cerrado->Numero();
+    WriteTextFile(cerrado->Ruta("GENERAR-V1.txt"), "V1;RECEPTOR;AAA010101AAA\r\n1;2\r\n");
+    cerrado.reset();
+    EXPECT_TRUE(bloqueada(numero));
+    // Its files are this program's to finish.
+    EXPECT_TRUE(trabajo.HayPendientes());
+    EXPECT_EQ(trabajo.Pendientes(), std::vector<std::string>{"GENERAR-V1.txt"});
+    EXPECT_TRUE(bloqueada(numero));
+    {
+        TTrabajoTXT siguiente(drop, home.Path());
+        EXPECT_EQ(siguiente.Numero(), numero);
+        EXPECT_TRUE(bloqueada(numero));
+    }
+    EXPECT_TRUE(bloqueada(numero));
+    // Its claims let go, a bridge closed names nobody.
+    auto liberado = std::make_unique<TTrabajoTXT>(drop, home.Path());
+    ASSERT_EQ(liberado->Numero(), numero);
+    liberado->TomasLiberadas();
+    liberado.reset();
+    EXPECT_FALSE(bloqueada(numero));
+}
+
+// A sale dropped again while a claim on it is open goes to repetidos only once a document of it
+// exists (the claim says issued, or its document is filed). Until then the file waits in the work
+// folder, logged once, naming who holds the sale and with which file; it goes to repetidos once that
+// sale is issued, and is invoiced when the sale is let go. A stopped bridge's claim whose file no work
+// folder holds is finished with the file dropped again: its sale invoiced once.
+TEST_F(CicloTXTTest, ASaleDroppedAgainIsRepeatedOnlyOnceItHasADocument) {
+    TTrabajoTXT enMarcha(drop, home.Path());
+    const std::string detenido = TTrabajoTXT(drop, home.Path()).Duenio();
+    enum class Fin { Emitida, Suelta };
+    struct Caso {
+        const char* id;
+        std::string propietario;
+        bool archivada;    // its claim is tied to a document that is filed
+        bool emitida;      // its claim says issued
+        const char* ahora; // where the file goes at once; null: it waits
+        const char* quien; // who holds the sale while the file waits
+        Fin fin;           // what becomes of that sale then
+    };
+    const Caso casos[] = {
+        {"D1", enMarcha.Duenio(), false, false, nullptr, " por otro puente en marcha", Fin::Emitida},
+        {"D2", enMarcha.Duenio(), false, false, nullptr, " por otro puente en marcha", Fin::Suelta},
+        {"D3", trabajo.Duenio(), false, false, nullptr, "", Fin::Emitida},
+        {"D4", enMarcha.Duenio(), true, false, "repetidos", "", Fin::Emitida},
+        {"D5", detenido, false, true, "repetidos", "", Fin::Emitida},
+        {"D6", detenido, false, false, "procesados", "", Fin::Suelta},
+    };
+    int folio = 50;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        const std::string name = std::string("GENERAR-") + c.id + ".txt";
+        const std::string primero = std::string("GENERAR-") + c.id + "-primero.txt";
+        TFacturaa facturaa(session);
+        TTomaVenta toma;
+        toma.empresa = "AAA010101AAA";
+        toma.propietario = c.propietario;
+        toma.archivo = primero;
+        ASSERT_TRUE(facturaa.Toma(c.id, toma));
+        facturaa.Liga(c.id, "A", ++folio);
+        if (c.archivada)
+            archivados.insert(folio);
+        if (c.emitida)
+            facturaa.Emitida(c.id);
+        Suelta(name, c.id);
+        editor.generados.clear();
+        Ciclo();
+        if (c.ahora) {
+            EXPECT_TRUE(En(c.ahora).contains(name)) << Log(name);
+            EXPECT_FALSE(fs::exists(trabajo.Ruta(name)));
+            EXPECT_EQ(editor.generados.size(), std::string(c.ahora) == "procesados" ? 1u : 0u);
+            continue;
+        }
+        EXPECT_EQ(En("repetidos").contains(name), false);
+        EXPECT_TRUE(fs::exists(trabajo.Ruta(name)));
+        EXPECT_NE(Log(name).find(std::string("La venta \"") + c.id + "\" del archivo " + name +
+                                 " está tomada" + c.quien + " con el archivo " + primero +
+                                 " y aún no tiene factura."),
+                  std::string::npos)
+            << Log(name);
+        Ciclo();
+        EXPECT_EQ(Lineas(Log(name)), 1);
+        EXPECT_EQ(editor.generados, std::vector<std::string>{});
+        if (c.fin == Fin::Emitida) {
+            facturaa.Emitida(c.id);
+            facturaa.Cierra(c.id);
+        } else {
+            facturaa.Suelta(c.id);
+        }
+        Ciclo();
+        EXPECT_FALSE(fs::exists(trabajo.Ruta(name)));
+        EXPECT_EQ(En("repetidos").contains(name), c.fin == Fin::Emitida);
+        EXPECT_EQ(En("procesados").contains(name), c.fin == Fin::Suelta);
+        EXPECT_EQ(editor.generados.size(), c.fin == Fin::Suelta ? 1u : 0u);
+    }
+    EXPECT_NE(
+        Log("GENERAR-D6.txt")
+            .find("La venta \"D6\" quedó tomada con el archivo GENERAR-D6-primero.txt por un puente que "
+                  "se detuvo, y ese archivo no está en ninguna carpeta de trabajo; la venta se termina "
+                  "con el archivo GENERAR-D6.txt."),
+        std::string::npos)
+        << Log("GENERAR-D6.txt");
+    // The running bridge's claim of D4 is its own to close.
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1) << Tomas();
+    EXPECT_TRUE(activa);
 }
 
 // Where the document a claim was tied to stands: its stamped file or its report row make it filed;

@@ -11,6 +11,7 @@
 #include "Facturaa.h"
 #include "FigureCheck.h"
 #include "FileContents.h"
+#include "ForeignLog.h"
 #include "Format.h"
 #include "IssueJournal.h"
 #include "IssueJournalKinds.h"
@@ -19,6 +20,7 @@
 #include "ScreenShot.h"
 #include "ShellCommand.h"
 #include "TableCreation.h"
+#include "TempFolder.h"
 #include "TestProcess.h"
 #include "TrabajoTXT.h"
 #include "TxtSample.h"
@@ -29,6 +31,7 @@
 #include "bstr.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -783,13 +786,15 @@ private:
 // the test below, over the program folder and drop folder of the test that starts it.
 class TxtBridgeProcessesTest : public UnattendedBridgeTest {
 protected:
-    pid_t Arranca(const std::string& muerte = {}) {
+    pid_t Arranca(const std::string& muerte = {}, const std::string& alto = {}) {
         std::vector<std::string> env{"QUENTHORA_TXT_PADRE=" + home.Path(),
                                      // The temporary folders of a bridge, which a killed one cannot
                                      // remove, go with this test's.
                                      "TMPDIR=" + suyos.Path()};
         if (!muerte.empty())
             env.push_back("QUENTHORA_TXT_MUERTE=" + muerte);
+        if (!alto.empty())
+            env.push_back("QUENTHORA_TXT_ALTO=" + alto);
         return StartThisTestProgram("UnattendedBridgeTest.ABridgeInAProcessOfItsOwn",
                                     {"QUENTHORA_TXT_", "TMPDIR="}, env);
     }
@@ -855,23 +860,34 @@ TEST_F(UnattendedBridgeTest, ABridgeInAProcessOfItsOwn) {
         };
     EditorQueMuere suyo(muerte ? muerte : "");
     const std::string entrada = folder + "/entrada";
-    BridgeTXT::TTrabajoTXT propio(entrada, folder);
-    BridgeTXT::TCicloTXT puente(suyo, session, propio);
-    puente.carpeta = entrada;
-    puente.empresa = kClave;
-    puente.Recupera = BridgeTXT::RecuperaDiario;
-    puente.Activa = [] { return true; };
-    puente.Documento = [&](const std::string& serie, int folio, const std::string& sello) {
-        return BridgeTXT::DocumentoDe(session, folder, kClave, Data->emisorRFC, serie, folio, sello);
-    };
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (std::chrono::steady_clock::now() < limite) {
-        puente.cola = BridgeTXT::ListPendingTxtFiles(entrada);
-        if (puente.cola.empty() && !propio.HayPendientes())
-            break;
-        puente.iniciaCiclo();
+    {
+        BridgeTXT::TTrabajoTXT propio(entrada, folder);
+        BridgeTXT::TCicloTXT puente(suyo, session, propio);
+        puente.carpeta = entrada;
+        puente.empresa = kClave;
+        puente.Recupera = BridgeTXT::RecuperaDiario;
+        bool detenido = false;
+        puente.Activa = [&detenido] { return !detenido; };
+        puente.Detiene = [&detenido] { detenido = true; };
+        puente.Documento = [&](const std::string& serie, int folio, const std::string& sello) {
+            return BridgeTXT::DocumentoDe(session, folder, kClave, Data->emisorRFC, serie, folio, sello);
+        };
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!detenido && std::chrono::steady_clock::now() < limite) {
+            puente.cola = BridgeTXT::ListPendingTxtFiles(entrada);
+            if (puente.cola.empty() && !propio.HayPendientes())
+                break;
+            puente.iniciaCiclo();
+        }
     }
     EXPECT_TRUE(BridgeTXT::ListPendingTxtFiles(entrada).empty());
+    // Stopped as its program ends, its bridge closed: "cerrado" with its program's owner lock still
+    // held, "sin-duenio" once the program let that lock go.
+    const char* alto = std::getenv("QUENTHORA_TXT_ALTO");
+    if (alto && std::string(alto) == "sin-duenio")
+        IssueJournal::EndProgramForTesting();
+    if (alto)
+        ::raise(SIGSTOP);
 }
 
 // Two bridge processes over 200 dropped files: every sale issued once, every file in one place.
@@ -978,5 +994,66 @@ TEST_F(TxtBridgeProcessesTest, AKilledBridgesSaleIsFinishedByWhatItsDocumentBeca
                 << log;
         else
             EXPECT_EQ(log.find("rechaz"), std::string::npos) << log;
+    }
+}
+
+// A bridge that stops on the ledger's "Error 901" (another database's -wal beside it) keeps its sale
+// claimed in its work folder. Stopped itself as its program ends, its bridge closed (with the
+// program's owner lock still held, or after it), while another bridge starts and invoices a sale of
+// its own: the starting bridge leaves the first sale alone, and nothing goes to repetidos. Once the
+// first program is gone, the next bridge invoices that sale once and its log says why.
+TEST_F(TxtBridgeProcessesTest, ASaleKeptByABridgeStoppedAsItsProgramEndsIsInvoicedOnceByTheNext) {
+    session.Execute("PRAGMA journal_mode=WAL");
+    const std::string ledger = home.File("Lib/TimbradoZLQ.sqlite");
+    int facturas = 0;
+    for (const std::string alto : {"cerrado", "sin-duenio"}) {
+        SCOPED_TRACE(alto);
+        const std::string name = "GENERAR-" + alto + ".txt";
+        // Each sale's concept names it: two documents of one folio are never the same text.
+        Suelta(name, "W-" + alto, std::string(txttest::kDescripcion) + " W-" + alto);
+        {
+            TempFolder otra;
+            std::ofstream(ledger + "-wal", std::ios::binary) << ForeignLog(otra.Path(), false);
+        }
+        const pid_t primero = Arranca({}, alto);
+        int estado = 0;
+        while (::waitpid(primero, &estado, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFSTOPPED(estado)) << estado;
+        fs::remove(ledger + "-wal");
+        ASSERT_TRUE(EnTrabajo(name));
+        ASSERT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1);
+        EXPECT_NE(Log(name).find("Error 901"), std::string::npos) << Log(name);
+
+        const std::string otro = "GENERAR-otro-" + alto + ".txt";
+        Suelta(otro, "X-" + alto, std::string(txttest::kDescripcion) + " X-" + alto);
+        const int segundo = Espera(Arranca());
+        EXPECT_TRUE(WIFEXITED(segundo) && WEXITSTATUS(segundo) == 0) << segundo;
+        ++facturas;
+        EXPECT_TRUE(fs::exists(home.File("procesados/" + otro)));
+        EXPECT_EQ(En("repetidos"), Names{});
+        EXPECT_TRUE(EnTrabajo(name));
+        EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1);
+        EXPECT_EQ(Timbres(), facturas);
+
+        ::kill(primero, SIGCONT);
+        const int fin = Espera(primero);
+        EXPECT_TRUE(WIFEXITED(fin) && WEXITSTATUS(fin) == 0) << fin;
+        const int tercero = Espera(Arranca());
+        EXPECT_TRUE(WIFEXITED(tercero) && WEXITSTATUS(tercero) == 0) << tercero;
+        ++facturas;
+        const std::string log = Log(name);
+        EXPECT_TRUE(fs::exists(home.File("procesados/" + name))) << log;
+        EXPECT_EQ(En("repetidos"), Names{});
+        EXPECT_FALSE(EnTrabajo(name));
+        EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+        EXPECT_EQ(Facturadas(), facturas);
+        EXPECT_EQ(Timbres(), facturas);
+        EXPECT_EQ(Archivados(), facturas);
+        EXPECT_NE(log.find("de la venta \"W-" + alto +
+                           "\" no quedó timbrada: el servicio de timbrado la rechazó y su folio se devolvió. "
+                           "La venta se factura ahora."),
+                  std::string::npos)
+            << log;
     }
 }
