@@ -306,11 +306,10 @@ void PrepareTables(TSession& session, const std::string& key) {
     // A folio settled and handed out again has a new entry: what is still to be told of the one
     // settled lives apart, one row each, until its program or program user is told; `devuelto` when
     // the settling handed its folio back, which another document may take before it is told.
-    Exec(session,
-         "create table if not exists " + NoticeTable(key) +
-             " (serie text not null, folio integer not null, dejo text not null, usuario text,"
-             " dicho text, texto text not null, fecha text, usuario_programa text, devuelto integer,"
-             " prometio text)");
+    Exec(session, "create table if not exists " + NoticeTable(key) +
+                      " (serie text not null, folio integer not null, dejo text not null, usuario text,"
+                      " dicho text, texto text not null, fecha text, usuario_programa text, devuelto integer,"
+                      " prometio text)");
     AddMissingColumn(session, key + "ctr_avisos", "usuario_programa", "text");
     AddMissingColumn(session, key + "ctr_avisos", "devuelto", "integer");
     // A notice kept for the program that promised to tell it (`prometio`) goes to that program alone.

@@ -221,9 +221,10 @@ bool KeepsPromise(const std::string& work, const TEntry& entry, const std::strin
 void KeepNotice(TSession& session, const std::string& key, const TEntry& entry, const std::string& text,
                 bool handedBack, const std::string& promiser) {
     TQuery q(session);
-    q.SQL.Add("insert into " + NoticeTable(key) +
-              " (serie, folio, dejo, usuario, usuario_programa, dicho, texto, fecha, devuelto, prometio) values"
-              " (:serie, :folio, :dejo, :usuario, :programa, :dicho, :texto, :fecha, :devuelto, :prometio)");
+    q.SQL.Add(
+        "insert into " + NoticeTable(key) +
+        " (serie, folio, dejo, usuario, usuario_programa, dicho, texto, fecha, devuelto, prometio) values"
+        " (:serie, :folio, :dejo, :usuario, :programa, :dicho, :texto, :fecha, :devuelto, :prometio)");
     q.ParamByName("serie").SetAsString(entry.serie);
     q.ParamByName("folio").SetAsInteger(entry.folio);
     q.ParamByName("dejo").SetAsString(entry.dejo);
@@ -345,12 +346,13 @@ std::vector<TTold> TakeNotices(const TIssueCompany& company) {
     const auto read = [&] {
         std::vector<TRow> rows;
         TQuery q(session);
-        q.SQL.Add("select rowid, dejo, dicho, texto, serie, folio, devuelto, usuario_programa, prometio from " +
-                  NoticeTable(key) +
-                  " where (prometio is null and (dejo = :dejo or usuario_programa = :programa or"
-                  " (usuario_programa is null and usuario = :usuario))) or prometio = :dejo or"
-                  " (prometio is not null and usuario = :usuario and (usuario_programa is null or"
-                  " usuario_programa = :programa)) order by rowid");
+        q.SQL.Add(
+            "select rowid, dejo, dicho, texto, serie, folio, devuelto, usuario_programa, prometio from " +
+            NoticeTable(key) +
+            " where (prometio is null and (dejo = :dejo or usuario_programa = :programa or"
+            " (usuario_programa is null and usuario = :usuario))) or prometio = :dejo or"
+            " (prometio is not null and usuario = :usuario and (usuario_programa is null or"
+            " usuario_programa = :programa)) order by rowid");
         q.ParamByName("dejo").SetAsString(Token());
         q.ParamByName("programa").SetAsString(ProgramUser());
         q.ParamByName("usuario").SetAsString(Seat());
@@ -358,7 +360,7 @@ std::vector<TTold> TakeNotices(const TIssueCompany& company) {
         for (; !q.Eof(); q.Next()) {
             const std::string dejo = q.Fields[1].AsString(), dicho = q.Fields[2].AsString(),
                               programa = q.Fields[7].AsString(), promiser = q.Fields[8].AsString();
-            if (!promiser.empty() ? promiser == Token() || !OwnerAlive(work, promiser)
+            if (!promiser.empty()   ? promiser == Token() || !OwnerAlive(work, promiser)
                 : IsLogin(programa) ? programa == ProgramUser()
                                     : dejo == Token() || (dicho != Token() && !OwnerAlive(work, dejo)))
                 rows.push_back({q.Fields[0].AsLargeInt(), q.Fields[4].AsString(), q.Fields[5].AsInteger(),
@@ -409,8 +411,9 @@ bool HandBackGone(const TIssueCompany& company, const TEntry& entry, TRecovery& 
                   const std::string& notice = {}) {
     TSession& session = *company.session;
     TransactionGuard transaction(session);
-    // The hand back clears the entry's row.
-    const std::string promiser = notice.empty() ? std::string() : PromiserOf(session, company.companyKey, entry);
+    // Read before the hand back, which clears the entry's row.
+    const std::string promiser =
+        notice.empty() ? std::string() : PromiserOf(session, company.companyKey, entry);
     const bool handed = HandBack(session, company.companyKey, entry.serie, entry.folio, entry.dueno);
     if (handed) {
         out.handedBack.push_back(entry.Name());

@@ -652,8 +652,8 @@ public:
     // over and asks, and its answer (`answer`) waits for OtherProgramAnswered. This program's service
     // answers again.
     void OtherProgramAsks(const std::string& answer = "", const std::string& what = "") {
-        m_asking = StartOtherProgram(home.Path(), home.File("libro-libre"), home.File("dijo-el-otro"), answer,
-                                     what);
+        m_asking =
+            StartOtherProgram(home.Path(), home.File("libro-libre"), home.File("dijo-el-otro"), answer, what);
         for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_NE(Owner(), "liberado");
@@ -1144,6 +1144,10 @@ struct PromiseCase {
     const char* afterAll; // the folios once the first program's press after it issues the sale
 };
 
+void PrintTo(const PromiseCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class PromiseTest : public TwoProgramsTest, public ::testing::WithParamInterface<PromiseCase> {};
 
 const std::string kSettledStamped = "El documento A1 quedó timbrado: el servicio de timbrado lo confirmó";
@@ -1178,9 +1182,10 @@ TEST_P(PromiseTest, AProgramThatPromisedToTellIsToldWhoeverSettledTheDocument) {
     TForm8* f = Captured(); // the same sale typed again
     ASSERT_NO_FATAL_FAILURE(OtherProgramAsks(c.answer, c.logins));
     const std::string asking = Press(f);
-    EXPECT_NE(asking.find("El documento A1 se envió a timbrar desde este programa: la próxima vez que intente "
-                          "emitir un documento, primero se le dirá qué pasó con él, sin emitir nada."),
-              std::string::npos)
+    EXPECT_NE(
+        asking.find("El documento A1 se envió a timbrar desde este programa: la próxima vez que intente "
+                    "emitir un documento, primero se le dirá qué pasó con él, sin emitir nada."),
+        std::string::npos)
         << asking;
     if (c.quits) {
         f->Close();
