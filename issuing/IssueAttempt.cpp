@@ -147,7 +147,7 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
         "update " + EntryTable(key) +
         " set estado = :estado, dueno = null, clase = null, sellado = null, resumen = null,"
         " solicitud = null, addenda = null, registro = null, aviso = null, incierto = null, dejo = null,"
-        " usuario = null where serie ="
+        " usuario = null, prometio = null where serie ="
         " :serie and folio = :folio and dueno = :dueno and estado <> :estado2");
     q.ParamByName("estado").SetAsString(kHandedBack);
     q.ParamByName("serie").SetAsString(serie);
@@ -291,7 +291,7 @@ void PrepareTables(TSession& session, const std::string& key) {
                       " (serie text not null, folio integer not null, estado text not null, dueno text,"
                       " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
                       " registro text, fecha text, aviso text, incierto integer, dejo text, usuario text,"
-                      " usuario_programa text, primary key (serie, folio))");
+                      " usuario_programa text, prometio text, primary key (serie, folio))");
     // What the recovery last said of an entry, so that it says it once, and whether its stamp was
     // left unknown: tables of earlier versions get the columns.
     AddMissingColumn(session, key + "ctr_emision", "aviso", "text");
@@ -300,15 +300,20 @@ void PrepareTables(TSession& session, const std::string& key) {
     AddMissingColumn(session, key + "ctr_emision", "dejo", "text");
     AddMissingColumn(session, key + "ctr_emision", "usuario", "text");
     AddMissingColumn(session, key + "ctr_emision", "usuario_programa", "text");
+    // The program that promised its user, while another program asked about the entry, to say first
+    // at its next press what became of it.
+    AddMissingColumn(session, key + "ctr_emision", "prometio", "text");
     // A folio settled and handed out again has a new entry: what is still to be told of the one
     // settled lives apart, one row each, until its program or program user is told; `devuelto` when
     // the settling handed its folio back, which another document may take before it is told.
-    Exec(session,
-         "create table if not exists " + NoticeTable(key) +
-             " (serie text not null, folio integer not null, dejo text not null, usuario text,"
-             " dicho text, texto text not null, fecha text, usuario_programa text, devuelto integer)");
+    Exec(session, "create table if not exists " + NoticeTable(key) +
+                      " (serie text not null, folio integer not null, dejo text not null, usuario text,"
+                      " dicho text, texto text not null, fecha text, usuario_programa text, devuelto integer,"
+                      " prometio text)");
     AddMissingColumn(session, key + "ctr_avisos", "usuario_programa", "text");
     AddMissingColumn(session, key + "ctr_avisos", "devuelto", "integer");
+    // A notice kept for the program that promised to tell it (`prometio`) goes to that program alone.
+    AddMissingColumn(session, key + "ctr_avisos", "prometio", "text");
     // One row per serie and folio in the folio control. Older data may hold the same folio twice:
     // the reservation keeps them apart all the same, and the key comes once they are sorted out.
     try {

@@ -196,14 +196,35 @@ bool LeavesNotice(const std::string& work, const TEntry& entry, bool atPress) {
     return !LeftFromHere(entry) || OwnerAlive(work, entry.dejo);
 }
 
-// Inside the transaction that settles the entry: the settling and its notice, both or neither.
+// The program that promised its user, while another program asked about the entry, to say first at
+// its next press what became of it (SettleIn); empty when none did. Read inside the transaction that
+// settles the entry, after any promise made while this program asked: a promise made later finds
+// the entry settled and is not made.
+std::string PromiserOf(TSession& session, const std::string& key, const TEntry& entry) {
+    TQuery q(session);
+    q.SQL.Add("select prometio from " + EntryTable(key) + " where serie = :serie and folio = :folio");
+    q.ParamByName("serie").SetAsString(entry.serie);
+    q.ParamByName("folio").SetAsInteger(entry.folio);
+    OpenGuard open(q);
+    return q.Eof() ? std::string() : q.Fields[0].AsString();
+}
+
+// Whether this program, settling the entry, keeps the program that promised to tell what became of
+// it a notice of its own: whoever settled it, and whether or not the login that left it was shown it
+// elsewhere. Not when this program is that one, or its person's program opened again once it is
+// gone: the message of this settling tells it.
+bool KeepsPromise(const std::string& work, const TEntry& entry, const std::string& promiser) {
+    return !promiser.empty() && promiser != Token() && !(LeftFromHere(entry) && !OwnerAlive(work, promiser));
+}
+
+// One notice of the entry; `promiser`, when given, is the one program it goes to.
 void KeepNotice(TSession& session, const std::string& key, const TEntry& entry, const std::string& text,
-                bool handedBack) {
+                bool handedBack, const std::string& promiser) {
     TQuery q(session);
     q.SQL.Add(
         "insert into " + NoticeTable(key) +
-        " (serie, folio, dejo, usuario, usuario_programa, dicho, texto, fecha, devuelto) values (:serie,"
-        " :folio, :dejo, :usuario, :programa, :dicho, :texto, :fecha, :devuelto)");
+        " (serie, folio, dejo, usuario, usuario_programa, dicho, texto, fecha, devuelto, prometio) values"
+        " (:serie, :folio, :dejo, :usuario, :programa, :dicho, :texto, :fecha, :devuelto, :prometio)");
     q.ParamByName("serie").SetAsString(entry.serie);
     q.ParamByName("folio").SetAsInteger(entry.folio);
     q.ParamByName("dejo").SetAsString(entry.dejo);
@@ -217,7 +238,22 @@ void KeepNotice(TSession& session, const std::string& key, const TEntry& entry, 
     q.ParamByName("texto").SetAsString(text);
     q.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
     q.ParamByName("devuelto").SetAsInteger(handedBack ? 1 : 0);
+    if (promiser.empty())
+        q.ParamByName("prometio").Clear();
+    else
+        q.ParamByName("prometio").SetAsString(promiser);
     q.ExecSQL();
+}
+
+// Inside the transaction that settles the entry: the settling and its notices, all or none. One for
+// whoever left it (LeavesNotice), and one for the program that promised to tell it. Both may reach
+// the same program, which tells them once (TakeNotices).
+void KeepNotices(const TIssueCompany& company, const TEntry& entry, const std::string& promiser,
+                 const std::string& text, bool handedBack) {
+    if (entry.tell)
+        KeepNotice(*company.session, company.companyKey, entry, text, handedBack, {});
+    if (KeepsPromise(WorkFolder(company.programFolder), entry, promiser))
+        KeepNotice(*company.session, company.companyKey, entry, text, handedBack, promiser);
 }
 
 // What a message that names stamped documents says lest their sales be issued again, to a user who
@@ -291,8 +327,10 @@ std::string AsToldHere(std::string text, const std::string& saidBy) {
 // The notices this program is to be told: those of the documents its login left, in any program,
 // the one that settled them included; with nobody logged in, those of its own documents, and, once
 // the program that left them is gone, those of nobody's login, wherever it runs, that this program
-// did not settle itself (a notice of an earlier version names only its seat). Taken away as they are
-// read: each is told once.
+// did not settle itself (a notice of an earlier version names only its seat); and those kept for it
+// as the program that promised to tell them, or once it is gone for its person's program opened
+// again (the same seat and program user). Taken away as they are read: each is told once, and a
+// document named by two of them once.
 std::vector<TTold> TakeNotices(const TIssueCompany& company) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
@@ -308,19 +346,23 @@ std::vector<TTold> TakeNotices(const TIssueCompany& company) {
     const auto read = [&] {
         std::vector<TRow> rows;
         TQuery q(session);
-        q.SQL.Add("select rowid, dejo, dicho, texto, serie, folio, devuelto, usuario_programa from " +
-                  NoticeTable(key) +
-                  " where dejo = :dejo or usuario_programa = :programa or (usuario_programa is null and "
-                  "usuario = :usuario) order by rowid");
+        q.SQL.Add(
+            "select rowid, dejo, dicho, texto, serie, folio, devuelto, usuario_programa, prometio from " +
+            NoticeTable(key) +
+            " where (prometio is null and (dejo = :dejo or usuario_programa = :programa or"
+            " (usuario_programa is null and usuario = :usuario))) or prometio = :dejo or"
+            " (prometio is not null and usuario = :usuario and (usuario_programa is null or"
+            " usuario_programa = :programa)) order by rowid");
         q.ParamByName("dejo").SetAsString(Token());
         q.ParamByName("programa").SetAsString(ProgramUser());
         q.ParamByName("usuario").SetAsString(Seat());
         OpenGuard open(q);
         for (; !q.Eof(); q.Next()) {
             const std::string dejo = q.Fields[1].AsString(), dicho = q.Fields[2].AsString(),
-                              programa = q.Fields[7].AsString();
-            if (IsLogin(programa) ? programa == ProgramUser()
-                                  : dejo == Token() || (dicho != Token() && !OwnerAlive(work, dejo)))
+                              programa = q.Fields[7].AsString(), promiser = q.Fields[8].AsString();
+            if (!promiser.empty()   ? promiser == Token() || !OwnerAlive(work, promiser)
+                : IsLogin(programa) ? programa == ProgramUser()
+                                    : dejo == Token() || (dicho != Token() && !OwnerAlive(work, dejo)))
                 rows.push_back({q.Fields[0].AsLargeInt(), q.Fields[4].AsString(), q.Fields[5].AsInteger(),
                                 q.Fields[3].AsString(), q.Fields[6].IsNull() ? -1 : q.Fields[6].AsInteger(),
                                 dicho});
@@ -332,12 +374,15 @@ std::vector<TTold> TakeNotices(const TIssueCompany& company) {
         return {};
     TransactionGuard transaction(session);
     std::vector<TTold> told;
+    std::set<std::string> said; // the notices of one settling kept for two of this program's reasons
     for (const TRow& row : read()) {
         TQuery q(session);
         q.SQL.Add("delete from " + NoticeTable(key) + " where rowid = :id");
         q.ParamByName("id").SetAsLargeInt(row.id);
         q.ExecSQL();
         const std::string name = row.serie + std::to_string(row.folio);
+        if (!said.insert(name + "\n" + row.saidBy + "\n" + row.text).second)
+            continue;
         // Named by its folio alone, a refused document would pass for the one that holds it now.
         const std::string taken =
             row.handedBack == 1 && FolioTakenAgain(session, key, row.serie, row.folio)
@@ -360,15 +405,20 @@ std::string LeaverOf(const TEntry& entry) {
     return !entry.dejo.empty() ? entry.dejo : TokenOfFile(fs::path(entry.sellado).filename().string());
 }
 
-// Hands a gone program's folio back; `notice`, when given, is kept for whoever left it unknown.
-bool HandBackGone(TSession& session, const std::string& key, const TEntry& entry, TRecovery& out,
+// Hands a gone program's folio back; `notice`, when given, is kept for whoever is to be told of it
+// (KeepNotices).
+bool HandBackGone(const TIssueCompany& company, const TEntry& entry, TRecovery& out,
                   const std::string& notice = {}) {
+    TSession& session = *company.session;
     TransactionGuard transaction(session);
-    const bool handed = HandBack(session, key, entry.serie, entry.folio, entry.dueno);
+    // Read before the hand back, which clears the entry's row.
+    const std::string promiser =
+        notice.empty() ? std::string() : PromiserOf(session, company.companyKey, entry);
+    const bool handed = HandBack(session, company.companyKey, entry.serie, entry.folio, entry.dueno);
     if (handed) {
         out.handedBack.push_back(entry.Name());
         if (!notice.empty())
-            KeepNotice(session, key, entry, notice, true);
+            KeepNotices(company, entry, promiser, notice, true);
     }
     transaction.Commit();
     return handed;
@@ -434,8 +484,7 @@ TStampedFile StampedFileOf(const TIssueCompany& company, const TEntry& entry, TR
     if (!asked.stamped && !asked.transient) {
         // Refused: nothing was stamped, so the folio goes back.
         const std::string refusal = IssueStamping::RefusalMessage(asked.error);
-        if (HandBackGone(session, company.companyKey, entry, out,
-                         entry.tell ? RefusedNotice(entry, refusal) : std::string()))
+        if (HandBackGone(company, entry, out, RefusedNotice(entry, refusal)))
             out.refused.push_back(entry.Name() + ": " + refusal);
         return TStampedFile::Of(TStampedFile::State::HandedBack);
     }
@@ -495,8 +544,8 @@ bool RecordTaken(const TIssueCompany& company, const TEntry& entry, const TStamp
         if (!FolioConsumed(session, key, entry.serie, entry.folio))
             IssueFiling::ConsumeFolio(session, key, entry.sucursal, entry.serie, entry.folio);
         record(plan, run, company);
-        if (entry.tell)
-            KeepNotice(session, key, entry, FiledNotice(entry, run.uuid, file.path), false);
+        KeepNotices(company, entry, PromiserOf(session, key, entry), FiledNotice(entry, run.uuid, file.path),
+                    false);
         transaction.Commit();
     } catch (const std::exception& e) {
         ConsumeWaitingFolio(session, key, entry);
@@ -780,7 +829,7 @@ TRecovery Recover(const TIssueCompany& company) {
             if (entry.estado == kRecorded)
                 FinishOutputs(company, entry, out);
             else if (entry.estado != kStamping)
-                HandBackGone(session, key, entry, out);
+                HandBackGone(company, entry, out);
             else
                 FinishStamping(company, entry, entry.dueno, false, out);
         } catch (const std::exception& e) {
@@ -808,6 +857,22 @@ std::string StampedFileOnDisk(const TIssueCompany& company, const TEntry& entry)
 }
 
 std::string SettleIn(const TIssueCompany& company, bool* holds);
+
+// Before this program promises its user, of a document it left that another program asks about now,
+// to say first at its next press what became of it: the entry names this program, so that whoever
+// settles it keeps this program a notice (KeepNotices). False when it was settled meanwhile: nothing
+// is kept for this program then, and nothing is promised.
+bool Promise(TSession& session, const std::string& key, const TEntry& entry) {
+    TQuery q(session);
+    q.SQL.Add("update " + EntryTable(key) +
+              " set prometio = :prometio where serie = :serie and folio = :folio and estado = :estado");
+    q.ParamByName("prometio").SetAsString(Token());
+    q.ParamByName("serie").SetAsString(entry.serie);
+    q.ParamByName("folio").SetAsInteger(entry.folio);
+    q.ParamByName("estado").SetAsString(kStamping);
+    q.ExecSQL();
+    return q.RowsAffected() == 1;
+}
 
 } // namespace
 
@@ -863,7 +928,7 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
         if (entry.dueno != Token() && owners.Alive(entry.dueno)) {
             if (entry.incierto) {
                 asked.push_back(entry.Name());
-                if (ours)
+                if (ours && Promise(session, key, entry))
                     own.push_back(entry.Name());
             }
             continue;
@@ -884,7 +949,7 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
             ". Se intentará de nuevo antes del siguiente documento de esta empresa, o al abrirla.";
         if (settled.state == TSettled::State::Other) {
             asked.push_back(entry.Name()); // another program took it over meanwhile
-            if (ours)
+            if (ours && Promise(session, key, entry))
                 own.push_back(entry.Name());
         } else if (settled.state == TSettled::State::Waits && settled.Stamped()) {
             lines.push_back("El documento " + entry.Name() + " quedó timbrado, pero " +

@@ -648,6 +648,25 @@ public:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         return ReadFileContents(said).value_or("<sin archivo>");
     }
+    // The other program presses as OtherProgramPresses's while the ledger is still held: it takes A1
+    // over and asks, and its answer (`answer`) waits for OtherProgramAnswered. This program's service
+    // answers again.
+    void OtherProgramAsks(const std::string& answer = "", const std::string& what = "") {
+        m_asking =
+            StartOtherProgram(home.Path(), home.File("libro-libre"), home.File("dijo-el-otro"), answer, what);
+        for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_NE(Owner(), "liberado");
+        IssueStamping::Call = client->AsCall();
+    }
+    // The ledger is freed: the program OtherProgramAsks started is answered; what its window said, to
+    // its end.
+    std::string OtherProgramAnswered() {
+        WriteTextFile(home.File("libro-libre"), "");
+        const int status = WaitForProcess(m_asking);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return ReadFileContents(home.File("dijo-el-otro")).value_or("<sin archivo>");
+    }
     long Stamps() { return roadtest::StampsGiven(home.File("Lib")); }
     std::string Folios() {
         return Sql("select coalesce(group_concat(serie || folio, ','), '') from " + Table("ctr_folios"));
@@ -723,6 +742,9 @@ public:
         IssueStamping::Call = client->AsCall();
         return IssueJournal::RecoveryMessage(IssueJournal::Recover(Company()));
     }
+
+private:
+    pid_t m_asking = 0; // the other program that OtherProgramAsks started
 };
 
 // The start of a notice of A1 stamped, and its end with the sale Captured() types on screen.
@@ -768,13 +790,7 @@ TEST_F(TwoProgramsTest, ASaleLeftUnknownAndSettledByAnotherProgramIsToldOnceAndI
     f = Captured(); // the same sale typed again
 
     // The other program presses while the ledger is still held: it takes A1 over and asks.
-    const std::string gate = home.File("libro-libre"), said = home.File("dijo-el-otro");
-    const pid_t other = StartOtherProgram(home.Path(), gate, said);
-    for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_NE(Owner(), "liberado");
-
-    IssueStamping::Call = client->AsCall();
+    ASSERT_NO_FATAL_FAILURE(OtherProgramAsks());
     const std::string asking = Press(f);
     EXPECT_EQ(
         asking.rfind("Otro programa de esta empresa está preguntando ahora al servicio de timbrado por el "
@@ -790,10 +806,7 @@ TEST_F(TwoProgramsTest, ASaleLeftUnknownAndSettledByAnotherProgramIsToldOnceAndI
     ExpectOnScreen(f);
 
     // The ledger is freed: the other program files A1, and says so in its own window only.
-    WriteTextFile(gate, "");
-    const int status = WaitForProcess(other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string settled = ReadFileContents(said).value_or("<sin archivo>");
+    const std::string settled = OtherProgramAnswered();
     EXPECT_EQ(settled.rfind("El documento A1 quedó timbrado: el servicio de timbrado lo confirmó", 0), 0u)
         << settled;
     EXPECT_EQ(Stamps(), 1);
@@ -1119,6 +1132,107 @@ TEST_F(TwoProgramsTest, ALoginShownWhatBecameOfHisDocumentIsNotToldItAgain) {
     Procesa();
 }
 
+namespace {
+
+struct PromiseCase {
+    const char* what;
+    const char* logins;   // of the other program, each pressing once: the first settles A1
+    std::string answer;   // the service's answer to the other program
+    bool quits;           // the first program is closed and opened again before A1 is settled
+    std::string settled;  // the start of what the other program's settling press says
+    std::string toldEnd;  // the end of what the first program's next press says of A1
+    const char* afterAll; // the folios once the first program's press after it issues the sale
+};
+
+void PrintTo(const PromiseCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class PromiseTest : public TwoProgramsTest, public ::testing::WithParamInterface<PromiseCase> {};
+
+const std::string kSettledStamped = "El documento A1 quedó timbrado: el servicio de timbrado lo confirmó";
+
+const PromiseCase kPromiseCases[] = {
+    {"stamped, settled by juan's own press", "juan", "", false, kSettledStamped,
+     ToldStampedEnd("otro programa de esta empresa"), "A1,A2"},
+    {"stamped, settled by pedro's press, then juan's press there", "pedro,juan", "", false, kSettledStamped,
+     ToldStampedEnd("otro programa de esta empresa"), "A1,A2"},
+    {"refused at juan's own press", "juan", kNoStamps, false,
+     "El servicio de timbrado rechazó al preguntarle de nuevo el documento A1",
+     "le preguntó de nuevo (" + kNoStamps + "), y se devolvió su folio. Era" +
+         kSaleOnScreen.substr(std::string(" Es").size()) +
+         "\nNo se generó el documento nuevo: revise si todavía hace falta y vuelva a generarlo.",
+     "A1"},
+    {"stamped, settled by juan's own press, the first program opened again", "juan", "", true,
+     kSettledStamped, ToldStampedEnd("otro programa de esta empresa"), "A1,A2"},
+};
+
+} // namespace
+
+// Juan, logged in to two programs, leaves A1 unknown in the first and types its sale again; his press
+// there while the second program asks the service about A1 promises to say first what became of it.
+// The second program settles A1 at a press, juan's own (he is shown it there) or pedro's (juan's next
+// press there is told, as the login that left it). Whoever settled it, the first program's next press
+// (or, once it is closed, juan's first press in it opened again on its desk) says what became of A1
+// and issues nothing: the sale typed again is not stamped with it. Juan's press in another program is
+// not told it again, and the first program tells it once.
+TEST_P(PromiseTest, AProgramThatPromisedToTellIsToldWhoeverSettledTheDocument) {
+    const PromiseCase& c = GetParam();
+    JuanLeavesA1Unknown();
+    TForm8* f = Captured(); // the same sale typed again
+    ASSERT_NO_FATAL_FAILURE(OtherProgramAsks(c.answer, c.logins));
+    const std::string asking = Press(f);
+    EXPECT_NE(
+        asking.find("El documento A1 se envió a timbrar desde este programa: la próxima vez que intente "
+                    "emitir un documento, primero se le dirá qué pasó con él, sin emitir nada."),
+        std::string::npos)
+        << asking;
+    if (c.quits) {
+        f->Close();
+        Procesa();
+        EXPECT_EQ(Reopen(), "");
+    }
+
+    const std::string second = OtherProgramAnswered();
+    EXPECT_EQ(second.rfind(c.settled, 0), 0u) << second;
+    if (std::string(c.logins) == "pedro,juan") {
+        // Juan's press there is told, as the login that left A1.
+        const size_t cut = second.find(kNextPress);
+        ASSERT_NE(cut, std::string::npos) << second;
+        EXPECT_EQ(second.find(kToldStamped, cut), cut + std::string(kNextPress).size()) << second;
+    }
+    const long stamped = c.answer.empty() ? 1 : 0;
+    EXPECT_EQ(Stamps(), stamped);
+    // Kept for the first program alone: juan's press in another program is not told it again.
+    EXPECT_EQ(Notices(), "1");
+    EXPECT_EQ(OtherProgramPresses("", "juan"), "");
+    EXPECT_EQ(Notices(), "1");
+
+    if (c.quits) {
+        LogInAs("juan");
+        f = Captured(); // the sale typed again in the program opened again
+    }
+    const std::string told = Press(f);
+    EXPECT_EQ(told.rfind("El documento A1, del que no se supo si quedó timbrado, ", 0), 0u) << told;
+    EXPECT_TRUE(told.ends_with(c.toldEnd)) << told;
+    EXPECT_EQ(Stamps(), stamped);
+    EXPECT_EQ(Folios(), stamped ? "A1" : "");
+    EXPECT_EQ(Notices(), "0");
+    ExpectOnScreen(f);
+
+    // Told once: the next press issues the sale, if the user still wants it.
+    PressIssues(f);
+    EXPECT_EQ(Stamps(), stamped + 1);
+    EXPECT_EQ(Folios(), c.afterAll);
+    f->Close();
+    Procesa();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settlers, PromiseTest, ::testing::ValuesIn(kPromiseCases),
+                         [](const ::testing::TestParamInfo<PromiseCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
 // Juan leaves A1 unknown and logs out; pedro logs in to the same program and presses while another
 // program asks the service about A1: pedro is told that it asks, with no promise to be told what
 // becomes of A1, which is juan's; once settled, pedro's next press issues his sale and juan's notice
@@ -1133,21 +1247,14 @@ TEST_F(TwoProgramsTest, AnotherLoginOfTheProgramThatLeftADocumentIsPromisedNothi
     LogInAs("pedro");
     f = Captured();
 
-    const std::string gate = home.File("libro-libre"), said = home.File("dijo-el-otro");
-    const pid_t other = StartOtherProgram(home.Path(), gate, said);
-    for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_NE(Owner(), "liberado");
-    IssueStamping::Call = client->AsCall();
+    ASSERT_NO_FATAL_FAILURE(OtherProgramAsks());
     EXPECT_EQ(
         Press(f),
         "Otro programa de esta empresa está preguntando ahora al servicio de timbrado por el documento "
         "A1.\nNo se emitirá otro documento de esta empresa hasta saberlo: vuelva a intentarlo cuando ese "
         "programa termine de preguntar.");
 
-    WriteTextFile(gate, "");
-    const int status = WaitForProcess(other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    OtherProgramAnswered();
     EXPECT_EQ(Notices(), "1");
     PressIssues(f);
     EXPECT_EQ(Folios(), "A1,A2");
