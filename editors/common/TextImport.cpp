@@ -22,6 +22,18 @@ namespace {
 // The windows' reason box enables the discount only for a longer text.
 constexpr size_t kLargoMinimoMotivo = 7;
 
+// What shows as nothing: the blanks and control characters Trim drops, Unicode's spaces (the
+// no-break space of a Windows-1252 text among them) and its zero-width spaces.
+bool EnBlanco(char32_t c) {
+    switch (c) {
+    case U'\u0085': case U'\u00A0': case U'\u1680': case U'\u180E': case U'\u2028': case U'\u2029':
+    case U'\u202F': case U'\u205F': case U'\u2060': case U'\u3000': case U'\uFEFF':
+        return true;
+    default:
+        return c <= U' ' || (c >= U'\u2000' && c <= U'\u200B');
+    }
+}
+
 bool Numerico(char32_t c) {
     return (c >= U'0' && c <= U'9') || c == U'.';
 }
@@ -95,7 +107,13 @@ std::string MissingConceptDescription(const std::string& line) {
 }
 
 bool IsBlankDescription(const std::string& description) {
-    return Trim(description).empty();
+    for (size_t at = 0; at < description.size();) {
+        const utf8::Char c = utf8::Decode(description, at);
+        if (!c.valid || !EnBlanco(c.codePoint))
+            return false;
+        at += c.length;
+    }
+    return true;
 }
 
 std::string LeftOutConceptBox(const std::string& documento, const std::string& reason, int line) {
