@@ -207,8 +207,9 @@ inline Sale MakeSale(std::mt19937& rng, const std::vector<std::string>& ivaRates
     }
     s.kind = std::to_string(count) + (alike ? " lines alike" : " lines") + " of " +
              std::to_string(importeDecimals) + " decimals";
-    // A discount: none, the lines' own each rounded to the cent, or one on the subtotal.
-    const int discount = pick(3);
+    // A discount: none, the lines' own each rounded to the cent, one on the subtotal, or a cent
+    // (where the bounds on the whole importes are the nearer ones).
+    const int discount = pick(4);
     const Written percent = parse(std::vector<std::string>{"50", "10", "7.5", "33.333"}[size_t(pick(4))]);
     if (discount == 1) {
         Big sum = 0;
@@ -220,6 +221,9 @@ inline Sale MakeSale(std::mt19937& rng, const std::vector<std::string>& ivaRates
         const int decimals = pick(2) ? 2 : 6;
         s.descuento = {RoundHalf(s.Importes() * percent.digits, kScale + percent.decimals + 2, decimals), decimals};
         s.kind += ", a discount of " + std::to_string(decimals) + " decimals";
+    } else if (discount == 3) {
+        s.descuento = {1, 2};
+        s.kind += ", a discount of a cent";
     }
     if (pick(5) == 0) {
         s.ieps = true;

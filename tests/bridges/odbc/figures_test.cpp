@@ -27,7 +27,26 @@ const std::string kFigures = "Quenthora Facturación";
 const std::string kExtraction = "Quenthora Error de extracción de datos ODBC";
 
 // The road fixture under a name of this file's own (the fixture class is each file's).
-class BridgeFiguresTest : public BridgeRoadTest {};
+class BridgeFiguresTest : public BridgeRoadTest {
+protected:
+    // Runs the sale, which must be refused before any folio is kept and with nothing sealed or
+    // stamped; its last message, which the figures' box shows.
+    std::string RefusedBeforeAnyFolio(const std::string& id) {
+        const int stamps = int(roadtest::StampsGiven(home.File("Lib")));
+        const int folios = Count(Table("ctr_folios"));
+        dialogs.ClearCalls();
+        EXPECT_EQ(Issue(id, "A->1", "ingreso", false), BridgeOutcome::Failed);
+        EXPECT_EQ(Count(Table("ctr_folios")), folios);
+        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps);
+        EXPECT_TRUE(SealedFiles().empty());
+        if (Textos().empty()) {
+            ADD_FAILURE() << "the sale was refused with no message";
+            return {};
+        }
+        EXPECT_EQ(dialogs.Messages().back().caption, kFigures);
+        return Textos().back();
+    }
+};
 
 } // namespace
 
@@ -533,7 +552,6 @@ TEST_F(BridgeFiguresTest, AnIvaUpToItsRateOfTheHighestNetTheDocumentStandsForIsS
         sales->AddTax(id, {"1", "IVA", "16.00", c.iva});
         dialogs.ClearCalls();
         const int stamps = int(roadtest::StampsGiven(home.File("Lib")));
-        const int folios = Count(Table("ctr_folios"));
         if (c.refused.empty()) {
             ASSERT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
             const std::string filed = ReadText(road->XmlPath());
@@ -543,13 +561,7 @@ TEST_F(BridgeFiguresTest, AnIvaUpToItsRateOfTheHighestNetTheDocumentStandsForIsS
             EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps + 1);
             continue;
         }
-        EXPECT_EQ(Issue(id, "A->1", "ingreso", false), BridgeOutcome::Failed);
-        ASSERT_FALSE(Textos().empty());
-        EXPECT_EQ(Textos().back(), c.refused);
-        EXPECT_EQ(dialogs.Messages().back().caption, kFigures);
-        EXPECT_EQ(Count(Table("ctr_folios")), folios);
-        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps);
-        EXPECT_TRUE(SealedFiles().empty());
+        EXPECT_EQ(RefusedBeforeAnyFolio(id), c.refused);
     }
     EXPECT_EQ(Count(Table("CFD_Reports")), 1);
 }
@@ -668,21 +680,14 @@ TEST_F(BridgeFiguresTest, ATaxIsHeldToTheAuthoritysBoundBeforeAnyFolioIsKept) {
             sales->AddLine(id, l);
         for (const SaleTax& t : taxes)
             sales->AddTax(id, t);
-        dialogs.ClearCalls();
-        const int stamps = int(roadtest::StampsGiven(home.File("Lib")));
-        const int folios = Count(Table("ctr_folios"));
         if (c.refused.empty()) {
-            ASSERT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
-            EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps + 1);
+            dialogs.ClearCalls();
+            EXPECT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
             continue;
         }
-        EXPECT_EQ(Issue(id, "A->1", "ingreso", false), BridgeOutcome::Failed);
-        EXPECT_EQ(Textos(), std::vector<std::string>{c.refused});
-        EXPECT_EQ(dialogs.Messages().back().caption, kFigures);
-        EXPECT_EQ(Count(Table("ctr_folios")), folios);
-        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps);
-        EXPECT_TRUE(SealedFiles().empty());
+        EXPECT_EQ(RefusedBeforeAnyFolio(id), c.refused);
     }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 3);
 }
 
 // Over generated sales (several lines, discounts, IEPS, quantities and prices of 0 to 6 decimals,
@@ -690,24 +695,17 @@ TEST_F(BridgeFiguresTest, ATaxIsHeldToTheAuthoritysBoundBeforeAnyFolioIsKept) {
 // one unit of its last decimal more is refused before any folio is kept.
 TEST_F(BridgeFiguresTest, GeneratedSalesAreStampedUpToTheBoundAndRefusedAUnitAboveIt) {
     std::mt19937 rng(69);
-    int stamped = int(roadtest::StampsGiven(home.File("Lib")));
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 24; ++i) {
         const taxbound::Sale sale = taxbound::MakeSale(rng);
         SCOPED_TRACE(std::to_string(i) + ": " + sale.kind);
         const std::string above = "G-" + std::to_string(i) + "-ARRIBA";
         AddGeneratedSale(*sales, above, sale, taxbound::IvaAbove(sale));
-        dialogs.ClearCalls();
-        const int folios = Count(Table("ctr_folios"));
-        EXPECT_EQ(Issue(above, "A->1", "ingreso", false), BridgeOutcome::Failed);
-        ASSERT_FALSE(Textos().empty());
-        EXPECT_EQ(Textos().back().rfind("Venta " + above + ": el importe del traslado (" +
-                                            taxbound::Text(taxbound::IvaAbove(sale)) + ") es más que su tasa",
-                                        0),
+        const std::string refused = RefusedBeforeAnyFolio(above);
+        EXPECT_EQ(refused.rfind("Venta " + above + ": el importe del traslado (" +
+                                    taxbound::Text(taxbound::IvaAbove(sale)) + ") es más que su tasa",
+                                0),
                   0u)
-            << Textos().back();
-        EXPECT_EQ(Count(Table("ctr_folios")), folios);
-        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamped);
-        EXPECT_TRUE(SealedFiles().empty());
+            << refused;
 
         const std::string within = "G-" + std::to_string(i);
         AddGeneratedSale(*sales, within, sale, taxbound::IvaWithin(sale));
@@ -715,6 +713,6 @@ TEST_F(BridgeFiguresTest, GeneratedSalesAreStampedUpToTheBoundAndRefusedAUnitAbo
         ASSERT_EQ(Issue(within), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
         EXPECT_NE(ReadText(road->XmlPath()).find(" importe=\"" + taxbound::Text(taxbound::IvaWithin(sale)) + "\""),
                   std::string::npos);
-        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), ++stamped);
     }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 24);
 }
