@@ -274,10 +274,10 @@ void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& 
         const Amount fraction = t.tasa.Value() / 100;
         if (most < t.importe) {
             TFigures tax(t.node, t.position, faults);
-            tax.Exceeds(
-                "importe",
-                "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" + whole.Text() + ")",
-                Written(fraction * wholeValue, std::max(t.importe.Decimals(), 2)));
+            tax.Exceeds("importe",
+                        "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" +
+                            whole.Text() + ")",
+                        Written(fraction * wholeValue, std::max(t.importe.Decimals(), 2)));
             return;
         }
         if (fraction > 0) {

@@ -301,8 +301,8 @@ std::vector<std::string> AddsUp(const std::string& xml) {
                 }
             }
             if (Big(written.units) * power(grid) > bound * power(6))
-                f.faults.push_back(std::string(impuesto) + " " + MicroText(written.units) + " > " + t.at("tasa") +
-                                   " % de " + MicroText(lines - less + more));
+                f.faults.push_back(std::string(impuesto) + " " + MicroText(written.units) + " > " +
+                                   t.at("tasa") + " % de " + MicroText(lines - less + more));
         }
     };
     capped("IEPS", 0, 0, 0, 0);

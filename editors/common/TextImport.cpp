@@ -13,6 +13,8 @@
 #include "Unit9.h"
 #include "Utf8.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace Unit8 {
@@ -25,13 +27,10 @@ constexpr size_t kLargoMinimoMotivo = 7;
 // What shows as nothing: the blanks and control characters Trim drops, Unicode's spaces (the
 // no-break space of a Windows-1252 text among them) and its zero-width spaces.
 bool EnBlanco(char32_t c) {
-    switch (c) {
-    case U'\u0085': case U'\u00A0': case U'\u1680': case U'\u180E': case U'\u2028': case U'\u2029':
-    case U'\u202F': case U'\u205F': case U'\u2060': case U'\u3000': case U'\uFEFF':
-        return true;
-    default:
-        return c <= U' ' || (c >= U'\u2000' && c <= U'\u200B');
-    }
+    static constexpr char32_t kEspacios[] = {U'\u0085', U'\u00A0', U'\u1680', U'\u180E', U'\u2028', U'\u2029',
+                                             U'\u202F', U'\u205F', U'\u2060', U'\u3000', U'\uFEFF'};
+    return c <= U' ' || (c >= U'\u2000' && c <= U'\u200B') ||
+           std::find(std::begin(kEspacios), std::end(kEspacios), c) != std::end(kEspacios);
 }
 
 bool Numerico(char32_t c) {

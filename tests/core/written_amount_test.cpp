@@ -24,15 +24,15 @@ TEST(WrittenAmount, ARateOfAnAmountIsRoundedUpOnItsDigits) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"100.005", "16", 2, "16.01"},        // 16.0008
-        {"100.005", "16", 6, "16.000800"},    // exactly on the sixth decimal: not pushed up
-        {"100.00", "16", 2, "16.00"},         // exactly on the cent
-        {"1310.815", "16", 2, "209.74"},      // 209.7304
-        {"99.845", "16", 2, "15.98"},         // 15.9752
-        {"30.005", "3.3333", 2, "1.01"},      // 1.000156...
-        {"0.0000005", "16", 6, "0.000001"},   // a hair of the sixth decimal is a whole one up
-        {"12.345", "0", 2, "0.00"},           // rate 0
-        {"-10.005", "16", 2, "-1.60"},        // up is toward the larger amount
+        {"100.005", "16", 2, "16.01"},      // 16.0008
+        {"100.005", "16", 6, "16.000800"},  // exactly on the sixth decimal: not pushed up
+        {"100.00", "16", 2, "16.00"},       // exactly on the cent
+        {"1310.815", "16", 2, "209.74"},    // 209.7304
+        {"99.845", "16", 2, "15.98"},       // 15.9752
+        {"30.005", "3.3333", 2, "1.01"},    // 1.000156...
+        {"0.0000005", "16", 6, "0.000001"}, // a hair of the sixth decimal is a whole one up
+        {"12.345", "0", 2, "0.00"},         // rate 0
+        {"-10.005", "16", 2, "-1.60"},      // up is toward the larger amount
         {"8620689655.165", "16", 2, "1379310344.83"},
     };
     for (const Case& c : cases) {

@@ -319,7 +319,8 @@ std::vector<FigureCase> Cases() {
         {"IVA of six decimals a millionth beyond the bound of 100.00",
          Document("subTotal=\"100.00\" total=\"116.000801\"", Concept("1", "100.00", "100.00"),
                   Iva("16.000801", "16.000801")),
-         {"El importe del traslado (16.000801) es más que su tasa (16 %) de los conceptos en que cae (100.00) "
+         {"El importe del traslado (16.000801) es más que su tasa (16 %) de los conceptos en que cae "
+          "(100.00) "
           "(16.000000)."}},
         // Ten lines of 99.8443 written 99.84, each charged 15.98 (16 % of 99.8443 is 15.975088): the
         // bound is each line's (16 % of 99.845 rounded up, 15.98), summed.
@@ -465,7 +466,8 @@ TEST(FigureCheck, AnIvaUpToTheAuthoritysBoundPassesAndAUnitAboveItIsRefused) {
         EXPECT_TRUE(passed.valid) << passed.message << "\n" << within;
         const TDocumentCheck refused = CheckFigures(SaleDocument(sale, taxbound::IvaAbove(sale)));
         EXPECT_FALSE(refused.valid);
-        EXPECT_EQ(refused.message.rfind("El importe del traslado (" + taxbound::Text(taxbound::IvaAbove(sale)) +
+        EXPECT_EQ(refused.message.rfind("El importe del traslado (" +
+                                            taxbound::Text(taxbound::IvaAbove(sale)) +
                                             ") es más que su tasa (" + taxbound::Text(sale.ivaRate) + " %)",
                                         0),
                   0u)

@@ -165,7 +165,8 @@ inline Written Total(const Sale& s, const Written& iva) {
 }
 
 // A sale of the generator; `ivaRates` are the rates it may charge, as written.
-inline Sale MakeSale(std::mt19937& rng, const std::vector<std::string>& ivaRates = {"16", "16.00", "11", "0"}) {
+inline Sale MakeSale(std::mt19937& rng,
+                     const std::vector<std::string>& ivaRates = {"16", "16.00", "11", "0"}) {
     const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
     const auto written = [&](int whole, int decimals) {
         return Written{Big(whole) * Power(decimals) + (decimals ? Big(rng() % uint64_t(Power(decimals))) : 0),
@@ -198,11 +199,12 @@ inline Sale MakeSale(std::mt19937& rng, const std::vector<std::string>& ivaRates
         if (l.precio.digits == 0)
             l.precio.digits = 1;
         const int productDecimals = l.cantidad.decimals + l.precio.decimals;
-        l.importe = productDecimals <= importeDecimals
-                        ? Written{l.cantidad.digits * l.precio.digits * Power(importeDecimals - productDecimals),
-                                  importeDecimals}
-                        : Written{RoundHalf(l.cantidad.digits * l.precio.digits, productDecimals, importeDecimals),
-                                  importeDecimals};
+        l.importe =
+            productDecimals <= importeDecimals
+                ? Written{l.cantidad.digits * l.precio.digits * Power(importeDecimals - productDecimals),
+                          importeDecimals}
+                : Written{RoundHalf(l.cantidad.digits * l.precio.digits, productDecimals, importeDecimals),
+                          importeDecimals};
         s.lines.push_back(l);
     }
     s.kind = std::to_string(count) + (alike ? " lines alike" : " lines") + " of " +
@@ -219,7 +221,8 @@ inline Sale MakeSale(std::mt19937& rng, const std::vector<std::string>& ivaRates
         s.kind += ", the lines' discount";
     } else if (discount == 2) {
         const int decimals = pick(2) ? 2 : 6;
-        s.descuento = {RoundHalf(s.Importes() * percent.digits, kScale + percent.decimals + 2, decimals), decimals};
+        s.descuento = {RoundHalf(s.Importes() * percent.digits, kScale + percent.decimals + 2, decimals),
+                       decimals};
         s.kind += ", a discount of " + std::to_string(decimals) + " decimals";
     } else if (discount == 3) {
         s.descuento = {1, 2};

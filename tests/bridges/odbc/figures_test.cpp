@@ -160,8 +160,7 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
          kIncomplete + "\nVenta V-23, columna descripcion de la partida 1: vacía o con solo espacios en "
                        "blanco."},
         {"line description of Unicode spaces",
-         [](SaleHeader&, SaleLine& l, SaleTax&) { l.descripcion = "\u3000\u2003 \u00A0\u200B"; },
-         kExtraction,
+         [](SaleHeader&, SaleLine& l, SaleTax&) { l.descripcion = "\u3000\u2003 \u00A0\u200B"; }, kExtraction,
          kIncomplete + "\nVenta V-24, columna descripcion de la partida 1: vacía o con solo espacios en "
                        "blanco."},
     };
@@ -581,7 +580,8 @@ void AddGeneratedSale(SaleSource& sales, const std::string& id, const taxbound::
     header.total = Text(taxbound::Total(s, iva));
     sales.AddSale(header);
     for (const taxbound::Line& l : s.lines)
-        sales.AddLine(id, {"ART-1", Text(l.cantidad), "PZA", "T-1", "TORNILLO", Text(l.precio), Text(l.importe)});
+        sales.AddLine(id,
+                      {"ART-1", Text(l.cantidad), "PZA", "T-1", "TORNILLO", Text(l.precio), Text(l.importe)});
     sales.AddTax(id, {"1", "IVA", Text(s.ivaRate), Text(iva)});
     if (s.ieps)
         sales.AddTax(id, {"1", "IEPS", Text(s.iepsRate), Text(s.iepsImporte)});
@@ -711,8 +711,9 @@ TEST_F(BridgeFiguresTest, GeneratedSalesAreStampedUpToTheBoundAndRefusedAUnitAbo
         AddGeneratedSale(*sales, within, sale, taxbound::IvaWithin(sale));
         dialogs.ClearCalls();
         ASSERT_EQ(Issue(within), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
-        EXPECT_NE(ReadText(road->XmlPath()).find(" importe=\"" + taxbound::Text(taxbound::IvaWithin(sale)) + "\""),
-                  std::string::npos);
+        EXPECT_NE(
+            ReadText(road->XmlPath()).find(" importe=\"" + taxbound::Text(taxbound::IvaWithin(sale)) + "\""),
+            std::string::npos);
     }
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 24);
 }

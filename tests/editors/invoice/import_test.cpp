@@ -749,7 +749,8 @@ TEST_F(ImportTest, LeftOutConceptLinesAreNamedWithTheirReason) {
         {{"PZA", " \t \t", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
         // Nor are Unicode's spaces: the no-break space as Windows-1252 writes it (0xA0) and in UTF-8,
         // and the other spaces of a UTF-8 file.
-        {{"PZA", "\u00A0\u00A0", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
+        {{"PZA", "\u00A0\u00A0", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "no tiene descripción"},
         {{"PZA", " \u00A0\t", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
          "no tiene descripción",
          true},
