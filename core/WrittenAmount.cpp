@@ -28,6 +28,25 @@ Units RoundAway(Units units, int drop) {
     return units < 0 ? -rounded : rounded;
 }
 
+constexpr Units kLargest = Units(~static_cast<unsigned __int128>(0) >> 1);
+
+// `units` to the multiple of 10^`drop` at or above it; the largest units, which stand for more
+// than any amount, stay as they are.
+Units RoundUp(Units units, int drop) {
+    if (drop <= 0)
+        return units;
+    const Units step = Power(drop);
+    const Units below = units / step * step; // toward zero
+    if (below >= units)
+        return below;
+    return below <= kLargest - step ? below + step : units;
+}
+
+// The largest units of the sign of a x b.
+Units Saturated(Units a, Units b) {
+    return (a < 0) != (b < 0) ? -kLargest : kLargest;
+}
+
 } // namespace
 
 std::optional<TWrittenAmount> TWrittenAmount::Parse(const std::string& text) {
@@ -96,6 +115,47 @@ TWrittenAmount TWrittenAmount::Of(double value, int decimals) {
 TWrittenAmount TWrittenAmount::Rounded(int decimals) const {
     decimals = std::clamp(decimals, 0, kMaxDecimals);
     return TWrittenAmount(RoundAway(m_units, kMaxDecimals - decimals), decimals);
+}
+
+TWrittenAmount TWrittenAmount::RoundedUp(int decimals) const {
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    return TWrittenAmount(RoundUp(m_units, kMaxDecimals - decimals), decimals);
+}
+
+TWrittenAmount TWrittenAmount::PercentRoundedUp(const TWrittenAmount& rate) const {
+    // units x rate units / 10^(kMaxDecimals + 2): the amount is split at that power so that no
+    // partial product of an amount and a rate a document holds needs more than 128 bits.
+    const Units scale = Power(kMaxDecimals + 2);
+    const Units high = m_units / scale;
+    const Units low = m_units % scale;
+    Units highProduct = 0;
+    Units lowProduct = 0;
+    Units units = 0;
+    if (__builtin_mul_overflow(high, rate.m_units, &highProduct) ||
+        __builtin_mul_overflow(low, rate.m_units, &lowProduct) ||
+        __builtin_add_overflow(highProduct, lowProduct / scale, &units))
+        return TWrittenAmount(Saturated(m_units, rate.m_units), kMaxDecimals);
+    // The quotient went toward zero: up is one more for a positive remainder.
+    if (lowProduct % scale > 0 && units < kLargest)
+        ++units;
+    return TWrittenAmount(units, kMaxDecimals);
+}
+
+TWrittenAmount TWrittenAmount::Times(int count) const {
+    Units units = 0;
+    if (__builtin_mul_overflow(m_units, Units(count), &units))
+        units = Saturated(m_units, count);
+    return TWrittenAmount(units, m_decimals);
+}
+
+TWrittenAmount TWrittenAmount::Unit(int decimals) {
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    return TWrittenAmount(Power(kMaxDecimals - decimals), decimals);
+}
+
+TWrittenAmount TWrittenAmount::HalfUnit(int decimals) {
+    decimals = std::clamp(decimals, 0, kMaxDecimals - 1);
+    return TWrittenAmount(Power(kMaxDecimals - decimals) / 2, decimals + 1);
 }
 
 std::string TWrittenAmount::Text(int decimals) const {

@@ -26,6 +26,17 @@ public:
     bool Negative() const { return m_units < 0; }
     // Rounded to `decimals` places, half away from zero.
     TWrittenAmount Rounded(int decimals) const;
+    // Rounded up, to the next amount of `decimals` places at or above it.
+    TWrittenAmount RoundedUp(int decimals) const;
+    // `rate` per cent of the amount, rounded up at the last decimal an amount holds: exact, so a
+    // bound rounded up from it to fewer decimals is the one the digits give. A product beyond what
+    // an amount can hold is held as the largest amount of its sign.
+    TWrittenAmount PercentRoundedUp(const TWrittenAmount& rate) const;
+    // The amount `count` times; beyond what an amount can hold, the largest of its sign.
+    TWrittenAmount Times(int count) const;
+    // One unit of the last of `decimals` places (0.01 for 2), and half of it (0.005).
+    static TWrittenAmount Unit(int decimals);
+    static TWrittenAmount HalfUnit(int decimals);
     // With exactly `decimals` places (rounded when it has more).
     std::string Text(int decimals) const;
     // With the decimals it has, at least two.

@@ -4,10 +4,12 @@
 #include "WrittenAmount.h"
 #include "XMLDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace IssueValidation {
 
@@ -95,14 +97,14 @@ private:
     TFaults& m_faults;
 };
 
-// A sum of written amounts, exact, and how many went into it.
+// A sum of written amounts, exact, and the amounts that went into it.
 struct TSum {
     TWrittenAmount value;
-    int count = 0;
+    std::vector<TWrittenAmount> parts;
     bool unread = false; // an amount that is no number (already told) is missing from the sum
     void Add(const TWrittenAmount& amount) {
         value += amount;
-        ++count;
+        parts.push_back(amount);
     }
 };
 
@@ -166,7 +168,7 @@ struct TTaxElement {
     TXMLNode node;
     int position = 0;
     TWrittenAmount importe;
-    Amount tasa = 0;
+    TWrittenAmount tasa;
     std::string impuesto;
 };
 
@@ -177,7 +179,7 @@ TSum TaxSum(TXMLNode parent, const std::string& item, const std::string& amount,
     TSum sum;
     EachChild(parent, item, [&](TXMLNode node, int position) {
         TFigures tax(node, position, faults);
-        const Amount tasa = tax.Value(rate);
+        const TWrittenAmount tasa = tax.Exact(rate);
         if (const std::optional<TWrittenAmount> value = tax.Read(amount)) {
             sum.Add(*value);
             if (elements)
@@ -187,27 +189,70 @@ TSum TaxSum(TXMLNode parent, const std::string& item, const std::string& amount,
     return sum;
 }
 
-// The most an element of a tax can be, at `rate` % of `base` over `concepts` concepts. The base as
-// written stands for any value within half a unit of its last decimal (never coarser than the
-// cent, as the importes are held to it), and a road may have charged the tax on that value before
-// it was rounded: the tax may be its rate of the highest value the base stands for, rounded up to
-// the decimals the tax is written with. Each concept's tax may also have been rounded on its own,
-// by half a unit of the tax's last decimal each (never less than half a cent), which the rounding
-// up covers for one of them.
-Amount MostTax(Amount rate, const TWrittenAmount& base, int concepts, const TWrittenAmount& tax) {
-    const Amount fraction = rate / 100;
-    const Amount value = std::max(base.Value(), 0.0L);
-    const Amount halfUnit = 0.5L * std::pow(10.0L, -std::min(tax.Decimals(), 2));
-    const int each = std::max(concepts, 1);
-    const Amount baseHalf = 0.5L * std::pow(10.0L, -std::max(base.Decimals(), 2));
-    const Amount scale = std::pow(10.0L, tax.Decimals());
-    const Amount highest = fraction * (value + baseHalf) + halfUnit * (each - 1);
-    // A hair below the unit keeps a product that is exactly on it from being pushed up by its
-    // binary form.
-    const Amount roundedUp = std::ceil(highest * scale - 1e-6L) / scale;
-    // A tax written with more decimals than the cent keeps its half cent per concept on the base as
-    // written, as before the base's own rounding was allowed.
-    return std::max(roundedUp, fraction * value + halfUnit * each);
+// What a tax falls on: the concepts, each its importe as written, and what the document takes from
+// them or adds to them for that tax once for all of them (the discount, the IEPS).
+struct TTaxBase {
+    std::vector<TWrittenAmount> importes;
+    TWrittenAmount less;
+    TWrittenAmount more;
+
+    TWrittenAmount Whole() const {
+        TWrittenAmount whole = more - less;
+        for (const TWrittenAmount& importe : importes)
+            whole += importe;
+        return whole;
+    }
+    // Whether the document leaves each concept's share of the discount or the IEPS unwritten.
+    bool Shared() const { return !(less == TWrittenAmount()) || !(more == TWrittenAmount()); }
+    // Half a unit of the last decimal a concept's base is written with: a figure stands for any
+    // value within half a unit of its last decimal, and the base is known no better than its
+    // coarsest figure; never coarser than the cent's, as the importes are held to it.
+    TWrittenAmount Half() const {
+        int decimals = TWrittenAmount::kMaxDecimals;
+        const auto coarsest = [&](const TWrittenAmount& figure) {
+            decimals = std::min(decimals, std::max(figure.Decimals(), 2));
+        };
+        for (const TWrittenAmount& importe : importes)
+            coarsest(importe);
+        if (!(less == TWrittenAmount()))
+            coarsest(less);
+        if (!(more == TWrittenAmount()))
+            coarsest(more);
+        return TWrittenAmount::HalfUnit(decimals);
+    }
+};
+
+// The authority's bound of a tax at `rate` % on a base whose highest value is `highest`: its rate of
+// that value rounded up to the tax's decimals, never coarser than the cent.
+TWrittenAmount Bound(const TWrittenAmount& rate, const TWrittenAmount& highest, int decimals) {
+    return std::max(highest, TWrittenAmount()).PercentRoundedUp(rate).RoundedUp(decimals);
+}
+
+// The most a tax at `rate` % written with `taxDecimals` can be: the sum of its concepts' bounds, each
+// its rate of the highest value the concept's base stands for, rounded up to the tax's decimals
+// (never coarser than the cent). Rate 0 allows no tax. The concepts carry no tax of their own in
+// this document (it writes each tax once, by rate, for all of them), so the document's tax is held
+// to that sum. A concept's base is its importe less its share of the discount plus its share of the
+// IEPS; where the document writes no concept's share, the most is taken over every way they may have
+// been shared: no more than the bounds on the whole importes when nothing is added (a discount only
+// lowers a base), and no more than the bound on the whole base with every concept's half unit, plus
+// one unit of the tax's last decimal for each further concept (each concept's rounding up adds less
+// than one).
+TWrittenAmount MostTax(const TWrittenAmount& rate, const TTaxBase& base, int taxDecimals) {
+    if (!(TWrittenAmount() < rate))
+        return TWrittenAmount();
+    const int decimals = std::max(taxDecimals, 2);
+    const TWrittenAmount half = base.Half();
+    TWrittenAmount concepts;
+    for (const TWrittenAmount& importe : base.importes)
+        concepts += Bound(rate, std::max(importe, TWrittenAmount()) + half, decimals);
+    if (!base.Shared())
+        return concepts;
+    const int further = std::max(int(base.importes.size()), 1) - 1;
+    const TWrittenAmount spread =
+        Bound(rate, std::max(base.Whole(), TWrittenAmount()) + half.Times(further + 1), decimals) +
+        TWrittenAmount::Unit(decimals).Times(further);
+    return base.more == TWrittenAmount() ? std::min(concepts, spread) : spread;
 }
 
 // No tax `impuesto` is more than the most its rate of what it can fall on (`base`) can be.
@@ -215,8 +260,9 @@ Amount MostTax(Amount rate, const TWrittenAmount& base, int concepts, const TWri
 // more than the concepts', each within what its own bound allows. A tax below its rate is not
 // refused: part of the concepts may be exempt or at another rate.
 void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& impuesto,
-                  const TWrittenAmount& base, int concepts, TFaults& faults) {
-    const std::string baseText = base.Text();
+                  const TTaxBase& base, TFaults& faults) {
+    const TWrittenAmount whole = base.Whole();
+    const Amount wholeValue = std::max(whole.Value(), 0.0L);
     Amount baseUsed = 0;
     Amount baseSlack = 0;
     int elements = 0;
@@ -224,27 +270,25 @@ void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& 
         if (t.impuesto != impuesto)
             continue;
         ++elements;
-        const Amount most = MostTax(t.tasa, base, concepts, t.importe);
-        // The bound is on the tax's own grid (or above it): a hair of its unit absorbs the binary form.
-        const Amount hair = 1e-6L * std::pow(10.0L, -t.importe.Decimals());
-        TFigures tax(t.node, t.position, faults);
-        if (t.importe.Value() > most + hair) {
-            tax.Exceeds(
-                "importe",
-                "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" + baseText + ")",
-                Written(t.tasa / 100 * std::max(base.Value(), 0.0L), std::max(t.importe.Decimals(), 2)));
+        const TWrittenAmount most = MostTax(t.tasa, base, t.importe.Decimals());
+        const Amount fraction = t.tasa.Value() / 100;
+        if (most < t.importe) {
+            TFigures tax(t.node, t.position, faults);
+            tax.Exceeds("importe",
+                        "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" +
+                            whole.Text() + ")",
+                        Written(fraction * wholeValue, std::max(t.importe.Decimals(), 2)));
             return;
         }
-        if (t.tasa > 0) {
-            const Amount fraction = t.tasa / 100;
+        if (fraction > 0) {
             baseUsed += t.importe.Value() / fraction;
-            baseSlack += std::max(most / fraction - std::max(base.Value(), 0.0L), 0.0L) + 1e-9L;
+            baseSlack += std::max(most.Value() / fraction - wholeValue, 0.0L) + 1e-9L;
         }
     }
     // The bases of the elements, each its amount over its rate, within the concepts'.
-    if (elements > 1 && baseUsed > std::max(base.Value(), 0.0L) + baseSlack)
+    if (elements > 1 && baseUsed > wholeValue + baseSlack)
         faults.Add("Los traslados de " + impuesto + " caen sobre más (" + Written(baseUsed, 2) +
-                       ") que los conceptos en que pueden caer (" + baseText + ").",
+                       ") que los conceptos en que pueden caer (" + whole.Text() + ").",
                    "Traslado@importe");
 }
 
@@ -252,14 +296,14 @@ void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& 
 // invoice's typed rate on the importe less its discount, the waybill's and the calculator's on the
 // whole of it), so its base is the concepts' importes; the IVA falls on the importes less the
 // discount, plus the IEPS (the editors charge it on the price with its IEPS).
-void CheckRates(const std::vector<TTaxElement>& transfers, const TWrittenAmount& importes, int concepts,
+void CheckRates(const std::vector<TTaxElement>& transfers, const std::vector<TWrittenAmount>& importes,
                 const TWrittenAmount& descuento, TFaults& faults) {
     TWrittenAmount ieps;
     for (const TTaxElement& t : transfers)
         if (t.impuesto == "IEPS")
             ieps += t.importe;
-    CheckRateCap(transfers, "IEPS", importes, concepts, faults);
-    CheckRateCap(transfers, "IVA", importes - descuento + ieps, concepts, faults);
+    CheckRateCap(transfers, "IEPS", {importes, {}, {}}, faults);
+    CheckRateCap(transfers, "IVA", {importes, descuento, ieps}, faults);
 }
 
 } // namespace
@@ -305,7 +349,7 @@ TDocumentCheck CheckFigures(const std::string& document, const TFigureRules& rul
         CheckSum(owner, "totalImpuestosRetenidos", withheld.value, "la suma de las retenciones");
         // Concepts whose importe is no number leave no base to measure the taxes against.
         if (!importes.unread)
-            CheckRates(transfers, importes.value, importes.count, descuento, faults);
+            CheckRates(transfers, importes.parts, descuento, faults);
         total += transferred.value - withheld.value;
     }
     const TXMLNode complement = root.FindNode("Complemento");

@@ -8,12 +8,11 @@
 // every decimal they are written with, and it must round to the written figure at the figure's own
 // decimals (never finer than the cent), so a reader who adds up the document finds its figures.
 // No IEPS is more than its rate of the concepts' importes, and no IVA more than its rate of the
-// concepts it can fall on (their importes less the discount, plus the IEPS): at most its rate of
-// the highest value that base as written stands for (half a unit of its last decimal above it),
-// rounded up to the tax's decimals, and half a unit of the tax's last decimal for each further
-// concept (or, when more, half a cent per concept above its rate of the base as written); no
-// amount, quantity or rate is negative. One line per fault, in the user's words, as the
-// schema check gives them.
+// concepts it can fall on (their importes less the discount, plus the IEPS), as the authority bounds
+// them: concept by concept, its rate of the highest value the concept's base stands for (half a unit
+// of its last decimal above it), rounded up to the tax's decimals (never coarser than the cent), the
+// document's tax no more than the sum of those bounds, and no tax at rate 0; no amount, quantity or
+// rate is negative. One line per fault, in the user's words, as the schema check gives them.
 
 #include "SchemaCheck.h"
 

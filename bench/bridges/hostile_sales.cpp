@@ -9,9 +9,9 @@
 // transferred - local withheld), each sum exact from the parts as written and compared at the
 // written figure's decimals (never finer than the cent), no IEPS above its rate of the concepts'
 // importes and no IVA above its rate of the concepts it falls on (importes less descuento plus
-// IEPS): its rate of the highest value that base stands for, rounded up, plus half a cent per
-// further concept (half a cent per concept above the rate of the base as written when that is
-// more), and no amount negative. A SAE document must also carry its lines' discount and write each
+// IEPS), as the authority bounds them: the sum over the concepts of each one's rate of the highest
+// value its base stands for, rounded up to the tax's decimals (never coarser than the cent), and no
+// amount negative. A SAE document must also carry its lines' discount and write each
 // IEPS rate as the lines were taxed at it.
 //
 //   bench_bridge_hostile --folder DIR [--odbc 520] [--sae 320] [--seed 48]
@@ -207,12 +207,11 @@ std::vector<std::string> AddsUp(const std::string& xml) {
     const Micro descuento = f.Number(roots[0], "descuento", false);
     const Micro total = f.Number(roots[0], "total", true);
     long long lines = 0;
-    int importeDecimals = 0;
-    const auto concepts = Elements(xml, "cfdi:Concepto");
-    for (const auto& c : concepts) {
+    std::vector<Micro> importes;
+    for (const auto& c : Elements(xml, "cfdi:Concepto")) {
         const long double product = f.Factor(c, "cantidad") * f.Factor(c, "valorUnitario");
         const Micro importe = f.Number(c, "importe", true);
-        importeDecimals = std::max(importeDecimals, importe.decimals);
+        importes.push_back(importe);
         if (std::fabs((long double)importe.units / 1e6L - product) >
             0.5L * std::pow(10.0L, -std::max(importe.decimals, 2)) + 1e-9L)
             f.faults.push_back("importe " + MicroText(importe.units) + " no es cantidad x precio");
@@ -247,9 +246,20 @@ std::vector<std::string> AddsUp(const std::string& xml) {
     }
     f.Exact("total", total, parts);
     // No IEPS above its rate of the importes, no IVA above its rate of the importes less the discount
-    // plus the IEPS. The base as written stands for up to half a unit of its last decimal (at least
-    // the cent) more, on which the tax may have been charged and rounded up; each further concept's
-    // tax was rounded on its own, half a cent each.
+    // plus the IEPS, as the authority bounds them: each concept may carry its rate of the highest
+    // value its base stands for (half a unit of the coarsest decimal the base is written with, at
+    // least the cent's) rounded up to the tax's decimals (at least the cent), the document's tax the
+    // sum over its concepts; rate 0 allows none. The document writes no concept's share of the
+    // discount or the IEPS: where it has either, the most any sharing gives (without IEPS the bounds
+    // on the whole importes; the bound on the whole base with every concept's half unit, plus one
+    // unit for each further concept). Counted in integers: amounts in 10^-7, rates in 10^-6 %.
+    using Big = __int128;
+    const auto power = [](int n) {
+        Big p = 1;
+        while (n-- > 0)
+            p *= 10;
+        return p;
+    };
     long long ieps = 0;
     int iepsDecimals = 0;
     for (const auto& t : Elements(xml, "cfdi:Traslado"))
@@ -258,28 +268,45 @@ std::vector<std::string> AddsUp(const std::string& xml) {
             ieps += amount.units;
             iepsDecimals = std::max(iepsDecimals, amount.decimals);
         }
-    const auto capped = [&](const char* impuesto, long long baseUnits, int baseDecimals) {
-        const long double base = std::max((long double)baseUnits / 1e6L, 0.0L);
-        const long double n = (long double)std::max<size_t>(concepts.size(), 1);
-        const long double baseHalf = 0.5L * std::pow(10.0L, -std::max(baseDecimals, 2));
+    // `rate` % of `highest` (10^-7) rounded up to units of 10^-grid.
+    const auto roundedUp = [&](long long rate, Big highest, int grid) {
+        const Big denominator = power(15 - grid);
+        return (Big(rate) * std::max<Big>(highest, 0) + denominator - 1) / denominator;
+    };
+    const auto capped = [&](const char* impuesto, long long less, int lessDecimals, long long more,
+                            int moreDecimals) {
+        int coarsest = 6;
+        for (const Micro& importe : importes)
+            coarsest = std::min(coarsest, std::max(importe.decimals, 2));
+        if (less != 0)
+            coarsest = std::min(coarsest, std::max(lessDecimals, 2));
+        if (more != 0)
+            coarsest = std::min(coarsest, std::max(moreDecimals, 2));
+        const Big half = 5 * power(6 - coarsest);
+        const Big n = Big(std::max<size_t>(importes.size(), 1));
         for (const auto& t : Elements(xml, "cfdi:Traslado")) {
             if (!t.count("impuesto") || t.at("impuesto") != impuesto)
                 continue;
-            const long double rate = (long double)f.Number(t, "tasa", true).units / 1e6L / 100;
+            const long long rate = f.Number(t, "tasa", true).units;
             const Micro written = f.Number(t, "importe", true);
-            const long double amount = (long double)written.units / 1e6L;
-            const long double scale = std::pow(10.0L, written.decimals);
-            const long double roundedUp =
-                std::ceil((rate * (base + baseHalf) + 0.005L * (n - 1)) * scale - 1e-6L) / scale;
-            if (amount > std::max(roundedUp, rate * base + 0.005L * n) + 1e-9L)
-                f.faults.push_back(std::string(impuesto) + " " +
-                                   MicroText(f.Number(t, "importe", true).units) + " > " + t.at("tasa") +
-                                   " % de " + MicroText(baseUnits));
+            const int grid = std::max(written.decimals, 2);
+            Big bound = 0;
+            if (rate > 0) {
+                for (const Micro& importe : importes)
+                    bound += roundedUp(rate, Big(importe.units) * 10 + half, grid);
+                if (less != 0 || more != 0) {
+                    const Big whole = Big(lines - less + more) * 10;
+                    const Big spread = roundedUp(rate, whole + n * half, grid) + (n - 1);
+                    bound = more == 0 ? std::min(bound, spread) : spread;
+                }
+            }
+            if (Big(written.units) * power(grid) > bound * power(6))
+                f.faults.push_back(std::string(impuesto) + " " + MicroText(written.units) + " > " +
+                                   t.at("tasa") + " % de " + MicroText(lines - less + more));
         }
     };
-    capped("IEPS", lines, importeDecimals);
-    capped("IVA", lines - descuento.units + ieps,
-           std::max({importeDecimals, descuento.decimals, iepsDecimals}));
+    capped("IEPS", 0, 0, 0, 0);
+    capped("IVA", descuento.units, descuento.decimals, ieps, iepsDecimals);
     return f.faults;
 }
 

@@ -13,6 +13,8 @@
 #include "Unit9.h"
 #include "Utf8.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace Unit8 {
@@ -21,6 +23,15 @@ namespace {
 
 // The windows' reason box enables the discount only for a longer text.
 constexpr size_t kLargoMinimoMotivo = 7;
+
+// What shows as nothing: the blanks and control characters Trim drops, Unicode's spaces (the
+// no-break space of a Windows-1252 text among them) and its zero-width spaces.
+bool EnBlanco(char32_t c) {
+    static constexpr char32_t kEspacios[] = {U'\u0085', U'\u00A0', U'\u1680', U'\u180E', U'\u2028', U'\u2029',
+                                             U'\u202F', U'\u205F', U'\u2060', U'\u3000', U'\uFEFF'};
+    return c <= U' ' || (c >= U'\u2000' && c <= U'\u200B') ||
+           std::find(std::begin(kEspacios), std::end(kEspacios), c) != std::end(kEspacios);
+}
 
 bool Numerico(char32_t c) {
     return (c >= U'0' && c <= U'9') || c == U'.';
@@ -95,7 +106,13 @@ std::string MissingConceptDescription(const std::string& line) {
 }
 
 bool IsBlankDescription(const std::string& description) {
-    return Trim(description).empty();
+    for (size_t at = 0; at < description.size();) {
+        const utf8::Char c = utf8::Decode(description, at);
+        if (!c.valid || !EnBlanco(c.codePoint))
+            return false;
+        at += c.length;
+    }
+    return true;
 }
 
 std::string LeftOutConceptBox(const std::string& documento, const std::string& reason, int line) {

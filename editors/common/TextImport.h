@@ -30,7 +30,8 @@ std::string LeftOutConceptReason(const std::string& line, bool sixDecimals);
 // The part of that reason a donee's document also has: the line has no description (field 2).
 // Empty when it has one.
 std::string MissingConceptDescription(const std::string& line);
-// A description of nothing but blanks (spaces, tabs) is none: no document carries it.
+// A description of nothing but blanks (spaces, tabs, Unicode's spaces such as the no-break space,
+// zero-width ones) is none: no document carries it.
 bool IsBlankDescription(const std::string& description);
 // The message of a concept line left out of the document (`documento`: "la factura", "la carta
 // porte"): in a box its parts on lines of their own, in the log joined by commas.

@@ -5,6 +5,7 @@
 #include "ColumnCheck.h"
 #include "FigureCheck.h"
 #include "IssueRun.h"
+#include "TaxBoundSales.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,22 @@ std::string Transfers(const std::string& total, const std::vector<std::array<std
         text += "<cfdi:Traslado impuesto=\"" + impuesto + "\" tasa=\"" + tasa + "\" importe=\"" + importe +
                 "\"/>";
     return text + "</cfdi:Traslados></cfdi:Impuestos>";
+}
+
+// Ten concepts of one unit at that price and importe.
+std::string TenLines(const std::string& precio, const std::string& importe) {
+    std::string concepts;
+    for (int i = 0; i < 10; ++i)
+        concepts += Concept("1", precio, importe);
+    return concepts;
+}
+
+// Six concepts of 7 x 187.259.
+std::string SixLines() {
+    std::string concepts;
+    for (int i = 0; i < 6; ++i)
+        concepts += Concept("7", "187.259", "1310.81");
+    return concepts;
 }
 
 struct FigureCase {
@@ -244,10 +261,15 @@ std::vector<FigureCase> Cases() {
          Document("subTotal=\"20.00\" total=\"23.22\"", Concept("1", "20.00", "20.00"), Iva("3.22", "3.22")),
          {"El importe del traslado (3.22) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
           "(3.20)."}},
-        {"a cent beyond the rounding of two concepts",
+        // 16 % of 10.005 is 1.6008: each concept may carry 1.61.
+        {"each concept's rate rounded up on its own",
          Document("subTotal=\"20.00\" total=\"23.22\"",
                   Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00"), Iva("3.22", "3.22")),
-         {"El importe del traslado (3.22) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
+         {}},
+        {"a cent beyond the rounding of two concepts",
+         Document("subTotal=\"20.00\" total=\"23.23\"",
+                  Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00"), Iva("3.23", "3.23")),
+         {"El importe del traslado (3.23) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
           "(3.20)."}},
         // 2 x 12.345 at 50 %: the IVA charged on the net 12.345 before it was written 12.34.
         {"IVA on the net before its discount was rounded",
@@ -259,18 +281,80 @@ std::vector<FigureCase> Cases() {
                   Concept("2", "12.345", "24.69"), Iva("1.99", "1.99")),
          {"El importe del traslado (1.99) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
           "(1.97)."}},
-        // Beyond its rate of the highest net (1.975200), within half a cent of its rate of the net.
-        {"IVA of six decimals keeps its half cent",
+        // A tax of six decimals is rounded up at its sixth: 16 % of 12.345 is 1.975200.
+        {"IVA of six decimals up to its rate of the highest net",
+         Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
+                  "total=\"14.315200\"",
+                  Concept("2", "12.345", "24.69"), Iva("1.975200", "1.975200")),
+         {}},
+        {"IVA of six decimals a millionth beyond it",
+         Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
+                  "total=\"14.315201\"",
+                  Concept("2", "12.345", "24.69"), Iva("1.975201", "1.975201")),
+         {"El importe del traslado (1.975201) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
+          "(1.974400)."}},
+        {"IVA of six decimals within half a cent of its rate, beyond its bound",
          Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
                   "total=\"14.319400\"",
                   Concept("2", "12.345", "24.69"), Iva("1.979400", "1.979400")),
-         {}},
-        {"IVA of six decimals beyond its half cent",
-         Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
-                  "total=\"14.319401\"",
-                  Concept("2", "12.345", "24.69"), Iva("1.979401", "1.979401")),
-         {"El importe del traslado (1.979401) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
+         {"El importe del traslado (1.979400) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
           "(1.974400)."}},
+        // A tax written without cents is held to the cent: 16 % of 100.005 is 16.0008, so 16.01.
+        {"IVA written without cents, a unit over its rate",
+         Document("subTotal=\"100.00\" total=\"117.00\"", Concept("1", "100.00", "100.00"), Iva("17", "17")),
+         {"El importe del traslado (17) es más que su tasa (16 %) de los conceptos en que cae (100.00) "
+          "(16.00)."}},
+        {"IVA written without cents, at its rate",
+         Document("subTotal=\"100.00\" total=\"116\"", Concept("1", "100.00", "100.00"), Iva("16", "16")),
+         {}},
+        {"IEPS written without cents, a unit over its rate",
+         Document("subTotal=\"100.00\" total=\"109\"", Concept("1", "100.00", "100.00"),
+                  Transfers("9", {{"IEPS", "8", "9"}})),
+         {"El importe del traslado (9) es más que su tasa (8 %) de los conceptos en que cae (100.00) "
+          "(8.00)."}},
+        {"IVA of six decimals at the bound of 100.00",
+         Document("subTotal=\"100.00\" total=\"116.000800\"", Concept("1", "100.00", "100.00"),
+                  Iva("16.000800", "16.000800")),
+         {}},
+        {"IVA of six decimals a millionth beyond the bound of 100.00",
+         Document("subTotal=\"100.00\" total=\"116.000801\"", Concept("1", "100.00", "100.00"),
+                  Iva("16.000801", "16.000801")),
+         {"El importe del traslado (16.000801) es más que su tasa (16 %) de los conceptos en que cae "
+          "(100.00) "
+          "(16.000000)."}},
+        // Ten lines of 99.8443 written 99.84, each charged 15.98 (16 % of 99.8443 is 15.975088): the
+        // bound is each line's (16 % of 99.845 rounded up, 15.98), summed.
+        {"ten lines whose IVA leans the same way",
+         Document("subTotal=\"998.40\" total=\"1158.20\"", TenLines("99.8443", "99.84"),
+                  Iva("159.80", "159.80")),
+         {}},
+        {"a cent beyond the ten lines' bounds",
+         Document("subTotal=\"998.40\" total=\"1158.21\"", TenLines("99.8443", "99.84"),
+                  Iva("159.81", "159.81")),
+         {"El importe del traslado (159.81) es más que su tasa (16 %) de los conceptos en que cae (998.40) "
+          "(159.74)."}},
+        // Six lines of 7 x 187.259 half off, each line's discount rounded to the cent (655.41) and its
+        // IVA charged on the net before (16 % of 655.4065, 104.87): the document writes no line's
+        // share of the discount 3932.46, so the bound is the most any sharing gives, 629.19 on the
+        // whole and a cent for each further line.
+        {"six discounted lines whose IVA leans the same way",
+         Document("subTotal=\"7864.86\" descuento=\"3932.46\" motivoDescuento=\"PROMOCION\" "
+                  "total=\"4561.62\"",
+                  SixLines(), Iva("629.22", "629.22")),
+         {}},
+        {"a cent beyond any sharing of the discount",
+         Document("subTotal=\"7864.86\" descuento=\"3932.46\" motivoDescuento=\"PROMOCION\" "
+                  "total=\"4561.65\"",
+                  SixLines(), Iva("629.25", "629.25")),
+         {"El importe del traslado (629.25) es más que su tasa (16 %) de los conceptos en que cae (3932.40) "
+          "(629.18)."}},
+        {"IVA at 0 % over three concepts",
+         Document("subTotal=\"30.00\" total=\"30.01\"",
+                  Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00") +
+                      Concept("1", "10.00", "10.00"),
+                  Transfers("0.01", {{"IVA", "0", "0.01"}})),
+         {"El importe del traslado (0.01) es más que su tasa (0 %) de los conceptos en que cae (30.00) "
+          "(0.00)."}},
         {"IVA on what the discount leaves",
          Document("subTotal=\"100.00\" descuento=\"10.00\" motivoDescuento=\"PRONTO PAGO\" total=\"106.00\"",
                   Concept("2", "50.00", "100.00"), Iva("16.00", "16.00")),
@@ -347,6 +431,48 @@ TEST(FigureCheck, EachDocumentAddsUpOrGivesOneLinePerFault) {
         EXPECT_EQ(check.valid, c.lines.empty());
         EXPECT_EQ(check.message, Lines(c.lines));
         EXPECT_EQ(check.fields.size(), c.lines.size());
+    }
+}
+
+namespace {
+
+// The document of a generated sale with that IVA.
+std::string SaleDocument(const taxbound::Sale& sale, const taxbound::Written& iva) {
+    using taxbound::Text;
+    std::string concepts;
+    for (const taxbound::Line& l : sale.lines)
+        concepts += Concept(Text(l.cantidad), Text(l.precio), Text(l.importe));
+    std::string head = "subTotal=\"" + Text(taxbound::Subtotal(sale)) + "\"";
+    if (sale.descuento.digits != 0)
+        head += " descuento=\"" + Text(sale.descuento) + "\" motivoDescuento=\"PROMOCION\"";
+    head += " total=\"" + Text(taxbound::Total(sale, iva)) + "\"";
+    std::vector<std::array<std::string, 3>> taxes = {{"IVA", Text(sale.ivaRate), Text(iva)}};
+    if (sale.ieps)
+        taxes.push_back({"IEPS", Text(sale.iepsRate), Text(sale.iepsImporte)});
+    return Document(head, concepts, Transfers(Text(taxbound::Transferred(sale, iva)), taxes));
+}
+
+} // namespace
+
+// Over generated sales, the IVA at the authority's bound as computed on its own passes, and one unit
+// of its last decimal more is refused, on the IVA alone.
+TEST(FigureCheck, AnIvaUpToTheAuthoritysBoundPassesAndAUnitAboveItIsRefused) {
+    std::mt19937 rng(69);
+    for (int i = 0; i < 600; ++i) {
+        const taxbound::Sale sale = taxbound::MakeSale(rng);
+        SCOPED_TRACE(std::to_string(i) + ": " + sale.kind);
+        const std::string within = SaleDocument(sale, taxbound::IvaWithin(sale));
+        const TDocumentCheck passed = CheckFigures(within);
+        EXPECT_TRUE(passed.valid) << passed.message << "\n" << within;
+        const TDocumentCheck refused = CheckFigures(SaleDocument(sale, taxbound::IvaAbove(sale)));
+        EXPECT_FALSE(refused.valid);
+        EXPECT_EQ(refused.message.rfind("El importe del traslado (" +
+                                            taxbound::Text(taxbound::IvaAbove(sale)) +
+                                            ") es más que su tasa (" + taxbound::Text(sale.ivaRate) + " %)",
+                                        0),
+                  0u)
+            << refused.message;
+        EXPECT_EQ(refused.fields, std::vector<std::string>{"Traslado@importe"});
     }
 }
 

@@ -5,8 +5,10 @@
 #include "BridgeRoad.h"
 #include "BridgeRoadFixture.h"
 #include "IssuedChecks.h"
+#include "TaxBoundSales.h"
 
 #include <functional>
+#include <random>
 
 using BridgeODBC::BridgeOutcome;
 using namespace issuedcheck;
@@ -25,7 +27,26 @@ const std::string kFigures = "Quenthora Facturación";
 const std::string kExtraction = "Quenthora Error de extracción de datos ODBC";
 
 // The road fixture under a name of this file's own (the fixture class is each file's).
-class BridgeFiguresTest : public BridgeRoadTest {};
+class BridgeFiguresTest : public BridgeRoadTest {
+protected:
+    // Runs the sale, which must be refused before any folio is kept and with nothing sealed or
+    // stamped; its last message, which the figures' box shows.
+    std::string RefusedBeforeAnyFolio(const std::string& id) {
+        const int stamps = int(roadtest::StampsGiven(home.File("Lib")));
+        const int folios = Count(Table("ctr_folios"));
+        dialogs.ClearCalls();
+        EXPECT_EQ(Issue(id, "A->1", "ingreso", false), BridgeOutcome::Failed);
+        EXPECT_EQ(Count(Table("ctr_folios")), folios);
+        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps);
+        EXPECT_TRUE(SealedFiles().empty());
+        if (Textos().empty()) {
+            ADD_FAILURE() << "the sale was refused with no message";
+            return {};
+        }
+        EXPECT_EQ(dialogs.Messages().back().caption, kFigures);
+        return Textos().back();
+    }
+};
 
 } // namespace
 
@@ -133,6 +154,14 @@ TEST_F(BridgeFiguresTest, SalesWhoseFiguresDoNotAddUpOrReadAreRefusedBeforeAnyFo
         {"line description of tabs and spaces",
          [](SaleHeader&, SaleLine& l, SaleTax&) { l.descripcion = " \t \t"; }, kExtraction,
          kIncomplete + "\nVenta V-22, columna descripcion de la partida 1: vacía o con solo espacios en "
+                       "blanco."},
+        {"line description of no-break spaces",
+         [](SaleHeader&, SaleLine& l, SaleTax&) { l.descripcion = "\u00A0\u00A0"; }, kExtraction,
+         kIncomplete + "\nVenta V-23, columna descripcion de la partida 1: vacía o con solo espacios en "
+                       "blanco."},
+        {"line description of Unicode spaces",
+         [](SaleHeader&, SaleLine& l, SaleTax&) { l.descripcion = "\u3000\u2003 \u00A0\u200B"; }, kExtraction,
+         kIncomplete + "\nVenta V-24, columna descripcion de la partida 1: vacía o con solo espacios en "
                        "blanco."},
     };
     int n = 0;
@@ -522,7 +551,6 @@ TEST_F(BridgeFiguresTest, AnIvaUpToItsRateOfTheHighestNetTheDocumentStandsForIsS
         sales->AddTax(id, {"1", "IVA", "16.00", c.iva});
         dialogs.ClearCalls();
         const int stamps = int(roadtest::StampsGiven(home.File("Lib")));
-        const int folios = Count(Table("ctr_folios"));
         if (c.refused.empty()) {
             ASSERT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
             const std::string filed = ReadText(road->XmlPath());
@@ -532,13 +560,160 @@ TEST_F(BridgeFiguresTest, AnIvaUpToItsRateOfTheHighestNetTheDocumentStandsForIsS
             EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps + 1);
             continue;
         }
-        EXPECT_EQ(Issue(id, "A->1", "ingreso", false), BridgeOutcome::Failed);
-        ASSERT_FALSE(Textos().empty());
-        EXPECT_EQ(Textos().back(), c.refused);
-        EXPECT_EQ(dialogs.Messages().back().caption, kFigures);
-        EXPECT_EQ(Count(Table("ctr_folios")), folios);
-        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamps);
-        EXPECT_TRUE(SealedFiles().empty());
+        EXPECT_EQ(RefusedBeforeAnyFolio(id), c.refused);
     }
     EXPECT_EQ(Count(Table("CFD_Reports")), 1);
+}
+
+namespace {
+
+// A generated sale as the sales database holds it, with that IVA.
+void AddGeneratedSale(SaleSource& sales, const std::string& id, const taxbound::Sale& s,
+                      const taxbound::Written& iva) {
+    using taxbound::Text;
+    SaleHeader header{id};
+    header.subtotal = Text(taxbound::Subtotal(s));
+    header.descuento = Text(s.descuento);
+    if (s.descuento.digits != 0)
+        header.motivo = "PROMOCION";
+    header.trasladados = Text(taxbound::Transferred(s, iva));
+    header.total = Text(taxbound::Total(s, iva));
+    sales.AddSale(header);
+    for (const taxbound::Line& l : s.lines)
+        sales.AddLine(id,
+                      {"ART-1", Text(l.cantidad), "PZA", "T-1", "TORNILLO", Text(l.precio), Text(l.importe)});
+    sales.AddTax(id, {"1", "IVA", Text(s.ivaRate), Text(iva)});
+    if (s.ieps)
+        sales.AddTax(id, {"1", "IEPS", Text(s.iepsRate), Text(s.iepsImporte)});
+}
+
+} // namespace
+
+// A transferred tax is held to the authority's bound: concept by concept its rate of the highest
+// value the concept's base stands for, rounded up to the tax's decimals and never coarser than the
+// cent, the document's tax to the sum. A tax written without cents is held to the cent, lines whose
+// rounding leans one way keep each its own, rate 0 allows none; one above is refused, naming the
+// sale, before any folio is kept or anything stamped.
+TEST_F(BridgeFiguresTest, ATaxIsHeldToTheAuthoritysBoundBeforeAnyFolioIsKept) {
+    struct Case {
+        const char* name;
+        std::function<void(SaleHeader&, std::vector<SaleLine>&, std::vector<SaleTax>&)> change;
+        std::string refused; // empty: stamped
+    };
+    const auto lines = [](int n, const SaleLine& line) { return std::vector<SaleLine>(size_t(n), line); };
+    const std::vector<Case> cases = {
+        {"IVA written without cents, a unit over its rate",
+         [](SaleHeader& h, std::vector<SaleLine>&, std::vector<SaleTax>& t) {
+             h.trasladados = t[0].importe = "17";
+             h.total = "117";
+         },
+         "Venta T-1: el importe del traslado (17) es más que su tasa (16.00 %) de los conceptos en que cae "
+         "(100.00) (16.00)."},
+        {"IVA of 1000.00 written without cents, a unit over its rate",
+         [](SaleHeader& h, std::vector<SaleLine>& l, std::vector<SaleTax>& t) {
+             l[0] = {"ART-1", "10", "PZA", "T-1", "TORNILLO", "100.00", "1000.00"};
+             h.subtotal = "1000.00";
+             h.trasladados = t[0].importe = "161";
+             h.total = "1161";
+         },
+         "Venta T-2: el importe del traslado (161) es más que su tasa (16.00 %) de los conceptos en que cae "
+         "(1000.00) (160.00)."},
+        {"IEPS written without cents, a unit over its rate",
+         [](SaleHeader& h, std::vector<SaleLine>&, std::vector<SaleTax>& t) {
+             t[0] = {"1", "IEPS", "8", "9"};
+             h.trasladados = "9";
+             h.total = "109";
+         },
+         "Venta T-3: el importe del traslado (9) es más que su tasa (8 %) de los conceptos en que cae "
+         "(100.00) (8.00)."},
+        {"IVA of six decimals a millionth beyond its bound",
+         [](SaleHeader& h, std::vector<SaleLine>&, std::vector<SaleTax>& t) {
+             h.trasladados = t[0].importe = "16.000801";
+             h.total = "116.000801";
+         },
+         "Venta T-4: el importe del traslado (16.000801) es más que su tasa (16.00 %) de los conceptos en "
+         "que cae (100.00) (16.000000)."},
+        {"IVA at 0 % over two concepts",
+         [&](SaleHeader& h, std::vector<SaleLine>& l, std::vector<SaleTax>& t) {
+             l = lines(2, {"ART-1", "1", "PZA", "T-1", "TORNILLO", "50.00", "50.00"});
+             t[0].tasa = "0";
+             h.trasladados = t[0].importe = "0.01";
+             h.total = "100.01";
+         },
+         "Venta T-5: el importe del traslado (0.01) es más que su tasa (0 %) de los conceptos en que cae "
+         "(100.00) (0.00)."},
+        {"IVA written without cents at its rate",
+         [](SaleHeader& h, std::vector<SaleLine>&, std::vector<SaleTax>& t) {
+             h.trasladados = t[0].importe = "16";
+             h.total = "116";
+         },
+         ""},
+        {"ten lines whose IVA leans the same way",
+         [&](SaleHeader& h, std::vector<SaleLine>& l, std::vector<SaleTax>& t) {
+             l = lines(10, {"ART-1", "1", "PZA", "T-1", "TORNILLO", "99.8443", "99.84"});
+             h.subtotal = "998.40";
+             h.trasladados = t[0].importe = "159.80";
+             h.total = "1158.20";
+         },
+         ""},
+        {"six discounted lines whose IVA leans the same way",
+         [&](SaleHeader& h, std::vector<SaleLine>& l, std::vector<SaleTax>& t) {
+             l = lines(6, {"ART-1", "7", "PZA", "T-1", "TORNILLO", "187.259", "1310.81"});
+             h.subtotal = "7864.86";
+             h.descuento = "3932.46";
+             h.motivo = "PROMOCION";
+             h.trasladados = t[0].importe = "629.22";
+             h.total = "4561.62";
+         },
+         ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "T-" + std::to_string(++n);
+        SaleHeader header{id};
+        std::vector<SaleLine> saleLines(1);
+        std::vector<SaleTax> taxes(1);
+        c.change(header, saleLines, taxes);
+        sales->AddSale(header);
+        for (const SaleLine& l : saleLines)
+            sales->AddLine(id, l);
+        for (const SaleTax& t : taxes)
+            sales->AddTax(id, t);
+        if (c.refused.empty()) {
+            dialogs.ClearCalls();
+            EXPECT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+            continue;
+        }
+        EXPECT_EQ(RefusedBeforeAnyFolio(id), c.refused);
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 3);
+}
+
+// Over generated sales (several lines, discounts, IEPS, quantities and prices of 0 to 6 decimals,
+// IVA written with 0 to 6), the IVA at the authority's bound as computed on its own is stamped, and
+// one unit of its last decimal more is refused before any folio is kept.
+TEST_F(BridgeFiguresTest, GeneratedSalesAreStampedUpToTheBoundAndRefusedAUnitAboveIt) {
+    std::mt19937 rng(69);
+    for (int i = 0; i < 24; ++i) {
+        const taxbound::Sale sale = taxbound::MakeSale(rng);
+        SCOPED_TRACE(std::to_string(i) + ": " + sale.kind);
+        const std::string above = "G-" + std::to_string(i) + "-ARRIBA";
+        AddGeneratedSale(*sales, above, sale, taxbound::IvaAbove(sale));
+        const std::string refused = RefusedBeforeAnyFolio(above);
+        EXPECT_EQ(refused.rfind("Venta " + above + ": el importe del traslado (" +
+                                    taxbound::Text(taxbound::IvaAbove(sale)) + ") es más que su tasa",
+                                0),
+                  0u)
+            << refused;
+
+        const std::string within = "G-" + std::to_string(i);
+        AddGeneratedSale(*sales, within, sale, taxbound::IvaWithin(sale));
+        dialogs.ClearCalls();
+        ASSERT_EQ(Issue(within), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+        EXPECT_NE(
+            ReadText(road->XmlPath()).find(" importe=\"" + taxbound::Text(taxbound::IvaWithin(sale)) + "\""),
+            std::string::npos);
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 24);
 }

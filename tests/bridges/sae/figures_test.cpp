@@ -187,11 +187,12 @@ TEST_F(SaeFiguresTest, SalesWhoseFiguresDoNotAddUpAreRefusedBeforeAnyFolio) {
     }
 }
 
-// A line whose DESCRIP is blanks alone is written as one without any, whatever its IVA column: with
-// the text that says the query gives none, stamped, and never refused once its folio is taken.
+// A line whose DESCRIP is blanks alone (Unicode's spaces among them) is written as one without any,
+// whatever its IVA column: with the text that says the query gives none, stamped, and never refused
+// once its folio is taken.
 TEST_F(SaeFiguresTest, ALineDescriptionOfBlanksAloneIsWrittenAsAnEmptyOne) {
     for (const char* iva : {"T", "16"})
-        for (const char* descripcion : {"", "   ", " \t \t"}) {
+        for (const char* descripcion : {"", "   ", " \t \t", "\u00A0\u00A0", "\u3000\u2003 \u200B"}) {
             SCOPED_TRACE(std::string(iva) + " " + ::testing::PrintToString(std::string(descripcion)));
             TSaeSnapshot sale = Sale();
             SetLine(sale, "DESCRIP", descripcion);
@@ -203,7 +204,7 @@ TEST_F(SaeFiguresTest, ALineDescriptionOfBlanksAloneIsWrittenAsAnEmptyOne) {
                       std::string::npos)
                 << filed;
         }
-    EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "6");
+    EXPECT_EQ(Row("count(*)", Table("CFD_Reports")), "10");
 }
 
 TEST_F(SaeFiguresTest, ASixDecimalQuantityIsWrittenWholeSoItsAmountIsItsProduct) {

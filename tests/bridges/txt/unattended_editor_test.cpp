@@ -66,8 +66,8 @@ class UnattendedBridgeTest : public DropFolderFixture<EditorVigilado> {
 protected:
     // One cash invoice of the main office's series A to the test receiver, sale id first.
     void Suelta(const std::string& name, const std::string& idVenta,
-                const std::string& descripcion = txttest::kDescripcion) {
-        std::ofstream(drop + "/" + name, std::ios::binary) << txttest::Venta(idVenta, descripcion);
+                const std::string& descripcion = txttest::kDescripcion, bool utf8 = false) {
+        std::ofstream(drop + "/" + name, std::ios::binary) << txttest::Venta(idVenta, descripcion, utf8);
     }
     std::vector<std::string> En(const std::string& folder) {
         std::vector<std::string> names;
@@ -535,13 +535,18 @@ TEST_F(UnattendedBridgeTest, AConceptOfBlanksAloneIsRefusedByTheImportNamingItsL
     const struct {
         const char* archivo;
         const char* descripcion;
-    } casos[] = {
-        {"GENERAR-espacios.txt", "   "}, {"GENERAR-tab.txt", "\t"}, {"GENERAR-mezcla.txt", " \t \t"}};
+        bool utf8 = false; // the file in UTF-8 (else Windows-1252, where a no-break space is 0xA0)
+    } casos[] = {{"GENERAR-espacios.txt", "   "},
+                 {"GENERAR-tab.txt", "\t"},
+                 {"GENERAR-mezcla.txt", " \t \t"},
+                 {"GENERAR-nbsp.txt", "\u00A0\u00A0"},
+                 {"GENERAR-nbsp-utf8.txt", " \u00A0\t", true},
+                 {"GENERAR-unicode.txt", "\u3000\u2003\u202F\u200B", true}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.archivo);
         dialogs.ClearCalls();
         activa = true;
-        Suelta(c.archivo, "V1", c.descripcion);
+        Suelta(c.archivo, "V1", c.descripcion, c.utf8);
         Ciclo();
         EXPECT_EQ(Textos(), Names{BridgeTXT::MensajeDetenida(c.archivo)});
         EXPECT_EQ(Log(c.archivo),

@@ -315,12 +315,14 @@ TEST_F(DraftEditorTest, ARowWithoutADescriptionIsLeftOutAndNamed) {
                            "MetodoPago=\"0\" forma=\"0\"/><TAXES iva=\"16\" ret_iva=\"False\" "
                            "isn=\"False\" local=\"False\"/><DETAILS>" +
                                concepto + "\"UNO\"/>" + concepto + "\"  &#9; \"/>" + concepto + "\"TRES\"/>" +
-                               concepto + "\"\"/></DETAILS></QNT_SAVEINVOICE>";
+                               concepto + "\"\"/>" + concepto + "\"&#160;\u3000&#x2003;\"/>" +
+                               "</DETAILS></QNT_SAVEINVOICE>";
     AbreBorrador(f, ruta);
     EXPECT_EQ(Textos(),
               std::vector<std::string>{"¡El concepto 2 del borrador no se agregó: no tiene descripción!"
                                        "\r\n¡El concepto 4 del borrador no se agregó: no tiene "
-                                       "descripción!"});
+                                       "descripción!\r\n¡El concepto 5 del borrador no se agregó: no "
+                                       "tiene descripción!"});
     ASSERT_EQ(Unit8::RowCount, 2);
     EXPECT_EQ(Unit8::ConceptTable.At(colDescripcion, 1), "UNO");
     EXPECT_EQ(Unit8::ConceptTable.At(colDescripcion, 2), "TRES");

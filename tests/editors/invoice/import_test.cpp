@@ -96,7 +96,8 @@ struct Archivo {
     Campos encabezado = Encabezado();
     Campos adicionales = Adicionales();
     std::vector<Campos> conceptos{Concepto()};
-    int lineas = -1; // all of them
+    int lineas = -1;   // all of them
+    bool utf8 = false; // saved as UTF-8, as on Linux, instead of Windows-1252
     std::string Texto() const {
         std::vector<std::string> ls{Une(receptor), Une(encabezado), Une(adicionales)};
         for (const Campos& c : conceptos)
@@ -106,7 +107,7 @@ struct Archivo {
         std::string out;
         for (const std::string& l : ls)
             out += l + "\r\n";
-        return Utf8ToAnsiCp1252(out, '?');
+        return utf8 ? out : Utf8ToAnsiCp1252(out, '?');
     }
 };
 
@@ -729,6 +730,7 @@ TEST_F(ImportTest, LeftOutConceptLinesAreNamedWithTheirReason) {
     const struct {
         Campos linea;
         std::string motivo;
+        bool utf8 = false; // the file in UTF-8 (else Windows-1252)
     } casos[] = {
         {{"PZA", "TORNILLO", "0", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
          "la cantidad (0) no es un número mayor que 0"},
@@ -745,6 +747,16 @@ TEST_F(ImportTest, LeftOutConceptLinesAreNamedWithTheirReason) {
         {{"PZA", "   ", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
         {{"PZA", "\t", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
         {{"PZA", " \t \t", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""}, "no tiene descripción"},
+        // Nor are Unicode's spaces: the no-break space as Windows-1252 writes it (0xA0) and in UTF-8,
+        // and the other spaces of a UTF-8 file.
+        {{"PZA", "\u00A0\u00A0", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "no tiene descripción"},
+        {{"PZA", " \u00A0\t", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "no tiene descripción",
+         true},
+        {{"PZA", "\u3000\u2003\u202F\u200B", "2", "10", "0", "0", "0", "0", "0", "0", "", "", ""},
+         "no tiene descripción",
+         true},
     };
     for (const auto& c : casos) {
         for (bool desatendido : {false, true}) {
@@ -752,6 +764,7 @@ TEST_F(ImportTest, LeftOutConceptLinesAreNamedWithTheirReason) {
             TForm8* f = Abre();
             Archivo a;
             a.conceptos = {Concepto("A"), c.linea, Concepto("B")};
+            a.utf8 = c.utf8;
             const std::string ruta = Guarda(a, std::string("GENERAR-fuera-") + (desatendido ? "1-" : "0-") +
                                                    std::to_string(&c - casos) + ".txt");
             dialogs.ClearCalls();

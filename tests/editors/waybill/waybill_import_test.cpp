@@ -263,6 +263,9 @@ TEST_F(Importa, LeftOutConceptLinesAreNamedWithTheirReason) {
         {"PIEZA;   ;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
         {"PIEZA;\t;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
         {"PIEZA; \t \t;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
+        // Nor are no-break spaces, which the Windows-1252 file writes 0xA0.
+        {"PIEZA;\u00A0\u00A0;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
+        {"PIEZA; \u00A0\t;2;50;0;0;0;0;0;0;;;", "no tiene descripción"},
     };
     TForm39* f = AbreCarta();
     for (const auto& c : casos) {

@@ -406,7 +406,9 @@ TEST_F(EditorRoadTest, EachFailureKeepsTheDocumentOnScreen) {
 // "Agregar" takes no concept whose description is blanks alone, as it takes none without one: the
 // invoice then has no concept to issue, and says so before any folio.
 TEST_F(EditorRoadTest, AConceptOfBlanksAloneIsNotAddedAndTheInvoiceTakesNoFolio) {
-    for (const char* descripcion : {"   ", "\t", " \t \t"}) {
+    // Unicode's spaces are blanks too: the no-break space, the ideographic, the em and zero-width ones.
+    for (const char* descripcion :
+         {"   ", "\t", " \t \t", "\u00A0", "\u00A0\u00A0 \u3000\t\u2003", "\u200B\u202F\uFEFF"}) {
         SCOPED_TRACE(::testing::PrintToString(std::string(descripcion)));
         TForm8* f = Abre();
         f->Edit2->SetText(roadtest::kReceptorRfc);

@@ -373,6 +373,9 @@ TEST_F(ReceiptFailureTest, InvalidDocumentsAreRefusedBeforeSealingWithTheirMessa
         // A concept of blanks alone is none, refused as the window refuses an empty one.
         {"concept of blanks", [](TReceiptSnapshot& s, TIssueCompany&) { s.conceptText = "  "; },
          "¡Llene los campos correctamente!"},
+        {"concept of no-break and other Unicode spaces",
+         [](TReceiptSnapshot& s, TIssueCompany&) { s.conceptText = "\u00A0\u00A0\u3000\u2003"; },
+         "¡Llene los campos correctamente!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

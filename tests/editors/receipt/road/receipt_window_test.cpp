@@ -137,7 +137,7 @@ TEST_F(ReceiptWindowTest, CashAndCreditReceiptsThenAnExpiredCertificate) {
 // marked, before any folio, and stays on screen.
 TEST_F(ReceiptWindowTest, AConceptOfBlanksAloneIsRefusedAsNoneBeforeAnyFolio) {
     TForm13* f = Form13;
-    for (const char* concepto : {"", "   ", "\t", " \t\r\n \t"}) {
+    for (const char* concepto : {"", "   ", "\t", " \t\r\n \t", "\u00A0", "\u00A0\u3000\r\n\u2003\u200B"}) {
         SCOPED_TRACE(::testing::PrintToString(std::string(concepto)));
         Capture(f);
         f->Memo1->SetText(concepto);

@@ -112,7 +112,8 @@ TEST_F(WaybillWindowRoad, CapturedWaybillIssuedInCashThenOnCreditAndAnExpiredCer
 // none, and says nothing: the waybill is issued with the concepts it has, and one left without any
 // is refused before a folio.
 TEST_F(WaybillWindowRoad, AConceptWithoutADescriptionIsNotAddedAndTakesNoFolio) {
-    const std::vector<std::string> blancas = {"", "   ", "\t", " \t \t"};
+    const std::vector<std::string> blancas = {
+        "", "   ", "\t", " \t \t", "\u00A0", "\u00A0 \u3000\u2003", "\u200B\u202F"};
     TForm39* f = Captured();
     for (const std::string& descripcion : blancas) {
         SCOPED_TRACE(::testing::PrintToString(descripcion));
