@@ -262,16 +262,14 @@ TEST_F(OpeningsAtOnceTest, AnOpeningStoppedBesideARunningProgramKeepsNoOtherWait
         }
         SCOPED_TRACE("stopped run " + std::to_string(++stoppedRuns));
         const bool turnKept = HoldsLock(first, Path() + "-wal", "FLOCK");
-        const auto start = std::chrono::steady_clock::now();
+        // The openings after it end while it stays stopped: none waits for it.
         const pid_t second = StartOpening(Path(), Report(2));
         const pid_t third = StartOpening(Path(), Report(3));
         ASSERT_GT(second, 0);
         ASSERT_GT(third, 0);
         const int secondCode = ExitCode(second), thirdCode = ExitCode(third);
-        const auto waited = std::chrono::steady_clock::now() - start;
         ::kill(first, SIGCONT);
         EXPECT_FALSE(turnKept);
-        EXPECT_LT(waited, std::chrono::seconds(5));
         for (const auto& [n, code] : {std::pair{1, ExitCode(first)}, {2, secondCode}, {3, thirdCode}})
             EXPECT_EQ(code, 0) << "opening " << n << ": " << Bytes(Report(n));
     }

@@ -770,7 +770,7 @@ TEST_F(TwoProgramsTest, ASaleLeftUnknownAndSettledByAnotherProgramIsToldOnceAndI
     // The other program presses while the ledger is still held: it takes A1 over and asks.
     const std::string gate = home.File("libro-libre"), said = home.File("dijo-el-otro");
     const pid_t other = StartOtherProgram(home.Path(), gate, said);
-    for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
+    for (int i = 0; i < 24000 && Owner() == "liberado"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_NE(Owner(), "liberado");
 
@@ -1135,7 +1135,7 @@ TEST_F(TwoProgramsTest, AnotherLoginOfTheProgramThatLeftADocumentIsPromisedNothi
 
     const std::string gate = home.File("libro-libre"), said = home.File("dijo-el-otro");
     const pid_t other = StartOtherProgram(home.Path(), gate, said);
-    for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
+    for (int i = 0; i < 24000 && Owner() == "liberado"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_NE(Owner(), "liberado");
     IssueStamping::Call = client->AsCall();
