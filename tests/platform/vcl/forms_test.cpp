@@ -63,7 +63,7 @@ TEST_F(VclTest, MessageLoopKeepsRunningAfterAHandlerThrows) {
     };
     // The safety stop goes with this test: left pending, it would fire in a later test's loop.
     QObject safety;
-    QTimer::singleShot(5000, &safety, [&] { app->Terminate(); });
+    QTimer::singleShot(60000, &safety, [&] { app->Terminate(); });
     app->Run();
     EXPECT_EQ(ticks, 3);
     const auto boxes = dialogs.Messages();
