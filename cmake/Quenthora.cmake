@@ -30,6 +30,10 @@ set(QUENTHORA_TEST_HOME_DIR ${CMAKE_BINARY_DIR}/test-home)
 set(QUENTHORA_TEST_ENVIRONMENT
   "TZ=America/Mexico_City;LC_ALL=C.UTF-8;LANG=C.UTF-8;TMPDIR=${QUENTHORA_TEST_TMP_DIR};HOME=${QUENTHORA_TEST_HOME_DIR};XDG_CONFIG_HOME=${QUENTHORA_TEST_HOME_DIR}/.config;XDG_CACHE_HOME=${QUENTHORA_TEST_HOME_DIR}/.cache;XDG_DATA_HOME=${QUENTHORA_TEST_HOME_DIR}/.local/share;XDG_RUNTIME_DIR=${QUENTHORA_TEST_HOME_DIR}/runtime")
 
+# How long ctest lets one test program run: a guard against a program that hangs, long enough for a
+# machine at a load of 60 (several times slower than an idle one), never a measure of speed.
+set(QUENTHORA_TEST_TIMEOUT 2400)
+
 # quenthora_add_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable, registered with ctest under a fixed time zone and locale, offscreen
 # Qt, and the folder of the published reference data.
@@ -51,7 +55,7 @@ function(quenthora_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "${QUENTHORA_TEST_ENVIRONMENT};QT_QPA_PLATFORM=offscreen"
     FIXTURES_REQUIRED traces
-    TIMEOUT 600)
+    TIMEOUT ${QUENTHORA_TEST_TIMEOUT})
 endfunction()
 
 # quenthora_add_screen_test(TEST test FILTER pattern): runs the cases of a test executable that
@@ -63,7 +67,7 @@ function(quenthora_add_screen_test)
   set_tests_properties(${S_TEST}_1366x768 PROPERTIES
     ENVIRONMENT "${QUENTHORA_TEST_ENVIRONMENT};QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/screen-1366x768.json"
     FIXTURES_REQUIRED traces
-    TIMEOUT 600)
+    TIMEOUT ${QUENTHORA_TEST_TIMEOUT})
 endfunction()
 
 # quenthora_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark executable, not a test.

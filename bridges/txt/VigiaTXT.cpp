@@ -39,9 +39,8 @@ std::vector<std::string> TVigiaTXT::Listos(const std::string& carpeta) {
     std::vector<std::string> listos;
     std::set<std::string> presentes;
     const Reloj::time_point ahora = Ahora();
-    const int64_t reloj = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
+    const int64_t reloj =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Hora().time_since_epoch()).count();
     std::error_code ec;
     for (fs::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();

@@ -31,6 +31,10 @@ public:
     std::function<void(const std::string& texto, const std::string& nombre)> Anota;
     // The present moment of the watcher's own clock; tests put their own here.
     std::function<Reloj::time_point()> Ahora = [] { return Reloj::now(); };
+    // The hour a file's time of last change is compared with; tests put their own here.
+    std::function<std::chrono::system_clock::time_point()> Hora = [] {
+        return std::chrono::system_clock::now();
+    };
 
 private:
     struct Visto {

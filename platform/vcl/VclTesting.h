@@ -54,8 +54,10 @@ void CloseBox(TForm* form);
 void ProcessEvents();
 
 // Runs events until `done` holds or `deadlineMs` of real time have passed; the result of `done`.
-// For what another process or thread does; the layer's own timers run on ManualClock instead.
-bool WaitUntil(const std::function<bool()>& done, int deadlineMs = 10000);
+// For what another process or thread does; the layer's own timers run on ManualClock instead. The
+// default is a guard against what never happens, long enough for a machine at a load of 60: it
+// returns as soon as `done` holds.
+bool WaitUntil(const std::function<bool()>& done, int deadlineMs = 60000);
 
 // The text a control shows the user (a date picker's as formatted, a box's, a label's caption).
 std::string ShownText(const TControl* control);

@@ -53,7 +53,8 @@ ReporteTimbres ConsultaTimbres(const std::vector<std::string>& series, const std
 std::map<std::string, RespuestaSerie> ConsultaALaVez(const std::vector<std::string>& series,
                                                      const std::string& rfc, const ConsultaSaldo& consulta,
                                                      std::chrono::steady_clock::time_point limite,
-                                                     const std::function<void()>& mientras) {
+                                                     const std::function<void()>& mientras,
+                                                     const Reloj& ahora) {
     // Shared with the threads, which may outlive this call.
     struct Estado {
         std::mutex guarda;
@@ -87,7 +88,7 @@ std::map<std::string, RespuestaSerie> ConsultaALaVez(const std::vector<std::stri
         {
             std::unique_lock<std::mutex> lock(estado->guarda);
             estado->listo.wait_for(lock, std::chrono::milliseconds(40), [&] { return estado->faltan == 0; });
-            if (estado->faltan == 0 || std::chrono::steady_clock::now() >= limite)
+            if (estado->faltan == 0 || ahora() >= limite)
                 return estado->respuestas;
         }
         if (mientras)

@@ -37,14 +37,18 @@ struct RespuestaSerie {
     std::exception_ptr fallo;
 };
 
+// The clock a wait is measured by: the system's steady clock, or a test's own.
+using Reloj = std::function<std::chrono::steady_clock::time_point()>;
+
 // Asks for the balance of every series at once, each on a thread of its own, so that a busy service
 // costs one wait and not one per series; `mientras` runs every few tens of milliseconds on the
-// calling thread until every series answered or `limite` passed. A query still running then is left
-// to end on its own, its series without an answer.
+// calling thread until every series answered or `limite` passed by `ahora`. A query still running
+// then is left to end on its own, its series without an answer.
 std::map<std::string, RespuestaSerie> ConsultaALaVez(const std::vector<std::string>& series,
                                                      const std::string& rfc, const ConsultaSaldo& consulta,
                                                      std::chrono::steady_clock::time_point limite,
-                                                     const std::function<void()>& mientras);
+                                                     const std::function<void()>& mientras,
+                                                     const Reloj& ahora = std::chrono::steady_clock::now);
 // The replies as a query: the reply of the series, what it raised (raised again), or none (an empty
 // reply: the service did not answer) when it did not end in time.
 ConsultaSaldo RespuestasDadas(std::map<std::string, RespuestaSerie> respuestas);

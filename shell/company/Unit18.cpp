@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSeleccione = "Seleccione una empresa...";
 constexpr const char* kConectando = "Conectando al servidor - Espere un memento por favor";
-using Reloj = std::chrono::steady_clock;
+using Instante = std::chrono::steady_clock::time_point;
 
 // The opening answers within about 45 s however busy the stamping service is: the recovery asks
 // nothing new after the first (each request waits at most about 9 s), and the series' balance is
@@ -51,12 +51,12 @@ std::string NombraSeries(const std::vector<std::string>& series) {
 // not sent and counts as unanswered, which the recovery leaves for the next opening.
 class PreguntasHasta {
 public:
-    explicit PreguntasHasta(Reloj::time_point hasta) : m_antes(IssueStamping::Call) {
-        IssueStamping::Call = [antes = m_antes, hasta](bool test, const std::string& id,
-                                                       const std::string& word, const std::string& rfc,
-                                                       const std::string& serie,
-                                                       const std::u16string& request) {
-            return Reloj::now() >= hasta ? std::u16string() : antes(test, id, word, rfc, serie, request);
+    PreguntasHasta(Instante hasta, Reloj ahora) : m_antes(IssueStamping::Call) {
+        IssueStamping::Call = [antes = m_antes, hasta, ahora = std::move(ahora)](
+                                  bool test, const std::string& id, const std::string& word,
+                                  const std::string& rfc, const std::string& serie,
+                                  const std::u16string& request) {
+            return ahora() >= hasta ? std::u16string() : antes(test, id, word, rfc, serie, request);
         };
     }
     ~PreguntasHasta() { IssueStamping::Call = m_antes; }
@@ -338,12 +338,12 @@ void TForm18::BitBtn1Click(TObject*) {
         // While the stamping service is asked the window keeps answering and says what it waits for;
         // the user's clicks wait, and "Salir" or a close is carried out once the opening is done.
         const TInputHold hold(this);
-        const Reloj::time_point inicio = Reloj::now();
+        const Instante inicio = Ahora();
         m_limite = inicio + kLimiteApertura;
         TInputHold::SetNotice("Revisando los documentos de una sesión anterior");
         {
             // Documents a closed session stamped but did not finish filing are filed now.
-            const PreguntasHasta preguntas(inicio + kPreguntaRecuperacion);
+            const PreguntasHasta preguntas(inicio + kPreguntaRecuperacion, Ahora);
             IssueJournal::RecoverOpenCompany();
         }
         LlenaSeries();
@@ -391,12 +391,13 @@ bool TForm18::checaTR() {
         const std::string rfc = StringReplaceAll(Data->claveEmpresa, "_", "-");
         if (!series.empty())
             TInputHold::SetNotice("Esperando al servicio de timbrado: timbrados de " + NombraSeries(series));
-        auto respuestas =
-            ConsultaALaVez(series, rfc, ConsultaTimbre,
-                           m_limite == Reloj::time_point() ? Reloj::now() + kLimiteApertura : m_limite, [] {
-                               if (IssueJournal::WhileStampWaits())
-                                   IssueJournal::WhileStampWaits()();
-                           });
+        auto respuestas = ConsultaALaVez(
+            series, rfc, ConsultaTimbre, m_limite == Instante() ? Ahora() + kLimiteApertura : m_limite,
+            [] {
+                if (IssueJournal::WhileStampWaits())
+                    IssueJournal::WhileStampWaits()();
+            },
+            Ahora);
         TInputHold::SetNotice(std::string());
         const ReporteTimbres reporte = ConsultaTimbres(series, rfc, RespuestasDadas(std::move(respuestas)));
         if (reporte.reportado && reporte.sinRespuesta.empty())

@@ -36,6 +36,8 @@ public:
 
     // The stamping client's balance operation; tests put their own replies here.
     ConsultaSaldo ConsultaTimbre = SaldoDelCliente;
+    // The clock the opening's deadlines are measured by; tests put their own here.
+    Reloj Ahora = std::chrono::steady_clock::now;
 
     void FormCreate(TObject* Sender);
     void cargaEmpresas();

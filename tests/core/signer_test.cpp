@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -161,12 +160,6 @@ protected:
 };
 TempFolder* SignerTest::s_keys = nullptr;
 std::vector<Identity>* SignerTest::s_identities = new std::vector<Identity>();
-
-double SecondsFor(const std::function<void()>& step) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string Filled(const std::string& text, const std::string& seal, const std::string& certificate) {
     std::string out = text;
@@ -859,8 +852,8 @@ TEST_F(SignerTest, OnlyACertificateWithItsNumberIsEmbedded) {
 }
 
 // Documents that attack the XML parser, through every entry point of the fiscal core: the sealer,
-// both verify operations and the reader. Each is refused with its error in well under a second.
-TEST_F(SignerTest, HostileDocumentsAreRefusedQuicklyByEveryEntryPoint) {
+// both verify operations and the reader. Each is refused with its error, nothing of it expanded.
+TEST_F(SignerTest, HostileDocumentsAreRefusedUnexpandedByEveryEntryPoint) {
     const Identity& id = Generated(1024);
     WriteTextFile(m_tmp.File("secret.txt"), "TOP SECRET");
     const std::string documentFile = m_tmp.File("hostile.xml");
@@ -869,7 +862,7 @@ TEST_F(SignerTest, HostileDocumentsAreRefusedQuicklyByEveryEntryPoint) {
         WriteTextFile(documentFile, d.text);
 
         TSigner sealer = Prepared(id, d.text);
-        EXPECT_LT(SecondsFor([&] { EXPECT_EQ(sealer.Sign(0), SignerUnexpected); }), 1.0);
+        EXPECT_TRUE(RefusedUnexpanded([&] { EXPECT_EQ(sealer.Sign(0), SignerUnexpected); }));
         EXPECT_FALSE(FileExists(m_tmp.File("out.xml")));
         EXPECT_EQ(sealer.Sello, "");
 
@@ -880,25 +873,24 @@ TEST_F(SignerTest, HostileDocumentsAreRefusedQuicklyByEveryEntryPoint) {
         verifier.SetSealToVerify("AAAA");
         for (auto verify : {&TSigner::VerifyWithCertificateFile, &TSigner::VerifyWithCertificateText}) {
             std::string result = "x";
-            EXPECT_LT(SecondsFor([&] { EXPECT_EQ((verifier.*verify)(result), SignerUnexpected); }), 1.0);
+            EXPECT_TRUE(RefusedUnexpanded([&] { EXPECT_EQ((verifier.*verify)(result), SignerUnexpected); }));
             EXPECT_EQ(result, "");
         }
 
         TXMLDocument component;
         std::string error;
-        EXPECT_LT(SecondsFor([&] {
-                      try {
-                          TCFDReader reader(documentFile, component);
-                          ADD_FAILURE() << "the reader accepted it";
-                      } catch (const EXMLDoctypeError& e) {
-                          EXPECT_TRUE(d.doctype) << e.what();
-                          error = e.what();
-                      } catch (const EXMLDocError& e) {
-                          EXPECT_FALSE(d.doctype) << e.what();
-                          error = e.what();
-                      }
-                  }),
-                  1.0);
+        EXPECT_TRUE(RefusedUnexpanded([&] {
+            try {
+                TCFDReader reader(documentFile, component);
+                ADD_FAILURE() << "the reader accepted it";
+            } catch (const EXMLDoctypeError& e) {
+                EXPECT_TRUE(d.doctype) << e.what();
+                error = e.what();
+            } catch (const EXMLDocError& e) {
+                EXPECT_FALSE(d.doctype) << e.what();
+                error = e.what();
+            }
+        }));
         EXPECT_NE(error.find(d.doctype ? "DOCTYPE" : "depth"), std::string::npos) << error;
         EXPECT_TRUE(m_dialogs.Messages().empty());
     }

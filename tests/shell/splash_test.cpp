@@ -139,7 +139,7 @@ namespace {
 
 // Generous: a loaded machine may take seconds to start a program, and the checks end as soon as
 // what they wait for has happened.
-constexpr int kDeadline = 20000;
+constexpr int kDeadline = 60000;
 
 // Starts the program on the program folder `home` with the test's environment less any platform
 // or display of its own, plus `settings` (by default Qt's offscreen platform); standard error may

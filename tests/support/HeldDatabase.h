@@ -1,7 +1,8 @@
 #pragma once
-// Another program that holds a write transaction on a SQLite database for a while: the stock
-// sqlite3 shell, started as a process of its own, begins an immediate transaction, says so by a
-// file, and commits after the given time.
+// Another program that holds a write transaction on a SQLite database: the stock sqlite3 shell,
+// started as a process of its own, begins an immediate transaction, says so by a file, and commits
+// when the test lets it go. What the test does meanwhile happens while it is held, however slow the
+// machine.
 
 #include <cerrno>
 #include <chrono>
@@ -19,18 +20,19 @@ extern char** environ;
 
 class HeldDatabase {
 public:
-    // Returns once the transaction is open, or after ten seconds without it (Held() false).
-    // `scratch` is a folder of the test's own for the shell's script and its mark.
-    HeldDatabase(const std::string& database, const std::string& scratch, std::chrono::milliseconds hold)
-        : m_mark(scratch + "/retenida") {
+    // Held until Release() or the end of the object. Returns once the transaction is open, or after a
+    // minute without it (Held() false). `scratch` is a folder of the test's own for the shell's
+    // script and its marks.
+    HeldDatabase(const std::string& database, const std::string& scratch)
+        : m_mark(scratch + "/retenida"), m_release(scratch + "/soltar") {
         namespace fs = std::filesystem;
         const std::string script = scratch + "/retener.sql";
         {
             std::ofstream out(script);
-            out << ".timeout 10000\n"
+            out << ".timeout 60000\n"
                 << "BEGIN IMMEDIATE;\n"
                 << ".shell touch '" << m_mark << "'\n"
-                << ".shell sleep " << double(hold.count()) / 1000 << "\n"
+                << ".shell while [ ! -e '" << m_release << "' ]; do sleep 0.02; done\n"
                 << "COMMIT;\n";
         }
         posix_spawn_file_actions_t actions;
@@ -44,19 +46,22 @@ public:
         if (posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A guard against a shell that never starts, not a measure of the machine's speed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (m_pid > 0 && !fs::exists(m_mark) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         m_held = m_pid > 0 && fs::exists(m_mark);
-        m_since = std::chrono::steady_clock::now();
     }
-    ~HeldDatabase() { Wait(); }
+    ~HeldDatabase() {
+        Release();
+        Wait();
+    }
     HeldDatabase(const HeldDatabase&) = delete;
     HeldDatabase& operator=(const HeldDatabase&) = delete;
 
     bool Held() const { return m_held; }
-    // How long ago the transaction began.
-    std::chrono::steady_clock::duration Elapsed() const { return std::chrono::steady_clock::now() - m_since; }
+    // Lets the shell commit; returns at once (Wait waits for the commit).
+    void Release() const { std::ofstream{m_release}; }
     // Waits for the shell to commit and end; true when it ended well.
     bool Wait() {
         if (m_pid > 0) {
@@ -67,14 +72,15 @@ public:
             m_pid = -1;
             std::error_code ec;
             std::filesystem::remove(m_mark, ec);
+            std::filesystem::remove(m_release, ec);
         }
         return m_ok;
     }
 
 private:
     std::string m_mark;
+    std::string m_release;
     pid_t m_pid = -1;
     bool m_held = false;
     bool m_ok = false;
-    std::chrono::steady_clock::time_point m_since;
 };

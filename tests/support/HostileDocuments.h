@@ -1,7 +1,13 @@
 #pragma once
 // Small CFDI-shaped documents that attack an XML parser, generated here so that no large file is
-// kept in the repository. Every XML entry point of the program must refuse each one quickly.
+// kept in the repository. Every XML entry point of the program must refuse each one without
+// expanding it.
 
+#include "PeakMemory.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,4 +66,12 @@ inline std::vector<HostileDocument> HostileCfdiDocuments(const std::string& secr
         deep += "</a>";
     out.push_back({"deep nesting", deep + "</cfdi:Addenda>" + close, false});
     return out;
+}
+
+// Runs the refusal of a hostile document; false when it raised the process's peak of memory as far
+// as an expansion of its entities would (the quadratic blow-up alone is 64 MB). Told by memory, not
+// by time, which a busy machine stretches.
+inline bool RefusedUnexpanded(const std::function<void()>& refusal) {
+    const std::optional<int64_t> growth = PeakMemoryGrowth(refusal);
+    return !growth || *growth < (int64_t(16) << 20);
 }

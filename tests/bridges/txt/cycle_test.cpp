@@ -444,32 +444,57 @@ TEST_F(CicloTXTTest, UntickedBoxStopsBeforeTheNextFile) {
     EXPECT_EQ(En("entrada"), Set{"GENERAR1.txt"});
 }
 
+// Clocks of the test's own for a watcher, and files stamped by them as a writer would stamp them at
+// that moment: what the watcher takes depends on them alone, not on the machine's speed.
+class VigiaConReloj {
+public:
+    explicit VigiaConReloj(TVigiaTXT& vigia) {
+        vigia.Ahora = [this] { return m_reloj; };
+        vigia.Hora = [this] { return m_hora; };
+    }
+    void Avanza(int ms) {
+        m_reloj += std::chrono::milliseconds(ms);
+        m_hora += std::chrono::milliseconds(ms);
+    }
+    // The file's time of last change, `antes` before the test's present hour.
+    void Cambiado(const std::string& path, std::chrono::milliseconds antes = {}) const {
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>((m_hora - antes).time_since_epoch()).count();
+        const timespec cambio[2] = {{time_t(ns / 1000000000), long(ns % 1000000000)},
+                                    {time_t(ns / 1000000000), long(ns % 1000000000)}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), cambio, 0), 0) << path;
+    }
+
+private:
+    TVigiaTXT::Reloj::time_point m_reloj = TVigiaTXT::Reloj::now();
+    std::chrono::system_clock::time_point m_hora = std::chrono::system_clock::now();
+};
+
 // The watcher over a clock of the test's own: a file is taken once its size and time stayed the same
 // for two seconds, or once its time of last change is two seconds old; entries that are no regular
 // files are refused with one line in their log and stay where they are.
 TEST_F(CicloTXTTest, TheWatcherTakesOnlyWholeRegularFiles) {
     TVigiaTXT vigia;
-    auto reloj = TVigiaTXT::Reloj::now();
-    vigia.Ahora = [&] { return reloj; };
+    VigiaConReloj reloj(vigia);
     vigia.Anota = LogException;
-    const auto avanza = [&](int ms) { reloj += std::chrono::milliseconds(ms); };
 
     Suelta("GENERAR1.txt", "V1"); // just written
+    reloj.Cambiado(drop + "/GENERAR1.txt");
     WriteTextFile(drop + "/GENERAR2.txt", "V2;viejo\r\n");
-    const timespec viejo[2] = {{::time(nullptr) - 10, 0}, {::time(nullptr) - 10, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (drop + "/GENERAR2.txt").c_str(), viejo, 0), 0);
+    reloj.Cambiado(drop + "/GENERAR2.txt", std::chrono::seconds(10));
     fs::create_symlink(drop + "/GENERAR2.txt", drop + "/GENERAR3.txt");
     ASSERT_EQ(::mkfifo((drop + "/GENERAR4.txt").c_str(), 0644), 0);
     fs::create_directory(drop + "/GENERAR5.txt");
 
     EXPECT_EQ(vigia.Listos(drop), std::vector<std::string>{"GENERAR2.txt"});
-    avanza(1500);
+    reloj.Avanza(1500);
     // Still being written.
     std::ofstream(drop + "/GENERAR1.txt", std::ios::binary | std::ios::app) << "PZA;MAS;1;1\r\n";
+    reloj.Cambiado(drop + "/GENERAR1.txt");
     EXPECT_EQ(vigia.Listos(drop), std::vector<std::string>{"GENERAR2.txt"});
-    avanza(1900);
+    reloj.Avanza(1900);
     EXPECT_EQ(vigia.Listos(drop), std::vector<std::string>{"GENERAR2.txt"});
-    avanza(200);
+    reloj.Avanza(200);
     const auto listos = vigia.Listos(drop);
     EXPECT_EQ(Set(listos.begin(), listos.end()), (Set{"GENERAR1.txt", "GENERAR2.txt"}));
 
@@ -486,25 +511,30 @@ TEST_F(CicloTXTTest, TheWatcherTakesOnlyWholeRegularFiles) {
     EXPECT_EQ(Set(lista.begin(), lista.end()), (Set{"GENERAR1.txt", "GENERAR2.txt"}));
 }
 
-// A file written in three parts with pauses shorter than two seconds is read only once whole.
+// A file written in three parts with pauses shorter than two seconds is read only once whole: the
+// bridge's cycles run every 100 ms of the test's clock while it is written.
 TEST_F(CicloTXTTest, ASlowWritersFileIsIssuedWhole) {
     const std::string partes[] = {"V1;RECEPTOR;AAA010101AAA\r\n", "1;2\r\nPZA;UNO;1;1\r\n",
                                   "PZA;DOS;1;1\r\nPZA;TRES;1;1\r\n"};
-    std::thread escritor([&] {
+    TVigiaTXT vigia;
+    VigiaConReloj reloj(vigia);
+    const auto ciclos = [&](int ms) {
+        for (int t = 0; t < ms && editor.importados.empty(); t += 100) {
+            reloj.Avanza(100);
+            ciclo.cola = vigia.Listos(drop);
+            ciclo.iniciaCiclo();
+        }
+    };
+    {
         std::ofstream out(drop + "/GENERAR1.txt", std::ios::binary);
         for (const std::string& parte : partes) {
             out << parte << std::flush;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            reloj.Cambiado(drop + "/GENERAR1.txt");
+            ciclos(1900);
+            EXPECT_TRUE(editor.importados.empty()) << "taken half written";
         }
-    });
-    TVigiaTXT vigia;
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (editor.importados.empty() && std::chrono::steady_clock::now() < limite) {
-        ciclo.cola = vigia.Listos(drop);
-        ciclo.iniciaCiclo();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    escritor.join();
+    ciclos(2100);
     ASSERT_EQ(editor.importados, std::vector<std::string>{"GENERAR1.txt"});
     EXPECT_EQ(editor.leidos["GENERAR1.txt"], partes[0] + partes[1] + partes[2]);
     EXPECT_EQ(ReadTextFile(home.File("procesados/GENERAR1.txt")), partes[0] + partes[1] + partes[2]);

@@ -608,8 +608,9 @@ TEST_F(UnattendedBridgeTest, ThePollIssuesDroppedFilesBehindTheMainWindow) {
     ASSERT_TRUE(Form1->Timer5->Enabled());
     Suelta("GENERAR1.txt", "V1");
     Suelta("GENERAR2.txt", "V2");
-    // The poll's ticks: the files are taken once they have stood still for two seconds.
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // The poll's ticks: the files are taken once they have stood still for two seconds. The limit
+    // guards against a poll that never takes them; it measures nothing.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (En("procesados").size() < 2 && std::chrono::steady_clock::now() < limite)
         Form1->Timer5Timer(Form1->Timer5);
     Foto("02-main-window-after-the-cycle");

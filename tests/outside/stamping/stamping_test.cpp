@@ -277,13 +277,12 @@ TEST_F(StampingTest, SeriesInAnyCaseShareOneBalance) {
     EXPECT_EQ(Confirm(kIssuerRfc, "B", TfdAttribute(reply, "UUID")).substr(0, 3), kOk);
 }
 
-TEST_F(StampingTest, HostileDocumentsAreRefusedQuicklyAndCostNoStamp) {
+TEST_F(StampingTest, HostileDocumentsAreRefusedUnexpandedAndCostNoStamp) {
     WriteTextFile(Folder().File("secret.txt"), "TOP SECRET");
     for (const HostileDocument& d : HostileCfdiDocuments(Folder().File("secret.txt"))) {
         SCOPED_TRACE(d.name);
-        const auto start = std::chrono::steady_clock::now();
-        const std::string reply = Stamp(CallerRequest(d.text));
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        std::string reply;
+        EXPECT_TRUE(RefusedUnexpanded([&] { reply = Stamp(CallerRequest(d.text)); }));
         EXPECT_NE(reply.find(d.doctype ? "DOCTYPE" : "no es un XML bien formado"), std::string::npos)
             << reply;
         EXPECT_EQ(reply.find("TOP SECRET"), std::string::npos);
@@ -654,20 +653,29 @@ TEST_F(StampingTest, TheLedgerStaysOpenFromOneRequestThreadToTheNextAndAForkOpen
     EXPECT_EQ(CountOf(Balance("A")), 95);
 }
 
-// Another program (another user's, or one stopped inside it) holding the ledger for 6 s, longer
-// than the program waits for its own tables, is waited for: an error of the service would leave the
-// caller not knowing whether it stamped.
+// Another program (another user's, or one stopped inside it) holding the ledger for a second or
+// more, and letting it go while the request waits, is waited for: an error of the service would
+// leave the caller not knowing whether it stamped.
 TEST_F(StampingTest, ALedgerHeldByAnotherProgramForSecondsIsWaitedForAndStampsOnce) {
     SKIP_WITHOUT_REFERENCE_DATA();
     ASSERT_EQ(Stamp(Another(1)).substr(0, 3), kOk); // the ledger exists
     const std::u16string request = Another(2);
     std::string reply;
     {
-        const HeldDatabase held(LibFolder() + "/" + "TimbradoZLQ.sqlite", Folder().MakeFolder("otro"),
-                                std::chrono::seconds(6));
+        const HeldDatabase held(LibFolder() + "/" + "TimbradoZLQ.sqlite", Folder().MakeFolder("otro"));
         ASSERT_TRUE(held.Held());
+        // The request is sent held, and let go of a second later: whenever the request reaches the
+        // ledger, it cannot be stamped before `released`.
+        std::atomic<bool> released = false;
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            released = true;
+            held.Release();
+        });
         reply = Stamp(request);
-        EXPECT_GE(held.Elapsed(), std::chrono::seconds(5)) << "stamped while the ledger was held";
+        const bool stampedAfter = released;
+        releaser.join();
+        EXPECT_TRUE(stampedAfter) << "stamped while the ledger was held";
     }
     ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
     EXPECT_EQ(Stamp(request), reply);
@@ -890,8 +898,13 @@ std::thread g_lateQuery;
 std::string g_lateLedger;
 std::string g_lateReply;
 std::string g_lateReport;
+// The other program's hold, let go of only here: the query still waits while the library ends,
+// however slow the machine.
+const HeldDatabase* g_lateHold = nullptr;
 
 void AwaitTheLateQuery() {
+    if (g_lateHold)
+        g_lateHold->Release();
     if (g_lateQuery.joinable())
         g_lateQuery.join();
     // The connection it gave back after the end is closed, not kept for a call that never comes.
@@ -921,9 +934,10 @@ TEST(StampingChild, EndsWhileABalanceQueryWaitsForTheLedger) {
     for (const char* side : {"-wal", "-shm"})
         std::remove((g_lateLedger + side).c_str());
     fs::rename(g_lateLedger + ".copia", g_lateLedger);
-    auto* held = new HeldDatabase(g_lateLedger, scratch, std::chrono::seconds(2));
-    ASSERT_TRUE(held->Held());
+    g_lateHold = new HeldDatabase(g_lateLedger, scratch); // never destroyed, which would wait for it
+    ASSERT_TRUE(g_lateHold->Held());
     g_lateQuery = std::thread([fixture] { g_lateReply = fixture->Balance("A"); });
+    // Time for the query to reach the ledger; one that has not yet meets it held all the same.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::exit(0);
 }

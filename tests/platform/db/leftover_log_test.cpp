@@ -178,16 +178,19 @@ TEST_F(LeftoverLogTest, ALogNotTheDatabasesOwnIsRefusedAndNothingWritten) {
 // log is refused.
 TEST_F(LeftoverLogTest, AnotherProgramsLiveLogIsNotChecked) {
     const std::string mark = Path() + ".escribio";
+    const std::string done = Path() + ".termina";
     const std::string script = Path() + ".sql";
+    // The other program runs, its log live, until the test lets it end.
     std::ofstream(script) << ".timeout 10000\n"
                           << "update documentos set t = 'cambiado' where n = 1;\n"
                           << ".shell touch '" << mark << "'\n"
-                          << ".shell sleep 1\n";
+                          << ".shell while [ ! -e '" << done << "' ]; do sleep 0.02; done\n";
     const auto otherProgram = [&] {
         fs::remove(mark);
+        fs::remove(done);
         const pid_t shell = SpawnShell(Path(), script);
         EXPECT_GT(shell, 0);
-        for (int i = 0; i < 1000 && !fs::exists(mark); ++i)
+        for (int i = 0; i < 6000 && !fs::exists(mark); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(fs::exists(mark));
         EXPECT_GT(fs::file_size(Path() + "-wal"), 0u);
@@ -204,6 +207,7 @@ TEST_F(LeftoverLogTest, AnotherProgramsLiveLogIsNotChecked) {
     session.Open(Path());
     EXPECT_TRUE(changed());
     session.Close();
+    std::ofstream{done};
     int status = 0;
     waitpid(shell, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -63,7 +63,7 @@ TEST_F(VclTest, ALaterStartOnTheSameProgramFolderHoweverWrittenGoesToTheFirst) {
         SCOPED_TRACE(as);
         Program later;
         EXPECT_FALSE(later.guard->Check(as, {"quenthora", as}));
-        EXPECT_TRUE(VclTesting::WaitUntil([&] { return !first.starts.empty(); }, 5000));
+        EXPECT_TRUE(VclTesting::WaitUntil([&] { return !first.starts.empty(); }));
         if (!first.starts.empty()) {
             EXPECT_EQ(first.starts.back(), (std::vector<std::string>{"quenthora", as}));
             first.starts.clear();
@@ -95,7 +95,7 @@ TEST_F(VclTest, AnotherDesktopSessionRunsAProgramOfItsOwnOnTheSameFolder) {
     }
     Program later;
     EXPECT_FALSE(later.guard->Check(folder, {"sesion 1"}));
-    EXPECT_TRUE(VclTesting::WaitUntil([&] { return !first.starts.empty() && !second.starts.empty(); }, 5000));
+    EXPECT_TRUE(VclTesting::WaitUntil([&] { return !first.starts.empty() && !second.starts.empty(); }));
     VclTesting::WaitUntil([] { return false; }, 200);
     EXPECT_EQ(first.starts, (std::vector<std::vector<std::string>>{{"sesion 1"}}));
     EXPECT_EQ(second.starts, (std::vector<std::vector<std::string>>{{"sesion 2"}}));

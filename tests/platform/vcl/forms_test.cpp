@@ -63,7 +63,7 @@ TEST_F(VclTest, MessageLoopKeepsRunningAfterAHandlerThrows) {
     };
     // The safety stop goes with this test: left pending, it would fire in a later test's loop.
     QObject safety;
-    QTimer::singleShot(5000, &safety, [&] { app->Terminate(); });
+    QTimer::singleShot(60000, &safety, [&] { app->Terminate(); });
     app->Run();
     EXPECT_EQ(ticks, 3);
     const auto boxes = dialogs.Messages();
@@ -300,7 +300,7 @@ FileDialogListing ListInFileDialog(const std::string& folder, const std::vector<
             listing.headings.push_back(model->headerData(column, Qt::Horizontal).toString().toStdString());
         QElapsedTimer waited;
         waited.start();
-        while (listing.rows.size() < names.size() && waited.elapsed() < 5000) {
+        while (listing.rows.size() < names.size() && waited.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             const QModelIndex root = view->rootIndex();
             for (int row = 0; row < model->rowCount(root); ++row) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -31,20 +30,20 @@ const char* CfdiNs = "http://www.sat.gob.mx/cfd/3";
 
 enum class Refusal { None, Doctype, Other };
 
-// How a load is refused, the error's text, and that it took less than a second.
+// How a load is refused, the error's text, and that nothing was expanded on the way.
 Refusal RefusalOf(const std::function<void()>& load, std::string& text) {
-    const auto start = std::chrono::steady_clock::now();
     Refusal refusal = Refusal::None;
-    try {
-        load();
-    } catch (const EXMLDoctypeError& e) {
-        refusal = Refusal::Doctype;
-        text = e.what();
-    } catch (const EXMLDocError& e) {
-        refusal = Refusal::Other;
-        text = e.what();
-    }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_TRUE(RefusedUnexpanded([&] {
+        try {
+            load();
+        } catch (const EXMLDoctypeError& e) {
+            refusal = Refusal::Doctype;
+            text = e.what();
+        } catch (const EXMLDocError& e) {
+            refusal = Refusal::Other;
+            text = e.what();
+        }
+    }));
     return refusal;
 }
 
@@ -186,7 +185,7 @@ TEST(XmlDocument, EntityBombIsRefused) {
     EXPECT_THROW(doc.LoadFromXML(xml), EXMLDocError);
 }
 
-TEST(XmlDocument, HostileDocumentsAreRefusedQuicklyWithTheirError) {
+TEST(XmlDocument, HostileDocumentsAreRefusedUnexpandedWithTheirError) {
     TempFolder tmp;
     WriteTextFile(tmp.File("secret.txt"), "TOP SECRET");
     for (const HostileDocument& d : HostileCfdiDocuments(tmp.File("secret.txt"))) {

@@ -33,16 +33,19 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMetaObject>
 #include <QWidget>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -80,6 +83,7 @@ protected:
         m_mainWindows = 0;
         m_explorers = 0;
         m_queries.clear();
+        m_served = std::make_shared<std::atomic<int>>(0);
         dialogs.ClearCalls();
         m_home = std::make_unique<TempFolder>();
         ::setenv("QUENTHORA_HOME", m_home->Path().c_str(), 1);
@@ -172,6 +176,26 @@ protected:
         Enter("ABC010101XY1");
     }
 
+    // What runs on the window's thread while the stamping service is asked, each turn counted once
+    // it ran.
+    void WhileAsked(std::function<void()> turn) {
+        IssueJournal::WhileStampWaits() = [served = m_served, turn = std::move(turn)] {
+            turn();
+            ++*served;
+        };
+    }
+    // A slow service's reply, as slow as the test says: given once the turns of WhileAsked reached
+    // `turns`. A minute guards the test against a window that serves no events while it waits; it
+    // measures nothing.
+    std::function<std::string(const std::string&)> ReplyAfterTurns(int turns) const {
+        return [served = m_served, turns](const std::string&) {
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (*served < turns && std::chrono::steady_clock::now() < guard)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return std::string("101abc250 timbres");
+        };
+    }
+
     // Creates the chooser, selects the entry with `rfc` and presses "Entrar".
     void Enter(const std::string& rfc) {
         Choose(rfc);
@@ -200,6 +224,7 @@ protected:
     int m_explorers = 0;
     std::mutex m_asking;
     std::vector<std::pair<std::string, std::string>> m_queries;
+    std::shared_ptr<std::atomic<int>> m_served;
     std::function<std::string(const std::string&)> m_reply = [](const std::string&) {
         return "101abc250 timbres";
     };
@@ -599,17 +624,14 @@ TEST_F(CompanyTest, TheConnectingStatusShowsWholeWhileTheServiceIsAsked) {
     std::string shown;
     std::vector<std::string> faults;
     // The window is looked at while the service is asked, off its thread.
-    IssueJournal::WhileStampWaits() = [&] {
+    WhileAsked([&] {
         if (!Form18 || !shown.empty())
             return;
         Form18->Show();
         shown = VclTesting::ShownText(Form18->Label1);
         faults = VclTesting::UnreadableParts(Form18->GroupBox1);
-    };
-    m_reply = [&](const std::string&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return "101abc250 timbres";
-    };
+    });
+    m_reply = ReplyAfterTurns(1);
     Enter("ABC010101XY1");
     EXPECT_EQ(shown, "Conectando al servidor - Espere un memento por favor");
     EXPECT_EQ(faults, std::vector<std::string>{});
@@ -779,55 +801,116 @@ TEST_F(CompanyTest, ALedgerTheServiceCannotUseIsNamedAndNotCalledNoStamps) {
                   "-wal (no tiene permiso de escritura)");
 }
 
-// The series are asked side by side: a slow service costs one wait, not one per series; a series
-// that does not answer by the deadline counts as not answered, and what a client raised is raised
-// again where its series is read. Meanwhile the caller's events run every few tens of milliseconds.
+// The series are asked side by side: every series is being asked before any is answered, so a slow
+// service costs one wait, not one per series. The wait ends when every series answered, or when the
+// clock (the test's own, which moves only when the test moves it) reaches the deadline: a series
+// not answered then counts as not answered, and what a client raised is raised again where its
+// series is read. Meanwhile the caller's events run.
 TEST(StampBalance, TheSeriesAreAskedAtOnceUntilADeadline) {
     using Clock = std::chrono::steady_clock;
-    auto released = std::make_shared<std::atomic<bool>>(false);
-    const ConsultaSaldo slow = [released](const std::string&, const std::string& serie) -> std::string {
+    // What the queries share with the test; they may outlive a call that stopped waiting for them.
+    struct Service {
+        std::mutex guard;
+        std::condition_variable changed;
+        std::vector<std::string> asked; // by every call, one after another
+        size_t together = 0;            // how many are asked once the call's series all are
+        bool released = false;
+    };
+    auto service = std::make_shared<Service>();
+    // A minute guards the test against a wait that would never end (series asked one after
+    // another); it measures nothing.
+    constexpr auto kGuard = std::chrono::minutes(1);
+    const ConsultaSaldo slow = [service, kGuard](const std::string&,
+                                                 const std::string& serie) -> std::string {
+        std::unique_lock<std::mutex> lock(service->guard);
+        service->asked.push_back(serie);
+        service->changed.notify_all();
+        const size_t together = service->together;
+        if (!service->changed.wait_for(lock, kGuard, [&] { return service->asked.size() >= together; }))
+            return "101abc0 timbres: no se preguntaron a la vez";
+        service->changed.wait(lock, [&] { return service->released; });
         if (serie == "X")
             throw Exception("sin red");
-        if (serie == "C")
-            while (!*released)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         return "101abc" + std::to_string(serie[0] - 'A' + 1) + " timbres";
     };
-    std::vector<Clock::time_point> ticks;
-    const Clock::time_point start = Clock::now();
-    auto replies =
-        ConsultaALaVez({"A", "B", "A", "C"}, "ABC010101XY1", slow, start + std::chrono::milliseconds(1500),
-                       [&] { ticks.push_back(Clock::now()); });
-    const auto took = Clock::now() - start;
-    *released = true;
-    EXPECT_GE(took, std::chrono::milliseconds(1500));
-    EXPECT_LT(took, std::chrono::milliseconds(2500));
-    ASSERT_GT(ticks.size(), 10u);
-    for (size_t i = 1; i < ticks.size(); ++i)
-        EXPECT_LT(ticks[i] - ticks[i - 1], std::chrono::milliseconds(300));
-    EXPECT_EQ(replies.size(), 3u);
-    const ReporteTimbres report = ConsultaTimbres({"A", "B", "C"}, "ABC010101XY1", RespuestasDadas(replies));
-    EXPECT_EQ(report.texto, "Usted dispone de:\n1 timbrados para la serie A\n2 timbrados para la serie B");
-    EXPECT_EQ(report.sinRespuesta, std::vector<std::string>{"C"});
+    const auto asking = [&](size_t series) {
+        const std::lock_guard<std::mutex> lock(service->guard);
+        service->together = service->asked.size() + series;
+        return service->together;
+    };
+    const auto asked = [&] {
+        const std::lock_guard<std::mutex> lock(service->guard);
+        return service->asked.size();
+    };
+    Clock::time_point now = Clock::time_point() + std::chrono::hours(1);
+    const Reloj clock = [&now] { return now; };
 
-    // All answered: no wait for the deadline; each series took 600 ms, all of them together as long.
-    const Clock::time_point again = Clock::now();
-    replies = ConsultaALaVez({"A", "B", "D", "E", "F", "G"}, "ABC010101XY1", slow,
-                             again + std::chrono::seconds(30), {});
-    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(1500));
+    // No series answers: the wait ends when the clock reaches the deadline, not a step before. The
+    // clock moves by 100 ms at each turn of the caller's events once every series is being asked.
+    const Clock::time_point start = now;
+    const size_t three = asking(3);
+    int turns = 0;
+    Clock::time_point since = Clock::now();
+    auto replies = ConsultaALaVez(
+        {"A", "B", "A", "C"}, "ABC010101XY1", slow, start + std::chrono::milliseconds(1500),
+        [&] {
+            ++turns;
+            if (asked() >= three || Clock::now() - since > kGuard)
+                now += std::chrono::milliseconds(100);
+        },
+        clock);
+    const size_t askedThen = asked();
+    {
+        const std::lock_guard<std::mutex> lock(service->guard);
+        service->released = true;
+        service->changed.notify_all();
+    }
+    EXPECT_EQ(askedThen, 3u) << "each series once, all of them before any answered";
+    EXPECT_EQ(now, start + std::chrono::milliseconds(1500));
+    EXPECT_GE(turns, 15);
+    ASSERT_EQ(replies.size(), 3u);
+    for (const auto& [serie, reply] : replies)
+        EXPECT_FALSE(reply.termino) << serie;
+    ReporteTimbres report = ConsultaTimbres({"A", "B", "C"}, "ABC010101XY1", RespuestasDadas(replies));
+    EXPECT_FALSE(report.reportado);
+    EXPECT_EQ(report.sinRespuesta, (std::vector<std::string>{"A", "B", "C"}));
+
+    // All answered: the wait ends with the answers, the clock never having moved toward the
+    // deadline. One series raised: its reading raises it again.
+    const Clock::time_point again = now;
+    const size_t ten = asking(7);
+    since = Clock::now();
+    replies = ConsultaALaVez(
+        {"A", "B", "D", "E", "F", "G", "X"}, "ABC010101XY1", slow, again + std::chrono::seconds(30),
+        [&] {
+            if (Clock::now() - since > kGuard)
+                now = again + std::chrono::seconds(30);
+        },
+        clock);
+    EXPECT_EQ(now, again);
+    EXPECT_EQ(asked(), ten);
+    ASSERT_EQ(replies.size(), 7u);
+    for (const auto& [serie, reply] : replies)
+        EXPECT_TRUE(reply.termino) << serie;
     EXPECT_EQ(ConsultaTimbres({"G"}, "", RespuestasDadas(replies)).texto,
               "Usted dispone de:\n7 timbrados para la serie G");
-
-    replies = ConsultaALaVez({"A", "X"}, "ABC010101XY1", slow, Clock::now() + std::chrono::seconds(30), {});
     EXPECT_THROW(ConsultaTimbres({"A", "X"}, "", RespuestasDadas(replies)), Exception);
+
+    // Some answered by the deadline and one not: the report counts those and names the other.
+    replies.erase("X");
+    replies["C"] = RespuestaSerie{};
+    report = ConsultaTimbres({"A", "B", "C"}, "ABC010101XY1", RespuestasDadas(replies));
+    EXPECT_EQ(report.texto, "Usted dispone de:\n1 timbrados para la serie A\n2 timbrados para la serie B");
+    EXPECT_EQ(report.sinRespuesta, std::vector<std::string>{"C"});
 }
 
-// The stamping service's ledger held by another program: "Entrar" asks every series at once off the
-// window's thread, the window keeps its events and says what it waits for, and the opening says
-// which series did not answer within one wait of the service, however many series there are.
+// The stamping service's ledger held by another program for as long as the opening takes: "Entrar"
+// asks every series at once off the window's thread (each is being asked before the service is sent
+// any), the window serves its events meanwhile and says what it waits for, and the opening says
+// which series did not answer once the service gave each its busy answer, all of them within one
+// wait of the service. The opening's clock is the test's and stands still: the service's answers,
+// not the opening's deadline, end the wait, however slow the machine.
 TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOneWait) {
-    using Clock = std::chrono::steady_clock;
     const std::vector<std::vector<std::string>> cases = {
         {"A"}, {"A", "B", "C"}, {"A", "B", "C", "D", "E", "F"}};
     for (const auto& series : cases) {
@@ -845,14 +928,12 @@ TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOn
         fs::copy_file(Home("Lib/TimbradoZLQ.sqlite"), Home("Lib/TimbradoZLQ.copia"));
         fs::rename(Home("Lib/TimbradoZLQ.copia"), Home("Lib/TimbradoZLQ.sqlite"));
         fs::create_directories(Home("otro"));
-        const HeldDatabase held(Home("Lib/TimbradoZLQ.sqlite"), Home("otro"), std::chrono::seconds(12));
+        HeldDatabase held(Home("Lib/TimbradoZLQ.sqlite"), Home("otro"));
         ASSERT_TRUE(held.Held());
 
-        std::vector<Clock::time_point> ticks;
         std::vector<std::string> titles;
         bool cursor = false;
         IssueJournal::WhileStampWaits() = [&] {
-            ticks.push_back(Clock::now());
             if (Form18)
                 titles.push_back(Form18->Widget()->windowTitle().toStdString());
             cursor = cursor || (QApplication::overrideCursor() &&
@@ -861,26 +942,54 @@ TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOn
                 Application->ProcessMessages();
         };
         TForm18* chooser = NewChooser();
+        chooser->Ahora = [] { return std::chrono::steady_clock::time_point() + std::chrono::hours(1); };
+        // Each query waits until every series is being asked, then until an event sent to the window
+        // now has run on the window's thread, and only then asks the service. A minute guards the test
+        // against a wait that would never end; it measures nothing.
+        struct Queries {
+            std::mutex guard;
+            std::condition_variable changed;
+            size_t asked = 0;
+            size_t together = 0;
+            bool notAtOnce = false;
+            bool notServed = false;
+        };
+        auto queries = std::make_shared<Queries>();
+        queries->together = series.size();
+        chooser->ConsultaTimbre = [queries](const std::string& rfc, const std::string& serie) {
+            constexpr auto kGuard = std::chrono::minutes(1);
+            {
+                std::unique_lock<std::mutex> lock(queries->guard);
+                ++queries->asked;
+                queries->changed.notify_all();
+                if (!queries->changed.wait_for(lock, kGuard,
+                                               [&] { return queries->asked >= queries->together; }))
+                    queries->notAtOnce = true;
+            }
+            auto served = std::make_shared<std::promise<void>>();
+            QMetaObject::invokeMethod(
+                qApp, [served] { served->set_value(); }, Qt::QueuedConnection);
+            if (served->get_future().wait_for(kGuard) != std::future_status::ready) {
+                const std::lock_guard<std::mutex> lock(queries->guard);
+                queries->notServed = true;
+            }
+            return SaldoDelCliente(rfc, serie);
+        };
         chooser->Show();
         chooser->ComboBox1->SetItemIndex(1);
-        const Clock::time_point pressed = Clock::now();
         chooser->BitBtn1->Click();
-        const auto took = Clock::now() - pressed;
+        held.Release();
         IssueJournal::WhileStampWaits() = nullptr;
 
-        EXPECT_LT(took, std::chrono::seconds(12)) << "one wait of the service, not one per series";
-        ASSERT_GT(ticks.size(), 10u);
-        Clock::duration longest{};
-        for (size_t i = 1; i < ticks.size(); ++i)
-            longest = std::max(longest, ticks[i] - ticks[i - 1]);
-        EXPECT_LT(longest, std::chrono::milliseconds(1000));
+        EXPECT_FALSE(queries->notAtOnce) << "the series were not all asked at once";
+        EXPECT_FALSE(queries->notServed) << "the window's events waited for the service";
         std::string named = series.size() == 1 ? "la serie A" : "las series A, B, C";
         if (series.size() == 6)
             named += ", D, E, F";
         EXPECT_TRUE(std::find(titles.begin(), titles.end(),
                               "Empresas - Esperando al servicio de timbrado: timbrados de " + named) !=
                     titles.end())
-            << titles.back();
+            << (titles.empty() ? std::string("no turn of the window's events") : titles.back());
         EXPECT_TRUE(cursor);
         EXPECT_EQ(chooser->Widget()->windowTitle().toStdString(), "Empresas");
         const auto messages = dialogs.Messages();
@@ -891,6 +1000,8 @@ TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOn
                                    0),
             0u)
             << messages[0].text;
+        // Each series had the service's own answer, given after its wait for the ledger.
+        EXPECT_NE(messages[0].text.find("\nError 900"), std::string::npos) << messages[0].text;
         EXPECT_EQ(m_mainWindows, 1); // the opening goes on
     }
 }
@@ -914,13 +1025,10 @@ TEST_F(CompanyTest, SalirPressedWhileTheOpeningWaitsEndsTheRunAfterwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Anew();
-        m_reply = [](const std::string&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            return "101abc250 timbres";
-        };
+        m_reply = ReplyAfterTurns(3);
         int ticks = 0;
         bool ended = false;
-        IssueJournal::WhileStampWaits() = [&] {
+        WhileAsked([&] {
             if (++ticks == 1)
                 Form18->Show();
             if (ticks == 3) {
@@ -928,7 +1036,7 @@ TEST_F(CompanyTest, SalirPressedWhileTheOpeningWaitsEndsTheRunAfterwards) {
                 ended = app->Terminated();
             }
             Application->ProcessMessages();
-        };
+        });
         Enter("ABC010101XY1");
         IssueJournal::WhileStampWaits() = nullptr;
         EXPECT_GE(ticks, 3);
@@ -958,19 +1066,16 @@ TEST_F(CompanyTest, ADoublePressOnEntrarOpensTheCompanyAndTheProgramGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Anew();
-        m_reply = [](const std::string&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            return "101abc250 timbres";
-        };
+        m_reply = ReplyAfterTurns(2);
         Choose("ABC010101XY1");
         ASSERT_TRUE(VclTesting::Activate(Form18));
         int ticks = 0;
         bool second = false;
-        IssueJournal::WhileStampWaits() = [&] {
+        WhileAsked([&] {
             if (++ticks == 2)
                 second = VclTesting::KeyInWindow(Form18, VK_SPACE);
             Application->ProcessMessages();
-        };
+        });
         EXPECT_TRUE(c.first());
         IssueJournal::WhileStampWaits() = nullptr;
         EXPECT_GE(ticks, 2);

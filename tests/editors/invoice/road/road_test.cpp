@@ -656,7 +656,7 @@ public:
     void OtherProgramAsks(const std::string& answer = "", const std::string& what = "") {
         m_asking =
             StartOtherProgram(home.Path(), home.File("libro-libre"), home.File("dijo-el-otro"), answer, what);
-        for (int i = 0; i < 2000 && Owner() == "liberado"; ++i)
+        for (int i = 0; i < 24000 && Owner() == "liberado"; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_NE(Owner(), "liberado");
         IssueStamping::Call = client->AsCall();

@@ -226,17 +226,27 @@ INSTANTIATE_TEST_SUITE_P(
                 kNoStamps}),
     [](const ::testing::TestParamInfo<UnknownCase>& info) { return "Case" + std::to_string(info.index); });
 
-// Another program holds the service's ledger for seconds while a document is issued: the service
-// waits for it, and the document is stamped and filed once, with nothing left for a recovery.
+// Another program holds the service's ledger while a document is issued, and lets it go while the
+// request waits: the service waits for it, and the document is stamped and filed once, with nothing
+// left for a recovery.
 TEST_F(UnknownStampTest, ALedgerHeldByAnotherProgramForSecondsIsStampedAndFiledOnce) {
     ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown; // the ledger exists
     const std::string ledger = home.File("Lib/TimbradoZLQ.sqlite");
     ASSERT_TRUE(fs::exists(ledger));
     {
-        const HeldDatabase held(ledger, home.MakeFolder("otro"), std::chrono::seconds(6));
+        const HeldDatabase held(ledger, home.MakeFolder("otro"));
         ASSERT_TRUE(held.Held());
-        ASSERT_EQ(Issue(), IssueOutcome::Issued) << Said() << thrown;
-        EXPECT_GE(held.Elapsed(), std::chrono::seconds(5)) << "stamped while the ledger was held";
+        // Let go of at the first turn of the windows' events while the request waits.
+        bool released = false;
+        IssueJournal::WhileStampWaits() = [&] {
+            if (!released)
+                held.Release();
+            released = true;
+        };
+        const IssueOutcome outcome = Issue();
+        IssueJournal::WhileStampWaits() = nullptr;
+        ASSERT_EQ(outcome, IssueOutcome::Issued) << Said() << thrown;
+        EXPECT_TRUE(released) << "stamped while the ledger was held";
     }
     const std::vector<std::string> said = Textos();
     EXPECT_EQ(std::count(said.begin(), said.end(), "Timbrado exitoso."), 2) << Said();

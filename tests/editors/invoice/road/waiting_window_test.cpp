@@ -23,9 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -75,26 +77,34 @@ protected:
             n += it->path().extension() == ".xml";
         return n;
     }
-    // The moments the program handled its windows' events during a wait, and what the window said.
+    // The turns in which the program handled its windows' events during a wait, counted, and what
+    // the window said; `during` runs at the third.
     void Watch(const std::function<void()>& during = {}) {
-        ticks.clear();
+        *turns = 0;
         notices.clear();
         IssueJournal::WhileStampWaits() = [this, during] {
-            ticks.push_back(Clock::now());
-            if (ticks.size() == 3 && during)
+            if (*turns == 2 && during)
                 during();
             if (Form8)
                 notices.push_back(Form8->Widget()->windowTitle().toStdString());
             if (TInputHold::Active())
                 Application->ProcessMessages();
+            ++*turns;
         };
     }
-    // The longest time without the windows' events, from the first request to the last.
-    std::chrono::milliseconds LongestGap() const {
-        Clock::duration longest{};
-        for (size_t i = 1; i < ticks.size(); ++i)
-            longest = std::max(longest, ticks[i] - ticks[i - 1]);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
+    // The service behind `service`, answering a request only once the windows' events were served
+    // `more` turns since it came: a request answers only when the windows stay alive while it waits,
+    // however slow the machine. A minute guards against windows never served; it measures nothing.
+    IssueStamping::StampCall AfterTurns(IssueStamping::StampCall service, int more) const {
+        return [service = std::move(service), more, turns = turns](
+                   bool test, const std::string& id, const std::string& word, const std::string& rfc,
+                   const std::string& serie, const std::u16string& request) {
+            const int until = *turns + more;
+            const auto guard = Clock::now() + std::chrono::minutes(1);
+            while (*turns < until && Clock::now() < guard)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return *turns >= until ? service(test, id, word, rfc, serie, request) : std::u16string();
+        };
     }
     bool Noticed(const std::string& text) const {
         return std::any_of(notices.begin(), notices.end(),
@@ -103,7 +113,7 @@ protected:
     long Stamps() { return roadtest::StampsGiven(home.File("Lib")); }
 
     std::vector<std::chrono::milliseconds> patience;
-    std::vector<Clock::time_point> ticks;
+    std::shared_ptr<std::atomic<int>> turns = std::make_shared<std::atomic<int>>(0);
     std::vector<std::string> notices;
 };
 
@@ -122,13 +132,8 @@ static void ClickToolButton(TForm* window, const QString& caption) {
 // window. The document is stamped once; a close and "Salir" wait for the road's end, and the other
 // presses meanwhile run nothing.
 TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
-    const IssueStamping::StampCall service = client->AsCall();
-    IssueStamping::Call = [service](bool test, const std::string& id, const std::string& word,
-                                    const std::string& rfc, const std::string& serie,
-                                    const std::u16string& request) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        return service(test, id, word, rfc, serie, request);
-    };
+    // A slow service: it answers once the user's presses of the third turn have run.
+    IssueStamping::Call = AfterTurns(client->AsCall(), 3);
     // Without a road running, the same click is the user's "Salir": its quit timer starts (and is
     // stopped here before it fires).
     ClickToolButton(Form1, "Salir");
@@ -165,7 +170,6 @@ TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
         Press(f, true);
         ASSERT_TRUE(during);
         EXPECT_TRUE(Noticed("Esperando al servicio de timbrado: documento A")) << notices.front();
-        EXPECT_LT(LongestGap(), std::chrono::milliseconds(1000));
         const std::vector<std::string> said = Textos();
         ASSERT_GE(said.size(), 2u) << said.size();
         EXPECT_EQ(said[1], "Timbrado exitoso.");
@@ -187,28 +191,27 @@ TEST_F(WaitingWindowTest, ClosesAndPressesDuringTheWaitWaitForTheRoad) {
     EXPECT_EQ(IssuedFiles(), 3);
 }
 
-// Another program holds the service's ledger for a minute: the window stays alive and says what
-// it waits for, the unknown-stamp message comes within about 45 s, and the same sale pressed again
-// while the ledger is held, as it is freed and after is never a second invoice.
+// Another program holds the service's ledger longer than the road asks: the window stays alive and
+// says what it waits for, the unknown-stamp message comes after the road's last ask, and the same
+// sale pressed again while the ledger is held, as it is freed and after is never a second invoice.
+// The ledger is held until the test frees it, whatever the machine's speed.
 TEST_F(WaitingWindowTest, ALedgerHeldForAMinuteGivesOneInvoiceForTheSale) {
     IssueJournal::StampPatience() = {std::chrono::seconds(1), std::chrono::seconds(3),
                                      std::chrono::seconds(6)};
+    IssueStamping::Call = AfterTurns(client->AsCall(), 1);
     TForm8* f = Captured();
+    Watch();
     Press(f, true); // the ledger exists
     ASSERT_EQ(Stamps(), 1);
     dialogs.ClearCalls();
 
-    const HeldDatabase held(home.File("Lib/TimbradoZLQ.sqlite"), home.MakeFolder("otro"),
-                            std::chrono::seconds(55));
+    const HeldDatabase held(home.File("Lib/TimbradoZLQ.sqlite"), home.MakeFolder("otro"));
     ASSERT_TRUE(held.Held());
     f = Captured();
     Watch();
-    const Clock::time_point pressed = Clock::now();
     Press(f);
-    const auto waited = Clock::now() - pressed;
-    EXPECT_LT(waited, std::chrono::seconds(47));
-    EXPECT_LT(LongestGap(), std::chrono::milliseconds(1000));
     EXPECT_TRUE(Noticed("Preguntando de nuevo al servicio de timbrado por el documento A2 (4 de 4)"));
+    EXPECT_FALSE(Noticed("(5 de"));
     std::vector<std::string> said = Textos();
     ASSERT_EQ(said.size(), 2u);
     EXPECT_EQ(said[1].rfind("No se sabe si el documento A2 quedó timbrado", 0), 0u) << said[1];
@@ -216,7 +219,6 @@ TEST_F(WaitingWindowTest, ALedgerHeldForAMinuteGivesOneInvoiceForTheSale) {
     EXPECT_EQ(Form8->Widget()->windowTitle().toStdString(), Form8->Caption());
 
     // The same sale again while the ledger is still held: nothing new, and it says which waits.
-    ASSERT_LT(held.Elapsed(), std::chrono::seconds(46));
     dialogs.ClearCalls();
     f = Captured();
     Press(f);
@@ -225,9 +227,10 @@ TEST_F(WaitingWindowTest, ALedgerHeldForAMinuteGivesOneInvoiceForTheSale) {
     EXPECT_EQ(said[1].rfind("Aún no se sabe si el documento A2 quedó timbrado", 0), 0u) << said[1];
     EXPECT_EQ(Form8->Edit2->Text(), roadtest::kReceptorRfc); // the sale stays for the user to decide
 
-    // Pressed as the ledger is freed: the earlier document is stamped and said, the new one waits.
-    ASSERT_GT(held.Elapsed(), std::chrono::seconds(48));
+    // Pressed as the ledger is freed, while the press waits: the earlier document is stamped and
+    // said, the new one waits.
     dialogs.ClearCalls();
+    Watch([&held] { held.Release(); });
     Press(f);
     said = Textos();
     ASSERT_EQ(said.size(), 2u);

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -171,11 +170,9 @@ TEST_F(WaybillFailures, AWrongKeyPasswordEndsTheSealingAtOnce) {
     ExecSql("update " + Table("dbsucursales") + " set pass = '" +
             SelloSucursal::SellaPassword("otra", kClave, "MATRIZ") + "'");
     Reply("101...");
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(Cash()), Outcome::Failed);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0);
-    // The sealer's own message alone: no wait mends the password.
+    // The sealer's own message alone: no wait mends the password, and none is asked for (the
+    // sealing stage's own tests count its one attempt and no pause).
     EXPECT_EQ(Textos(), (std::vector<std::string>{kQuestion, "Error: en la llave verifique el password"}));
     EXPECT_EQ(stampCalls, 0);
     EXPECT_EQ(host.busyOff, 1);
