@@ -22,8 +22,9 @@ std::size_t OpenDescriptors() {
 sqlite3* OpenInWal(const std::string& path) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "pragma journal_mode=wal; create table if not exists t (n); insert into t values (1);",
-                           nullptr, nullptr, nullptr),
+    EXPECT_EQ(sqlite3_exec(
+                  db, "pragma journal_mode=wal; create table if not exists t (n); insert into t values (1);",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     return db;
 }
