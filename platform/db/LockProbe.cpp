@@ -8,7 +8,8 @@
 #include <thread>
 
 LockProbe::LockProbe(const SqliteEngine& engine, const std::string& path) : m_engine(engine) {
-    if (engine.open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+    if (engine.open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
         engine.file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK || !m_file ||
         !m_file->pMethods)
         m_file = nullptr;
@@ -26,7 +27,8 @@ int LockProbe::Lock(int level) {
     if (rc == SQLITE_OK)
         m_level = level;
     else if (level == SQLITE_LOCK_EXCLUSIVE && m_level >= SQLITE_LOCK_SHARED)
-        m_level = SQLITE_LOCK_PENDING; // a refused exclusive lock keeps the pending one, which Unlock lets go of
+        m_level =
+            SQLITE_LOCK_PENDING; // a refused exclusive lock keeps the pending one, which Unlock lets go of
     return rc;
 }
 
