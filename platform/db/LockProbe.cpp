@@ -27,8 +27,8 @@ int LockProbe::Lock(int level) {
     if (rc == SQLITE_OK)
         m_level = level;
     else if (level == SQLITE_LOCK_EXCLUSIVE && m_level >= SQLITE_LOCK_SHARED)
-        m_level =
-            SQLITE_LOCK_PENDING; // a refused exclusive lock keeps the pending one, which Unlock lets go of
+        // The pending lock taken on the way may stay held: Unlock lets it go too.
+        m_level = SQLITE_LOCK_PENDING;
     return rc;
 }
 
