@@ -226,6 +226,21 @@ protected:
         EXPECT_TRUE(Bytes(Path() + "-journal") == files.journal) << "its -journal was written";
         EXPECT_FALSE(fs::exists(Path() + "-shm"));
     }
+
+    // Two openings started together beside `files`, both refusing `log` for `says`.
+    void BothAtOnce(const Files& files, const std::string& says, const std::string& log = "-wal") {
+        files.PutAt(Path());
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        const pid_t first = StartOpening(Path(), Report(1), start);
+        const pid_t second = StartOpening(Path(), Report(2), start);
+        ::close(start[0]);
+        ::close(start[1]);
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        const int firstCode = ExitCode(first);
+        ExpectBothRefused(files, firstCode, ExitCode(second), says, log);
+    }
 };
 
 // The first opening stopped while it holds the file's shared lock for its check: the second waits
@@ -288,17 +303,7 @@ TEST_F(OpeningsAtOnceTest, TwoOpeningsAtOnceBothRefuseALogNotTheDatabasesOwn) {
     for (const auto& c : cases) {
         for (int round = 1; round <= 10; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-            c.files.PutAt(Path());
-            int start[2];
-            ASSERT_EQ(::pipe(start), 0);
-            const pid_t first = StartOpening(Path(), Report(1), start);
-            const pid_t second = StartOpening(Path(), Report(2), start);
-            ::close(start[0]);
-            ::close(start[1]);
-            ASSERT_GT(first, 0);
-            ASSERT_GT(second, 0);
-            const int firstCode = ExitCode(first);
-            ExpectBothRefused(c.files, firstCode, ExitCode(second), c.says);
+            BothAtOnce(c.files, c.says);
         }
     }
 }
@@ -524,17 +529,7 @@ TEST_F(OpeningsAtOnceTest, TwoOpeningsAtOnceBothRefuseAnotherDatabasesJournal) {
     for (const auto& c : cases) {
         for (int round = 1; round <= 5; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-            c.files.PutAt(Path());
-            int start[2];
-            ASSERT_EQ(::pipe(start), 0);
-            const pid_t first = StartOpening(Path(), Report(1), start);
-            const pid_t second = StartOpening(Path(), Report(2), start);
-            ::close(start[0]);
-            ::close(start[1]);
-            ASSERT_GT(first, 0);
-            ASSERT_GT(second, 0);
-            const int firstCode = ExitCode(first);
-            ExpectBothRefused(c.files, firstCode, ExitCode(second), c.says, "-journal");
+            BothAtOnce(c.files, c.says, "-journal");
         }
     }
 }
