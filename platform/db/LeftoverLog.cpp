@@ -2,16 +2,15 @@
 
 #include "BusyTimeout.h"
 #include "EDatabaseError.h"
+#include "LockProbe.h"
 #include "LogCheckTurn.h"
 #include "LogMarks.h"
 #include "LogRefusal.h"
 #include "RunningProgram.h"
-#include "SqliteEngine.h"
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -37,43 +36,32 @@ LeftoverLog::~LeftoverLog() {
 }
 
 void LeftoverLog::Unlock() {
-    if (m_file && m_shared)
-        m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
-    m_shared = false;
+    if (m_probe)
+        m_probe->Unlock();
 }
 
 void LeftoverLog::Release() {
-    Unlock();
-    m_file = nullptr;
-    if (m_probe)
-        m_engine.close_v2(m_probe);
-    m_probe = nullptr;
+    m_probe.reset();
     // Last: the next opening looks at the file once this one holds it, or holds nothing.
     m_reading.reset();
     m_turn.reset();
 }
 
 LeftoverLog::Access LeftoverLog::TakeAlone(const std::string& databasePath, const std::string& log) {
-    // A connection that never reads: SQLite opens the file and nothing else. Its file handle takes
-    // the locks SQLite's connections take on the file, so they see each other as SQLite would.
-    if (!m_file && (m_engine.open_v2(databasePath.c_str(), &m_probe,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-                    m_engine.file_control(m_probe, "main", SQLITE_FCNTL_FILE_POINTER, &m_file) != SQLITE_OK ||
-                    !m_file || !m_file->pMethods)) {
-        m_file = nullptr;
+    if (!m_probe)
+        m_probe = std::make_unique<LockProbe>(m_engine, databasePath);
+    if (!m_probe->Opened())
         return Access::Failed;
-    }
-    const int rc = m_file->pMethods->xLock(m_file, SQLITE_LOCK_SHARED);
+    const int rc = m_probe->Lock(SQLITE_LOCK_SHARED);
     if (rc != SQLITE_OK)
         return rc == SQLITE_BUSY ? Access::Busy : Access::Failed;
-    m_shared = true;
     // A program that closed meanwhile took its log into the file.
     if (!HasContent(log))
         return Access::LogGone;
     // Every connection in write-ahead mode holds the shared lock while open: the exclusive one is had
     // only when no program has the file open. A connection in SQLite's rollback journal holds the
     // shared lock only while it reads.
-    return m_file->pMethods->xLock(m_file, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK ? Access::Alone : Access::Busy;
+    return m_probe->Lock(SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK ? Access::Alone : Access::Busy;
 }
 
 void LeftoverLog::Examine(const std::string& databasePath) {
@@ -111,21 +99,14 @@ void LeftoverLog::Examine(const std::string& databasePath) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    unsigned char header[100] = {};
-    int read = m_file->pMethods->xRead(m_file, header, sizeof header, 0);
-    const uint32_t pageSize = read == SQLITE_OK ? PageSizeOfHeader(header, sizeof header) : 0;
-    std::vector<unsigned char> pageOne(header, header + sizeof header);
-    if (pageSize != 0) {
-        pageOne.assign(pageSize, 0);
-        read = m_file->pMethods->xRead(m_file, pageOne.data(), int(pageSize), 0);
-    }
-    m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_SHARED);
-    if (pageSize == 0)
+    const LockProbe::PageOne pageOne = m_probe->ReadPageOne();
+    m_probe->Unlock(SQLITE_LOCK_SHARED);
+    if (pageOne.pageSize == 0)
         throw EDamagedDatabase(NoHeaderRefusal(databasePath, log),
-                               read == SQLITE_OK ? "bad header" : "short read");
-    const DatabaseMark mark = MarkOfHeader(pageOne.data());
+                               pageOne.read == SQLITE_OK ? "bad header" : "short read");
+    const DatabaseMark mark = MarkOfHeader(pageOne.bytes.data());
     const LogContent content = ReadLogContent(log);
-    const LogOrigin origin = JudgeLog(pageOne.data(), pageOne.size(), content);
+    const LogOrigin origin = JudgeLog(pageOne.bytes.data(), pageOne.bytes.size(), content);
     if (origin == LogOrigin::Nothing)
         return;
     // Without an identity in the file, a log is told another database's by its page 1 alone.

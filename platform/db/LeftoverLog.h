@@ -13,11 +13,10 @@
 #include <memory>
 #include <string>
 
+class LockProbe;
 class LogCheckTurn;
 class UncheckedReading;
 
-struct sqlite3;
-struct sqlite3_file;
 struct SqliteEngine;
 
 class LeftoverLog {
@@ -49,8 +48,6 @@ private:
     const SqliteEngine& m_engine;
     std::unique_ptr<LogCheckTurn> m_turn;
     std::unique_ptr<UncheckedReading> m_reading;
-    sqlite3* m_probe = nullptr;
-    sqlite3_file* m_file = nullptr;
-    bool m_shared = false;
+    std::unique_ptr<LockProbe> m_probe;
     bool m_unmarked = false;
 };

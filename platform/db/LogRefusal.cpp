@@ -58,3 +58,18 @@ std::string NoHeaderRefusal(const std::string& databasePath, const std::string& 
     return NotOpened(databasePath) + "no tiene la cabecera de una base de datos de SQLite, y el archivo " +
            log + " que tiene al lado no se aplicó" + kNothingWritten;
 }
+
+std::string JournalBesideRunningProgram(const std::string& databasePath, const std::string& journal) {
+    return NotOpened(databasePath) + "el archivo " + journal +
+           " que tiene al lado no es suyo: otro programa la tiene abierta ahora, escribiendo en el archivo " +
+           databasePath + "-wal, y quien escribe así no deja un archivo -journal" + kNothingWritten;
+}
+
+std::string JournalBesideEmptyFile(const std::string& databasePath, const std::string& journal, bool exists) {
+    const std::string change =
+        "el archivo " + journal + " que tiene al lado es de un cambio en una base de datos que tenía datos";
+    if (!exists)
+        return NotOpened(databasePath) + "no existe, y " + change +
+               ". No se creó la base de datos ni se escribió nada en ese archivo.";
+    return NotOpened(databasePath) + "está vacía, y " + change + ": no es suyo" + kNothingWritten;
+}

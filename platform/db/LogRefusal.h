@@ -15,3 +15,7 @@ std::string LogRefusal(const std::string& databasePath, const std::string& log, 
                        LogKind kind);
 // The refusal of a log beside a file that has no SQLite header.
 std::string NoHeaderRefusal(const std::string& databasePath, const std::string& log);
+// The refusal of a hot rollback journal beside a file that a running program holds written ahead.
+std::string JournalBesideRunningProgram(const std::string& databasePath, const std::string& journal);
+// The refusal of a rollback journal of a file that had pages, beside an empty file or none (`exists`).
+std::string JournalBesideEmptyFile(const std::string& databasePath, const std::string& journal, bool exists);

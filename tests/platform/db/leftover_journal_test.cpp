@@ -134,3 +134,57 @@ TEST_F(LeftoverLogTest, AJournalNotTheFilesOwnIsRefusedAndNothingWritten) {
     afterAll.PutAt(Path());
     EXPECT_EQ(CountDocuments(), 70);
 }
+
+// Beside no file, or an empty one, SQLite replays nothing: it removes the journal, and the opening makes
+// the file anew. A journal of a change in a file that had pages (another folder's, or of the file that
+// was lost) is refused so, and nothing is made or written; the journal of a database that was new then
+// loses nothing, and the file opens.
+TEST_F(LeftoverLogTest, AJournalOfAFileWithPagesBesideNoFileOrAnEmptyOneIsRefused) {
+    session.Close();
+    const std::string scratch = Path() + ".otra-carpeta";
+    fs::create_directories(scratch);
+    const std::string foreign = ForeignJournal(scratch, true);
+    ASSERT_FALSE(foreign.empty());
+    const std::string refused = "La base de datos " + Path() + " no se abrió: ";
+    const std::string change = "el archivo " + Path() +
+                               "-journal que tiene al lado es de un cambio en una base "
+                               "de datos que tenía datos";
+    const struct {
+        const char* name;
+        bool exists;
+        std::string says;
+    } cases[] = {
+        {"no file", false,
+         refused + "no existe, y " + change +
+             ". No se creó la base de datos ni se escribió nada en ese archivo."},
+        {"an empty file", true,
+         refused + "está vacía, y " + change +
+             ": no es suyo. No se escribió nada en ninguno de los dos archivos."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path());
+        if (c.exists)
+            std::ofstream(Path(), std::ios::binary);
+        std::ofstream(Path() + "-journal", std::ios::binary) << foreign;
+        try {
+            session.Open(Path());
+            ADD_FAILURE() << "opened";
+        } catch (const EDamagedDatabase& e) {
+            EXPECT_EQ(std::string(e.what()), c.says);
+        }
+        EXPECT_EQ(fs::exists(Path()), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(fs::file_size(Path()), 0u);
+        }
+        EXPECT_TRUE(Bytes(Path() + "-journal") == foreign) << "the -journal was written";
+        EXPECT_FALSE(fs::exists(Path() + "-wal"));
+    }
+
+    fs::remove(Path());
+    std::ofstream(Path(), std::ios::binary);
+    std::ofstream(Path() + "-journal", std::ios::binary) << NewDatabaseJournal();
+    session.Open(Path());
+    EXPECT_FALSE(fs::exists(Path() + "-journal"));
+    EXPECT_EQ(Answer(session, "PRAGMA journal_mode"), "wal");
+}

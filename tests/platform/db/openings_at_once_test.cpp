@@ -6,6 +6,8 @@
 
 #include "LeftoverLogFixture.h"
 
+#include "KilledTransaction.h"
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -207,10 +209,12 @@ class OpeningsAtOnceTest : public LeftoverLogTest {
 protected:
     std::string Report(int n) const { return Path() + ".apertura-" + std::to_string(n); }
 
-    // Both openings refused the log for `says`, and the files are as they were.
-    void ExpectBothRefused(const Files& files, int first, int second, const std::string& says) {
+    // Both openings refused the log (`log`: "-wal" or "-journal") for `says`, and the files are as
+    // they were.
+    void ExpectBothRefused(const Files& files, int first, int second, const std::string& says,
+                           const std::string& log = "-wal") {
         const std::string refusal = "La base de datos " + Path() + " no se abrió: el archivo " + Path() +
-                                    "-wal que tiene al lado " + says;
+                                    log + " que tiene al lado " + says;
         EXPECT_EQ(first, kRefused);
         EXPECT_EQ(second, kRefused);
         for (int n : {1, 2}) {
@@ -219,7 +223,23 @@ protected:
         }
         EXPECT_EQ(Bytes(Path()), files.db);
         EXPECT_EQ(Bytes(Path() + "-wal"), files.wal);
+        EXPECT_TRUE(Bytes(Path() + "-journal") == files.journal) << "its -journal was written";
         EXPECT_FALSE(fs::exists(Path() + "-shm"));
+    }
+
+    // Two openings started together beside `files`, both refusing `log` for `says`.
+    void BothAtOnce(const Files& files, const std::string& says, const std::string& log = "-wal") {
+        files.PutAt(Path());
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        const pid_t first = StartOpening(Path(), Report(1), start);
+        const pid_t second = StartOpening(Path(), Report(2), start);
+        ::close(start[0]);
+        ::close(start[1]);
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        const int firstCode = ExitCode(first);
+        ExpectBothRefused(files, firstCode, ExitCode(second), says, log);
     }
 };
 
@@ -283,17 +303,7 @@ TEST_F(OpeningsAtOnceTest, TwoOpeningsAtOnceBothRefuseALogNotTheDatabasesOwn) {
     for (const auto& c : cases) {
         for (int round = 1; round <= 10; ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-            c.files.PutAt(Path());
-            int start[2];
-            ASSERT_EQ(::pipe(start), 0);
-            const pid_t first = StartOpening(Path(), Report(1), start);
-            const pid_t second = StartOpening(Path(), Report(2), start);
-            ::close(start[0]);
-            ::close(start[1]);
-            ASSERT_GT(first, 0);
-            ASSERT_GT(second, 0);
-            const int firstCode = ExitCode(first);
-            ExpectBothRefused(c.files, firstCode, ExitCode(second), c.says);
+            BothAtOnce(c.files, c.says);
         }
     }
 }
@@ -428,4 +438,98 @@ TEST_F(OpeningsAtOnceTest, AnOpeningReadingWithALogUnderCheckIsNotTakenForARunni
         EXPECT_EQ(Bytes(Path() + "-wal"), broken.wal);
     }
     EXPECT_EQ(stoppedRuns, 3);
+}
+
+// A hot "-journal" beside a database that a running program holds in write-ahead mode is none of its
+// own (a program writing ahead writes none), and SQLite cannot replay it while the program runs: it
+// would replay it once the program ends, over what the program's last checkpoint wrote. Judged against
+// the file as it lies on disk, without the program's log, a journal that only cuts the file back to
+// its size then passed for harmless, and the opening waited for the program and failed as "ocupada",
+// naming no journal. It refuses the journal at once, whenever the program ends, and the program's
+// documents stay.
+TEST_F(OpeningsAtOnceTest, AJournalBesideARunningProgramIsRefusedNotReplayedOnceItEnds) {
+    // What a program writing without syncs leaves when it is killed right after it began its journal:
+    // the header alone, with the file's size then and no page to put back.
+    const uint32_t pages = uint32_t(fs::file_size(Path()) / 4096);
+    std::string journal(512, '\0');
+    const unsigned char header[] = {0xd9,
+                                    0xd5,
+                                    0x05,
+                                    0xf9,
+                                    0x20,
+                                    0xa1,
+                                    0x63,
+                                    0xd7,
+                                    0xff,
+                                    0xff,
+                                    0xff,
+                                    0xff,
+                                    0,
+                                    0,
+                                    0,
+                                    1,
+                                    uint8_t(pages >> 24),
+                                    uint8_t(pages >> 16),
+                                    uint8_t(pages >> 8),
+                                    uint8_t(pages),
+                                    0,
+                                    0,
+                                    2,
+                                    0,
+                                    0,
+                                    0,
+                                    16,
+                                    0};
+    journal.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
+    RunningProgram program(Path(), 50, 400);
+    ASSERT_TRUE(program.Ready());
+    std::ofstream(Path() + "-journal", std::ios::binary) << journal;
+
+    const pid_t opening = StartOpening(Path(), Report(1));
+    ASSERT_GT(opening, 0);
+    // The program ends once the opening has the file open (in its check, or waiting for the file to
+    // replay the journal), or once the opening ended.
+    int status = 0;
+    bool ended = false;
+    while (!HasOpen(opening, Path(), -1) && !(ended = ::waitpid(opening, &status, WNOHANG) == opening)) {
+    }
+    EXPECT_EQ(program.Quit(), 0);
+    EXPECT_EQ(ended ? (WIFEXITED(status) ? WEXITSTATUS(status) : -1) : ExitCode(opening), kRefused);
+    EXPECT_EQ(
+        Bytes(Report(1)).rfind("La base de datos " + Path() + " no se abrió: el archivo " + Path() +
+                                   "-journal que tiene al lado no es suyo: otro programa la tiene abierta",
+                               0),
+        0u)
+        << Bytes(Report(1));
+    EXPECT_TRUE(Bytes(Path() + "-journal") == journal) << "the -journal was replayed";
+    fs::remove(Path() + "-journal");
+    EXPECT_EQ(CountDocuments(), 400);
+}
+
+// Two openings at once, round after round, beside another database's hot journal: alone, and beside
+// the database's own log left by a killed program. Both refuse the journal, and neither file moves.
+TEST_F(OpeningsAtOnceTest, TwoOpeningsAtOnceBothRefuseAnotherDatabasesJournal) {
+    const std::string scratch = Path() + ".otra-carpeta";
+    fs::create_directories(scratch);
+    Files alone = Files::Of(Path());
+    alone.journal = ForeignJournal(scratch, true);
+    ASSERT_FALSE(alone.journal.empty());
+    session.Open(Path());
+    Documents(session, 50, 60);
+    Files withOwnLog = Files::Of(Path()); // as a program killed now leaves them
+    session.Close();
+    withOwnLog.hasShm = false;
+    withOwnLog.journal = alone.journal;
+    ASSERT_FALSE(withOwnLog.wal.empty());
+
+    const RefusedCase cases[] = {
+        {"another database's journal", alone, "es de otra base de datos"},
+        {"that journal beside the database's own log", withOwnLog, "es de otra base de datos"},
+    };
+    for (const auto& c : cases) {
+        for (int round = 1; round <= 5; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            BothAtOnce(c.files, c.says, "-journal");
+        }
+    }
 }
