@@ -33,6 +33,11 @@ bool CheckLeftoverJournal(const SqliteEngine& engine, const std::string& databas
         // Without the file, or without its lock, the session's own opening says why.
         if (!probe.Share())
             return false;
+        // What was seen before the lock may have been a transaction's that has ended since (its
+        // journal removed, or its header zeroed), or one still going on (its reserved lock held):
+        // neither is a leftover.
+        if (probe.Reserved() || !ReadJournalContent(journal, 0).readable)
+            return false;
         // A program that holds the file written ahead writes no rollback journal, and SQLite can replay
         // none while it runs: it would once the program ends, over what the program wrote last, which
         // the file as it lies now does not show.

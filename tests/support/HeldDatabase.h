@@ -31,8 +31,13 @@ public:
             std::ofstream out(script);
             out << ".timeout 60000\n"
                 << "BEGIN IMMEDIATE;\n"
-                << ".shell touch '" << m_mark << "'\n"
-                << ".shell while [ ! -e '" << m_release << "' ]; do sleep 0.02; done\n"
+                << ".shell touch '" << m_mark
+                << "'\n"
+                // The hold ends, too, once the process that asked for it is gone, and holds none of
+                // its output open meanwhile: a test that dies leaves nothing running.
+                << ".shell exec </dev/null >/dev/null 2>&1; while [ ! -e '" << m_release
+                << "' ] && [ \"$(awk '{print $4}' /proc/$PPID/stat)\" = " << ::getpid()
+                << " ]; do sleep 0.02; done\n"
                 << "COMMIT;\n";
         }
         posix_spawn_file_actions_t actions;

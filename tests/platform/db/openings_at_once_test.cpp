@@ -506,6 +506,22 @@ TEST_F(OpeningsAtOnceTest, AJournalBesideARunningProgramIsRefusedNotReplayedOnce
     EXPECT_EQ(CountDocuments(), 400);
 }
 
+// A "-journal" whose transaction has ended (its header zeroed, as SQLite leaves one it keeps) is no
+// leftover, beside a running program too: the opening opens. Seen before the lock and gone, or zeroed,
+// once the lock was had, it was refused as a running program's journal, and first stamps taken together
+// on a fresh ledger failed with it.
+TEST_F(OpeningsAtOnceTest, AJournalWhoseTransactionEndedIsNoLeftoverBesideARunningProgram) {
+    RunningProgram program(Path(), 50, 60);
+    ASSERT_TRUE(program.Ready());
+    std::ofstream(Path() + "-journal", std::ios::binary) << std::string(512, '\0');
+    const pid_t opening = StartOpening(Path(), Report(1));
+    ASSERT_GT(opening, 0);
+    EXPECT_EQ(ExitCode(opening), 0) << Bytes(Report(1));
+    EXPECT_EQ(program.Quit(), 0);
+    fs::remove(Path() + "-journal");
+    EXPECT_EQ(CountDocuments(), 60);
+}
+
 // Two openings at once, round after round, beside another database's hot journal: alone, and beside
 // the database's own log left by a killed program. Both refuse the journal, and neither file moves.
 TEST_F(OpeningsAtOnceTest, TwoOpeningsAtOnceBothRefuseAnotherDatabasesJournal) {
