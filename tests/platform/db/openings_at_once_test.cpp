@@ -208,6 +208,16 @@ private:
 class OpeningsAtOnceTest : public LeftoverLogTest {
 protected:
     std::string Report(int n) const { return Path() + ".apertura-" + std::to_string(n); }
+    // A second opening started beside the `first`, stopped in its check, which then goes on: the exit
+    // codes of both, the first's first.
+    std::pair<int, int> SecondBesideStopped(pid_t first) const {
+        const pid_t second = StartOpening(Path(), Report(2));
+        EXPECT_GT(second, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(first, SIGCONT);
+        const int firstCode = ExitCode(first);
+        return {firstCode, second > 0 ? ExitCode(second) : -1};
+    }
 
     // Both openings refused the log (`log`: "-wal" or "-journal") for `says`, and the files are as
     // they were.
@@ -270,12 +280,8 @@ TEST_F(OpeningsAtOnceTest, AnOpeningStoppedInItsCheckIsWaitedForNotTakenForARunn
             continue;
         }
         SCOPED_TRACE("stopped run " + std::to_string(++stoppedRuns));
-        const pid_t second = StartOpening(Path(), Report(2));
-        ASSERT_GT(second, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ::kill(first, SIGCONT);
-        const int firstCode = ExitCode(first);
-        ExpectBothRefused(foreign, firstCode, ExitCode(second), "es de otra base de datos");
+        const auto [firstCode, secondCode] = SecondBesideStopped(first);
+        ExpectBothRefused(foreign, firstCode, secondCode, "es de otra base de datos");
     }
     EXPECT_EQ(stoppedRuns, 3);
 }
@@ -425,12 +431,8 @@ TEST_F(OpeningsAtOnceTest, AnOpeningReadingWithALogUnderCheckIsNotTakenForARunni
             }))
             continue;
         SCOPED_TRACE("stopped run " + std::to_string(++stoppedRuns));
-        const pid_t second = StartOpening(Path(), Report(2));
-        ASSERT_GT(second, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ::kill(first, SIGCONT);
-        const int firstCode = ExitCode(first);
-        for (const auto& [n, code] : {std::pair{1, firstCode}, {2, ExitCode(second)}}) {
+        const auto [firstCode, secondCode] = SecondBesideStopped(first);
+        for (const auto& [n, code] : {std::pair{1, firstCode}, {2, secondCode}}) {
             EXPECT_EQ(code, kRefused) << "opening " << n;
             EXPECT_EQ(Bytes(Report(n)).rfind(refusal, 0), 0u) << "opening " << n << ": " << Bytes(Report(n));
         }
