@@ -33,10 +33,16 @@ bool CheckLeftoverJournal(const SqliteEngine& engine, const std::string& databas
         // Without the file, or without its lock, the session's own opening says why.
         if (!probe.Share())
             return false;
+        // Under the shared lock no program can replay the journal nor write a new one unless it holds
+        // the reserved lock: read before and after, so that neither file moved meanwhile. SQLite
+        // replays nothing into an empty file: it removes the journal.
+        if (probe.Reserved() || (fileSize = probe.FileSize()) <= 0)
+            return false;
+        pageOne = probe.ReadPageOne();
+        content = ReadJournalContent(journal, pageOne.pageSize);
         // What was seen before the lock may have been a transaction's that has ended since (its
-        // journal removed, or its header zeroed), or one still going on (its reserved lock held):
-        // neither is a leftover.
-        if (probe.Reserved() || !ReadJournalContent(journal, 0).readable)
+        // journal removed, or its header zeroed), or one still going on: neither is a leftover.
+        if (!content.readable || probe.Reserved())
             return false;
         // A program that holds the file written ahead writes no rollback journal, and SQLite can replay
         // none while it runs: it would once the program ends, over what the program wrote last, which
@@ -44,20 +50,7 @@ bool CheckLeftoverJournal(const SqliteEngine& engine, const std::string& databas
         if (RunningProgramHolds(databasePath, databasePath + "-wal"))
             throw EDamagedDatabase(JournalBesideRunningProgram(databasePath, journal),
                                    "rollback journal beside a program writing ahead");
-        // Under the shared lock no program can replay the journal nor write a new one unless it holds
-        // the reserved lock: read before and after, so that neither file moved meanwhile.
-        if (probe.Reserved() || (fileSize = probe.FileSize()) < 0)
-            return false;
-        // SQLite replays nothing into an empty file: it removes the journal.
-        if (fileSize == 0)
-            return false;
-        pageOne = probe.ReadPageOne();
-        content = ReadJournalContent(journal, pageOne.pageSize);
-        if (probe.Reserved())
-            return false;
     }
-    if (!content.readable)
-        return false;
     const uint32_t pageSize = pageOne.pageSize;
     if (pageSize == 0)
         throw EDamagedDatabase(NoHeaderRefusal(databasePath, journal),
