@@ -54,6 +54,12 @@ const std::vector<std::function<void()>>& StartupWindows() {
 } // namespace
 
 void CreateProgramWindows(const std::function<void()>& afterSplash) {
+    // Showing the splash runs its events, and a loaded machine may take longer than the splash's
+    // time to make the windows behind it.
+    struct Making {
+        Making() { splash_screen::MakingWindows = true; }
+        ~Making() { splash_screen::MakingWindows = false; }
+    } making;
     const auto& windows = StartupWindows();
     for (size_t i = 0; i < windows.size(); ++i) {
         windows[i]();

@@ -7,7 +7,8 @@ TForm6* Form6 = nullptr;
 
 namespace splash_screen {
 std::function<void()> ShowCompanyChooser;
-}
+bool MakingWindows = false;
+} // namespace splash_screen
 
 TForm6::TForm6(TComponent* Owner) : TForm(Owner) {
     SetName("Form6");
@@ -89,9 +90,10 @@ void TForm6::FormCreate(TObject*) {
 }
 
 void TForm6::Timer1Timer(TObject*) {
-    // A box shown over the splash (a first start's questions) is answered before the splash goes:
-    // the timer comes back.
-    if (Application->ModalShowing())
+    // A box shown over the splash (a first start's questions) is answered before the splash goes,
+    // and the windows behind it are all made (the chooser it hands over to among them): the timer
+    // comes back.
+    if (Application->ModalShowing() || splash_screen::MakingWindows)
         return;
     Timer1->SetEnabled(false);
     Free();

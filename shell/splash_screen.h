@@ -33,4 +33,7 @@ extern TForm6* Form6;
 namespace splash_screen {
 // Shows the company chooser when the splash goes. Without a chooser the program ends there.
 extern std::function<void()> ShowCompanyChooser;
+// Set while the program block makes the start-up windows (CreateProgramWindows): the splash does
+// not go before the chooser it hands over to exists.
+extern bool MakingWindows;
 } // namespace splash_screen

@@ -793,16 +793,22 @@ void TApplication::Terminate() {
 void TApplication::ShowNow(TForm* form) {
     vcl::EnsureQtApplication();
     form->Show();
-    QWidget* widget = form->Widget();
+    // The loop below runs timers and the window system's and assistive technology's requests,
+    // whatever the machine's load: a handler among them may free the window (the splash's own
+    // timer), and nothing of it is touched afterwards.
+    const QPointer<QWidget> widget(form->Widget());
+    const auto exposed = [&widget] {
+        return widget && widget->windowHandle() && widget->windowHandle()->isExposed();
+    };
     QElapsedTimer waited;
     waited.start();
-    for (;;) {
+    while (widget) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if ((widget->windowHandle() && widget->windowHandle()->isExposed()) || waited.elapsed() >= 500)
+        if (!widget || exposed() || waited.elapsed() >= 500)
             break;
         QThread::msleep(2);
     }
-    if (widget->windowHandle() && widget->windowHandle()->isExposed())
+    if (exposed())
         widget->repaint();
 }
 

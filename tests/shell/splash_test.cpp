@@ -4,6 +4,7 @@
 #include "Program.h"
 #include "ScriptedDialogs.h"
 #include "TempFolder.h"
+#include "Unit18.h"
 #include "VclTesting.h"
 #include "VersionInfo.h"
 #include "splash_screen.h"
@@ -133,6 +134,25 @@ TEST_F(SplashTest, SplashGoesWhenItsTimerHasRun3000Milliseconds) {
     clock.Advance(1);
     EXPECT_EQ(Form6, nullptr);
     EXPECT_EQ(chooserShown, 1);
+}
+
+// On a loaded machine the splash's time may run out while it is being shown and the windows
+// behind it are made: it stays until they are, then hands over to the company chooser.
+TEST_F(SplashTest, TheSplashStaysUntilTheWindowsBehindItAreMade) {
+    VclTesting::ManualClock clock;
+    app->SetTitle(ProductName);
+    CreateProgramWindows([&] {
+        QTimer::singleShot(0, [&] { clock.Advance(3000); });
+        app->ShowNow(Form6);
+    });
+    ASSERT_NE(Form6, nullptr);
+    EXPECT_FALSE(app->Terminated());
+    ASSERT_NE(Form18, nullptr);
+    EXPECT_FALSE(Form18->Visible());
+    clock.Advance(3000);
+    EXPECT_EQ(Form6, nullptr);
+    EXPECT_TRUE(Form18->Visible());
+    EXPECT_FALSE(app->Terminated());
 }
 
 namespace {

@@ -653,6 +653,17 @@ TEST_F(VclTest, WindowFreedWhileModalEndsItsLoopWithoutTouchingTheWindow) {
     EXPECT_TRUE(destroyed);
 }
 
+// Showing a window at once runs its events: a handler among them that frees the window ends the
+// wait, and nothing of the window is touched afterwards (under the sanitizer a touch fails).
+TEST_F(VclTest, WindowFreedWhileShownAtOnceEndsTheWait) {
+    auto* window = new TForm(app.get());
+    bool destroyed = false;
+    window->OnDestroy = [&](TObject*) { destroyed = true; };
+    QTimer::singleShot(0, [&] { window->Free(); });
+    app->ShowNow(window);
+    EXPECT_TRUE(destroyed);
+}
+
 TEST_F(VclTest, ModalWindowClosedWithCaFreeIsFreedAfterItsResultIsRead) {
     auto* window = new TForm(app.get());
     auto* ok = new TButton(window);
