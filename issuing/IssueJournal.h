@@ -25,7 +25,7 @@
 //   its person's program opened again settled it, said by that program before its next document or,
 //   once it is gone, at the next opening of the company (Recover). A program that promised its user,
 //   while another program asked about the document, to say first what became of it is kept a notice
-//   of its own, whoever settles it, said at its next press.
+//   of its own, whoever settles it, said at the next press there of the user it promised it to.
 // - Recover() finishes, when a company is opened, every row left open by a program that is gone:
 //   a stamped text found on disk is recorded; a stamp that never reached the disk is asked of the
 //   stamping service again, which gives back the stamp of a sealed text it already stamped; a

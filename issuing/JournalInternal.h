@@ -110,7 +110,7 @@ bool LeaveUnknown(TSession& session, const std::string& key, const std::string& 
 // is still to be told to the login that left them, or with nobody logged in to the program that left
 // them, or once it is gone to the next opening (to its seat, for a notice of an earlier version that
 // names no program user); and to the program that promised to tell what became of them (`prometio`),
-// whoever settled them.
+// whoever settled them, at a press of the login that left them.
 std::string NoticeTable(const std::string& companyKey);
 
 // The entries sent to stamping whose stamp a road left unknown or could not record ("A12"), settled

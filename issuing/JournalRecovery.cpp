@@ -329,8 +329,8 @@ std::string AsToldHere(std::string text, const std::string& saidBy) {
 // the program that left them is gone, those of nobody's login, wherever it runs, that this program
 // did not settle itself (a notice of an earlier version names only its seat); and those kept for it
 // as the program that promised to tell them, or once it is gone for its person's program opened
-// again (the same seat and program user). Taken away as they are read: each is told once, and a
-// document named by two of them once.
+// again (the same seat and program user), at a press of the login they were promised to. Taken away
+// as they are read: each is told once, and a document named by two of them once.
 std::vector<TTold> TakeNotices(const TIssueCompany& company) {
     TSession& session = *company.session;
     const std::string& key = company.companyKey;
@@ -360,9 +360,13 @@ std::vector<TTold> TakeNotices(const TIssueCompany& company) {
         for (; !q.Eof(); q.Next()) {
             const std::string dejo = q.Fields[1].AsString(), dicho = q.Fields[2].AsString(),
                               programa = q.Fields[7].AsString(), promiser = q.Fields[8].AsString();
-            if (!promiser.empty()   ? promiser == Token() || !OwnerAlive(work, promiser)
-                : IsLogin(programa) ? programa == ProgramUser()
-                                    : dejo == Token() || (dicho != Token() && !OwnerAlive(work, dejo)))
+            // A login's notice is his alone, that of a promise too: it was made to him (SettleIn), and
+            // waits in the program that made it while another login uses it.
+            if (IsLogin(programa) && programa != ProgramUser())
+                continue;
+            if (!promiser.empty()
+                    ? promiser == Token() || !OwnerAlive(work, promiser)
+                    : IsLogin(programa) || dejo == Token() || (dicho != Token() && !OwnerAlive(work, dejo)))
                 rows.push_back({q.Fields[0].AsLargeInt(), q.Fields[4].AsString(), q.Fields[5].AsInteger(),
                                 q.Fields[3].AsString(), q.Fields[6].IsNull() ? -1 : q.Fields[6].AsInteger(),
                                 dicho});
@@ -860,8 +864,10 @@ std::string SettleIn(const TIssueCompany& company, bool* holds);
 
 // Before this program promises its user, of a document it left that another program asks about now,
 // to say first at its next press what became of it: the entry names this program, so that whoever
-// settles it keeps this program a notice (KeepNotices). False when it was settled meanwhile: nothing
-// is kept for this program then, and nothing is promised.
+// settles it keeps this program a notice (KeepNotices). A login's document is promised to him alone
+// (SettleIn), so the notice, which names the login that left the document, waits here for him.
+// False when it was settled meanwhile: nothing is kept for this program then, and nothing is
+// promised.
 bool Promise(TSession& session, const std::string& key, const TEntry& entry) {
     TQuery q(session);
     q.SQL.Add("update " + EntryTable(key) +

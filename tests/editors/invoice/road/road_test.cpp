@@ -261,12 +261,14 @@ public:
     using RoadFixture::ExecSql;
     using RoadFixture::Table;
 
-    TForm8* Captured() {
+    // The sale typed in a new window: two TORNILLO at 50.00 unless told.
+    TForm8* Captured(const std::string& description = "TORNILLO", const std::string& quantity = "2",
+                     const std::string& price = "50") {
         TForm8* f = Abre();
         f->Edit2->SetText(roadtest::kReceptorRfc);
         f->Edit1->SetText("CLIENTE DE PRUEBA SA DE CV");
         f->Receptor = CashSnapshot().receptor;
-        Agrega(f, "TORNILLO", "2", "50");
+        Agrega(f, description, quantity, price);
         return f;
     }
     // Still on screen: the concept, the receptor and the buttons.
@@ -1144,6 +1146,7 @@ struct PromiseCase {
     std::string settled;  // the start of what the other program's settling press says
     std::string toldEnd;  // the end of what the first program's next press says of A1
     const char* afterAll; // the folios once the first program's press after it issues the sale
+    bool pedroFirst;      // pedro, logged in to the first program before juan is told, issues a sale
 };
 
 void PrintTo(const PromiseCase& c, std::ostream* os) {
@@ -1156,17 +1159,30 @@ const std::string kSettledStamped = "El documento A1 quedó timbrado: el servici
 
 const PromiseCase kPromiseCases[] = {
     {"stamped, settled by juan's own press", "juan", "", false, kSettledStamped,
-     ToldStampedEnd("otro programa de esta empresa"), "A1,A2"},
+     ToldStampedEnd("otro programa de esta empresa"), "A1,A2", false},
     {"stamped, settled by pedro's press, then juan's press there", "pedro,juan", "", false, kSettledStamped,
-     ToldStampedEnd("otro programa de esta empresa"), "A1,A2"},
+     ToldStampedEnd("otro programa de esta empresa"), "A1,A2", false},
     {"refused at juan's own press", "juan", kNoStamps, false,
      "El servicio de timbrado rechazó al preguntarle de nuevo el documento A1",
      "le preguntó de nuevo (" + kNoStamps + "), y se devolvió su folio. Era" +
          kSaleOnScreen.substr(std::string(" Es").size()) +
          "\nNo se generó el documento nuevo: revise si todavía hace falta y vuelva a generarlo.",
-     "A1"},
+     "A1", false},
     {"stamped, settled by juan's own press, the first program opened again", "juan", "", true,
-     kSettledStamped, ToldStampedEnd("otro programa de esta empresa"), "A1,A2"},
+     kSettledStamped, ToldStampedEnd("otro programa de esta empresa"), "A1,A2", false},
+    {"stamped, settled by juan's own press, pedro's press first", "juan", "", false, kSettledStamped,
+     ToldStampedEnd("otro programa de esta empresa"), "A1,A2,A3", true},
+    // Pedro's sale takes the folio handed back: juan is told that A1 is another document now.
+    {"refused at juan's own press, pedro's press first", "juan", kNoStamps, false,
+     "El servicio de timbrado rechazó al preguntarle de nuevo el documento A1",
+     "le preguntó de nuevo (" + kNoStamps + "), y se devolvió su folio. Era" +
+         kSaleOnScreen.substr(std::string(" Es").size()) +
+         " El folio A1 ya es de otro documento, hecho después: el rechazado no existe, y si todavía hace "
+         "falta hay que generarlo de nuevo.\nNo se generó el documento nuevo: revise si todavía hace falta y "
+         "vuelva a generarlo.",
+     "A1,A2", true},
+    {"stamped, settled by juan's own press, the first program opened again, pedro's press first", "juan", "",
+     true, kSettledStamped, ToldStampedEnd("otro programa de esta empresa"), "A1,A2,A3", true},
 };
 
 } // namespace
@@ -1177,7 +1193,9 @@ const PromiseCase kPromiseCases[] = {
 // press there is told, as the login that left it). Whoever settled it, the first program's next press
 // (or, once it is closed, juan's first press in it opened again on its desk) says what became of A1
 // and issues nothing: the sale typed again is not stamped with it. Juan's press in another program is
-// not told it again, and the first program tells it once.
+// not told it again, and the first program tells it once. The promise was juan's: when he logs out
+// there and pedro logs in first, pedro's press issues his own sale and is told nothing of A1, which
+// waits there for juan's next log-in.
 TEST_P(PromiseTest, AProgramThatPromisedToTellIsToldWhoeverSettledTheDocument) {
     const PromiseCase& c = GetParam();
     JuanLeavesA1Unknown();
@@ -1210,21 +1228,44 @@ TEST_P(PromiseTest, AProgramThatPromisedToTellIsToldWhoeverSettledTheDocument) {
     EXPECT_EQ(OtherProgramPresses("", "juan"), "");
     EXPECT_EQ(Notices(), "1");
 
-    if (c.quits) {
+    std::string folios = stamped ? "A1" : "";
+    if (c.pedroFirst) {
+        if (!c.quits) {
+            f->Close();
+            Procesa();
+            Data->cierraSesion(); // "Logout"
+        }
+        LogInAs("pedro");
+        TForm8* own = Captured("TUERCA", "3", "10");
+        PressIssues(own);
+        for (const std::string& said : Textos())
+            EXPECT_EQ(said.find("A1"), std::string::npos) << said;
+        EXPECT_EQ(Stamps(), stamped + 1);
+        folios = stamped ? "A1,A2" : "A1";
+        EXPECT_EQ(Folios(), folios);
+        EXPECT_EQ(Row("printf('%.2f', total)", Table("CFD_Reports"), stamped ? "folio = '2'" : "folio = '1'"),
+                  "34.80");
+        EXPECT_EQ(Notices(), "1");
+        own->Close();
+        Procesa();
+        Data->cierraSesion();
+    }
+    if (c.quits || c.pedroFirst) {
         LogInAs("juan");
-        f = Captured(); // the sale typed again in the program opened again
+        f = Captured(); // the sale typed again in the program opened again, or after pedro's
     }
     const std::string told = Press(f);
     EXPECT_EQ(told.rfind("El documento A1, del que no se supo si quedó timbrado, ", 0), 0u) << told;
     EXPECT_TRUE(told.ends_with(c.toldEnd)) << told;
-    EXPECT_EQ(Stamps(), stamped);
-    EXPECT_EQ(Folios(), stamped ? "A1" : "");
+    const long before = stamped + (c.pedroFirst ? 1 : 0);
+    EXPECT_EQ(Stamps(), before);
+    EXPECT_EQ(Folios(), folios);
     EXPECT_EQ(Notices(), "0");
     ExpectOnScreen(f);
 
     // Told once: the next press issues the sale, if the user still wants it.
     PressIssues(f);
-    EXPECT_EQ(Stamps(), stamped + 1);
+    EXPECT_EQ(Stamps(), before + 1);
     EXPECT_EQ(Folios(), c.afterAll);
     f->Close();
     Procesa();
