@@ -61,8 +61,7 @@ void Save(const std::string& companyKey, const std::string& companyFolder,
     const bstr::Owned folder(companyFolder);
     NamingTheFile(path, [&] { save(key.Get(), folder.Get()); });
     if (!There(path))
-        throw Exception("no se encontró el archivo " + path + " después de guardar en él: el registro no quedó "
-                        "guardado");
+        throw Exception("no se encontró el archivo " + path + " después de guardar en él: no quedó guardado");
 }
 
 } // namespace CompanyInstallmentFile
