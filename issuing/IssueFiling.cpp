@@ -1,6 +1,7 @@
 #include "IssueFiling.h"
 
 #include "CodePage.h"
+#include "CompanyInstallmentFile.h"
 #include "CompanyTables.h"
 #include "ErrorCause.h"
 #include "Exceptions.h"
@@ -316,22 +317,30 @@ void ConsumeFolio(TSession& session, const std::string& companyKey, const std::s
 }
 
 void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company) {
-    const bstr::Owned rfc(company.companyKey);
-    const bstr::Owned folder(company.companyFolder);
     if (run.parent) {
         SysFreeString(run.parent->uuid);
         run.parent->uuid = bstr::Alloc(run.uuid);
-        saveComprobantePadre(rfc.Get(), folder.Get(), run.parent.get());
+        CompanyInstallmentFile::Save(company.companyKey, company.companyFolder,
+                                     [&run](const char16_t* key, const char16_t* folder) {
+                                         saveComprobantePadre(key, folder, run.parent.get());
+                                     });
         run.parent.reset();
     } else if (run.installment) {
         SysFreeString(run.installment->uuidComprobanteParcialidad);
         run.installment->uuidComprobanteParcialidad = bstr::Alloc(run.uuid);
-        saveComprobanteParcialidad(rfc.Get(), folder.Get(), run.installment.get());
+        CompanyInstallmentFile::Save(company.companyKey, company.companyFolder,
+                                     [&run](const char16_t* key, const char16_t* folder) {
+                                         saveComprobanteParcialidad(key, folder, run.installment.get());
+                                     });
         run.installment.reset();
     }
 }
 
 void SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company) {
+    if (!run.parent && !run.installment)
+        return;
+    // The look-up reads the file, which a save cut short may have left without its tables.
+    CompanyInstallmentFile::Make(company.companyKey, company.companyFolder);
     // The store gives an empty record for a UUID it does not hold.
     const bstr::Owned rfc(company.companyKey);
     const bstr::Owned folder(company.companyFolder);

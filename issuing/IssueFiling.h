@@ -111,7 +111,8 @@ int FinalFolio(TSession& session, const std::string& companyKey, const std::stri
 void ConsumeFolio(TSession& session, const std::string& companyKey, const std::string& branch,
                   const std::string& serie, int folio);
 
-// The parent or installment record of an installment document, under its UUID.
+// The parent or installment record of an installment document, under its UUID, in the company's
+// installment file, made first when it is missing (CompanyInstallmentFile.h); throws naming the file.
 void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company);
 // The same, unless the store holds the record of the run's UUID already (a road stopped after it).
 void SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company);

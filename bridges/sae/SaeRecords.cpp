@@ -2,6 +2,7 @@
 
 #include "EditorRules.h"
 
+#include "CompanyInstallmentFile.h"
 #include "CompanyTables.h"
 #include "Exceptions.h"
 #include "Format.h"
@@ -116,9 +117,10 @@ void SaveParentRecord(const std::string& companyKey, const std::string& companyF
     parent.total = bstr::Alloc(r.total);
     parent.fecha = bstr::Alloc(r.fecha);
     parent.uuid = bstr::Alloc(r.uuid);
-    const bstr::Owned key(companyKey);
-    const bstr::Owned folder(companyFolder);
-    saveComprobantePadre(key.Get(), folder.Get(), &parent);
+    CompanyInstallmentFile::Save(companyKey, companyFolder,
+                                 [&parent](const char16_t* key, const char16_t* folder) {
+                                     saveComprobantePadre(key, folder, &parent);
+                                 });
 }
 
 void InsertControlRow(TSession& session, const std::string& companyKey, const TSaeControlRecord& r) {

@@ -8,6 +8,7 @@
 #include "BridgeJournalKinds.h"
 #include "CFDRender.h"
 #include "CFDViewer.h"
+#include "CompanyInstallmentFile.h"
 #include "CompanyTables.h"
 #include "DialogService.h"
 #include "EditorRules.h"
@@ -447,6 +448,8 @@ void TSaeRoad::RecordRecovered(const TIssueCompany& company, const TSaeSnapshot&
 void TSaeRoad::MakeRecoveredOutputs(const TIssueCompany& company, const TSaeSnapshot& snap,
                                     const TSaeIssue& issue, bool pdf) {
     if (CustomerRfc(snap) != kGenericRfc) {
+        // The look-up reads the file, which a save cut short may have left without its tables.
+        CompanyInstallmentFile::Make(company.companyKey, company.companyFolder);
         const bstr::Owned key(company.companyKey);
         const bstr::Owned folder(company.companyFolder);
         const bstr::Owned uuid(issue.uuid);

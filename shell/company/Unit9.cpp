@@ -1,6 +1,7 @@
 #include "Unit9.h"
 
 #include "BalloonTip.h"
+#include "CompanyInstallmentFile.h"
 #include "DialogService.h"
 #include "EDatabaseError.h"
 #include "ErrorCause.h"
@@ -9,13 +10,11 @@
 #include "Format.h"
 #include "Forms.h"
 #include "OpenGuard.h"
-#include "Pelvora.h"
 #include "Program.h"
 #include "ProgramPictures.h"
 #include "QuoteIdent.h"
 #include "TableCatalogue.h"
 #include "TableCreation.h"
-#include "bstr.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -257,13 +256,8 @@ void TData::abreEmpresa(const std::string& rfc) {
     LeeEmisor(rfc);
 
     carpetaEmpresa = (programa / "db" / claveEmpresa).string();
-    CreaCarpeta(carpetaEmpresa);
-
     // The store library leaves tables that exist alone, so this runs at every opening.
-    const bstr::Owned clave(claveEmpresa);
-    const bstr::Owned carpeta(carpetaEmpresa);
-    createTableComprobantePadre(clave.Get(), carpeta.Get());
-    createTableComprobanteParcialidad(clave.Get(), carpeta.Get());
+    CompanyInstallmentFile::Make(claveEmpresa, carpetaEmpresa);
 }
 
 void TData::AbreTablas(const std::string& clave) {

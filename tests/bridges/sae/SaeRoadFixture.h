@@ -97,14 +97,25 @@ protected:
                                         issue.seal, roadtest::Issuer().certificateFile});
     }
 
-    std::string ParentRecord(const std::string& uuid) {
-        const bstr::Owned rfc(kClave), folder(home.Path()), key(uuid);
+    // The parent record of `uuid` in the company folder (the program folder when not given).
+    std::string ParentRecord(const std::string& uuid, const std::string& companyFolder = {}) {
+        const bstr::Owned rfc(kClave), folder(companyFolder.empty() ? home.Path() : companyFolder), key(uuid);
         std::unique_ptr<TComprobantePadre> saved(
             getComprobantePadreByUUID(rfc.Get(), folder.Get(), key.Get()));
         return saved && !bstr::Text(saved->uuid).empty()
                    ? bstr::Text(saved->uuid) + " " + bstr::Text(saved->nParcialidad) + " " +
                          bstr::Text(saved->total)
                    : std::string("<none>");
+    }
+
+    // How many parent records of `uuid` the company folder's store file holds.
+    int ParentRecords(const std::string& uuid, const std::string& companyFolder) {
+        const bstr::Owned rfc(kClave), folder(companyFolder);
+        const std::unique_ptr<TComprobantePadreList> list(getComprobantesPadre(rfc.Get(), folder.Get()));
+        int n = 0;
+        for (int i = 0; i < list->Count(); ++i)
+            n += bstr::Text(list->Items(i)->uuid) == uuid;
+        return n;
     }
 
     SaeHost saeHost;

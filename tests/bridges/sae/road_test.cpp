@@ -6,12 +6,15 @@
 #include "SaeRoadFixture.h"
 
 #include "AdvancedSettings.h"
+#include "CompanyInstallmentFile.h"
 #include "Format.h"
+#include "FullDisk.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
 #include "IssuePdf.h"
 #include "IssuedChecks.h"
 #include "Pelvora.h"
+#include "ReadOnlyFolder.h"
 #include "SaeRoad.h"
 #include "SaeSample.h"
 #include "SelloSucursal.h"
@@ -472,4 +475,95 @@ TEST_F(SaeRoadTest, TheStampIsFiledAndRecordedBeforeTimbradoExitosoShows) {
     ASSERT_EQ(Issue(Sale()), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
     dialogs.WhileMessageOpen = nullptr;
     EXPECT_TRUE(seen);
+}
+
+// The company's parcialidades.db removed while the company is open: the sale's parent record is
+// made in the file made again as the opening makes it, and the sale is said stamped plainly. A
+// company folder that takes no new file (without write permission, or on a full disk, where the
+// file may be left empty): the road says that the sale was stamped and its parent record not saved,
+// naming the file; once the folder takes it the next opening makes the record, once.
+TEST_F(SaeRoadTest, TheParentRecordOfAMissingInstallmentFileIsMadeOrNamedAndMadeByTheOpening) {
+    TSaeSnapshot sale = Sale();
+    sale.paymentForm = 2;
+    sale.installments = "3";
+    ASSERT_TRUE(fs::remove(home.File("parcialidades.db")));
+    ASSERT_EQ(Issue(sale), SaeOutcome::Issued);
+    EXPECT_TRUE(sae->FilingProblems().empty()) << ::testing::PrintToString(sae->FilingProblems());
+    EXPECT_EQ(Textos(), (std::vector<std::string>{"Está apunto de facturar,¿Desea generar la factura?",
+                                                  "Timbrado exitoso."}));
+    const std::string first = sae->LastIssue().uuid;
+    EXPECT_EQ(ParentRecord(first), first + " 3 116.00");
+    EXPECT_EQ(ParentRecords(first, home.Path()), 1);
+
+    struct Cause {
+        const char* what;
+        const char* folder;
+        bool fullDisk;
+        const char* says; // after the file's name
+    };
+    const Cause causes[] = {
+        {"a folder without write permission", "db/SOLOLECTURA", false,
+         ": no se puede escribir en su carpeta"},
+        {"a full disk", "db/LLENO", true, ": el disco está lleno"},
+    };
+    int folio = 1;
+    for (const Cause& c : causes) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = home.File(c.folder);
+        const std::string file = CompanyInstallmentFile::Path(folder);
+        fs::create_directories(folder);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        std::unique_ptr<FullDisk> disk;
+        if (c.fullDisk) {
+            disk = std::make_unique<FullDisk>(folder);
+            if (!disk->Mounted()) {
+                std::cerr << "passed over " << c.what << ": no file system can be mounted here\n";
+                continue;
+            }
+            disk->Fill();
+        } else {
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+            if (!readOnly->Usable()) {
+                std::cerr << "passed over " << c.what << ": no folder can be made read-only here\n";
+                continue;
+            }
+        }
+        TIssueCompany company = Company();
+        company.companyFolder = folder;
+        dialogs.ClearCalls();
+        dialogs.AnswerMessage(ModalResult::Yes);
+        sae = std::make_unique<TSaeRoad>(company, saeHost, Settings());
+        ASSERT_EQ(sae->Run(sale), SaeOutcome::Issued);
+        ++folio;
+        const TSaeIssue issue = sae->LastIssue();
+        ASSERT_EQ(issue.folio, folio);
+        const std::string report = Textos().back();
+        EXPECT_EQ(report.rfind("La factura A" + std::to_string(folio) + " fue timbrada con UUID " +
+                                   issue.uuid + " y guardada en " + issue.xmlPath + ", pero:",
+                               0),
+                  0u)
+            << report;
+        EXPECT_NE(report.find("\n- no se pudo guardar el registro del comprobante padre: "),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find(file + c.says), std::string::npos) << report;
+        EXPECT_NE(report.find("\n- lo que falta se intentará de nuevo al abrir la empresa"),
+                  std::string::npos)
+            << report;
+        // Nothing of it in the file, which the full disk may have left empty.
+        EXPECT_TRUE(!fs::exists(file) || fs::file_size(file) == 0 || ParentRecords(issue.uuid, folder) == 0);
+
+        // The folder takes the file again: the next opening makes the record once.
+        if (disk)
+            disk->Free();
+        readOnly.reset();
+        const IssueJournal::TRecovery recovery = journaltest::RecoverOnce(company, 0, "A");
+        EXPECT_EQ(recovery.outputs.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
+        EXPECT_EQ(ParentRecord(issue.uuid, folder), issue.uuid + " 3 116.00");
+        EXPECT_EQ(ParentRecords(issue.uuid, folder), 1);
+        EXPECT_EQ(Row("count(*)", Table("CFD_Reports"), "uuid = '" + issue.uuid + "'"), "1");
+        EXPECT_EQ(Row("count(*)", Table("sae_ctr"), "uuid = '" + issue.uuid + "'"), "1");
+        EXPECT_EQ(CountFilesNamed(home.File("xmlexped/AAA010101AAA"), "A" + std::to_string(folio) + "-"), 1);
+    }
+    EXPECT_EQ(Row("count(*)", IssueJournal::EntryTable(kClave)), "0");
 }

@@ -7,6 +7,7 @@
 
 #include "AdvancedSettings.h"
 #include "CodePage.h"
+#include "CompanyInstallmentFile.h"
 #include "ExchangeRates.h"
 #include "FileContents.h"
 #include "Format.h"
@@ -16,6 +17,7 @@
 #include "IssuePdf.h"
 #include "IssuedChecks.h"
 #include "Pelvora.h"
+#include "ReadOnlyFolder.h"
 #include "RunChecks.h"
 #include "SelloSucursal.h"
 #include "StampChain.h"
@@ -1657,6 +1659,157 @@ TEST_F(RoadTest, InstallmentDocumentsAreSavedUnderTheirUuid) {
                   bstr::Text(part->folioParcialidad) + " " + bstr::Text(part->xParcialidad) + " " +
                   bstr::Text(part->totalParcialidad),
               parentUuid + " A2 2 116.00");
+}
+
+namespace {
+
+// The parent records, or the installment records, of company `key`'s store file in `folder` that
+// carry `uuid`, one line each.
+std::vector<std::string> InstallmentRows(const std::string& key, const std::string& folder,
+                                         const std::string& uuid, bool parent) {
+    const bstr::Owned rfc(key), where(folder);
+    std::vector<std::string> rows;
+    if (parent) {
+        const std::unique_ptr<TComprobantePadreList> list(getComprobantesPadre(rfc.Get(), where.Get()));
+        for (int i = 0; i < list->Count(); ++i) {
+            const TComprobantePadre& p = *list->Items(i);
+            if (bstr::Text(p.uuid) == uuid)
+                rows.push_back(bstr::Text(p.nParcialidad) + " " + bstr::Text(p.total) + " " +
+                               bstr::Text(p.serie) + bstr::Text(p.folio) + " " + bstr::Text(p.fecha));
+        }
+        return rows;
+    }
+    const std::unique_ptr<TComprobanteParcialidadList> list(
+        getComprobantesParcialidad(rfc.Get(), where.Get()));
+    for (int i = 0; i < list->Count(); ++i) {
+        const TComprobanteParcialidad& p = *list->Items(i);
+        if (bstr::Text(p.uuidComprobanteParcialidad) == uuid)
+            rows.push_back(bstr::Text(p.uuidComprobantePadre) + " " + bstr::Text(p.serieParcialidad) +
+                           bstr::Text(p.folioParcialidad) + " " + bstr::Text(p.xParcialidad) + " " +
+                           bstr::Text(p.totalParcialidad));
+    }
+    return rows;
+}
+
+// The window's company folder as the opening names it, its parcialidades.db made as the opening
+// makes it.
+std::string OpenedCompanyFolder(const std::string& home, const std::string& key) {
+    const std::string folder = (fs::path(home) / "db" / key).string();
+    Data->carpetaEmpresa = folder;
+    CompanyInstallmentFile::Make(key, folder);
+    return folder;
+}
+
+} // namespace
+
+// The company's parcialidades.db removed while the company is open: an invoice in installments,
+// the parent and then one of its installments, issued through the window is stamped and said so
+// plainly, and its record is made in the file made again as the opening makes it, as with the file
+// there.
+TEST_F(EditorRoadTest, TheInstallmentRecordOfARemovedInstallmentFileIsMade) {
+    const std::string folder = OpenedCompanyFolder(home.Path(), kClave);
+    const std::string file = CompanyInstallmentFile::Path(folder);
+    ASSERT_TRUE(fs::remove(file));
+
+    TForm8* f = Captured();
+    dialogs.AnswerModal([](TForm&) {
+        ParcialidadesFrm->JvEdit1->SetText("3");
+        return ModalResult::Ok;
+    });
+    f->ComboBox6->SetItemIndex(1);
+    f->ComboBox6Change(f->ComboBox6);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    const std::vector<std::string> plain{
+        Question(), "Timbrado exitoso.",
+        "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?"};
+    EXPECT_EQ(Textos(), plain);
+    const std::string parentUuid = Row("uuid", Table("CFD_Reports"), "folio = '1'");
+    ASSERT_TRUE(IssueFiling::ValidUuid(parentUuid)) << parentUuid;
+    EXPECT_EQ(InstallmentRows(kClave, folder, parentUuid, true),
+              std::vector<std::string>{"3 116.00 A1 2026-12-13T12:00:00"});
+    f->Close();
+    Procesa();
+
+    // Its second installment: chosen while the file is there, issued once it is gone again.
+    f = Captured();
+    dialogs.ClearCalls();
+    dialogs.AnswerModal([&parentUuid](TForm&) {
+        ParcialidadesFrm->Edit2->SetText(parentUuid);
+        ParcialidadesFrm->Edit2Exit(nullptr);
+        ParcialidadesFrm->JvEdit2->SetText("2");
+        return ModalResult::Ok;
+    });
+    f->ComboBox6->SetItemIndex(2);
+    f->ComboBox6Change(f->ComboBox6);
+    EXPECT_EQ(f->Label32->Caption(), "Parcialidad 2 de 3     Monto Orig: 116.00");
+    ASSERT_TRUE(fs::remove(file));
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    EXPECT_EQ(Textos(), plain);
+    const std::string uuid = Row("uuid", Table("CFD_Reports"), "folio = '2'");
+    EXPECT_EQ(InstallmentRows(kClave, folder, uuid, false),
+              std::vector<std::string>{parentUuid + " A2 2 116.00"});
+    // Nothing is left for the next opening.
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
+    f->Close();
+    Procesa();
+}
+
+// A company folder that takes no new file: the invoice is stamped, and the window says that its
+// installment record was not saved, naming the file, and that the opening will try again. Once the
+// folder takes it the next opening makes the record, once, and the document stays filed once.
+TEST_F(EditorRoadTest, AnInstallmentFileThatCannotBeMadeIsNamedAndTheOpeningMakesTheRecord) {
+    const std::string folder = OpenedCompanyFolder(home.Path(), kClave);
+    const std::string file = CompanyInstallmentFile::Path(folder);
+    ASSERT_TRUE(fs::remove(file));
+    auto readOnly = std::make_unique<ReadOnlyFolder>(folder);
+    if (!readOnly->Usable())
+        GTEST_SKIP() << "no folder can be made read-only here";
+
+    TForm8* f = Captured();
+    dialogs.AnswerModal([](TForm&) {
+        ParcialidadesFrm->JvEdit1->SetText("3");
+        return ModalResult::Ok;
+    });
+    f->ComboBox6->SetItemIndex(1);
+    f->ComboBox6Change(f->ComboBox6);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    const std::string uuid = Row("uuid", Table("CFD_Reports"), "folio = '1'");
+    ASSERT_TRUE(IssueFiling::ValidUuid(uuid)) << uuid;
+    const std::vector<std::string> said = Textos();
+    ASSERT_FALSE(said.empty());
+    const std::string& report = said.back();
+    EXPECT_EQ(report.rfind("La factura A1 fue timbrada con UUID " + uuid, 0), 0u) << report;
+    EXPECT_NE(report.find("\n- no se pudo guardar el registro de parcialidades: No se puede abrir la base de "
+                          "datos " +
+                          file + ": no se puede escribir en su carpeta " + folder),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\n- lo que falta se intentará de nuevo al abrir la empresa"), std::string::npos)
+        << report;
+    EXPECT_FALSE(fs::exists(file));
+    f->Close();
+    Procesa();
+
+    readOnly.reset();
+    TIssueCompany company = Company();
+    company.companyFolder = folder;
+    const IssueJournal::TRecovery recovery = journaltest::RecoverOnce(company, 0, "A1");
+    EXPECT_EQ(recovery.outputs.size(), 1u) << IssueJournal::RecoveryMessage(recovery);
+    EXPECT_EQ(InstallmentRows(kClave, folder, uuid, true),
+              std::vector<std::string>{"3 116.00 A1 2026-12-13T12:00:00"});
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
+    EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "1");
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    size_t filed = 0;
+    for (const auto& e : fs::directory_iterator(home.File("xmlexped/AAA010101AAA")))
+        filed += e.path().extension() == ".xml";
+    EXPECT_EQ(filed, 1u);
 }
 
 TEST_F(RoadTest, PrintedFormPdfPreviewMailTicketAndALayoutThatFails) {
