@@ -6,11 +6,13 @@
 #include "LeftoverJournal.h"
 #include "LeftoverLog.h"
 #include "LogRefusal.h"
+#include "MovingFileWait.h"
 #include "SqliteCause.h"
 #include "SqliteEngine.h"
 #include "WriteAheadLog.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -145,8 +147,18 @@ DatabaseFile::DatabaseFile(const SqliteEngine& engine, const std::string& path, 
         throw error;
     }
     m_db = db;
+    if (m_isFile && settings.longestWaitMs > 0 && engine.busy_handler)
+        m_whileWritten =
+            std::make_unique<MovingFileBusyHandler>(path, settings.busyTimeoutMs, settings.longestWaitMs);
     if (opening == Opening::Ready)
         Ready();
+}
+
+void DatabaseFile::WaitForLocks() const {
+    if (m_whileWritten)
+        m_engine.busy_handler(m_db, &MovingFileBusyHandler::Handler, m_whileWritten.get());
+    else
+        m_engine.busy_timeout(m_db, m_settings.busyTimeoutMs);
 }
 
 void DatabaseFile::Ready() {
@@ -157,7 +169,7 @@ void DatabaseFile::Ready() {
         Close();
         throw EDatabaseError(cannot + "no se puede escribir en el archivo");
     }
-    engine.busy_timeout(db, m_settings.busyTimeoutMs);
+    WaitForLocks();
     if (m_settings.prepare)
         m_settings.prepare(db);
     if (m_isFile) {
@@ -188,8 +200,12 @@ void DatabaseFile::Ready() {
     // log. Unwritten (a full disk), the marks stay as they were and the file opens all the same.
     if (m_isFile)
         writeAhead ? MarkOpening(engine, db) : GiveIdentity(engine, db);
-    engine.busy_timeout(db, m_settings.busyTimeoutMs);
-    if (writeAhead && UseWriteAheadLog(engine, db, m_settings.busyTimeoutMs) != SQLITE_OK) {
+    WaitForLocks();
+    std::optional<MovingFileWait> switchWait;
+    if (m_whileWritten)
+        switchWait.emplace(m_path, m_settings.busyTimeoutMs, m_settings.longestWaitMs);
+    if (writeAhead && UseWriteAheadLog(engine, db, m_settings.busyTimeoutMs,
+                                       switchWait ? &*switchWait : nullptr) != SQLITE_OK) {
         const EDatabaseError error = EngineError(engine, db, cannot, m_path);
         Close();
         throw error;
