@@ -47,7 +47,7 @@ bool MovingFileWait::Again() {
 int MovingFileBusyHandler::Handler(void* self, int tries) {
     auto* handler = static_cast<MovingFileBusyHandler*>(self);
     if (tries == 0 || !handler->m_wait)
-        handler->m_wait =
-            std::make_unique<MovingFileWait>(handler->m_path, handler->m_still, handler->m_longest, handler->m_clock);
+        handler->m_wait = std::make_unique<MovingFileWait>(handler->m_path, handler->m_still,
+                                                           handler->m_longest, handler->m_clock);
     return handler->m_wait->Again() ? 1 : 0;
 }

@@ -707,14 +707,15 @@ TEST_F(StampingTest, ALedgerHeldByAProgramThatKeepsWritingItIsWaitedForAndStamps
                                "PRAGMA cache_size = 10; CREATE TABLE IF NOT EXISTS otro_programa (b BLOB);"
                                "BEGIN IMMEDIATE; INSERT INTO otro_programa VALUES (zeroblob(100000))",
                                nullptr, nullptr, nullptr) == SQLITE_OK;
-        logWhenHeld = std::filesystem::file_size(ledger + "-wal");
+        std::error_code ec;
+        logWhenHeld = std::filesystem::file_size(ledger + "-wal", ec);
         holding.set_value(ok);
         while (ok && !released) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             ok = sqlite3_exec(db, "INSERT INTO otro_programa VALUES (zeroblob(100000))", nullptr, nullptr,
                               nullptr) == SQLITE_OK;
         }
-        logWhenReleased = std::filesystem::file_size(ledger + "-wal");
+        logWhenReleased = std::filesystem::file_size(ledger + "-wal", ec);
         EXPECT_TRUE(ok);
         EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
