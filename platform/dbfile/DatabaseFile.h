@@ -4,7 +4,9 @@
 // lies beside a file it opens, whichever database wrote it; here a leftover one is checked first
 // (LeftoverLog.h, LeftoverJournal.h), the "-wal" in turns with the other openings of the moment, and
 // the file carries the marks that tell its own log from another database's (DatabaseGeneration.h). A
-// refusal names the file and its log, and neither file is written.
+// refusal names the file and its log, and neither file is written. An opening that let SQLite replay a
+// journal of the file's own reads the whole file, and when it finds it damaged says so, naming that
+// journal.
 
 #include "BusyTimeout.h"
 
