@@ -107,6 +107,7 @@ StampLedger::StampLedger(const std::string& folder) {
     const HeldName held(path);
     DatabaseFile::Settings settings;
     settings.busyTimeoutMs = kLedgerBusyTimeoutMs;
+    settings.longestWaitMs = kLedgerLongestWaitMs;
     settings.what = "el libro de timbres";
     try {
         // Nothing is read yet: the file opened may still turn out to be another one put in the

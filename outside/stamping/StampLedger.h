@@ -25,11 +25,17 @@ class DatabaseFile;
 namespace stamping {
 
 inline constexpr const char* kLedgerFileName = "TimbradoZLQ.sqlite";
-// How long one request waits for the ledger that another program (or another user's) holds. A
-// ledger busy for a few seconds is no reason to answer with an error of the service, which leaves
-// the caller not knowing whether the document was stamped; a longer wait is the caller's, who asks
-// again a few times while its user waits, so one request never keeps a user waiting long.
+// How long one request waits for the ledger that another program (or another user's) holds without
+// writing it. A ledger busy for a few seconds is no reason to answer with an error of the service,
+// which leaves the caller not knowing whether the document was stamped; a longer wait is the
+// caller's, who asks again a few times while its user waits, so one request never keeps a user
+// waiting long.
 inline constexpr int kLedgerBusyTimeoutMs = 8000;
+// How long one request waits in all while others keep writing the ledger: requests that stamp one
+// after another (several programs, or requests of one program, at once), each commit synced, can
+// keep the last one waiting longer than kLedgerBusyTimeoutMs on a busy machine, and the ledger is no
+// less usable for it.
+inline constexpr int kLedgerLongestWaitMs = 60000;
 
 // The ledger cannot be used at all (not readable or writable by this user, not a database,
 // damaged): nothing could be stamped or looked up through it, whatever the request.

@@ -5,18 +5,22 @@
 #include "FileAccess.h"
 #include "LeftoverJournal.h"
 #include "LeftoverLog.h"
+#include "LogRefusal.h"
+#include "MovingFileWait.h"
 #include "SqliteCause.h"
 #include "SqliteEngine.h"
 #include "WriteAheadLog.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
 // Why SQLite cannot read the open connection's database, in the program's words, with SQLite's own
 // text for the log; empty message when it finds nothing wrong. Reading the schema finds a file that
-// is no database. `whole`: every page is read (quick_check), for a database that carries no marks
-// yet with a leftover log beside it, which may be of another copy of it (LeftoverLog.h).
+// is no database. `whole`: every page is read (quick_check), for a database that SQLite has just
+// rolled back with a journal of its own (LeftoverJournal.h), or that carries no marks yet with a
+// leftover log beside it, which may be of another copy of it (`logSuspect`, LeftoverLog.h).
 struct Damage {
     std::string message, engineText;
     std::string written = ". No se escribió nada en ella.";
@@ -66,7 +70,7 @@ bool SoundWithoutLog(const SqliteEngine& engine, const std::string& path, void (
 }
 
 Damage FindDamage(const SqliteEngine& engine, sqlite3* db, const std::string& path, bool whole,
-                  void (*prepare)(sqlite3*)) {
+                  bool logSuspect, void (*prepare)(sqlite3*)) {
     Damage damage;
     int rc = SQLITE_OK;
     if (whole) {
@@ -89,7 +93,7 @@ Damage FindDamage(const SqliteEngine& engine, sqlite3* db, const std::string& pa
         damage = {"La base de datos " + path + " está dañada: SQLite encuentra su estructura rota",
                   engine.errmsg(db)};
     // Read with the log replayed: the log is the cause when the file alone is sound.
-    if (whole && !damage.message.empty() && SoundWithoutLog(engine, path, prepare))
+    if (logSuspect && !damage.message.empty() && SoundWithoutLog(engine, path, prepare))
         damage = {"La base de datos " + path + " no se abrió: leída con el archivo " + path +
                       "-wal que tiene al lado, SQLite encuentra su estructura rota, y sin él la encuentra "
                       "sana: ese archivo no es suyo, quizá de otra copia de ella (una copia restaurada va "
@@ -143,8 +147,18 @@ DatabaseFile::DatabaseFile(const SqliteEngine& engine, const std::string& path, 
         throw error;
     }
     m_db = db;
+    if (m_isFile && settings.longestWaitMs > 0 && engine.busy_handler)
+        m_whileWritten =
+            std::make_unique<MovingFileBusyHandler>(path, settings.busyTimeoutMs, settings.longestWaitMs);
     if (opening == Opening::Ready)
         Ready();
+}
+
+void DatabaseFile::WaitForLocks() const {
+    if (m_whileWritten)
+        m_engine.busy_handler(m_db, &MovingFileBusyHandler::Handler, m_whileWritten.get());
+    else
+        m_engine.busy_timeout(m_db, m_settings.busyTimeoutMs);
 }
 
 void DatabaseFile::Ready() {
@@ -155,18 +169,19 @@ void DatabaseFile::Ready() {
         Close();
         throw EDatabaseError(cannot + "no se puede escribir en el archivo");
     }
-    engine.busy_timeout(db, m_settings.busyTimeoutMs);
+    WaitForLocks();
     if (m_settings.prepare)
         m_settings.prepare(db);
     if (m_isFile) {
-        if (const Damage damage =
-                FindDamage(engine, db, m_path, m_log && m_log->Unmarked(), m_settings.prepare);
+        // A journal replayed may have been an older one of the file's own, put back after one more
+        // change: nothing tells it from that change's own, and it may leave the file broken (when
+        // that change grew it). Every page is read to tell.
+        const bool logSuspect = m_log && m_log->Unmarked();
+        if (const Damage damage = FindDamage(engine, db, m_path, logSuspect || m_journalReplayed, logSuspect,
+                                             m_settings.prepare);
             !damage.message.empty()) {
             const std::string written =
-                m_journalReplayed
-                    ? ". No se escribió en ella más que lo que SQLite deshizo con el archivo " + m_path +
-                          "-journal que tenía al lado, suyo: un cambio que quedó a medias."
-                    : damage.written;
+                m_journalReplayed ? DamagedAfterJournal(m_path + "-journal") : damage.written;
             // Closed as found: no checkpoint carries the log into the file, and the "-shm" that reading
             // it made goes.
             Close(false);
@@ -185,8 +200,12 @@ void DatabaseFile::Ready() {
     // log. Unwritten (a full disk), the marks stay as they were and the file opens all the same.
     if (m_isFile)
         writeAhead ? MarkOpening(engine, db) : GiveIdentity(engine, db);
-    engine.busy_timeout(db, m_settings.busyTimeoutMs);
-    if (writeAhead && UseWriteAheadLog(engine, db, m_settings.busyTimeoutMs) != SQLITE_OK) {
+    WaitForLocks();
+    std::optional<MovingFileWait> switchWait;
+    if (m_whileWritten)
+        switchWait.emplace(m_path, m_settings.busyTimeoutMs, m_settings.longestWaitMs);
+    if (writeAhead && UseWriteAheadLog(engine, db, m_settings.busyTimeoutMs,
+                                       switchWait ? &*switchWait : nullptr) != SQLITE_OK) {
         const EDatabaseError error = EngineError(engine, db, cannot, m_path);
         Close();
         throw error;

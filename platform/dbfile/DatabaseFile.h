@@ -4,7 +4,9 @@
 // lies beside a file it opens, whichever database wrote it; here a leftover one is checked first
 // (LeftoverLog.h, LeftoverJournal.h), the "-wal" in turns with the other openings of the moment, and
 // the file carries the marks that tell its own log from another database's (DatabaseGeneration.h). A
-// refusal names the file and its log, and neither file is written.
+// refusal names the file and its log, and neither file is written. An opening that let SQLite replay a
+// journal of the file's own reads the whole file, and when it finds it damaged says so, naming that
+// journal.
 
 #include "BusyTimeout.h"
 
@@ -15,6 +17,7 @@ struct sqlite3;
 struct SqliteEngine;
 class GenerationKeeper;
 class LeftoverLog;
+class MovingFileBusyHandler;
 
 class DatabaseFile {
 public:
@@ -30,6 +33,10 @@ public:
         // Added to opening for reading and writing, creating a missing file.
         int openFlags = 0;
         int busyTimeoutMs = kSqliteBusyTimeoutMs;
+        // Not 0: a lock is waited for as long as others keep writing the file or its log, up to
+        // this long in all, and busyTimeoutMs is how long nothing may be written meanwhile
+        // (MovingFileWait.h). For a file many callers write one after another, each commit synced.
+        int longestWaitMs = 0;
         // What every connection to the file needs before it reads (collations, functions), the
         // check's included.
         void (*prepare)(sqlite3*) = nullptr;
@@ -62,6 +69,9 @@ public:
     void Close(bool checkpoint = true);
 
 private:
+    // The connection's wait for other connections' locks, as the settings say.
+    void WaitForLocks() const;
+
     const SqliteEngine& m_engine;
     const std::string m_path;
     const Settings m_settings;
@@ -72,5 +82,6 @@ private:
     bool m_hadShm = false;
     // A rollback journal of the file's own lay beside it, which SQLite replays at the first read.
     bool m_journalReplayed = false;
-    std::unique_ptr<GenerationKeeper> m_generation; // written-ahead files only
+    std::unique_ptr<GenerationKeeper> m_generation;        // written-ahead files only
+    std::unique_ptr<MovingFileBusyHandler> m_whileWritten; // a file that waits while it is written
 };

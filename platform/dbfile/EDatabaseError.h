@@ -51,8 +51,9 @@ private:
 
 // A database file found damaged at opening, beside a "-wal" log that is not to be replayed into it
 // (LeftoverLog.h), or whose log another opening kept checking too long (LogCheckTurn.h). Nothing was
-// written into either; the message names them in the program's words, and `engineText` (SQLite's
-// own, or what the check found) is the detail, for the log.
+// written into either, but for a rollback journal of the file's own that SQLite replayed before the
+// damage showed, which the message says; the message names them in the program's words, and
+// `engineText` (SQLite's own, or what the check found) is the detail, for the log.
 class EDamagedDatabase : public EDatabaseError {
 public:
     EDamagedDatabase(const std::string& message, std::string engineText)

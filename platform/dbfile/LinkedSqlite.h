@@ -11,6 +11,7 @@ inline const SqliteEngine& LinkedSqlite() {
         .extended_errcode = &sqlite3_extended_errcode,
         .system_errno = &sqlite3_system_errno,
         .busy_timeout = &sqlite3_busy_timeout,
+        .busy_handler = &sqlite3_busy_handler,
         .db_readonly = &sqlite3_db_readonly,
         .db_config = &sqlite3_db_config,
         .file_control = &sqlite3_file_control,

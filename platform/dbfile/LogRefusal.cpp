@@ -73,3 +73,15 @@ std::string JournalBesideEmptyFile(const std::string& databasePath, const std::s
                ". No se creó la base de datos ni se escribió nada en ese archivo.";
     return NotOpened(databasePath) + "está vacía, y " + change + ": no es suyo" + kNothingWritten;
 }
+
+std::string DamagedAfterJournal(const std::string& journal) {
+    return ", después de que SQLite le aplicó el archivo " + journal +
+           " que tenía al lado: escribió en ella lo que ese archivo guardaba y lo quitó. Por la copia de la "
+           "primera página de ella que guardaba, ese archivo era suyo: el de un cambio que quedó a medias, o "
+           "uno anterior suyo que se puso de vuelta después de un cambio más (una copia restaurada solo en "
+           "los "
+           "archivos que faltaban), que no se distinguen; el anterior deshace ese cambio, o parte de él, y "
+           "puede dejarla dañada. Restáurela de una copia junto con el archivo -journal que se copió con "
+           "ella, "
+           "y sin él si no lo había.";
+}

@@ -30,7 +30,8 @@ JournalContent ReadJournalContent(const std::string& journalPath, uint32_t fileP
 // bytes, the page size). It is the file's own, as the file now stands, when its page 1 carries the
 // file's identity, generation and change count as they were before the transaction: the same, or,
 // once the transaction wrote page 1, the count one further, and the generation too when the
-// transaction was the program's marking (which gives the identity to a file that had none). A journal
+// transaction was the program's marking (which gives the identity to a file that had none): the
+// file's own journal put back after exactly one later transaction carries the same. A journal
 // of a file new at the time, which would leave the file empty, is the file's own when the file holds
 // no table yet, so that nothing is lost by it; a journal that holds no page 1 otherwise cannot be told.
 LogOrigin JudgeJournal(const unsigned char* filePageOne, size_t size, uint64_t filePages,

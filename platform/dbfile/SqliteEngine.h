@@ -13,6 +13,9 @@ struct SqliteEngine {
     decltype(&sqlite3_extended_errcode) extended_errcode;
     decltype(&sqlite3_system_errno) system_errno;
     decltype(&sqlite3_busy_timeout) busy_timeout;
+    // Only for a file that waits while it is written (DatabaseFile::Settings::longestWaitMs); an
+    // engine without it waits by busy_timeout.
+    decltype(&sqlite3_busy_handler) busy_handler;
     decltype(&sqlite3_db_readonly) db_readonly;
     decltype(&sqlite3_db_config) db_config;
     decltype(&sqlite3_file_control) file_control;

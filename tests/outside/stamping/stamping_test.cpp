@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <latch>
 #include <map>
 #include <mutex>
@@ -678,6 +681,62 @@ TEST_F(StampingTest, ALedgerHeldByAnotherProgramForSecondsIsWaitedForAndStampsOn
         EXPECT_TRUE(stampedAfter) << "stamped while the ledger was held";
     }
     ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
+    EXPECT_EQ(Stamp(request), reply);
+    EXPECT_EQ(CountOf(Balance("A")), 98);
+}
+
+// Another program that holds the ledger while it keeps writing it (a long change, whose pages go into
+// the log before it commits) holds it longer than a holder that writes nothing is waited for (the
+// service's 8 seconds): the ledger is moving all along, so the request waits for it, and stamps once
+// after. (SQLite's own wait gives up after a set time whatever the ledger does: so, on a busy machine,
+// did the last of several first stamps taken at once while the others committed in turn.)
+TEST_F(StampingTest, ALedgerHeldByAProgramThatKeepsWritingItIsWaitedForAndStampsOnce) {
+    SKIP_WITHOUT_REFERENCE_DATA();
+    ASSERT_EQ(Stamp(Another(1)).substr(0, 3), kOk); // the ledger exists
+    const std::string ledger = LibFolder() + "/" + "TimbradoZLQ.sqlite";
+    std::atomic<bool> released = false;
+    std::promise<bool> holding;
+    std::uintmax_t logWhenHeld = 0, logWhenReleased = 0;
+    // A connection of its own, as another program's, with a small cache: what it writes goes into the
+    // log as it goes.
+    std::thread writer([&] {
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(ledger.c_str(), &db) == SQLITE_OK &&
+                  sqlite3_busy_timeout(db, 60000) == SQLITE_OK &&
+                  sqlite3_exec(db,
+                               "PRAGMA cache_size = 10; CREATE TABLE IF NOT EXISTS otro_programa (b BLOB);"
+                               "BEGIN IMMEDIATE; INSERT INTO otro_programa VALUES (zeroblob(100000))",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::error_code ec;
+        logWhenHeld = std::filesystem::file_size(ledger + "-wal", ec);
+        holding.set_value(ok);
+        while (ok && !released) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            ok = sqlite3_exec(db, "INSERT INTO otro_programa VALUES (zeroblob(100000))", nullptr, nullptr,
+                              nullptr) == SQLITE_OK;
+        }
+        logWhenReleased = std::filesystem::file_size(ledger + "-wal", ec);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    });
+    ASSERT_TRUE(holding.get_future().get());
+    const auto start = std::chrono::steady_clock::now();
+    const std::u16string request = Another(2);
+    std::string reply;
+    bool stampedAfter = false;
+    std::thread requester([&] {
+        reply = Stamp(request);
+        stampedAfter = released;
+    });
+    // Held past the service's wait for a ledger nobody writes, and then some.
+    std::this_thread::sleep_until(start + std::chrono::seconds(11));
+    released = true;
+    writer.join();
+    requester.join();
+    EXPECT_GT(logWhenReleased, logWhenHeld) << "the other program wrote nothing into the log meanwhile";
+    ASSERT_EQ(reply.substr(0, 3), kOk) << reply;
+    EXPECT_TRUE(stampedAfter) << "stamped while the ledger was held";
     EXPECT_EQ(Stamp(request), reply);
     EXPECT_EQ(CountOf(Balance("A")), 98);
 }

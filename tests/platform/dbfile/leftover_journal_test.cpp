@@ -2,7 +2,9 @@
 // or copied in, is replayed only when it was written on this very file as it now stands: the file's
 // own, which puts back what the killed transaction had begun to change. Another database's journal,
 // the file's own beside an older copy of the file, or an older journal of its own beside a file that
-// has moved on since, is refused by name, and both files stay byte for byte, with no "-shm" made.
+// has moved on since by more than one transaction, is refused by name, and both files stay byte for
+// byte, with no "-shm" made. One put back after exactly one transaction looks like that transaction's
+// own and is replayed: the opening then reads the whole file and says so when it is broken.
 
 #include "LeftoverLogFixture.h"
 
@@ -31,6 +33,17 @@ std::string NewDatabaseJournal() {
                                     0,    0,    0,    0,    0,    0,    0,    0,    16, 0, 0, 0, 16, 0};
     journal.replace(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header);
     return journal;
+}
+
+// The first column of the first row of `sql` on `db`; empty when there is none.
+std::string Answer(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string answer;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (const unsigned char* text = sqlite3_column_text(st, 0))
+            answer = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(st);
+    return answer;
 }
 
 std::string Answer(TSession& session, const std::string& sql) {
@@ -187,4 +200,82 @@ TEST_F(LeftoverLogTest, AJournalOfAFileWithPagesBesideNoFileOrAnEmptyOneIsRefuse
     session.Open(Path());
     EXPECT_FALSE(fs::exists(Path() + "-journal"));
     EXPECT_EQ(Answer(session, "PRAGMA journal_mode"), "wal");
+}
+
+// An older journal of the file's own, put back beside it after exactly one later transaction (a copy
+// restored only in the files missing from the folder), carries the change counter one behind, as the
+// journal of a kill in that very transaction does: nothing tells them apart, and SQLite replays it
+// into a file in its rollback journal, as the store's are. A later transaction that changed only pages
+// the journal holds is undone, and the file opens sound: nothing can be said of it. One that also
+// grew the file from a page the journal does not hold leaves it broken, and the opening says so,
+// naming the journal it replayed.
+TEST_F(LeftoverLogTest, AnOlderJournalOfItsOwnPutBackAfterOneTransactionIsReplayed) {
+    session.Close();
+    const std::string path = Path() + ".parcialidades";
+    const std::string journal = path + "-journal";
+    DatabaseFile::Settings rollback;
+    rollback.journal = DatabaseFile::Journal::Rollback;
+    const std::string tenBefore = Text(10).substr(1, Text(10).size() - 2);
+    const struct {
+        const char* name;
+        const char* killed; // the transaction whose journal is kept
+        const char* later;  // the one more transaction after its replay
+        bool broken;
+    } cases[] = {
+        {"a later change within the pages the journal holds: undone", kChangeEverything,
+         "update documentos set t = 'después' where n = 10", false},
+        {"a later change that grew the file from a page the journal does not hold: broken",
+         "insert into documentos select n + 1000, t from documentos where n < 30",
+         "update documentos set t = t || hex(zeroblob(20000)) where n = 10", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* side : {"", "-journal"})
+            fs::remove(path + side);
+        {
+            DatabaseFile file(LinkedSqlite(), path, rollback);
+            std::string sql = "create table documentos (n integer, t text); BEGIN;";
+            for (int i = 0; i < 50; ++i)
+                sql += "insert into documentos values (" + std::to_string(i) + ", " + Text(i) + ");";
+            ASSERT_EQ(sqlite3_exec(file.Handle(), (sql + "COMMIT").c_str(), nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        ASSERT_TRUE(KillInTransaction(path, c.killed));
+        const std::string older = Bytes(journal);
+        {
+            DatabaseFile file(LinkedSqlite(), path, rollback);
+            ASSERT_FALSE(fs::exists(journal));
+            ASSERT_EQ(sqlite3_exec(file.Handle(), c.later, nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        std::ofstream(journal, std::ios::binary) << older;
+        try {
+            DatabaseFile file(LinkedSqlite(), path, rollback);
+            ASSERT_FALSE(c.broken) << "opened, quick_check: " << Answer(file.Handle(), "PRAGMA quick_check");
+            EXPECT_EQ(Answer(file.Handle(), "PRAGMA quick_check"), "ok");
+            EXPECT_EQ(Answer(file.Handle(), "select count(*) from documentos"), "50");
+            EXPECT_EQ(Answer(file.Handle(), "select t from documentos where n = 10"), tenBefore)
+                << "the later transaction was not undone";
+        } catch (const EDamagedDatabase& e) {
+            const std::string text = e.what();
+            EXPECT_TRUE(c.broken) << text;
+            EXPECT_EQ(
+                text.rfind("La base de datos " + path +
+                               " está dañada: SQLite encuentra su estructura rota, después de que SQLite "
+                               "le aplicó el archivo " +
+                               journal +
+                               " que tenía al lado: escribió en ella lo que ese archivo guardaba y lo "
+                               "quitó. ",
+                           0),
+                0u)
+                << text;
+            EXPECT_NE(
+                text.find("o uno anterior suyo que se puso de vuelta después de un cambio más (una copia "
+                          "restaurada solo en los archivos que faltaban)"),
+                std::string::npos)
+                << text;
+            EXPECT_EQ(text.find("No se escribió"), std::string::npos) << text;
+        }
+        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_FALSE(fs::exists(path + "-shm"));
+    }
 }

@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -181,14 +182,14 @@ TEST_F(LeftoverLogTest, AnotherProgramsLiveLogIsNotChecked) {
     const std::string done = Path() + ".termina";
     const std::string script = Path() + ".sql";
     // The other program runs, its log live, until the test lets it end. Its wait ends with it (the
-    // wait's parent is no longer the shell once the shell is killed) and holds none of the test's
-    // output open meanwhile.
-    std::ofstream(script)
-        << ".timeout 10000\n"
-        << "update documentos set t = 'cambiado' where n = 1;\n"
-        << ".shell touch '" << mark << "'\n"
-        << ".shell exec </dev/null >/dev/null 2>&1; while [ ! -e '" << done
-        << "' ] && [ \"$(awk '{print $4}' /proc/$$/stat)\" = \"$PPID\" ]; do sleep 0.02; done\n";
+    // wait's parent is no longer the test's shell once the shell is killed, even when it was killed
+    // before the wait began) and holds none of the test's output open meanwhile.
+    std::ofstream(script) << ".timeout 10000\n"
+                          << "update documentos set t = 'cambiado' where n = 1;\n"
+                          << ".shell touch '" << mark << "'\n"
+                          << ".shell exec </dev/null >/dev/null 2>&1; while [ ! -e '" << done
+                          << "' ] && [ \"$(awk '{print $4}' /proc/$PPID/stat 2>/dev/null)\" = " << ::getpid()
+                          << " ]; do sleep 0.02; done\n";
     const auto otherProgram = [&] {
         fs::remove(mark);
         fs::remove(done);
