@@ -293,9 +293,9 @@ std::string Share(const TWrittenAmount& rate, const TWrittenAmount& whole, int d
 // tax is written in. Several rates fall on parts of the same concepts, each concept at one of them
 // or at none, so no concept's base counts twice: the bases of the rates together (each rate's sum
 // over its rate) are no more than the highest value of the whole base and, once per concept, the
-// most a rounding up to a rate's last decimal adds to its base; and their sums together are no more
-// than the bound of the highest rate on the whole base. A tax below its rate is not refused: part of
-// the concepts may be exempt or at another rate.
+// most a rounding up to one of the rates' last decimal adds to its base; and their sums together are
+// no more than the bound of the highest rate on the whole base. A tax below its rate is not refused:
+// part of the concepts may be exempt or at another rate.
 void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& impuesto,
                   const TTaxBase& base, TFaults& faults) {
     std::vector<TRateSum> rates;
@@ -337,21 +337,33 @@ void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& 
     if (charged.size() < 2)
         return;
     TWrittenAmount used;
-    TWrittenAmount rounding;
     TWrittenAmount all;
     const TRateSum* highest = charged.front();
     int decimals = TWrittenAmount::kMaxDecimals;
     for (const TRateSum* r : charged) {
         used += r->sum.PercentBase(r->rate);
-        rounding =
-            std::max(rounding, TWrittenAmount::Unit(std::max(r->decimals, 2)).PercentBase(r->rate, true));
         all += r->sum;
         decimals = std::min(decimals, r->decimals);
         if (highest->rate < r->rate)
             highest = r;
     }
-    const int concepts = std::max(int(base.importes.size()), 1);
-    if (base.Highest() + rounding.Times(concepts) < used) {
+    // What a concept's rounding up adds to its base, the most of its rates': its own where its base
+    // is its importe, at most a unit of the rate's last decimal where its share is unwritten.
+    TWrittenAmount room = base.Highest();
+    for (size_t at = 0; at < std::max<size_t>(base.importes.size(), 1); ++at) {
+        TWrittenAmount most;
+        for (const TRateSum* r : charged) {
+            const int grid = std::max(r->decimals, 2);
+            if (base.Shared() || base.importes.empty()) {
+                most = std::max(most, TWrittenAmount::Unit(grid).PercentBase(r->rate, true));
+                continue;
+            }
+            const TWrittenAmount value = std::max(base.importes[at], TWrittenAmount()) + base.OwnHalf(at);
+            most = std::max(most, Bound(r->rate, value, grid).PercentBase(r->rate, true) - value);
+        }
+        room += most;
+    }
+    if (room < used) {
         faults.Add("Los traslados de " + impuesto + " caen sobre más (" + used.Text(2) +
                        ") que los conceptos en que pueden caer (" + whole.Text() + ").",
                    "Traslado@importe");

@@ -257,9 +257,9 @@ std::vector<std::string> AddsUp(const std::string& xml) {
     // IEPS bound; the bound on the whole base with every concept's half unit, of the coarsest of its
     // importe, the discount and the IEPS, plus one unit for each further concept). Rates of one tax
     // together: their bases (each rate's tax over its rate, down to 10^-12) no more than the highest
-    // value of the whole base plus, once per concept, the most a rounding up to a rate's last decimal
-    // adds to a base (up to 10^-12); their taxes no more than the highest rate's bound. Counted in
-    // integers: amounts in 10^-7, rates in 10^-6 %.
+    // value of the whole base plus, once per concept, the most a rounding up to one of the rates'
+    // last decimal adds to its base (up to 10^-12); their taxes no more than the highest rate's bound.
+    // Counted in integers: amounts in 10^-7, rates in 10^-6 %.
     using Big = __int128;
     const auto power = [](int n) {
         Big p = 1;
@@ -371,7 +371,7 @@ std::vector<std::string> AddsUp(const std::string& xml) {
                                    " % de " + MicroText(lines - less + more));
                 return;
             }
-        Big used = 0, rounding = 0;
+        Big used = 0;
         long long all = 0, top = 0;
         int decimals = 6, positive = 0;
         for (const RateSum& r : rates) {
@@ -379,15 +379,32 @@ std::vector<std::string> AddsUp(const std::string& xml) {
                 continue;
             ++positive;
             used += Big(r.sum) * power(14) / r.rate;
-            const Big unit = power(6 - std::max(r.decimals, 2)) * power(14);
-            rounding = std::max(rounding, (unit + r.rate - 1) / r.rate);
             all += r.sum;
             top = std::max(top, r.rate);
             decimals = std::min(decimals, r.decimals);
         }
         if (positive < 2)
             return;
-        if (used > highest * power(5) + n * rounding)
+        // Each concept's rounding up, the most of its rates' (in 10^-12): its bound over the rate less
+        // its highest value, or a whole unit over the rate where its share is unwritten.
+        Big room = highest * power(5);
+        for (size_t i = 0; i < std::max<size_t>(importes.size(), 1); ++i) {
+            Big most = 0;
+            for (const RateSum& r : rates) {
+                if (r.rate <= 0)
+                    continue;
+                const int grid = std::max(r.decimals, 2);
+                Big step = (power(20 - grid) + r.rate - 1) / r.rate;
+                if (less == 0 && more == 0 && !importes.empty()) {
+                    const Big value = std::max<Big>(Big(importes[i].units) * 10, 0) + own[i];
+                    step = (roundedUp(r.rate, value, grid) * power(20 - grid) + r.rate - 1) / r.rate -
+                           value * power(5);
+                }
+                most = std::max(most, step);
+            }
+            room += most;
+        }
+        if (used > room)
             f.faults.push_back(std::string("los traslados de ") + impuesto +
                                " caen sobre más que los conceptos");
         else if (over(all, decimals, bound(top, std::max(decimals, 2))))

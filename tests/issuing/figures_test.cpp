@@ -547,8 +547,8 @@ std::vector<FigureCase> RowCases() {
          Taxed("100.00", Repeated(2, "50.00"),
                {{"IVA", "16", "4.00"}, {"IVA", "8", "2.00"}, {"IVA", "16", "4.01"}, {"IVA", "8", "2.01"}}),
          {}},
-        // 8.01 stands on 50.0625 at 16 %, 4.02 on 50.25 at 8 %: beyond 100.01 and a rounding of 0.125
-        // for each concept.
+        // 8.01 stands on 50.0625 at 16 %, 4.02 on 50.25 at 8 %: beyond 100.01 and, for each concept,
+        // the 0.12 its bound at 8 % (4.01, on 50.125) adds to its highest value.
         {"rows at 16 % and at 8 % a cent beyond the bounds of two concepts",
          Taxed("100.00", Repeated(2, "50.00"),
                {{"IVA", "16", "4.00"}, {"IVA", "8", "2.01"}, {"IVA", "16", "4.01"}, {"IVA", "8", "2.01"}}),

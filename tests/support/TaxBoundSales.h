@@ -20,9 +20,10 @@
 //
 // Rates of one tax together: each concept is at one of them, so the rates' bases (each rate's tax
 // over its rate, counted down to 10^-12) are no more than the highest value of the whole base plus,
-// once per concept, the most a rounding up to a rate's last decimal adds to a base (counted up to
-// 10^-12), and their taxes together no more than the bound of the highest rate on the whole base at
-// the coarsest decimals of the rows.
+// once per concept, the most a rounding up to one of the rates' last decimal adds to its base
+// (counted up to 10^-12: its bound over the rate less its highest value, or a whole unit over the
+// rate where its share of a discount or an IEPS is unwritten), and their taxes together no more
+// than the bound of the highest rate on the whole base at the coarsest decimals of the rows.
 
 #include <algorithm>
 #include <random>
@@ -199,14 +200,22 @@ inline Big IvaBound(const Sale& s) {
     return MostTax(IvaBase(s), s.ivaRate, std::max(s.ivaDecimals, 2));
 }
 
-// The base a tax `sum` at `rate` % (above 0) stands on, in 10^-12, counted down; and the most a
-// rounding up to the last of `decimals` places (at least the cent's) adds to a base at that rate,
-// counted up.
+// The base a tax `sum` at `rate` % (above 0) stands on, in 10^-12, counted down.
 inline Big BaseOf(const Written& sum, const Written& rate) {
     return sum.digits * Power(14 - sum.decimals + rate.decimals) / rate.digits;
 }
-inline Big RoundingOf(int decimals, const Written& rate) {
-    return CeilDiv(Power(14 - std::max(decimals, 2) + rate.decimals), rate.digits);
+
+// The most a rounding up to the last of `decimals` places (at least the cent's) at `rate` % (above
+// 0) adds to concept i's base, in 10^-12, counted up: where the base is the importes alone, the
+// concept's bound at that rate over the rate less the concept's highest value; where a share of it is
+// unwritten, a whole unit over the rate.
+inline Big RoundingOf(const Base& b, size_t i, int decimals, const Written& rate) {
+    const int grid = std::max(decimals, 2);
+    if (b.less != 0 || b.more != 0 || b.importes.empty())
+        return CeilDiv(Power(14 - grid + rate.decimals), rate.digits);
+    const Big highest = std::max<Big>(b.importes[i], 0) + b.own[i];
+    return CeilDiv(RoundedUpRate(rate, highest, grid) * Power(14 - grid + rate.decimals), rate.digits) -
+           highest * Power(12 - kScale);
 }
 
 // The largest IVA written with the sale's decimals within the bound, and one unit of its last
@@ -296,14 +305,16 @@ inline Room RoomAt(const Base& b, const Written& probe, const std::vector<std::p
             charged.push_back(rate);
     if (charged.size() >= 2) {
         const Written* highest = &charged.front();
-        Big rounding = 0;
-        for (const Written& r : charged) {
-            rounding = std::max(rounding, RoundingOf(decimals, r));
+        for (const Written& r : charged)
             if (Scaled(*highest) < Scaled(r))
                 highest = &r;
+        Big room = b.Highest() * Power(12 - kScale);
+        for (size_t i = 0; i < std::max<size_t>(b.importes.size(), 1); ++i) {
+            Big most = 0;
+            for (const Written& r : charged)
+                most = std::max(most, RoundingOf(b, i, decimals, r));
+            room += most;
         }
-        const Big n = std::max<Big>(Big(b.importes.size()), 1);
-        Big room = b.Highest() * Power(12 - kScale) + n * rounding;
         Big spent = 0;
         for (const auto& [rate, sum] : others) {
             if (rate.digits > 0)
