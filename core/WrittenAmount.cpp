@@ -141,6 +141,26 @@ TWrittenAmount TWrittenAmount::PercentRoundedUp(const TWrittenAmount& rate) cons
     return TWrittenAmount(units, kMaxDecimals);
 }
 
+TWrittenAmount TWrittenAmount::PercentBase(const TWrittenAmount& rate, bool up) const {
+    // units x 10^(kMaxDecimals + 2) / rate units, one decimal digit at a time so that no step needs
+    // more than 128 bits.
+    if (rate.m_units <= 0)
+        return TWrittenAmount(m_units == 0 ? 0 : (m_units < 0 ? -kLargest : kLargest), kMaxDecimals);
+    const Units magnitude = m_units < 0 ? -m_units : m_units;
+    Units quotient = magnitude / rate.m_units;
+    Units remainder = magnitude % rate.m_units;
+    for (int digit = 0; digit < kMaxDecimals + 2; ++digit) {
+        remainder *= 10;
+        if (__builtin_mul_overflow(quotient, Units(10), &quotient) ||
+            __builtin_add_overflow(quotient, remainder / rate.m_units, &quotient))
+            return TWrittenAmount(m_units < 0 ? -kLargest : kLargest, kMaxDecimals);
+        remainder %= rate.m_units;
+    }
+    if (up && remainder > 0 && quotient < kLargest)
+        ++quotient;
+    return TWrittenAmount(m_units < 0 ? -quotient : quotient, kMaxDecimals);
+}
+
 TWrittenAmount TWrittenAmount::Times(int count) const {
     Units units = 0;
     if (__builtin_mul_overflow(m_units, Units(count), &units))

@@ -32,6 +32,10 @@ public:
     // bound rounded up from it to fewer decimals is the one the digits give. A product beyond what
     // an amount can hold is held as the largest amount of its sign.
     TWrittenAmount PercentRoundedUp(const TWrittenAmount& rate) const;
+    // The amount of which this one is `rate` per cent (a rate above 0), at the last decimal an
+    // amount holds: rounded toward zero, or away from it with `up`. Beyond what an amount can hold,
+    // the largest of its sign.
+    TWrittenAmount PercentBase(const TWrittenAmount& rate, bool up = false) const;
     // The amount `count` times; beyond what an amount can hold, the largest of its sign.
     TWrittenAmount Times(int count) const;
     // One unit of the last of `decimals` places (0.01 for 2), and half of it (0.005).

@@ -195,6 +195,9 @@ struct TTaxBase {
     std::vector<TWrittenAmount> importes;
     TWrittenAmount less;
     TWrittenAmount more;
+    // Without a discount, the most of `more` each concept can carry, where the document tells it
+    // (the IEPS at one rate: no concept's more than its own bound); empty where it does not.
+    std::vector<TWrittenAmount> moreEach;
 
     TWrittenAmount Whole() const {
         TWrittenAmount whole = more - less;
@@ -204,21 +207,28 @@ struct TTaxBase {
     }
     // Whether the document leaves each concept's share of the discount or the IEPS unwritten.
     bool Shared() const { return !(less == TWrittenAmount()) || !(more == TWrittenAmount()); }
-    // Half a unit of the last decimal a concept's base is written with: a figure stands for any
-    // value within half a unit of its last decimal, and the base is known no better than its
-    // coarsest figure; never coarser than the cent's, as the importes are held to it.
-    TWrittenAmount Half() const {
-        int decimals = TWrittenAmount::kMaxDecimals;
-        const auto coarsest = [&](const TWrittenAmount& figure) {
-            decimals = std::min(decimals, std::max(figure.Decimals(), 2));
-        };
-        for (const TWrittenAmount& importe : importes)
-            coarsest(importe);
+    // Half a unit of the last decimal of the concept's importe: a figure stands for any value within
+    // half a unit of its last decimal; never coarser than the cent's, as the importes are held to it.
+    TWrittenAmount OwnHalf(size_t at) const {
+        return TWrittenAmount::HalfUnit(std::max(importes[at].Decimals(), 2));
+    }
+    // Half a unit of the last decimal the concept's base is written with: its importe less its
+    // share of the discount plus its share of the IEPS is known no better than the coarsest of
+    // those figures.
+    TWrittenAmount Half(size_t at) const {
+        int decimals = std::max(importes[at].Decimals(), 2);
         if (!(less == TWrittenAmount()))
-            coarsest(less);
+            decimals = std::min(decimals, std::max(less.Decimals(), 2));
         if (!(more == TWrittenAmount()))
-            coarsest(more);
+            decimals = std::min(decimals, std::max(more.Decimals(), 2));
         return TWrittenAmount::HalfUnit(decimals);
+    }
+    // The highest value the whole base stands for: the whole and every concept's half unit.
+    TWrittenAmount Highest() const {
+        TWrittenAmount highest = std::max(Whole(), TWrittenAmount());
+        for (size_t at = 0; at < importes.size(); ++at)
+            highest += Half(at);
+        return highest;
     }
 };
 
@@ -229,81 +239,180 @@ TWrittenAmount Bound(const TWrittenAmount& rate, const TWrittenAmount& highest, 
 }
 
 // The most a tax at `rate` % written with `taxDecimals` can be: the sum of its concepts' bounds, each
-// its rate of the highest value the concept's base stands for, rounded up to the tax's decimals
-// (never coarser than the cent). Rate 0 allows no tax. The concepts carry no tax of their own in
-// this document (it writes each tax once, by rate, for all of them), so the document's tax is held
-// to that sum. A concept's base is its importe less its share of the discount plus its share of the
-// IEPS; where the document writes no concept's share, the most is taken over every way they may have
-// been shared: no more than the bounds on the whole importes when nothing is added (a discount only
-// lowers a base), and no more than the bound on the whole base with every concept's half unit, plus
-// one unit of the tax's last decimal for each further concept (each concept's rounding up adds less
-// than one).
+// its rate of the highest value the concept's base stands for (half a unit of its own last decimal
+// above it), rounded up to the tax's decimals (never coarser than the cent). Rate 0 allows no tax.
+// The concepts carry no tax of their own in this document (it writes each tax by rate, for all of
+// them), so the document's tax at that rate is held to that sum. A concept's base is its importe
+// less its share of the discount plus its share of the IEPS; where the document writes no concept's
+// share, the most is taken over every way they may have been shared: no more than the bounds on the
+// whole importes when nothing is added (a discount only lowers a base), no more than the bounds on
+// each importe with the most IEPS it can carry where that is known, and no more than the bound on
+// the whole base with every concept's half unit, plus one unit of the tax's last decimal for each
+// further concept (each concept's rounding up adds less than one).
 TWrittenAmount MostTax(const TWrittenAmount& rate, const TTaxBase& base, int taxDecimals) {
     if (!(TWrittenAmount() < rate))
         return TWrittenAmount();
     const int decimals = std::max(taxDecimals, 2);
-    const TWrittenAmount half = base.Half();
+    const bool carried = base.less == TWrittenAmount() && base.moreEach.size() == base.importes.size();
     TWrittenAmount concepts;
-    for (const TWrittenAmount& importe : base.importes)
-        concepts += Bound(rate, std::max(importe, TWrittenAmount()) + half, decimals);
+    TWrittenAmount carrying;
+    for (size_t at = 0; at < base.importes.size(); ++at) {
+        const TWrittenAmount highest = std::max(base.importes[at], TWrittenAmount()) + base.OwnHalf(at);
+        concepts += Bound(rate, highest, decimals);
+        if (carried)
+            carrying += Bound(rate, highest + base.moreEach[at], decimals);
+    }
     if (!base.Shared())
         return concepts;
     const int further = std::max(int(base.importes.size()), 1) - 1;
     const TWrittenAmount spread =
-        Bound(rate, std::max(base.Whole(), TWrittenAmount()) + half.Times(further + 1), decimals) +
-        TWrittenAmount::Unit(decimals).Times(further);
-    return base.more == TWrittenAmount() ? std::min(concepts, spread) : spread;
+        Bound(rate, base.Highest(), decimals) + TWrittenAmount::Unit(decimals).Times(further);
+    if (base.more == TWrittenAmount())
+        return std::min(concepts, spread);
+    return carried && !base.importes.empty() ? std::min(carrying, spread) : spread;
 }
 
-// No tax `impuesto` is more than the most its rate of what it can fall on (`base`) can be.
-// Several elements of the tax fall on parts of the same concepts: their bases together are no
-// more than the concepts', each within what its own bound allows. A tax below its rate is not
-// refused: part of the concepts may be exempt or at another rate.
+// The elements of one tax at one rate: together they are what the document charges at that rate.
+struct TRateSum {
+    TWrittenAmount rate;
+    std::vector<const TTaxElement*> elements;
+    TWrittenAmount sum;
+    // The coarsest its elements are written with: one written with fewer decimals may have been
+    // rounded up at them.
+    int decimals = TWrittenAmount::kMaxDecimals;
+    std::string RateText() const { return elements.front()->node.Attribute("tasa"); }
+};
+
+// `rate` % of the base as the messages show it, at the tax's decimals (never fewer than the cent's).
+std::string Share(const TWrittenAmount& rate, const TWrittenAmount& whole, int decimals) {
+    return std::max(whole, TWrittenAmount()).PercentRoundedUp(rate).Text(std::max(decimals, 2));
+}
+
+// No tax `impuesto` is more than the most its rates of what it can fall on (`base`) can be. The
+// elements at one rate are summed and the sum held to that rate's bound once, however many rows the
+// tax is written in. Several rates fall on parts of the same concepts, each concept at one of them
+// or at none, so no concept's base counts twice: the bases of the rates together (each rate's sum
+// over its rate) are no more than the highest value of the whole base and, once per concept, the
+// most a rounding up to one of the rates' last decimal adds to its base; and their sums together are
+// no more than the bound of the highest rate on the whole base. A tax below its rate is not refused:
+// part of the concepts may be exempt or at another rate.
 void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& impuesto,
                   const TTaxBase& base, TFaults& faults) {
-    const TWrittenAmount whole = base.Whole();
-    const Amount wholeValue = std::max(whole.Value(), 0.0L);
-    Amount baseUsed = 0;
-    Amount baseSlack = 0;
-    int elements = 0;
+    std::vector<TRateSum> rates;
     for (const TTaxElement& t : transfers) {
         if (t.impuesto != impuesto)
             continue;
-        ++elements;
-        const TWrittenAmount most = MostTax(t.tasa, base, t.importe.Decimals());
-        const Amount fraction = t.tasa.Value() / 100;
-        if (most < t.importe) {
-            TFigures tax(t.node, t.position, faults);
-            tax.Exceeds("importe",
-                        "su tasa (" + t.node.Attribute("tasa") + " %) de los conceptos en que cae (" +
-                            whole.Text() + ")",
-                        Written(fraction * wholeValue, std::max(t.importe.Decimals(), 2)));
-            return;
+        auto at =
+            std::find_if(rates.begin(), rates.end(), [&](const TRateSum& r) { return r.rate == t.tasa; });
+        if (at == rates.end()) {
+            at = rates.insert(rates.end(), TRateSum());
+            at->rate = t.tasa;
         }
-        if (fraction > 0) {
-            baseUsed += t.importe.Value() / fraction;
-            baseSlack += std::max(most.Value() / fraction - wholeValue, 0.0L) + 1e-9L;
-        }
+        at->elements.push_back(&t);
+        at->sum += t.importe;
+        at->decimals = std::min(at->decimals, t.importe.Decimals());
     }
-    // The bases of the elements, each its amount over its rate, within the concepts'.
-    if (elements > 1 && baseUsed > wholeValue + baseSlack)
-        faults.Add("Los traslados de " + impuesto + " caen sobre más (" + Written(baseUsed, 2) +
+    const TWrittenAmount whole = base.Whole();
+    for (const TRateSum& r : rates) {
+        if (!(MostTax(r.rate, base, r.decimals) < r.sum))
+            continue;
+        const TTaxElement& first = *r.elements.front();
+        if (r.elements.size() == 1)
+            TFigures(first.node, first.position, faults)
+                .Exceeds("importe",
+                         "su tasa (" + r.RateText() + " %) de los conceptos en que cae (" + whole.Text() +
+                             ")",
+                         Share(r.rate, whole, r.decimals));
+        else
+            faults.Add("Los importes de los traslados de " + impuesto + " al " + r.RateText() + " % (" +
+                           r.sum.Text() + ") son más que su tasa de los conceptos en que caen (" +
+                           whole.Text() + ") (" + Share(r.rate, whole, r.decimals) + ").",
+                       "Traslado@importe");
+        return;
+    }
+    std::vector<const TRateSum*> charged;
+    for (const TRateSum& r : rates)
+        if (TWrittenAmount() < r.rate)
+            charged.push_back(&r);
+    if (charged.size() < 2)
+        return;
+    TWrittenAmount used;
+    TWrittenAmount all;
+    const TRateSum* highest = charged.front();
+    int decimals = TWrittenAmount::kMaxDecimals;
+    for (const TRateSum* r : charged) {
+        used += r->sum.PercentBase(r->rate);
+        all += r->sum;
+        decimals = std::min(decimals, r->decimals);
+        if (highest->rate < r->rate)
+            highest = r;
+    }
+    // What a concept's rounding up adds to its base, the most of its rates': its own where its base
+    // is its importe, at most a unit of the rate's last decimal where its share is unwritten.
+    TWrittenAmount room = base.Highest();
+    for (size_t at = 0; at < std::max<size_t>(base.importes.size(), 1); ++at) {
+        TWrittenAmount most;
+        for (const TRateSum* r : charged) {
+            const int grid = std::max(r->decimals, 2);
+            if (base.Shared() || base.importes.empty()) {
+                most = std::max(most, TWrittenAmount::Unit(grid).PercentBase(r->rate, true));
+                continue;
+            }
+            const TWrittenAmount value = std::max(base.importes[at], TWrittenAmount()) + base.OwnHalf(at);
+            most = std::max(most, Bound(r->rate, value, grid).PercentBase(r->rate, true) - value);
+        }
+        room += most;
+    }
+    if (room < used) {
+        faults.Add("Los traslados de " + impuesto + " caen sobre más (" + used.Text(2) +
                        ") que los conceptos en que pueden caer (" + whole.Text() + ").",
+                   "Traslado@importe");
+        return;
+    }
+    if (MostTax(highest->rate, base, decimals) < all)
+        faults.Add("Los importes de los traslados de " + impuesto + " (" + all.Text() +
+                       ") son más que su tasa más alta (" + highest->RateText() +
+                       " %) de los conceptos en que caen (" + whole.Text() + ") (" +
+                       Share(highest->rate, whole, decimals) + ").",
                    "Traslado@importe");
 }
 
 // The IEPS and the IVA against their rates. The editors charge the IEPS on a concept's importe (the
 // invoice's typed rate on the importe less its discount, the waybill's and the calculator's on the
 // whole of it), so its base is the concepts' importes; the IVA falls on the importes less the
-// discount, plus the IEPS (the editors charge it on the price with its IEPS).
+// discount, plus the IEPS (the editors charge it on the price with its IEPS). Without a discount
+// and with the IEPS at one rate, a concept's IVA base is its importe and at most its own IEPS bound,
+// so long as the IEPS is within the concepts' bounds.
 void CheckRates(const std::vector<TTaxElement>& transfers, const std::vector<TWrittenAmount>& importes,
                 const TWrittenAmount& descuento, TFaults& faults) {
     TWrittenAmount ieps;
-    for (const TTaxElement& t : transfers)
-        if (t.impuesto == "IEPS")
-            ieps += t.importe;
-    CheckRateCap(transfers, "IEPS", {importes, {}, {}}, faults);
-    CheckRateCap(transfers, "IVA", {importes, descuento, ieps}, faults);
+    std::vector<TWrittenAmount> iepsRates;
+    int iepsDecimals = TWrittenAmount::kMaxDecimals;
+    for (const TTaxElement& t : transfers) {
+        if (t.impuesto != "IEPS")
+            continue;
+        ieps += t.importe;
+        if (!(TWrittenAmount() < t.tasa))
+            continue;
+        if (std::find(iepsRates.begin(), iepsRates.end(), t.tasa) == iepsRates.end())
+            iepsRates.push_back(t.tasa);
+        iepsDecimals = std::min(iepsDecimals, t.importe.Decimals());
+    }
+    const TTaxBase iepsBase{importes, {}, {}, {}};
+    CheckRateCap(transfers, "IEPS", iepsBase, faults);
+    TTaxBase ivaBase{importes, descuento, ieps, {}};
+    if (descuento == TWrittenAmount() && iepsRates.size() == 1) {
+        TWrittenAmount most;
+        for (size_t at = 0; at < importes.size(); ++at) {
+            ivaBase.moreEach.push_back(Bound(iepsRates.front(),
+                                             std::max(importes[at], TWrittenAmount()) + iepsBase.OwnHalf(at),
+                                             std::max(iepsDecimals, 2)));
+            most += ivaBase.moreEach.back();
+        }
+        if (most < ieps)
+            ivaBase.moreEach.clear();
+    }
+    CheckRateCap(transfers, "IVA", ivaBase, faults);
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 // concepts it can fall on (their importes less the discount, plus the IEPS), as the authority bounds
 // them: concept by concept, its rate of the highest value the concept's base stands for (half a unit
 // of its last decimal above it), rounded up to the tax's decimals (never coarser than the cent), the
-// document's tax no more than the sum of those bounds, and no tax at rate 0; no amount, quantity or
-// rate is negative. One line per fault, in the user's words, as the schema check gives them.
+// document's tax at a rate (all its elements at that rate together) no more than the sum of those
+// bounds, the rates of one tax together counting no concept's base twice, and no tax at rate 0; no
+// amount, quantity or rate is negative. One line per fault, in the user's words, as the schema check
+// gives them.
 
 #include "SchemaCheck.h"
 

@@ -10,7 +10,8 @@
 // written figure's decimals (never finer than the cent), no IEPS above its rate of the concepts'
 // importes and no IVA above its rate of the concepts it falls on (importes less descuento plus
 // IEPS), as the authority bounds them: the sum over the concepts of each one's rate of the highest
-// value its base stands for, rounded up to the tax's decimals (never coarser than the cent), and no
+// value its base stands for, rounded up to the tax's decimals (never coarser than the cent), held
+// once by the rows at a rate together, the rates of one tax counting no concept twice, and no
 // amount negative. A SAE document must also carry its lines' discount and write each
 // IEPS rate as the lines were taxed at it.
 //
@@ -247,12 +248,18 @@ std::vector<std::string> AddsUp(const std::string& xml) {
     f.Exact("total", total, parts);
     // No IEPS above its rate of the importes, no IVA above its rate of the importes less the discount
     // plus the IEPS, as the authority bounds them: each concept may carry its rate of the highest
-    // value its base stands for (half a unit of the coarsest decimal the base is written with, at
-    // least the cent's) rounded up to the tax's decimals (at least the cent), the document's tax the
-    // sum over its concepts; rate 0 allows none. The document writes no concept's share of the
-    // discount or the IEPS: where it has either, the most any sharing gives (without IEPS the bounds
-    // on the whole importes; the bound on the whole base with every concept's half unit, plus one
-    // unit for each further concept). Counted in integers: amounts in 10^-7, rates in 10^-6 %.
+    // value its base stands for (half a unit of its importe's last decimal, at least the cent's)
+    // rounded up to the tax's decimals (at least the cent), the document's tax at a rate (its rows
+    // at that rate together, at their coarsest decimals) the sum over its concepts; rate 0 allows
+    // none. The document writes no concept's share of the discount or the IEPS: where it has either,
+    // the most any sharing gives (without IEPS the bounds on the whole importes; without a discount
+    // and with the IEPS at one rate and within its bounds, the bounds on each importe with its own
+    // IEPS bound; the bound on the whole base with every concept's half unit, of the coarsest of its
+    // importe, the discount and the IEPS, plus one unit for each further concept). Rates of one tax
+    // together: their bases (each rate's tax over its rate, down to 10^-12) no more than the highest
+    // value of the whole base plus, once per concept, the most a rounding up to one of the rates'
+    // last decimal adds to its base (up to 10^-12); their taxes no more than the highest rate's bound.
+    // Counted in integers: amounts in 10^-7, rates in 10^-6 %.
     using Big = __int128;
     const auto power = [](int n) {
         Big p = 1;
@@ -260,50 +267,149 @@ std::vector<std::string> AddsUp(const std::string& xml) {
             p *= 10;
         return p;
     };
-    long long ieps = 0;
-    int iepsDecimals = 0;
-    for (const auto& t : Elements(xml, "cfdi:Traslado"))
-        if (t.count("impuesto") && t.at("impuesto") == "IEPS") {
-            const Micro amount = f.Number(t, "importe", true);
-            ieps += amount.units;
-            iepsDecimals = std::max(iepsDecimals, amount.decimals);
-        }
+    const auto halfOf = [&](int decimals) { return 5 * power(6 - std::max(decimals, 2)); };
     // `rate` % of `highest` (10^-7) rounded up to units of 10^-grid.
     const auto roundedUp = [&](long long rate, Big highest, int grid) {
         const Big denominator = power(15 - grid);
         return (Big(rate) * std::max<Big>(highest, 0) + denominator - 1) / denominator;
     };
-    const auto capped = [&](const char* impuesto, long long less, int lessDecimals, long long more,
-                            int moreDecimals) {
-        int coarsest = 6;
-        for (const Micro& importe : importes)
-            coarsest = std::min(coarsest, std::max(importe.decimals, 2));
-        if (less != 0)
-            coarsest = std::min(coarsest, std::max(lessDecimals, 2));
-        if (more != 0)
-            coarsest = std::min(coarsest, std::max(moreDecimals, 2));
-        const Big half = 5 * power(6 - coarsest);
-        const Big n = Big(std::max<size_t>(importes.size(), 1));
+    // The rows of one tax at one rate.
+    struct RateSum {
+        long long rate = 0;
+        std::string text;
+        long long sum = 0;
+        int decimals = 6;
+    };
+    const auto sums = [&](const char* impuesto) {
+        std::vector<RateSum> rates;
         for (const auto& t : Elements(xml, "cfdi:Traslado")) {
             if (!t.count("impuesto") || t.at("impuesto") != impuesto)
                 continue;
             const long long rate = f.Number(t, "tasa", true).units;
             const Micro written = f.Number(t, "importe", true);
-            const int grid = std::max(written.decimals, 2);
-            Big bound = 0;
-            if (rate > 0) {
-                for (const Micro& importe : importes)
-                    bound += roundedUp(rate, Big(importe.units) * 10 + half, grid);
-                if (less != 0 || more != 0) {
-                    const Big whole = Big(lines - less + more) * 10;
-                    const Big spread = roundedUp(rate, whole + n * half, grid) + (n - 1);
-                    bound = more == 0 ? std::min(bound, spread) : spread;
-                }
+            auto at =
+                std::find_if(rates.begin(), rates.end(), [&](const RateSum& r) { return r.rate == rate; });
+            if (at == rates.end()) {
+                rates.push_back({rate, t.count("tasa") ? t.at("tasa") : "", 0, 6});
+                at = rates.end() - 1;
             }
-            if (Big(written.units) * power(grid) > bound * power(6))
-                f.faults.push_back(std::string(impuesto) + " " + MicroText(written.units) + " > " +
-                                   t.at("tasa") + " % de " + MicroText(lines - less + more));
+            at->sum += written.units;
+            at->decimals = std::min(at->decimals, written.decimals);
         }
+        return rates;
+    };
+    const std::vector<RateSum> iepsRates = sums("IEPS");
+    long long ieps = 0;
+    int iepsDecimals = 0; // of their sum: the most of its rows
+    for (const auto& t : Elements(xml, "cfdi:Traslado"))
+        if (t.count("impuesto") && t.at("impuesto") == "IEPS" && t.count("importe"))
+            if (const std::optional<Micro> amount = ReadMicro(t.at("importe")))
+                iepsDecimals = std::max(iepsDecimals, amount->decimals);
+    for (const RateSum& r : iepsRates)
+        ieps += r.sum;
+    const auto capped = [&](const char* impuesto, long long less, int lessDecimals, long long more,
+                            int moreDecimals) {
+        const Big n = Big(std::max<size_t>(importes.size(), 1));
+        std::vector<Big> own, halves, carry;
+        for (const Micro& importe : importes) {
+            int decimals = std::max(importe.decimals, 2);
+            own.push_back(halfOf(decimals));
+            if (less != 0)
+                decimals = std::min(decimals, std::max(lessDecimals, 2));
+            if (more != 0)
+                decimals = std::min(decimals, std::max(moreDecimals, 2));
+            halves.push_back(halfOf(decimals));
+        }
+        std::vector<long long> charged;
+        for (const RateSum& r : iepsRates)
+            if (r.rate > 0 && std::find(charged.begin(), charged.end(), r.rate) == charged.end())
+                charged.push_back(r.rate);
+        if (less == 0 && more != 0 && charged.size() == 1) {
+            int grid = 6;
+            for (const RateSum& r : iepsRates)
+                if (r.rate > 0)
+                    grid = std::min(grid, r.decimals);
+            grid = std::max(grid, 2);
+            Big most = 0;
+            for (size_t i = 0; i < importes.size(); ++i) {
+                carry.push_back(roundedUp(charged[0], Big(importes[i].units) * 10 + own[i], grid) *
+                                power(7 - grid));
+                most += carry.back();
+            }
+            if (most < Big(more) * 10)
+                carry.clear();
+        }
+        const Big whole = Big(lines - less + more) * 10;
+        Big highest = std::max<Big>(whole, 0);
+        for (Big half : halves)
+            highest += half;
+        const auto bound = [&](long long rate, int grid) -> Big {
+            if (rate <= 0)
+                return 0;
+            Big concepts = 0, carrying = 0;
+            for (size_t i = 0; i < importes.size(); ++i) {
+                const Big top = std::max<Big>(Big(importes[i].units) * 10, 0) + own[i];
+                concepts += roundedUp(rate, top, grid);
+                if (!carry.empty())
+                    carrying += roundedUp(rate, top + carry[i], grid);
+            }
+            if (less == 0 && more == 0)
+                return concepts;
+            const Big spread = roundedUp(rate, highest, grid) + (n - 1);
+            if (more == 0)
+                return std::min(concepts, spread);
+            return less == 0 && !carry.empty() ? std::min(carrying, spread) : spread;
+        };
+        const auto over = [&](long long sum, int decimals, Big most) {
+            const int grid = std::max(decimals, 2);
+            return Big(sum) * power(grid) > most * power(6);
+        };
+        const std::vector<RateSum> rates = std::string(impuesto) == "IEPS" ? iepsRates : sums(impuesto);
+        for (const RateSum& r : rates)
+            if (over(r.sum, r.decimals, bound(r.rate, std::max(r.decimals, 2)))) {
+                f.faults.push_back(std::string(impuesto) + " " + MicroText(r.sum) + " > " + r.text +
+                                   " % de " + MicroText(lines - less + more));
+                return;
+            }
+        Big used = 0;
+        long long all = 0, top = 0;
+        int decimals = 6, positive = 0;
+        for (const RateSum& r : rates) {
+            if (r.rate <= 0)
+                continue;
+            ++positive;
+            used += Big(r.sum) * power(14) / r.rate;
+            all += r.sum;
+            top = std::max(top, r.rate);
+            decimals = std::min(decimals, r.decimals);
+        }
+        if (positive < 2)
+            return;
+        // Each concept's rounding up, the most of its rates' (in 10^-12): its bound over the rate less
+        // its highest value, or a whole unit over the rate where its share is unwritten.
+        Big room = highest * power(5);
+        for (size_t i = 0; i < std::max<size_t>(importes.size(), 1); ++i) {
+            Big most = 0;
+            for (const RateSum& r : rates) {
+                if (r.rate <= 0)
+                    continue;
+                const int grid = std::max(r.decimals, 2);
+                Big step = (power(20 - grid) + r.rate - 1) / r.rate;
+                if (less == 0 && more == 0 && !importes.empty()) {
+                    const Big value = std::max<Big>(Big(importes[i].units) * 10, 0) + own[i];
+                    step = (roundedUp(r.rate, value, grid) * power(20 - grid) + r.rate - 1) / r.rate -
+                           value * power(5);
+                }
+                most = std::max(most, step);
+            }
+            room += most;
+        }
+        if (used > room)
+            f.faults.push_back(std::string("los traslados de ") + impuesto +
+                               " caen sobre más que los conceptos");
+        else if (over(all, decimals, bound(top, std::max(decimals, 2))))
+            f.faults.push_back(std::string(impuesto) + " " + MicroText(all) + " > su tasa más alta de " +
+                               MicroText(lines - less + more));
     };
     capped("IEPS", 0, 0, 0, 0);
     capped("IVA", descuento.units, descuento.decimals, ieps, iepsDecimals);

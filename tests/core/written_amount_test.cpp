@@ -53,3 +53,27 @@ TEST(WrittenAmount, AProductBeyondWhatAnAmountHoldsIsTheLargest) {
     EXPECT_EQ(TWrittenAmount::Unit(2).Times(5).Text(2), "0.05");
     EXPECT_EQ(TWrittenAmount::HalfUnit(6).Text(), "0.0000005");
 }
+
+// The base a tax stands on at its rate, down or up at the last decimal an amount holds: the digits
+// decide, and a base beyond what 128 bits hold is the largest amount.
+TEST(WrittenAmount, TheBaseOfARateIsCountedOnItsDigits) {
+    struct Case {
+        const char* amount;
+        const char* rate;
+        bool up;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"16.00", "16", false, "100.000000000000"}, {"8.01", "16", false, "50.062500000000"},
+        {"8.00", "11", false, "72.727272727272"},   {"8.00", "11", true, "72.727272727273"},
+        {"0.01", "3.3333", true, "0.300003000031"}, {"0.01", "8", true, "0.125000000000"},
+        {"-8.00", "11", true, "-72.727272727273"},  {"0", "16", true, "0.000000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + " at " + c.rate + " %");
+        EXPECT_EQ(Amount(c.amount).PercentBase(Amount(c.rate), c.up).Text(12), c.expected);
+    }
+    const TWrittenAmount huge = Amount("99999999999999999999.999999");
+    EXPECT_TRUE(huge < huge.PercentBase(Amount("0.000001")));
+    EXPECT_TRUE(huge < Amount("1").PercentBase(Amount("0")));
+}

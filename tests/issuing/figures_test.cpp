@@ -6,10 +6,16 @@
 #include "FigureCheck.h"
 #include "IssueRun.h"
 #include "TaxBoundSales.h"
+#include "WrittenAmount.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -422,10 +428,8 @@ std::string Lines(const std::vector<std::string>& lines) {
     return text;
 }
 
-} // namespace
-
-TEST(FigureCheck, EachDocumentAddsUpOrGivesOneLinePerFault) {
-    for (const FigureCase& c : Cases()) {
+void ExpectChecked(const std::vector<FigureCase>& cases) {
+    for (const FigureCase& c : cases) {
         SCOPED_TRACE(c.name);
         const TDocumentCheck check = CheckFigures(c.document);
         EXPECT_EQ(check.valid, c.lines.empty());
@@ -434,10 +438,170 @@ TEST(FigureCheck, EachDocumentAddsUpOrGivesOneLinePerFault) {
     }
 }
 
+// A document of those concepts (their importes summing to `subTotal`) and transferred taxes, each
+// {impuesto, tasa, importe}, its totals their sums.
+std::string Taxed(const std::string& subTotal, const std::string& concepts,
+                  const std::vector<std::array<std::string, 3>>& taxes) {
+    TWrittenAmount transferred;
+    for (const auto& tax : taxes)
+        transferred += *TWrittenAmount::Parse(tax[2]);
+    const TWrittenAmount total = *TWrittenAmount::Parse(subTotal) + transferred;
+    return Document("subTotal=\"" + subTotal + "\" total=\"" + total.Text() + "\"", concepts,
+                    Transfers(transferred.Text(), taxes));
+}
+
+// `count` concepts of one unit at that price.
+std::string Repeated(int count, const std::string& precio) {
+    std::string concepts;
+    for (int i = 0; i < count; ++i)
+        concepts += Concept("1", precio, precio);
+    return concepts;
+}
+
+// `count` rows of that tax, rate and amount.
+std::vector<std::array<std::string, 3>> RowsOf(int count, const std::string& impuesto,
+                                               const std::string& tasa, const std::string& importe) {
+    return std::vector<std::array<std::string, 3>>(size_t(count), {impuesto, tasa, importe});
+}
+
+std::vector<std::array<std::string, 3>> Joined(std::vector<std::array<std::string, 3>> first,
+                                               const std::vector<std::array<std::string, 3>>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// A ticket of a hundred lines of 3.00 to 12.00 (751.94), one IVA row at 16 % for each line, the
+// row's amount in cents given by its line's price in cents; and the same amounts in one row.
+std::string Ticket(const std::function<int(int)>& rowCents, bool oneRow = false) {
+    std::string concepts;
+    std::vector<std::array<std::string, 3>> rows;
+    int cents = 0;
+    const auto text = [](int c) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%d.%02d", c / 100, c % 100);
+        return std::string(buffer);
+    };
+    for (int i = 0; i < 100; ++i) {
+        const int price = 300 + i * 7919 % 901;
+        concepts += Concept("1", text(price), text(price));
+        rows.push_back({"IVA", "16", text(rowCents(price))});
+        cents += rowCents(price);
+    }
+    if (oneRow)
+        rows = {{"IVA", "16", text(cents)}};
+    return Taxed("751.94", concepts, rows);
+}
+
+// Rows of one tax at one rate are summed and the sum held to the rate's bound once; rates of one
+// tax together count no concept's base twice and are no more than the highest rate's bound. Each
+// case at its bound passes and a unit above it is refused.
+std::vector<FigureCase> RowCases() {
+    const std::string over = " son más que su tasa de los conceptos en que caen ";
+    return {
+        {"two rows of 8.01 on one concept of 100.00",
+         Taxed("100.00", Repeated(1, "100.00"), RowsOf(2, "IVA", "16", "8.01")),
+         {"Los importes de los traslados de IVA al 16 % (16.02)" + over + "(100.00) (16.00)."}},
+        {"two rows up to the bound of one concept of 100.00",
+         Taxed("100.00", Repeated(1, "100.00"),
+               Joined(RowsOf(1, "IVA", "16", "8.00"), RowsOf(1, "IVA", "16.00", "8.01"))),
+         {}},
+        {"ten rows of 1.61 on one concept of 100.00",
+         Taxed("100.00", Repeated(1, "100.00"), RowsOf(10, "IVA", "16", "1.61")),
+         {"Los importes de los traslados de IVA al 16 % (16.10)" + over + "(100.00) (16.00)."}},
+        {"ten rows up to the bound of one concept of 100.00",
+         Taxed("100.00", Repeated(1, "100.00"),
+               Joined(RowsOf(9, "IVA", "16", "1.60"), RowsOf(1, "IVA", "16", "1.61"))),
+         {}},
+        {"a ticket whose rows are 20 % of their lines, at 16 %",
+         Ticket([](int c) { return (c * 20 + 50) / 100; }),
+         {"Los importes de los traslados de IVA al 16 % (150.38)" + over + "(751.94) (120.31)."}},
+        {"the same ticket's 20 % in one row",
+         Ticket([](int c) { return (c * 20 + 50) / 100; }, true),
+         {"El importe del traslado (150.38) es más que su tasa (16 %) de los conceptos en que cae (751.94) "
+          "(120.31)."}},
+        {"a ticket whose rows are each its line's 16 %",
+         Ticket([](int c) { return (c * 16 + 50) / 100; }),
+         {}},
+        // 16 % of each price and half a cent, rounded up: 120.86 in all.
+        {"a ticket whose rows are each its line's bound",
+         Ticket([](int c) { return (c * 16 + 8 + 99) / 100; }),
+         {}},
+        {"a cent beyond the ticket's bounds, in one line's row",
+         Ticket([](int c) { return (c * 16 + 8 + 99) / 100 + (c == 300 ? 1 : 0); }),
+         {"Los importes de los traslados de IVA al 16 % (120.87)" + over + "(751.94) (120.31)."}},
+        {"a hundred rows of 17.00 on a hundred concepts of 100.00",
+         Taxed("10000.00", Repeated(100, "100.00"), RowsOf(100, "IVA", "16", "17.00")),
+         {"Los importes de los traslados de IVA al 16 % (1700.00)" + over + "(10000.00) (1600.00)."}},
+        {"a hundred rows up to the bounds of a hundred concepts of 100.00",
+         Taxed("10000.00", Repeated(100, "100.00"), RowsOf(100, "IVA", "16", "16.01")),
+         {}},
+        {"two IEPS rows of 4.01 on one concept of 100.00",
+         Taxed("100.00", Repeated(1, "100.00"), RowsOf(2, "IEPS", "8", "4.01")),
+         {"Los importes de los traslados de IEPS al 8 % (8.02)" + over + "(100.00) (8.00)."}},
+        {"two IEPS rows up to the bound of one concept of 100.00",
+         Taxed("100.00", Repeated(1, "100.00"),
+               Joined(RowsOf(1, "IEPS", "8", "4.00"), RowsOf(1, "IEPS", "8", "4.01"))),
+         {}},
+        // Each of two concepts of 50.00 at one rate, charged its bound (8.01 and 4.01) in two rows.
+        {"rows at 16 % and at 8 % up to the bounds of two concepts",
+         Taxed("100.00", Repeated(2, "50.00"),
+               {{"IVA", "16", "4.00"}, {"IVA", "8", "2.00"}, {"IVA", "16", "4.01"}, {"IVA", "8", "2.01"}}),
+         {}},
+        // 8.01 stands on 50.0625 at 16 %, 4.02 on 50.25 at 8 %: beyond 100.01 and, for each concept,
+        // the 0.12 its bound at 8 % (4.01, on 50.125) adds to its highest value.
+        {"rows at 16 % and at 8 % a cent beyond the bounds of two concepts",
+         Taxed("100.00", Repeated(2, "50.00"),
+               {{"IVA", "16", "4.00"}, {"IVA", "8", "2.01"}, {"IVA", "16", "4.01"}, {"IVA", "8", "2.01"}}),
+         {"Los traslados de IVA caen sobre más (100.31) que los conceptos en que pueden caer (100.00)."}},
+        {"half a concept's IVA at 16 % and all of it at 8 %",
+         Taxed("100.00", Repeated(1, "100.00"), {{"IVA", "16", "8.00"}, {"IVA", "8", "8.00"}}),
+         {"Los traslados de IVA caen sobre más (150.00) que los conceptos en que pueden caer (100.00)."}},
+        // A hundred concepts of 1.00 carry at most 0.17 each at 16 %: 17.00 in all, whatever the rates.
+        {"rates at 16 % and at 8 % up to the bound of the highest",
+         Taxed("100.00", Repeated(100, "1.00"), {{"IVA", "16", "16.99"}, {"IVA", "8", "0.01"}}),
+         {}},
+        {"rates at 16 % and at 8 % a cent beyond the bound of the highest",
+         Taxed("100.00", Repeated(100, "1.00"),
+               {{"IVA", "16", "8.50"}, {"IVA", "8", "0.01"}, {"IVA", "16", "8.50"}}),
+         {"Los importes de los traslados de IVA (17.01) son más que su tasa más alta (16 %) de los conceptos "
+          "en que caen (100.00) (16.00)."}},
+        // A hundred concepts of 198.95 each carry at most 15.92 of IEPS at 8 % (1592.00 in all): the
+        // IVA of each is at most 16 % of 214.875, 34.38, however the IEPS was shared.
+        {"IVA up to each concept's with its own IEPS",
+         Taxed("19895.00", Repeated(100, "198.95"), {{"IVA", "16", "3438.00"}, {"IEPS", "8", "1592.00"}}),
+         {}},
+        {"IVA a cent beyond each concept's with its own IEPS",
+         Taxed("19895.00", Repeated(100, "198.95"), {{"IVA", "16", "3438.01"}, {"IEPS", "8", "1592.00"}}),
+         {"El importe del traslado (3438.01) es más que su tasa (16 %) de los conceptos en que cae "
+          "(21487.00) "
+          "(3437.92)."}},
+        // Each concept its own half unit: 16 % of 10.005 and of 10.1234565, rounded up at the sixth.
+        {"concepts of 2 and 6 decimals, each its own half unit",
+         Taxed("20.123456", Concept("1", "10.00", "10.00") + Concept("1", "10.123456", "10.123456"),
+               {{"IVA", "16", "3.220554"}}),
+         {}},
+        {"a millionth beyond the concepts' own half units",
+         Taxed("20.123456", Concept("1", "10.00", "10.00") + Concept("1", "10.123456", "10.123456"),
+               {{"IVA", "16", "3.220555"}}),
+         {"El importe del traslado (3.220555) es más que su tasa (16 %) de los conceptos en que cae "
+          "(20.123456) (3.219753)."}},
+    };
+}
+
+} // namespace
+
+TEST(FigureCheck, EachDocumentAddsUpOrGivesOneLinePerFault) {
+    ExpectChecked(Cases());
+}
+
+TEST(FigureCheck, RowsOfATaxAreHeldToTheBoundOnceHoweverManyAndAtHoweverManyRates) {
+    ExpectChecked(RowCases());
+}
+
 namespace {
 
-// The document of a generated sale with that IVA.
-std::string SaleDocument(const taxbound::Sale& sale, const taxbound::Written& iva) {
+// The document of a generated sale with those transferred rows, in that order.
+std::string RowsDocument(const taxbound::Sale& sale, const std::vector<taxbound::Row>& rows) {
     using taxbound::Text;
     std::string concepts;
     for (const taxbound::Line& l : sale.lines)
@@ -445,11 +609,28 @@ std::string SaleDocument(const taxbound::Sale& sale, const taxbound::Written& iv
     std::string head = "subTotal=\"" + Text(taxbound::Subtotal(sale)) + "\"";
     if (sale.descuento.digits != 0)
         head += " descuento=\"" + Text(sale.descuento) + "\" motivoDescuento=\"PROMOCION\"";
-    head += " total=\"" + Text(taxbound::Total(sale, iva)) + "\"";
-    std::vector<std::array<std::string, 3>> taxes = {{"IVA", Text(sale.ivaRate), Text(iva)}};
-    if (sale.ieps)
-        taxes.push_back({"IEPS", Text(sale.iepsRate), Text(sale.iepsImporte)});
-    return Document(head, concepts, Transfers(Text(taxbound::Transferred(sale, iva)), taxes));
+    head += " total=\"" + Text(taxbound::Total(sale, rows)) + "\"";
+    std::vector<std::array<std::string, 3>> taxes;
+    for (const taxbound::Row& r : rows)
+        taxes.push_back({r.impuesto, Text(r.tasa), Text(r.importe)});
+    return Document(head, concepts, Transfers(Text(taxbound::Transferred(rows)), taxes));
+}
+
+// The document of a generated sale with that IVA.
+std::string SaleDocument(const taxbound::Sale& sale, const taxbound::Written& iva) {
+    return RowsDocument(sale, taxbound::Rows(sale, iva));
+}
+
+// `total`, in units of the last of `decimals` places, in `count` shares cut at random.
+std::vector<taxbound::Written> Shares(std::mt19937& rng, taxbound::Big total, int decimals, int count) {
+    std::vector<taxbound::Big> cuts = {0, total};
+    for (int i = 1; i < count; ++i)
+        cuts.push_back(total > 0 ? taxbound::Big(rng() % uint64_t(total + 1)) : 0);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<taxbound::Written> shares;
+    for (size_t i = 1; i < cuts.size(); ++i)
+        shares.push_back({cuts[i] - cuts[i - 1], decimals});
+    return shares;
 }
 
 } // namespace
@@ -474,6 +655,117 @@ TEST(FigureCheck, AnIvaUpToTheAuthoritysBoundPassesAndAUnitAboveItIsRefused) {
             << refused.message;
         EXPECT_EQ(refused.fields, std::vector<std::string>{"Traslado@importe"});
     }
+}
+
+// Over generated sales, a tax written in several rows at a rate, beside rows at one or two other
+// rates of the same tax, is held as its own computation of the bound says: the rows at the first
+// rate adding up to the most they may beside the others (taken at random within their own bounds)
+// pass, and one unit of their last decimal more is refused by the hold it breaks, in one line. Each
+// concept charged its own bound in a row of its own, at one of the rates or at none, passes (where
+// the document leaves no share of a discount or an IEPS unwritten). The IVA is held beside the
+// sale's IEPS, the IEPS beside an IVA of 0.
+TEST(FigureCheck, TaxRowsAtOneRateOrSeveralPassUpToTheirBoundAndAreRefusedAUnitAbove) {
+    using taxbound::Big;
+    using taxbound::Row;
+    using taxbound::Text;
+    using taxbound::Written;
+    std::mt19937 rng(72);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const std::vector<std::string> ivaRates = {"16", "11", "8", "0"};
+    const std::vector<std::string> iepsRates = {"8", "26.5", "3.3333", "53", "0"};
+    std::map<int, int> broken;
+    int assigned = 0;
+    for (int i = 0; i < 400; ++i) {
+        const taxbound::Sale sale = taxbound::MakeSale(rng);
+        for (const bool iva : {true, false}) {
+            const std::string impuesto = iva ? "IVA" : "IEPS";
+            SCOPED_TRACE(std::to_string(i) + ", " + impuesto + ": " + sale.kind);
+            const taxbound::Base base = iva ? taxbound::IvaBase(sale) : taxbound::IepsBase(sale);
+            const int decimals = iva ? sale.ivaDecimals : std::vector<int>{2, 2, 0, 6}[size_t(pick(4))];
+            const int grid = std::max(decimals, 2);
+            const std::vector<std::string>& offered = iva ? ivaRates : iepsRates;
+            std::vector<Written> rates = {iva ? sale.ivaRate : taxbound::Parse(offered[size_t(pick(5))])};
+            const size_t count = size_t(1 + pick(3));
+            while (rates.size() < count) {
+                const Written rate = taxbound::Parse(offered[size_t(pick(int(offered.size())))]);
+                if (std::none_of(rates.begin(), rates.end(), [&](const Written& r) {
+                        return taxbound::Scaled(r) == taxbound::Scaled(rate);
+                    }))
+                    rates.push_back(rate);
+            }
+            std::vector<Row> beside;
+            if (iva && sale.ieps)
+                for (const Written& share : Shares(rng, sale.iepsImporte.digits, 2, 1 + pick(2)))
+                    beside.push_back({"IEPS", sale.iepsRate, share});
+            if (!iva)
+                beside.push_back({"IVA", sale.ivaRate, {0, sale.ivaDecimals}});
+
+            // The other rates within their own bounds (now and then within a few units, where the
+            // highest rate's bound is the nearer hold), less until the first has room beside them.
+            std::vector<std::pair<Written, Big>> others;
+            for (size_t r = 1; r < rates.size(); ++r) {
+                Big most = taxbound::MostTax(base, rates[r], grid) / taxbound::Power(grid - decimals);
+                if (pick(2) == 0)
+                    most = std::min<Big>(most, Big(sale.lines.size()));
+                others.push_back({rates[r], most > 0 ? Big(rng() % uint64_t(most + 1)) : 0});
+            }
+            taxbound::Room room = taxbound::RoomAt(base, rates[0], others, decimals);
+            while (room.most < 0) {
+                for (auto& [rate, sum] : others)
+                    sum /= 2;
+                room = taxbound::RoomAt(base, rates[0], others, decimals);
+            }
+            const int firstRows = 1 + pick(4);
+            // The rows of every rate in shares, and the other taxes' rows, in an order of their own.
+            const auto document = [&](Big first) {
+                std::vector<Row> rows = beside;
+                for (const Written& share : Shares(rng, first, decimals, firstRows))
+                    rows.push_back({impuesto, rates[0], share});
+                for (const auto& [rate, sum] : others)
+                    for (const Written& share : Shares(rng, sum, decimals, 1 + pick(3)))
+                        rows.push_back({impuesto, rate, share});
+                std::shuffle(rows.begin(), rows.end(), rng);
+                return RowsDocument(sale, rows);
+            };
+            const std::string within = document(room.most);
+            const TDocumentCheck passed = CheckFigures(within);
+            EXPECT_TRUE(passed.valid) << passed.message << "\n" << within;
+
+            const std::string above = document(room.most + 1);
+            const TDocumentCheck refused = CheckFigures(above);
+            ++broken[room.broken];
+            const std::string line =
+                room.broken == 3   ? "Los traslados de " + impuesto + " caen sobre más ("
+                : room.broken == 2 ? "Los importes de los traslados de " + impuesto + " ("
+                : firstRows == 1
+                    ? std::string("El importe del traslado")
+                    : "Los importes de los traslados de " + impuesto + " al " + Text(rates[0]) + " % (";
+            EXPECT_FALSE(refused.valid) << above;
+            EXPECT_EQ(refused.message.rfind(line, 0), 0u) << refused.message;
+            EXPECT_EQ(refused.fields, std::vector<std::string>{"Traslado@importe"}) << refused.message;
+
+            if (iva && (sale.descuento.digits != 0 || sale.ieps))
+                continue;
+            std::vector<Row> rows = beside;
+            for (size_t c = 0; c < sale.lines.size(); ++c) {
+                const size_t at = size_t(pick(int(rates.size()) + 1));
+                if (at < rates.size())
+                    rows.push_back(
+                        {impuesto,
+                         rates[at],
+                         {taxbound::RoundedUpRate(rates[at], base.importes[c] + base.own[c], grid), grid}});
+            }
+            const std::string charged = RowsDocument(sale, rows);
+            const TDocumentCheck each = CheckFigures(charged);
+            EXPECT_TRUE(each.valid) << each.message << "\n" << charged;
+            ++assigned;
+        }
+    }
+    // Each hold was the one to break, and many documents had their concepts charged one by one.
+    EXPECT_GT(broken[1], 100);
+    EXPECT_GT(broken[2], 20);
+    EXPECT_GT(broken[3], 100);
+    EXPECT_GT(assigned, 400);
 }
 
 TEST(FigureCheck, AFuelConceptIsItsLitresTimesThePriceFileAmount) {

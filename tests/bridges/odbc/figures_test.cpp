@@ -6,7 +6,9 @@
 #include "BridgeRoadFixture.h"
 #include "IssuedChecks.h"
 #include "TaxBoundSales.h"
+#include "WrittenAmount.h"
 
+#include <cstdio>
 #include <functional>
 #include <random>
 
@@ -688,6 +690,97 @@ TEST_F(BridgeFiguresTest, ATaxIsHeldToTheAuthoritysBoundBeforeAnyFolioIsKept) {
         EXPECT_EQ(RefusedBeforeAnyFolio(id), c.refused);
     }
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 3);
+}
+
+// The sale's tax rows as its query gives them: the rows of one tax at one rate are held together to
+// the rate's bound once, and rates of one tax together count no concept twice. A sale whose rows go
+// beyond is refused naming it, before any folio is kept and with nothing sealed or stamped; a sale
+// whose rows are each its line's tax is stamped.
+TEST_F(BridgeFiguresTest, SeveralTaxRowsAreHeldToTheBoundTogetherBeforeAnyFolioIsKept) {
+    struct Case {
+        const char* name;
+        std::vector<SaleLine> lines;
+        std::vector<SaleTax> taxes;
+        std::string refused; // empty: stamped
+    };
+    const auto cents = [](int c) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%d.%02d", c / 100, c % 100);
+        return std::string(buffer);
+    };
+    // A ticket of a hundred lines of 3.00 to 12.00 (751.94), one IVA row at 16 % for each line, its
+    // amount in cents given by the line's price in cents.
+    const auto ticket = [&](const std::function<int(int)>& rowCents) {
+        Case c{"", {}, {}, ""};
+        for (int i = 0; i < 100; ++i) {
+            const int price = 300 + i * 7919 % 901;
+            c.lines.push_back({"ART-1", "1", "PZA", "T-1", "TORNILLO", cents(price), cents(price)});
+            c.taxes.push_back({"1", "IVA", "16.00", cents(rowCents(price))});
+        }
+        return c;
+    };
+    const SaleLine hundred; // 2 x 50.00
+    std::vector<Case> cases = {
+        {"two rows of 8.01 on 100.00",
+         {hundred},
+         {{"1", "IVA", "16.00", "8.01"}, {"1", "IVA", "16.00", "8.01"}},
+         "Venta R-1: los importes de los traslados de IVA al 16.00 % (16.02) son más que su tasa de los "
+         "conceptos en que caen (100.00) (16.00)."},
+        {"two rows up to the bound of 100.00",
+         {hundred},
+         {{"1", "IVA", "16.00", "8.00"}, {"1", "IVA", "16", "8.01"}},
+         ""},
+        {"two IEPS rows of 4.01 on 100.00",
+         {hundred},
+         {{"1", "IEPS", "8", "4.01"}, {"1", "IEPS", "8", "4.01"}},
+         "Venta R-3: los importes de los traslados de IEPS al 8 % (8.02) son más que su tasa de los "
+         "conceptos "
+         "en que caen (100.00) (8.00)."},
+        {"rows at 16 % and at 11 % on the same 100.00",
+         {hundred},
+         {{"1", "IVA", "16.00", "8.00"}, {"1", "IVA", "11.00", "8.00"}},
+         "Venta R-4: los traslados de IVA caen sobre más (122.73) que los conceptos en que pueden caer "
+         "(100.00)."},
+    };
+    Case twenty = ticket([](int c) { return (c * 20 + 50) / 100; });
+    twenty.name = "a ticket whose rows are 20 % of their lines, at 16 %";
+    twenty.refused =
+        "Venta R-5: los importes de los traslados de IVA al 16.00 % (150.38) son más que su tasa de "
+        "los conceptos en que caen (751.94) (120.31).";
+    cases.push_back(twenty);
+    Case sixteen = ticket([](int c) { return (c * 16 + 50) / 100; });
+    sixteen.name = "a ticket whose rows are each its line's 16 %";
+    cases.push_back(sixteen);
+    int n = 0;
+    int stamped = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "R-" + std::to_string(++n);
+        TWrittenAmount subtotal, transferred;
+        for (const SaleLine& l : c.lines)
+            subtotal += *TWrittenAmount::Parse(l.importe);
+        for (const SaleTax& t : c.taxes)
+            transferred += *TWrittenAmount::Parse(t.importe);
+        SaleHeader header{id};
+        header.subtotal = subtotal.Text();
+        header.trasladados = transferred.Text();
+        header.total = (subtotal + transferred).Text();
+        sales->AddSale(header);
+        for (const SaleLine& l : c.lines)
+            sales->AddLine(id, l);
+        for (const SaleTax& t : c.taxes)
+            sales->AddTax(id, t);
+        if (!c.refused.empty()) {
+            EXPECT_EQ(RefusedBeforeAnyFolio(id), c.refused);
+            continue;
+        }
+        dialogs.ClearCalls();
+        ASSERT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+        EXPECT_EQ(road->Issued().folio, ++stamped);
+        EXPECT_NE(ReadText(road->XmlPath()).find(" totalImpuestosTrasladados=\"" + transferred.Text() + "\""),
+                  std::string::npos);
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), stamped);
 }
 
 // Over generated sales (several lines, discounts, IEPS, quantities and prices of 0 to 6 decimals,
