@@ -214,6 +214,12 @@ bool TTrabajoTXT::DuenioVivo(const std::string& carpetaPrograma, const std::stri
     return IssueJournal::OwnerAlive(IssueJournal::WorkFolder(carpetaPrograma), token);
 }
 
+bool TTrabajoTXT::DeEstePrograma(const std::string& duenio) {
+    const size_t punto = duenio.rfind('.');
+    return punto != std::string::npos && duenio.compare(0, punto, IssueJournal::Token()) == 0 &&
+           punto == IssueJournal::Token().size();
+}
+
 std::string TTrabajoTXT::Candado(int n) const {
     return (fs::path(m_raiz) / (std::to_string(n) + ".lock")).string();
 }
