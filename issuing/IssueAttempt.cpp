@@ -469,10 +469,6 @@ int FolioToReserve(const TIssueCompany& company, const std::string& branch, cons
     return ranged.folio;
 }
 
-} // namespace
-
-namespace {
-
 // The folios this program reserved and could not hand back as their attempts ended (the company
 // database busy or failing then) go back: nothing of them was sent. Inside the reservation's
 // transaction; the attempts still under way keep theirs.
@@ -518,30 +514,25 @@ void TAttempt::Reserve(const std::string& branch, const std::string& serie) {
         std::lock_guard<std::mutex> lock(Guard());
         AttemptsUnderWay().insert(underWay);
     }
-    struct Unless {
-        const std::string& key;
-        bool reserved = false;
-        ~Unless() {
-            if (reserved)
-                return;
-            std::lock_guard<std::mutex> lock(Guard());
-            AttemptsUnderWay().erase(key);
-        }
-    } unless{underWay};
-    TQuery put(session);
-    put.SQL.Add("insert into " + EntryTable(key) +
-                " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
-                " :sucursal, :fecha) on conflict (serie, folio) do update set estado = excluded.estado,"
-                " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha");
-    put.ParamByName("serie").SetAsString(serie);
-    put.ParamByName("folio").SetAsInteger(folio);
-    put.ParamByName("estado").SetAsString(kReserved);
-    put.ParamByName("dueno").SetAsString(Token());
-    put.ParamByName("sucursal").SetAsString(branch);
-    put.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
-    put.ExecSQL();
-    transaction.Commit();
-    unless.reserved = true;
+    try {
+        TQuery put(session);
+        put.SQL.Add("insert into " + EntryTable(key) +
+                    " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
+                    " :sucursal, :fecha) on conflict (serie, folio) do update set estado = excluded.estado,"
+                    " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha");
+        put.ParamByName("serie").SetAsString(serie);
+        put.ParamByName("folio").SetAsInteger(folio);
+        put.ParamByName("estado").SetAsString(kReserved);
+        put.ParamByName("dueno").SetAsString(Token());
+        put.ParamByName("sucursal").SetAsString(branch);
+        put.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+        put.ExecSQL();
+        transaction.Commit();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(Guard());
+        AttemptsUnderWay().erase(underWay);
+        throw;
+    }
     m_folio = folio;
 }
 

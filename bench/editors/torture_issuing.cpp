@@ -1428,7 +1428,8 @@ int main(int argc, char** argv) {
             return RecoverChild(o);
         return Parent(o);
     } catch (const std::exception& e) {
-        std::cerr << "torture_issuing: " << e.what() << "\n";
+        std::cerr << "torture_issuing" << (o.child.empty() ? "" : " (" + o.child + ")") << ": " << e.what()
+                  << "\n";
         return 3;
     }
 }

@@ -215,9 +215,10 @@ bool TTrabajoTXT::DuenioVivo(const std::string& carpetaPrograma, const std::stri
 }
 
 bool TTrabajoTXT::DeEstePrograma(const std::string& duenio) {
-    const size_t punto = duenio.rfind('.');
-    return punto != std::string::npos && duenio.compare(0, punto, IssueJournal::Token()) == 0 &&
-           punto == IssueJournal::Token().size();
+    // "<token>.<count>", as NuevoDuenio names this program's bridges.
+    const std::string token = IssueJournal::Token();
+    return duenio.size() > token.size() && duenio.compare(0, token.size(), token) == 0 &&
+           duenio[token.size()] == '.';
 }
 
 std::string TTrabajoTXT::Candado(int n) const {

@@ -11,6 +11,7 @@
 #include "ExceptionLog.h"
 #include "FileContents.h"
 #include "HeldAtStatement.h"
+#include "IssueJournal.h"
 #include "TxtSample.h"
 #include "UnattendedInvoiceEditor.h"
 
@@ -31,7 +32,8 @@ namespace {
 using Names = std::vector<std::string>;
 
 // The steps of a handover at which the other program takes the lock.
-enum class Paso { Toma, Catalogo, Folio, Registro };
+// Registros: after the stamp, at the document's records.
+enum class Paso { Toma, Catalogo, Folio, Registro, Registros };
 
 // The program's editor, telling the test where the handover is: the claim comes right after the
 // right to invoice is asked, the catalogue's first save inside the import, the folio's reservation as
@@ -67,6 +69,8 @@ protected:
             // folio's reservation.
             if (paso == Paso::Folio && GetParam() == Paso::Registro)
                 cuando = HeldAtStatement::NthTransaction(2);
+            else if (paso == Paso::Folio && GetParam() == Paso::Registros)
+                cuando = HeldAtStatement::NthTransaction(3);
             else if (paso == GetParam())
                 retenida->Hold();
         };
@@ -123,6 +127,8 @@ std::string PasoDicho(Paso paso) {
         return "No se pudo reservar un folio de la serie A";
     case Paso::Registro:
         return "no se pudo registrar el documento antes de timbrarlo";
+    case Paso::Registros:
+        break;
     }
     return {};
 }
@@ -192,6 +198,54 @@ INSTANTIATE_TEST_SUITE_P(Pasos, BaseOcupadaTest,
                                  return std::string("FolioReservation");
                              case Paso::Registro:
                                  return std::string("RegistrationBeforeStamping");
+                             case Paso::Registros:
+                                 break;
                              }
                              return std::string();
                          });
+
+// After the stamp the sale is issued, whatever its records meet: its file goes to procesados at once,
+// and the next sale, once the database is free, has them written first (the journal's entry of the
+// stamped document holds the next folio until then). No sale is issued twice.
+class BaseOcupadaTrasTimbreTest : public BaseOcupadaTest {};
+
+TEST_P(BaseOcupadaTrasTimbreTest, TheStampedSaleIsPutAwayAndItsRecordsAreWrittenOnce) {
+    Deja("GENERAR1.txt", "V1");
+    Deja("GENERAR2.txt", "V2");
+    ciclo.cola = {"GENERAR1.txt", "GENERAR2.txt"};
+    ciclo.iniciaCiclo();
+    ASSERT_TRUE(retenida->Taken()) << "the step was never reached";
+    // Told as the road tells a filing that failed after the stamp.
+    ASSERT_EQ(Textos().size(), 1u) << ::testing::PrintToString(Textos());
+    EXPECT_NE(Textos()[0].find("fue timbrada"), std::string::npos) << Textos()[0];
+    EXPECT_NE(Textos()[0].find("ocupada por otro proceso"), std::string::npos) << Textos()[0];
+    EXPECT_TRUE(activa);
+    EXPECT_EQ(En("procesados"), Names{"GENERAR1.txt"}) << Log("GENERAR1.txt");
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    EXPECT_EQ(Archivados(), 1u);
+    EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), 0);
+    // The next sale met the database still held: it waits.
+    EXPECT_NE(Log("GENERAR2.txt").find("espera a que se desocupe la base de datos de la empresa"),
+              std::string::npos)
+        << Log("GENERAR2.txt");
+
+    retenida->Release();
+    dialogs.ClearCalls();
+    Ciclo();
+    EXPECT_EQ(En("procesados"), (Names{"GENERAR1.txt", "GENERAR2.txt"})) << Log("GENERAR2.txt");
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_EQ(En("entrada"), Names{});
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 2);
+    EXPECT_EQ(Archivados(), 2u);
+    EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), 2);
+    EXPECT_EQ(Cuenta("select count(distinct folio) from " + Table("CFD_Reports")), 2);
+    EXPECT_EQ(Cuenta("select count(*) from Facturaa"), 2);
+    // A claim may stay open only for a sale issued already (closed by the next program's bridge).
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas where emitida = 0"), 0);
+    EXPECT_EQ(Cuenta("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Despues, BaseOcupadaTrasTimbreTest, ::testing::Values(Paso::Registros),
+                         [](const ::testing::TestParamInfo<Paso>&) { return std::string("Records"); });
