@@ -243,8 +243,9 @@ TEST_P(BaseOcupadaTrasTimbreTest, TheStampedSaleIsPutAwayAndItsRecordsAreWritten
     EXPECT_EQ(Cuenta("select count(*) from Facturaa"), 2);
     // A claim may stay open only for a sale issued already (closed by the next program's bridge).
     EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas where emitida = 0"), 0);
-    EXPECT_EQ(Cuenta("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
-              0);
+    EXPECT_EQ(
+        Cuenta("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
+        0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Despues, BaseOcupadaTrasTimbreTest, ::testing::Values(Paso::Registros),
