@@ -469,6 +469,27 @@ int FolioToReserve(const TIssueCompany& company, const std::string& branch, cons
     return ranged.folio;
 }
 
+// The folios this program reserved and could not hand back as their attempts ended (the company
+// database busy or failing then) go back: nothing of them was sent. Inside the reservation's
+// transaction; the attempts still under way keep theirs.
+void HandBackLeftReservations(const TIssueCompany& company) {
+    TSession& session = *company.session;
+    std::vector<std::pair<std::string, int>> left;
+    {
+        TQuery q(session);
+        q.SQL.Add("select serie, folio from " + EntryTable(company.companyKey) +
+                  " where dueno = :dueno and estado = :reservado");
+        q.ParamByName("dueno").SetAsString(Token());
+        q.ParamByName("reservado").SetAsString(kReserved);
+        OpenGuard open(q);
+        for (; !q.Eof(); q.Next())
+            left.emplace_back(q.Fields[0].AsString(), q.Fields[1].AsInteger());
+    }
+    for (const auto& [serie, folio] : left)
+        if (!UnderWay(company, serie, folio))
+            HandBack(session, company.companyKey, serie, folio, Token());
+}
+
 } // namespace
 
 // The folio's reservation: the journal's tables, this program's owner lock, and the entry of the
@@ -484,20 +505,34 @@ void TAttempt::Reserve(const std::string& branch, const std::string& serie) {
     // all the same.
     if (const std::vector<std::string> unknown = LeftUnknownNames(session, key); !unknown.empty())
         throw EFolioHeld(StillUnknownMessage(unknown, {}), unknown);
+    HandBackLeftReservations(m_company);
     const int folio = FolioToReserve(m_company, branch, serie, m_passed);
-    TQuery put(session);
-    put.SQL.Add("insert into " + EntryTable(key) +
-                " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
-                " :sucursal, :fecha) on conflict (serie, folio) do update set estado = excluded.estado,"
-                " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha");
-    put.ParamByName("serie").SetAsString(serie);
-    put.ParamByName("folio").SetAsInteger(folio);
-    put.ParamByName("estado").SetAsString(kReserved);
-    put.ParamByName("dueno").SetAsString(Token());
-    put.ParamByName("sucursal").SetAsString(branch);
-    put.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
-    put.ExecSQL();
-    transaction.Commit();
+    // Under way before the reservation commits: no other attempt of this program takes it for one
+    // left behind.
+    const std::string underWay = AttemptKey(m_company, serie, folio);
+    {
+        std::lock_guard<std::mutex> lock(Guard());
+        AttemptsUnderWay().insert(underWay);
+    }
+    try {
+        TQuery put(session);
+        put.SQL.Add("insert into " + EntryTable(key) +
+                    " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
+                    " :sucursal, :fecha) on conflict (serie, folio) do update set estado = excluded.estado,"
+                    " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha");
+        put.ParamByName("serie").SetAsString(serie);
+        put.ParamByName("folio").SetAsInteger(folio);
+        put.ParamByName("estado").SetAsString(kReserved);
+        put.ParamByName("dueno").SetAsString(Token());
+        put.ParamByName("sucursal").SetAsString(branch);
+        put.ParamByName("fecha").SetAsString(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()));
+        put.ExecSQL();
+        transaction.Commit();
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(Guard());
+        AttemptsUnderWay().erase(underWay);
+        throw;
+    }
     m_folio = folio;
 }
 
@@ -510,8 +545,8 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
         Reserve(branch, serie);
     } catch (const EDatabaseError& e) {
         // What the database could not take, and that nothing was issued: the table layer's own words
-        // name no step a user knows.
-        throw Exception(
+        // name no step a user knows. Its cause stays told (a busy database is no fault of the sale).
+        throw e.Reworded(
             CompanyDatabaseFailure("No se pudo reservar un folio de la serie " + serie, session, e) +
             ". No se emitió el documento.");
     }
@@ -528,6 +563,10 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
             m_sealedPath = path;
         } else if (errno != EEXIST) {
             const std::string why = SystemErrorCause(errno);
+            {
+                std::lock_guard<std::mutex> lock(Guard());
+                AttemptsUnderWay().erase(AttemptKey(company, serie, m_folio));
+            }
             try {
                 HandBack(session, key, serie, m_folio, Token());
             } catch (...) {
@@ -536,8 +575,6 @@ TAttempt::TAttempt(const TIssueCompany& company, const std::string& branch, cons
             throw Exception("No se pudo crear el archivo de sellado " + path + ": " + why);
         }
     }
-    std::lock_guard<std::mutex> lock(Guard());
-    AttemptsUnderWay().insert(AttemptKey(company, serie, m_folio));
 }
 
 TAttempt::~TAttempt() {
@@ -606,6 +643,7 @@ bool TAttempt::Open(const std::string& addenda, const TRecordPlan& plan, std::st
     } catch (const std::exception& e) {
         why = CompanyDatabaseFailure("no se pudo registrar el documento antes de timbrarlo",
                                      *m_company.session, e);
+        m_openBusy = DatabaseBusy(e);
         return false;
     }
     m_opened = true;
@@ -631,8 +669,10 @@ TSent TAttempt::Send(const std::string& stampingSerie, const std::string& addend
     // The recovery asks the service under the serie the road asked it.
     if (stampingSerie != m_serie)
         plan.Put(kStampingSerie, stampingSerie);
-    if (!Open(addenda, plan, out.error, withEntry))
+    if (!Open(addenda, plan, out.error, withEntry)) {
+        out.busy = m_openBusy;
         return out;
+    }
     out.sent = true;
     const std::string name = m_serie + std::to_string(m_folio);
     IssueStamping::TStampOutcome stamp;

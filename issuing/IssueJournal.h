@@ -108,7 +108,10 @@ void GetRun(const TRecordPlan& plan, TIssueRun& run);
 
 // What sending an attempt's sealed file to stamping gave.
 struct TSent {
-    bool sent = false;   // false: the entry could not be recorded and nothing went (`error` says why)
+    bool sent = false; // false: the entry could not be recorded and nothing went (`error` says why)
+    // Not sent because another program held the company database longer than the busy wait: no fault
+    // of the document, which can be issued once the database is free.
+    bool busy = false;
     bool raised = false; // the stamping client raised `error` at the last request
     // Asked again within the patience, the service still gave no answer that settles the stamp: the
     // document may have been stamped, its entry stays open and the next opening of the program
@@ -205,7 +208,8 @@ private:
     bool m_opened = false;
     bool m_stamped = false;
     bool m_refused = false;
-    bool m_left = false; // its stamp left unknown and its entry left to whoever settles it
+    bool m_left = false;     // its stamp left unknown and its entry left to whoever settles it
+    bool m_openBusy = false; // Open failed on a busy database
 };
 
 // Whether a stamping error says the service did not answer (the document may have been stamped).

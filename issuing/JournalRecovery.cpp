@@ -888,9 +888,9 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
     } catch (const EDatabaseError& e) {
         // What the database could not take, and that nothing was issued: the table layer's own words
         // name no step a user knows.
-        throw Exception(CompanyDatabaseFailure("No se pudieron revisar los documentos enviados a timbrar",
-                                               *company.session, e) +
-                        ". No se emitió el documento.");
+        throw e.Reworded(CompanyDatabaseFailure("No se pudieron revisar los documentos enviados a timbrar",
+                                                *company.session, e) +
+                         ". No se emitió el documento.");
     }
 }
 

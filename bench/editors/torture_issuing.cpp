@@ -20,11 +20,18 @@
 //   torture_issuing --folder DIR --rounds N --processes P --seed S
 //                   --road invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS]
 //                   [--no-outputs] [--refused-later] [--filed-gone] [--stray-wal] [--stray-journal]
-//                   [--stopping-bridges]
+//                   [--stopping-bridges] [--busy-db]
 //
 // With --hold-ledger the parent holds the stamping service's ledger for MS milliseconds in each
 // round while the children issue, as another program would: documents wait for it, and those whose
 // stamp stays unknown hold the company's next folio until a road or a recovery settles them.
+//
+// With --busy-db, while each round's children run, another connection of the parent holds the
+// company database's write lock at drawn moments (0 to 1.5 s apart) for longer than the program's
+// connections wait for it (the busy wait and 0.5 to 2 s more), as another program writing there
+// would: the children's writes fail as busy meanwhile. A document is then not issued, or its records
+// wait for the next road or recovery; a TXT bridge keeps its sale for a later cycle. `busy_holds=`
+// counts the holds.
 //
 // Each of the P children of a round issues D documents (without --docs: 1 to 3, drawn).
 //
@@ -87,6 +94,7 @@
 #include "BridgeRoad.h"
 #include "BridgeSettings.h"
 #include "BridgeTXT.h"
+#include "BusyTimeout.h"
 #include "DescAdi.h"
 #include "DialogService.h"
 #include "DropFolderCycle.h"
@@ -183,13 +191,15 @@ struct Options {
     bool strayWal = false;
     bool strayJournal = false;
     bool stoppingBridges = false;
+    bool busyDb = false;
 };
 
 [[noreturn]] void Usage() {
     std::cerr
         << "usage: torture_issuing --folder DIR --rounds N --processes P --seed S --road "
            "invoice|receipt|waybill|odbc|sae|txt [--docs D] [--group G] [--hold-ledger MS] [--no-outputs] "
-           "[--refused-later] [--filed-gone] [--stray-wal] [--stray-journal] [--stopping-bridges]\n";
+           "[--refused-later] [--filed-gone] [--stray-wal] [--stray-journal] [--stopping-bridges] "
+           "[--busy-db]\n";
     std::exit(2);
 }
 
@@ -201,7 +211,7 @@ Options Parse(int argc, char** argv) {
                                "--group", "--hold-ledger"},
                               Usage,
                               {"--no-outputs", "--refused-later", "--filed-gone", "--stray-wal",
-                               "--stray-journal", "--stopping-bridges"});
+                               "--stray-journal", "--stopping-bridges", "--busy-db"});
     const auto number = [&a](const char* name, int def) {
         return a.count(name) ? std::atoi(a[name].c_str()) : def;
     };
@@ -222,6 +232,7 @@ Options Parse(int argc, char** argv) {
     o.strayWal = a.count("--stray-wal") != 0;
     o.strayJournal = a.count("--stray-journal") != 0;
     o.stoppingBridges = a.count("--stopping-bridges") != 0;
+    o.busyDb = a.count("--busy-db") != 0;
     static const std::set<std::string> roads = {"invoice", "receipt", "waybill", "odbc", "sae", "txt"};
     if (o.folder.empty() || o.rounds < 0 || o.processes < 1 || o.group < 0 || !roads.count(o.road) ||
         ((o.refusedLater || o.filedGone || o.stoppingBridges) && o.road != "txt"))
@@ -1016,6 +1027,56 @@ void HoldLedger(const Options& o, int after, int span) {
     sqlite3_close(db);
 }
 
+// --busy-db: see the top of this file.
+std::atomic<long> g_busyHolds{0};
+
+// Another connection that holds the company database's write lock at drawn moments, from its making
+// until its end.
+class BusyDatabase {
+public:
+    BusyDatabase(const Options& o, unsigned seed)
+        : m_thread([this, file = o.folder + "/db/ZLQ.sqlite", seed] { Run(file, seed); }) {}
+    ~BusyDatabase() {
+        m_stop = true;
+        m_thread.join();
+    }
+    BusyDatabase(const BusyDatabase&) = delete;
+    BusyDatabase& operator=(const BusyDatabase&) = delete;
+
+private:
+    // Sleeps up to `ms`, waking early once stopped; false then.
+    bool Pause(int ms) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!m_stop && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !m_stop;
+    }
+    void Run(const std::string& file, unsigned seed) {
+        std::mt19937 random(seed);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            std::cerr << "busy-db: " << file << " could not be opened\n";
+            sqlite3_close(db);
+            return;
+        }
+        // The holder waits for the children's own transactions to end: it must get the lock.
+        sqlite3_busy_timeout(db, 60000);
+        while (Pause(std::uniform_int_distribution<int>(0, 1500)(random))) {
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                std::cerr << "busy-db: the lock could not be taken: " << sqlite3_errmsg(db) << "\n";
+                continue;
+            }
+            ++g_busyHolds;
+            Pause(kSqliteBusyTimeoutMs + std::uniform_int_distribution<int>(500, 2000)(random));
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // --refused-later: see the top of this file.
 void RefusedLater(const Options& o) {
     Drop(o, 1);
@@ -1229,6 +1290,10 @@ int Parent(const Options& o) {
     if (o.filedGone)
         FiledGone(o);
     for (int round = 0; round < o.rounds; ++round) {
+        // Another program holds the company database now and then while the round's children run.
+        std::optional<BusyDatabase> busy;
+        if (o.busyDb)
+            busy.emplace(o, unsigned(random()));
         // A child killed at a random moment of its run.
         if (txt)
             Drop(o, 10);
@@ -1337,6 +1402,8 @@ int Parent(const Options& o) {
         std::printf(" stray_refusals=%ld stray_faults=%ld", g_strayRefusals, g_strayFaults);
     if (o.stoppingBridges)
         std::printf(" stopped_bridges=%ld stopping_faults=%ld", g_stoppedBridges, g_stoppingFaults);
+    if (o.busyDb)
+        std::printf(" busy_holds=%ld", g_busyHolds.load());
     std::printf("\n");
     const bool outputsWhole =
         !o.outputs || (c.pdfs == c.filed && c.wrongQr == 0 && c.stray == 0 && c.withoutPrintCopy == 0);
@@ -1361,7 +1428,8 @@ int main(int argc, char** argv) {
             return RecoverChild(o);
         return Parent(o);
     } catch (const std::exception& e) {
-        std::cerr << "torture_issuing: " << e.what() << "\n";
+        std::cerr << "torture_issuing" << (o.child.empty() ? "" : " (" + o.child + ")") << ": " << e.what()
+                  << "\n";
         return 3;
     }
 }

@@ -3,6 +3,7 @@
 #include "AdvancedSettings.h"
 #include "BridgeJournalKinds.h"
 #include "ClaimsRecovery.h"
+#include "DatabaseCause.h"
 #include "DialogService.h"
 #include "ErrorCause.h"
 #include "ExceptionLog.h"
@@ -231,8 +232,20 @@ BridgeTXT::TTrabajoTXT* TBridgeTXTForma::Trabajo() {
             BridgeTXT::TFacturaa(*Data->QNTDB).CreaSiFalta();
         m_trabajo = std::make_unique<BridgeTXT::TTrabajoTXT>(carpeta, ProgramFolder());
         m_raizTrabajo = raiz;
+        m_baseOcupada.clear();
     } catch (const std::exception& e) {
-        WriteCause("TXT bridge", e.what());
+        if (Data && DatabaseBusy(e)) {
+            // No fault of the work folder: the next poll starts the bridge once the database is free.
+            // Said once for as long as it lasts.
+            const std::string causa = CompanyDatabaseFailure(
+                "No se pudo preparar la tabla de ventas del puente TXT", *Data->QNTDB, e);
+            if (causa != m_baseOcupada)
+                WriteCause("TXT bridge", causa + "; se intentará de nuevo en el siguiente ciclo");
+            m_baseOcupada = causa;
+        } else {
+            m_baseOcupada.clear();
+            WriteCause("TXT bridge", e.what());
+        }
     }
     return m_trabajo.get();
 }
@@ -246,6 +259,11 @@ void TBridgeTXTForma::iniciaCiclo() {
     if (!Data)
         return;
     BridgeTXT::TTrabajoTXT* trabajo = Trabajo();
+    if (!trabajo && !m_baseOcupada.empty()) {
+        // The files wait in the drop folder for the next poll.
+        Poll(true);
+        return;
+    }
     if (!trabajo) {
         // Without a work folder no file can be taken safely.
         CheckBox1->SetChecked(false);

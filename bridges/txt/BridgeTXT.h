@@ -77,6 +77,9 @@ private:
     std::unique_ptr<BridgeTXT::TEditorDesatendido> m_editor = BridgeTXT::ProgramInvoiceEditor();
     std::unique_ptr<BridgeTXT::TTrabajoTXT> m_trabajo;
     std::string m_raizTrabajo;
+    // Why the bridge could not start because the company database was busy, as last said; empty
+    // otherwise.
+    std::string m_baseOcupada;
     BridgeTXT::TVigiaTXT m_vigia;
 };
 

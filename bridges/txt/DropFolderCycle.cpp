@@ -3,6 +3,7 @@
 #include "FileAccess.h"
 
 #include "ClaimsRecovery.h"
+#include "DatabaseCause.h"
 #include "DialogService.h"
 #include "ExceptionLog.h"
 #include "Facturaa.h"
@@ -132,6 +133,15 @@ std::string MensajeEspera(const std::string& idVenta, const std::string& fileNam
     return "La venta \"" + idVenta + "\" del archivo " + fileName + " espera " + espera +
            ". El archivo queda en " + donde +
            " y la venta se facturará en un ciclo siguiente de la facturación automática, en cuanto se sepa.";
+}
+
+std::string MensajeBaseOcupada(const std::string& idVenta, const std::string& fileName,
+                               const std::string& causa, const std::string& donde) {
+    const bool punto = !causa.empty() && causa.back() == '.';
+    return causa + (punto ? "" : ".") + "\nLa venta \"" + idVenta + "\" del archivo " + fileName +
+           " espera a que se desocupe la base de datos de la empresa: no es una falla del archivo. El "
+           "archivo queda en " +
+           donde + " y la venta se facturará en un ciclo siguiente de la facturación automática.";
 }
 
 std::string MensajeTimbreIncierto(const std::string& fileName, const std::string& documento,
@@ -302,6 +312,8 @@ TCicloTXT::Paso TCicloTXT::ProcesaTomado(const std::string& fileName) {
             conocida = facturaa.Conoce(m_idVenta);
         }
     } catch (const std::exception& e) {
+        if (DatabaseBusy(e))
+            return PasoDe(EsperaBase(fileName, "No se pudo consultar la venta en Facturaa", e));
         Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
         return Paso::Fallido;
     }
@@ -328,6 +340,8 @@ TCicloTXT::Paso TCicloTXT::Repetida(const std::string& fileName) {
             !EnTrabajo({m_trabajo.RaizActual()}, toma->archivo) &&
             facturaa.Adopta(m_idVenta, toma->propietario, m_trabajo.Duenio(), m_trabajo.Numero(), fileName);
     } catch (const std::exception& e) {
+        if (DatabaseBusy(e))
+            return PasoDe(EsperaBase(fileName, "No se pudo consultar la venta en Facturaa", e));
         Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
         return Paso::Fallido;
     }
@@ -344,16 +358,33 @@ TCicloTXT::Paso TCicloTXT::Repetida(const std::string& fileName) {
         return Reanuda(fileName, *toma);
     }
     // A claim of this very file is a running bridge's here: ProcesaTomado finishes any other.
-    const std::string quien = toma->propietario == m_trabajo.Duenio() ? ""
-                              : m_trabajo.Vivo(toma->propietario)     ? " por otro puente en marcha"
-                                                                      : " por un puente que se detuvo";
+    const std::string quien =
+        toma->propietario == m_trabajo.Duenio() ? "" : " por " + QuienTiene(toma->propietario);
     const std::string con = toma->archivo == fileName ? "" : " con el archivo " + toma->archivo;
     Espera("La venta \"" + m_idVenta + "\" del archivo " + fileName + " está tomada" + quien + con +
                " y aún no tiene factura. El archivo queda en " + m_trabajo.Carpeta() +
                " hasta que se termine esa venta: si se factura, irá a repetidos; si no, se facturará con "
-               "este archivo.",
+               "este archivo." +
+               SiEstaDetenido(toma->propietario),
            fileName);
     return Paso::Omitido;
+}
+
+std::string TCicloTXT::QuienTiene(const std::string& propietario) const {
+    if (!m_trabajo.Vivo(propietario))
+        return "un puente que se detuvo";
+    return TTrabajoTXT::DeEstePrograma(propietario) ? "otro puente en marcha"
+                                                    : "un puente de otro programa que sigue abierto";
+}
+
+std::string TCicloTXT::SiEstaDetenido(const std::string& propietario) const {
+    // Of another program only that it runs is known; a bridge of it that stopped keeps its claims
+    // until it is armed again or its program ends, and the next cycle here then takes its files over.
+    if (propietario == m_trabajo.Duenio() || !m_trabajo.Vivo(propietario) ||
+        TTrabajoTXT::DeEstePrograma(propietario))
+        return {};
+    return " Si ese puente está detenido, la venta espera a que se active de nuevo su facturación "
+           "automática o a que termine ese programa.";
 }
 
 TCicloTXT::Paso TCicloTXT::PasoDe(int entregado) {
@@ -367,6 +398,30 @@ EstadoDocumento TCicloTXT::EstadoDe(const TTomaVenta& toma) {
 void TCicloTXT::Espera(const std::string& text, const std::string& fileName) {
     if (m_trabajo.PrimeraVez(fileName + "\n" + text))
         Anota(text, fileName);
+}
+
+std::string TCicloTXT::BaseOcupada(const std::string& idVenta, const std::string& fileName,
+                                   const std::string& paso, const std::exception& e,
+                                   const std::string& donde) const {
+    // The roads' failures name the database already; the table layer's say only the cause.
+    const std::string texto = e.what();
+    const std::string causa = texto.find(m_session.DatabasePath()) != std::string::npos
+                                  ? texto
+                                  : CompanyDatabaseFailure(paso, m_session, e);
+    return MensajeBaseOcupada(idVenta, fileName, causa, donde);
+}
+
+void TCicloTXT::EsperaOcupada(const std::string& text, const std::string& fileName) {
+    // Once per file, whichever step the database stops next while it stays busy.
+    if (m_trabajo.PrimeraVez(fileName + "\nbase de datos ocupada"))
+        Anota(text, fileName);
+}
+
+int TCicloTXT::EsperaBase(const std::string& fileName, const std::string& paso, const std::exception& e) {
+    EsperaOcupada(BaseOcupada(m_idVenta, fileName, paso, e, m_trabajo.Carpeta()), fileName);
+    // The sale is this bridge's own when the next cycle takes it up, not what a stopped one left.
+    m_trabajo.MarcaEnEspera(fileName, true);
+    return 1;
 }
 
 TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta& toma) {
@@ -403,6 +458,9 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
         // Nothing was stamped for it: the sale is free again and is issued now.
         facturaa.Suelta(m_idVenta);
     } catch (const std::exception& e) {
+        if (DatabaseBusy(e))
+            return PasoDe(
+                EsperaBase(fileName, "No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa", e));
         Anota("¡No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
         return Paso::Fallido;
     }
@@ -434,19 +492,27 @@ bool TCicloTXT::Adopta(const std::string& ruta, const std::string& fileName) {
     const std::string idVenta = bytes ? IdVenta(*bytes) : std::string();
     if (idVenta.empty())
         return true;
+    std::string propietario;
     try {
         TFacturaa facturaa(m_session);
         const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
         if (!toma || toma->archivo != fileName || toma->propietario == m_trabajo.Duenio())
             return true;
-        if (!m_trabajo.Vivo(toma->propietario))
-            return facturaa.Adopta(idVenta, toma->propietario, m_trabajo.Duenio(), m_trabajo.Numero());
+        propietario = toma->propietario;
+        if (!m_trabajo.Vivo(propietario))
+            return facturaa.Adopta(idVenta, propietario, m_trabajo.Duenio(), m_trabajo.Numero());
     } catch (const std::exception& e) {
-        Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
+        if (DatabaseBusy(e))
+            EsperaOcupada(BaseOcupada(idVenta, fileName, "No se pudo consultar la venta en Facturaa", e,
+                                      fs::path(ruta).parent_path().string()),
+                          fileName);
+        else
+            Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
         return false;
     }
-    Espera("La venta \"" + idVenta + "\" del archivo " + ruta +
-               " está tomada por otro puente en marcha; el archivo espera a que la termine.",
+    Espera("La venta \"" + idVenta + "\" del archivo " + ruta + " está tomada por " +
+               QuienTiene(propietario) + "; el archivo espera a que ese puente la termine." +
+               SiEstaDetenido(propietario),
            fileName);
     return false;
 }
@@ -505,6 +571,8 @@ int TCicloTXT::ImportTxtInvoice(const std::string& fileName) {
             return Repetida(fileName) == Paso::Fallido ? -1 : 0;
     } catch (const std::exception& e) {
         // The file stays in the work folder and is taken up again by the next cycle.
+        if (DatabaseBusy(e))
+            return EsperaBase(fileName, "No se pudo tomar la venta \"" + m_idVenta + "\" en Facturaa", e);
         Anota("¡No se pudo tomar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
         return -1;
     }
@@ -526,6 +594,8 @@ int TCicloTXT::Entrega(const std::string& fileName) {
     std::optional<IssueJournal::EFolioHeld> retenido;
     // The stamping service could not use its ledger: no fault of the sale either.
     std::string servicio;
+    // Another program held the company database longer than the busy wait: nor is that.
+    std::optional<EDatabaseError> ocupada;
     try {
         m_editor.Abre();
         if (!m_editor.Abierto()) {
@@ -542,6 +612,11 @@ int TCicloTXT::Entrega(const std::string& fileName) {
         retenido = e;
     } catch (const IssueJournal::EServiceCannotStamp& e) {
         servicio = e.what();
+    } catch (const EDatabaseError& e) {
+        if (DatabaseBusy(e))
+            ocupada = e;
+        else
+            fallo = "¡Error al facturar el archivo!: " + std::string(e.what());
     } catch (const std::exception& e) {
         fallo = "¡Error al facturar el archivo!: " + std::string(e.what());
     }
@@ -562,24 +637,29 @@ int TCicloTXT::Entrega(const std::string& fileName) {
         return -1;
     }
     try {
-        const bool emitida = fallo.empty() && generada && m_editor.Resultado();
+        const bool emitida = fallo.empty() && !ocupada && generada && m_editor.Resultado();
         if (!emitida) {
             // A failure after the claim was tied may have come after the stamp.
             const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
-            if (!fallo.empty() && toma && !toma->serie.empty()) {
+            const std::string falla = ocupada ? std::string(ocupada->what()) : fallo;
+            if (!falla.empty() && toma && !toma->serie.empty()) {
                 const EstadoDocumento estado = toma->emitida ? EstadoDocumento::Archivado : EstadoDe(*toma);
                 if (estado == EstadoDocumento::EnCurso) {
-                    Anota(fallo, fileName);
+                    Anota(falla, fileName);
                     m_motivo = MensajeTimbreIncierto(fileName, toma->serie + std::to_string(toma->folio),
                                                      m_trabajo.Carpeta());
                     return -1;
                 }
                 if (estado == EstadoDocumento::Archivado) {
-                    Anota(fallo, fileName);
+                    Anota(falla, fileName);
                     facturaa.Emitida(idVenta);
                     return Termina(fileName, true) == Paso::Siguiente ? 0 : -1;
                 }
             }
+            // Nothing was stamped: the file and its claim stay, and a later cycle takes the sale up
+            // again (Reanuda) once the database is free.
+            if (ocupada)
+                return EsperaBase(fileName, "No se pudo facturar el archivo " + fileName, *ocupada);
             // A disk that took no write may have failed the import or the issue: the file and its
             // claim stay, and the next cycle takes the sale up again (Reanuda).
             m_disco = DiscoSinEspacio();
@@ -601,6 +681,8 @@ int TCicloTXT::Entrega(const std::string& fileName) {
             facturaa.Emitida(idVenta);
     } catch (const std::exception& e) {
         // The file and the claim stay: the next cycle finishes them.
+        if (DatabaseBusy(e))
+            return EsperaBase(fileName, "No se pudo registrar la venta \"" + idVenta + "\" en Facturaa", e);
         Anota("¡No se pudo registrar la venta \"" + idVenta + "\" en Facturaa!: " + e.what(), fileName);
         return -1;
     }

@@ -14,11 +14,14 @@
 // invoice was issued is put away, one whose stamping was never asked for is issued, once.
 // A sale met by an earlier document of the company that still holds the next folio (its stamp
 // unknown, or another program asking about it now) is no fault of its file: it waits in the work
-// folder, claimed, the cycle pauses with the poll on, and the next cycle issues it.
+// folder, claimed, the cycle pauses with the poll on, and the next cycle issues it. So does a sale
+// whose claim, catalogue save, folio reservation or registration before stamping met the company
+// database held by another program longer than the busy wait.
 
 #include "ClaimDocument.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <set>
 #include <string>
@@ -61,6 +64,11 @@ std::string MensajeDisco(const std::string& fileName, const std::string& problem
 // `donde`) because the documents `documentos` ("A1") hold the company's next folio.
 std::string MensajeEspera(const std::string& idVenta, const std::string& fileName,
                           const std::vector<std::string>& documentos, const std::string& donde);
+
+// The log line of a sale that waits (the sale `idVenta` of the file `fileName`, in the folder `donde`)
+// because a step met the company database busy: `causa` says which step, in which database and why.
+std::string MensajeBaseOcupada(const std::string& idVenta, const std::string& fileName,
+                               const std::string& causa, const std::string& donde);
 
 // The message of a handover stopped after its invoice `documento` ("A1") was sent to stamping and
 // its stamp is not known yet: the file waits in `donde`, and automatic invoicing stops.
@@ -155,8 +163,22 @@ private:
     // Stops automatic invoicing after the file failed, saying why.
     void Detenida(const std::string& fileName);
     EstadoDocumento EstadoDe(const TTomaVenta& toma);
+    // Who holds a claim of another owner, as the log of a file that waits for it says it.
+    std::string QuienTiene(const std::string& propietario) const;
+    // What a file that waits for a claim of a bridge of another program waits for when that bridge
+    // stopped; empty for any other owner.
+    std::string SiEstaDetenido(const std::string& propietario) const;
     // Logs a line of a file that waits, once per bridge.
     void Espera(const std::string& text, const std::string& fileName);
+    // The line of the sale `idVenta` of the file, which waits in `donde` because `e` met the company
+    // database busy (DatabaseBusy); `paso` says what could not be done when `e` does not.
+    std::string BaseOcupada(const std::string& idVenta, const std::string& fileName, const std::string& paso,
+                            const std::exception& e, const std::string& donde) const;
+    // Logs the line of a file that waits for the company database, once per bridge and file.
+    void EsperaOcupada(const std::string& text, const std::string& fileName);
+    // The file being handed over waits, with its claim if it has one, for a later cycle: said once as
+    // BaseOcupada (EsperaOcupada). Always 1, as a handover whose sale waits.
+    int EsperaBase(const std::string& fileName, const std::string& paso, const std::exception& e);
 
     TEditorDesatendido& m_editor;
     TSession& m_session;

@@ -214,6 +214,13 @@ bool TTrabajoTXT::DuenioVivo(const std::string& carpetaPrograma, const std::stri
     return IssueJournal::OwnerAlive(IssueJournal::WorkFolder(carpetaPrograma), token);
 }
 
+bool TTrabajoTXT::DeEstePrograma(const std::string& duenio) {
+    // "<token>.<count>", as NuevoDuenio names this program's bridges.
+    const std::string token = IssueJournal::Token();
+    return duenio.size() > token.size() && duenio.compare(0, token.size(), token) == 0 &&
+           duenio[token.size()] == '.';
+}
+
 std::string TTrabajoTXT::Candado(int n) const {
     return (fs::path(m_raiz) / (std::to_string(n) + ".lock")).string();
 }

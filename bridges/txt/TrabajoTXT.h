@@ -70,6 +70,10 @@ public:
     // no bridge (empty, or of an earlier version) is gone.
     bool Vivo(const std::string& duenio) const { return DuenioVivo(m_programa, duenio); }
     static bool DuenioVivo(const std::string& carpetaPrograma, const std::string& duenio);
+    // True when `duenio` names a bridge of this program. Of a bridge of another program that is
+    // alive only its program is known to run: that bridge may have stopped, and its claims stay its
+    // own until that program ends.
+    static bool DeEstePrograma(const std::string& duenio);
 
     // True the first time this bridge gives `aviso`: a file that waits is logged once, not at
     // every poll.

@@ -1,6 +1,7 @@
 #include "InvoiceRoad.h"
 
 #include "DocumentSlots.h"
+#include "EDatabaseError.h"
 #include "EditorRules.h"
 #include "ExceptionLog.h"
 #include "Exceptions.h"
@@ -145,7 +146,12 @@ IssueOutcome TIssueRoad::Run(const TIssueSnapshot& snap) {
                                          if (m_settings.beforeStamp)
                                              m_settings.beforeStamp(run.serie, run.folio);
                                      });
-                    if (!sent.sent) {
+                    if (!sent.sent && sent.busy && m_settings.silent) {
+                        // Unattended, a database another program held is no fault of the sale: the
+                        // TXT bridge keeps it for when the database is free.
+                        throw EDatabaseError::OfEngine(SQLITE_BUSY, {},
+                                                       "No se envió el documento a timbrar: " + sent.error);
+                    } else if (!sent.sent) {
                         Say(" Firmado", "No se envió el documento a timbrar: " + sent.error, MsgIcon::Warning,
                             Kind::Logged);
                     } else if (sent.unsettled) {

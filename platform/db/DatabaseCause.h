@@ -22,6 +22,15 @@ inline std::string DatabaseCause(const std::exception& e) {
     return text;
 }
 
+// Whether the failure is a database that another connection held longer than the busy wait
+// (SQLITE_BUSY), or that another statement of this program held (SQLITE_LOCKED): no fault of what
+// was being written, which can be written once the database is free again.
+inline bool DatabaseBusy(const std::exception& e) {
+    const auto* error = dynamic_cast<const EDatabaseError*>(&e);
+    const int code = error ? error->EngineCode() & 0xFF : 0;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 // "<step> en la base de datos de la empresa <file>: <cause>", e.g. "No se pudo guardar el concepto
 // de la factura en la base de datos de la empresa /…/db/ZLQ.sqlite: el disco está lleno".
 inline std::string CompanyDatabaseFailure(const std::string& step, const TSession& session,
@@ -37,6 +46,6 @@ void InCompanyDatabase(const std::string& step, const TSession& session, const s
     try {
         write();
     } catch (const EDatabaseError& e) {
-        throw EDatabaseError(CompanyDatabaseFailure(step, session, e) + then, e.Table(), e.Field());
+        throw e.Reworded(CompanyDatabaseFailure(step, session, e) + then);
     }
 }

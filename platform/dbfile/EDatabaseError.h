@@ -33,6 +33,15 @@ public:
     // The engine's result code of the failure; 0 when the engine did not fail.
     int EngineCode() const { return m_engineCode; }
 
+    // The same failure said as `message` (a step's own words): its table, field, engine code and
+    // detail kept, so that whoever catches it still tells its cause.
+    EDatabaseError Reworded(const std::string& message) const {
+        EDatabaseError error(EngineText{Detail()}, message, m_table);
+        error.m_field = m_field;
+        error.m_engineCode = m_engineCode;
+        return error;
+    }
+
     const std::string& Table() const { return m_table; }
     const std::string& Field() const { return m_field; }
 

@@ -884,10 +884,19 @@ TEST_F(CicloTXTTest, AClosedBridgesFolderStaysLockedToOtherProgramsWhileItsClaim
 // exists (the claim says issued, or its document is filed). Until then the file waits in the work
 // folder, logged once, naming who holds the sale and with which file; it goes to repetidos once that
 // sale is issued, and is invoiced when the sale is let go. A stopped bridge's claim whose file no work
-// folder holds is finished with the file dropped again: its sale invoiced once.
+// folder holds is finished with the file dropped again: its sale invoiced once. Of a claim of another
+// program that is still open, only that is said: its bridge may have stopped.
 TEST_F(CicloTXTTest, ASaleDroppedAgainIsRepeatedOnlyOnceItHasADocument) {
     TTrabajoTXT enMarcha(drop, home.Path());
     const std::string detenido = TTrabajoTXT(drop, home.Path()).Duenio();
+    // A bridge of another program that is still open (its owner lock held): whether that bridge runs
+    // or stopped is not known here.
+    fs::create_directories(home.File("trabajo"));
+    const int otroPrograma =
+        ::open(home.File("trabajo/p999999-0123abcd.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(otroPrograma, 0);
+    ASSERT_EQ(::flock(otroPrograma, LOCK_EX), 0);
+    const std::string deOtroPrograma = "p999999-0123abcd.1";
     enum class Fin { Emitida, Suelta };
     struct Caso {
         const char* id;
@@ -905,6 +914,8 @@ TEST_F(CicloTXTTest, ASaleDroppedAgainIsRepeatedOnlyOnceItHasADocument) {
         {"D4", enMarcha.Duenio(), true, false, "repetidos", "", Fin::Emitida},
         {"D5", detenido, false, true, "repetidos", "", Fin::Emitida},
         {"D6", detenido, false, false, "procesados", "", Fin::Suelta},
+        {"D7", deOtroPrograma, false, false, nullptr, " por un puente de otro programa que sigue abierto",
+         Fin::Suelta},
     };
     int folio = 50;
     for (const Caso& c : casos) {
@@ -960,9 +971,17 @@ TEST_F(CicloTXTTest, ASaleDroppedAgainIsRepeatedOnlyOnceItHasADocument) {
                   "con el archivo GENERAR-D6.txt."),
         std::string::npos)
         << Log("GENERAR-D6.txt");
+    // Of a bridge of another program, what the file waits for should that bridge have stopped.
+    EXPECT_NE(Log("GENERAR-D7.txt")
+                  .find("este archivo. Si ese puente está detenido, la venta espera a que se active de nuevo "
+                        "su facturación automática o a que termine ese programa."),
+              std::string::npos)
+        << Log("GENERAR-D7.txt");
+    EXPECT_EQ(Log("GENERAR-D1.txt").find("Si ese puente está detenido"), std::string::npos);
     // The running bridge's claim of D4 is its own to close.
     EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1) << Tomas();
     EXPECT_TRUE(activa);
+    ::close(otroPrograma);
 }
 
 // Where the document a claim was tied to stands: its stamped file or its report row make it filed;

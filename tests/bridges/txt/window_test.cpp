@@ -3,12 +3,15 @@
 // invoice that the handover asks for.
 
 #include "BridgeTXT.h"
+#include "HeldDatabase.h"
 #include "IniFiles.h"
 #include "MainFixture.h"
 #include "TTable.h"
 #include "WindowsToCome.h"
 
 #include <filesystem>
+
+#include <sqlite3.h>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +90,30 @@ TEST_F(BridgeTXTWindowTest, ClosingWithAFolderAndTheBoxTickedArmsThePoll) {
     BridgeTXTForma->Close();
     EXPECT_FALSE(BridgeTXTForma->AutoInvoicing);
     EXPECT_FALSE(Form1->Timer5->Enabled());
+}
+
+// The bridge's first cycle while another program holds the company database longer than the bridge
+// waits for it: no fault of its work folder. No box is shown and automatic invoicing stays armed, the
+// poll on; once the database is free the next cycle starts the bridge.
+TEST_F(BridgeTXTWindowTest, ABusyDatabaseAtTheBridgesStartKeepsThePollOn) {
+    Arma(drop);
+    ASSERT_TRUE(Form1->Timer5->Enabled());
+    dialogs.ClearCalls();
+    sqlite3_busy_timeout(session.Handle(), 100);
+    {
+        const HeldDatabase held(session.DatabasePath(), home.MakeFolder("otro-programa"));
+        ASSERT_TRUE(held.Held());
+        BridgeTXTForma->iniciaCiclo();
+        EXPECT_TRUE(dialogs.Calls().empty());
+        EXPECT_TRUE(BridgeTXTForma->CheckBox1->Checked());
+        EXPECT_TRUE(VentanaPorVenir::FacturacionAutomaticaTXT());
+        EXPECT_TRUE(Form1->Timer5->Enabled());
+        EXPECT_FALSE(fs::exists(home.File("trabajotxt")));
+    }
+    BridgeTXTForma->iniciaCiclo();
+    EXPECT_TRUE(dialogs.Calls().empty());
+    EXPECT_TRUE(fs::is_directory(home.File("trabajotxt/1")));
+    EXPECT_TRUE(Form1->Timer5->Enabled());
 }
 
 TEST_F(BridgeTXTWindowTest, AFolderThatNoLongerExistsDisarms) {
