@@ -1700,6 +1700,20 @@ std::string OpenedCompanyFolder(const std::string& home, const std::string& key)
     return folder;
 }
 
+// The captured sale issued as the parent of three installments: "Generar Factura" answered yes, the
+// print question no.
+void PressInThreeInstallments(ScriptedDialogs& dialogs, TForm8* f) {
+    dialogs.AnswerModal([](TForm&) {
+        ParcialidadesFrm->JvEdit1->SetText("3");
+        return ModalResult::Ok;
+    });
+    f->ComboBox6->SetItemIndex(1);
+    f->ComboBox6Change(f->ComboBox6);
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+}
+
 } // namespace
 
 // The company's parcialidades.db removed while the company is open: an invoice in installments,
@@ -1712,15 +1726,7 @@ TEST_F(EditorRoadTest, TheInstallmentRecordOfARemovedInstallmentFileIsMade) {
     ASSERT_TRUE(fs::remove(file));
 
     TForm8* f = Captured();
-    dialogs.AnswerModal([](TForm&) {
-        ParcialidadesFrm->JvEdit1->SetText("3");
-        return ModalResult::Ok;
-    });
-    f->ComboBox6->SetItemIndex(1);
-    f->ComboBox6Change(f->ComboBox6);
-    dialogs.AnswerMessage(ModalResult::Yes);
-    dialogs.AnswerMessage(ModalResult::No);
-    f->BitBtn2Click(f->BitBtn2);
+    PressInThreeInstallments(dialogs, f);
     const std::vector<std::string> plain{
         Question(), "Timbrado exitoso.",
         "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?"};
@@ -1770,15 +1776,7 @@ TEST_F(EditorRoadTest, AnInstallmentFileThatCannotBeMadeIsNamedAndTheOpeningMake
         GTEST_SKIP() << "no folder can be made read-only here";
 
     TForm8* f = Captured();
-    dialogs.AnswerModal([](TForm&) {
-        ParcialidadesFrm->JvEdit1->SetText("3");
-        return ModalResult::Ok;
-    });
-    f->ComboBox6->SetItemIndex(1);
-    f->ComboBox6Change(f->ComboBox6);
-    dialogs.AnswerMessage(ModalResult::Yes);
-    dialogs.AnswerMessage(ModalResult::No);
-    f->BitBtn2Click(f->BitBtn2);
+    PressInThreeInstallments(dialogs, f);
     const std::string uuid = Row("uuid", Table("CFD_Reports"), "folio = '1'");
     ASSERT_TRUE(IssueFiling::ValidUuid(uuid)) << uuid;
     const std::vector<std::string> said = Textos();
