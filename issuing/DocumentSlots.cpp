@@ -2,6 +2,7 @@
 
 #include "CfdiText.h"
 #include "ReceptorCheck.h"
+#include "WrittenAmount.h"
 #include "XMLFile.h"
 #include "bstr.h"
 
@@ -12,6 +13,13 @@ std::string Two(double v) {
 }
 std::string Six(double v) {
     return FormatFloat("########0.000000", v);
+}
+
+std::string WrittenSum(std::initializer_list<std::string> rows, int decimals) {
+    TWrittenAmount sum;
+    for (const std::string& row : rows)
+        sum += TWrittenAmount::Parse(Trim(row)).value_or(TWrittenAmount());
+    return sum.Rounded(decimals).Text(decimals);
 }
 
 } // namespace slots_detail

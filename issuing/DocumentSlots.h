@@ -12,6 +12,7 @@
 #include "IssueRun.h"
 #include "SnapshotParts.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ void FillReceptorSlots(const std::string& rfc, const std::string& name, const TR
 namespace slots_detail {
 std::string Two(double v);
 std::string Six(double v);
+// The total of tax rows as the document writes it: the exact sum of the rows' written amounts, at
+// `decimals`. Rounded apart from its rows, a total can turn a half cent the other way.
+std::string WrittenSum(std::initializer_list<std::string> rows, int decimals);
 } // namespace slots_detail
 
 // Slots 1 to 5 of the Impuestos builder: transferred total, IVA, IVA rate, retained IVA twice.
@@ -88,8 +92,9 @@ template <typename Snapshot> void FillImpuestosSlots(const Snapshot& snap, THead
         if (localChosen || t.ieps != 0)
             s[1] = Two(t.ieps);
     } else {
-        s[1] = amount(t.iva + t.ieps);
+        // The IEPS total is the sum of the IEPS rows as written (the totals routine makes it so).
         s[2] = amount(t.iva);
+        s[1] = slots_detail::WrittenSum({s[2], amount(t.ieps)}, snap.precision ? 6 : 2);
         s[3] = snap.ivaRate;
     }
     s[4] = s[5] = snap.retainIva ? Two(t.retainedIva) : std::string();

@@ -25,17 +25,62 @@ double ValorDeLinea(const std::vector<std::string>& lineas, int linea) {
     return StrToFloat(igual == std::string::npos ? std::string() : texto.substr(igual + 1));
 }
 
+// A row's IEPS amount as its text holds it, exactly: the text is the shortest decimal of the
+// amount, so its digits, not the binary value they stand for, decide a half cent. A text in the
+// exponent form of a tiny amount is read as its number.
+TWrittenAmount IepsDeFila(const std::string& texto) {
+    if (const std::optional<TWrittenAmount> exacto = TWrittenAmount::Parse(Trim(texto)))
+        return *exacto;
+    return TWrittenAmount::Of(NumeroDeCaja(texto), TWrittenAmount::kMaxDecimals);
+}
+
+// The IEPS of the rows, rate by rate in order of first appearance: each rate's amount is the sum of
+// its rows, each row rounded as it is added (the label pattern at each step), and the IEPS total is
+// the sum of the rates' amounts as they are written. The document writes one IEPS element per rate
+// and a transferred total from the IEPS total, so both must come from the same rounded figures: a
+// total rounded apart turns on a half cent (6.555 alone is 6.56; 11.46 + 6.555 is 18.015) and
+// leaves the total a cent from its elements.
+class TIepsPorTasa {
+public:
+    explicit TIepsPorTasa(bool precision) : m_decimales(precision ? 6 : 2) {}
+    void Suma(const std::string& tasa, const TWrittenAmount& importe) {
+        const int indice = m_lista.IndexOfName(tasa);
+        if (indice < 0) {
+            m_lista.Add(tasa + "=");
+            m_montos.push_back(TWrittenAmount());
+        }
+        const size_t at = indice < 0 ? m_montos.size() - 1 : size_t(indice);
+        m_montos[at] = (m_montos[at] + importe).Rounded(m_decimales);
+    }
+    // name = the rate text, value = its amount with thousands separators.
+    TStringList Lista() const {
+        TStringList lista = m_lista;
+        for (int i = 0; i < lista.Count(); ++i)
+            lista.SetStrings(i, lista.Names(i) + "=" +
+                                    FormatFloat(TTotalesFactura::PatronEtiqueta(m_decimales == 6),
+                                                static_cast<double>(m_montos[size_t(i)].Value())));
+        return lista;
+    }
+    TWrittenAmount Total() const {
+        TWrittenAmount total;
+        for (const TWrittenAmount& monto : m_montos)
+            total += monto;
+        return total.Rounded(m_decimales);
+    }
+
+private:
+    int m_decimales;
+    TStringList m_lista;
+    std::vector<TWrittenAmount> m_montos;
+};
+
 // The total as the sum of the parts as the document writes them: the subtotal and the IVA with
 // the precision's decimals, the IEPS as the amounts of its rates, the discount, the retained IVA,
 // the ISN, ISSH, RSF, the local taxes and the services with two. Summed unrounded, an IVA and a
 // retention and ISN of six decimals could leave the total a cent from the sum the document shows.
-double TotalEscrito(const TResultadoTotales& r, const TOpcionesTotales& op) {
+double TotalEscrito(const TResultadoTotales& r, const TOpcionesTotales& op, const TWrittenAmount& ieps) {
     const int decimales = op.precision ? 6 : 2;
     const auto escrito = [](double valor, int d) { return TWrittenAmount::Of(valor, d); };
-    TWrittenAmount ieps;
-    for (int i = 0; i < r.iepsPorTasa.Count(); ++i)
-        ieps += TWrittenAmount::Parse(StringReplaceAll(r.iepsPorTasa.ValueFromIndex(i), ",", ""))
-                    .value_or(TWrittenAmount());
     TWrittenAmount total = escrito(r.subtotal, decimales) - escrito(r.descuento, 2) +
                            escrito(r.iva, decimales) + ieps + escrito(r.localTrasladado, 2) -
                            escrito(r.ivaRetenido, 2) - escrito(r.localRetenido, 2) - escrito(r.isn, 2) +
@@ -124,7 +169,7 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
     const double factorIva = NumeroDeCaja(r.textoIva) / 100;
     const double porcentajeDescuento = NumeroDeCaja(op.descuento);
     const double factorDescuento = porcentajeDescuento / 100;
-    const char* patron = PatronEtiqueta(op.precision);
+    TIepsPorTasa iepsPorTasa(op.precision);
 
     double subtotal = 0;
     double descuento = 0;
@@ -161,22 +206,15 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
         if (const std::string& porcentaje = tabla.At(colPorcentajeIEPS, i); !porcentaje.empty())
             tabla.At(colImporteIEPS, i) =
                 FloatToStr(NumeroDeCaja(porcentaje) * (importe - importe / 100 * porcentajeDescuento) / 100);
-        if (Contiene(marcas, "ieps")) {
-            const double importeIeps = NumeroDeCaja(tabla.At(colImporteIEPS, i));
-            const std::string& tasa = tabla.At(colTasaIEPS, i);
-            const double previo = NumeroDeCaja(StringReplaceAll(r.iepsPorTasa.Values(tasa), ",", ""));
-            const int indice = r.iepsPorTasa.IndexOfName(tasa);
-            const std::string valor = FormatFloat(patron, previo + importeIeps);
-            if (indice >= 0)
-                r.iepsPorTasa.SetStrings(indice, r.iepsPorTasa.Names(indice) + "=" + valor);
-            else
-                r.iepsPorTasa.Add(tasa + "=" + valor);
-            r.ieps = RoundTo2or6(op.precision, r.ieps + importeIeps);
-        }
+        if (Contiene(marcas, "ieps"))
+            iepsPorTasa.Suma(tabla.At(colTasaIEPS, i), IepsDeFila(tabla.At(colImporteIEPS, i)));
         if (!Contiene(marcas, "ivae") && !Contiene(marcas, "ivat"))
             base += neto;
     }
 
+    r.iepsPorTasa = iepsPorTasa.Lista();
+    const TWrittenAmount ieps = iepsPorTasa.Total();
+    r.ieps = static_cast<double>(ieps.Value());
     r.descuento = Redondea2(descuento);
     r.iva = (base + r.ieps) * factorIva;
     if (op.retieneIva) {
@@ -198,7 +236,7 @@ TResultadoTotales TTotalesFactura::Calcula(TConceptTable& tabla, int n, const TO
     r.localRetenido = Redondea2(neto * MonedaDeCaja(op.tasaLocalRetenido) / 100);
     r.localTrasladadoTotal = r.localTrasladado + r.issh + r.ieps;
     r.localRetenidoTotal = r.localRetenido + r.rsf + r.isn;
-    r.total = TotalEscrito(r, op);
+    r.total = TotalEscrito(r, op, ieps);
     return r;
 }
 

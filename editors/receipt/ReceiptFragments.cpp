@@ -207,9 +207,11 @@ TAssembledReceipt AssembleReceipt(const TReceiptSnapshot& snap, TIssueRun& run,
 
     // Taxes.
     THeadSlots x;
-    x[1] = Two(t.ivaRetained + t.isrRetained);
     x[3] = Two(t.ivaRetained);
     x[4] = Two(t.isrRetained);
+    // The whole IVA retained is unrounded: summed before rounding, a half cent of it could leave
+    // the retained total a cent from its rows.
+    x[1] = slots_detail::WrittenSum({x[3], x[4]}, 2);
     x[5] = snap.Exempt() ? std::string() : Two(t.iva);
     x[6] = snap.ivaRate;
     doc += Unit13::BuildImpuestosFragment(x);
