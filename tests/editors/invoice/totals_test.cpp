@@ -178,6 +178,62 @@ TEST(Totales, IepsIsListedPerRateAndEntersTheVatBase) {
     EXPECT_EQ(r.localTrasladadoTotal, 37);
 }
 
+// Each rate's IEPS is its rows' amounts, each rounded half away from zero as its text writes it
+// (30 % of 21.85 is 6.555: 6.56), and the IEPS total, the IVA on it and the total are made of
+// those amounts: the total rounded apart (11.4609 + 6.555 = 18.0159) would hold a cent the rows
+// do not.
+TEST(Totales, TheIepsTotalIsTheSumOfItsRatesAsWritten) {
+    struct Caso {
+        const char* nombre;
+        std::vector<Fila> filas;
+        bool seis;
+        std::string descuento;
+        std::vector<std::string> porTasa;
+        const char* etiquetaIeps;
+        const char* etiquetaTotal;
+    };
+    const Caso casos[] = {
+        {"a tie alone in its rate",
+         {{"382.03", "ieps;", "REFRESCO", "1", "3", "", "3"},
+          {"21.85", "ieps;", "LICOR", "1", "30", "", "30"}},
+         false,
+         "0",
+         {"3=11.46", "30=6.56"},
+         "$  18.02",
+         "$  489.40"},
+        {"a tie after a discount",
+         {{"264.60", "ieps;", "A", "3", "25", "", "25"}, {"287.43", "ieps;", "B", "3", "3", "", "3"}},
+         false,
+         "10",
+         {"25=59.54", "3=7.76"},
+         "$  67.30",
+         "$  654.39"},
+        {"a tie at six decimals",
+         {{"62.896400", "ieps;", "A", "1", "53", "", "53"},
+          {"141.642900", "ieps;", "B", "3", "26.5", "", "26.5"}},
+         true,
+         "0",
+         {"53=33.335092", "26.5=37.535369"},
+         "$  70.870461",
+         "$  319.475323"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TOpcionesTotales op;
+        op.precision = c.seis;
+        op.descuento = c.descuento;
+        const auto r = Calcula(c.filas, op);
+        std::vector<std::string> porTasa;
+        for (int i = 0; i < r.iepsPorTasa.Count(); ++i)
+            porTasa.push_back(r.iepsPorTasa[i]);
+        EXPECT_EQ(porTasa, c.porTasa);
+        const auto e = TTotalesFactura::Etiquetas(r, c.seis);
+        EXPECT_EQ(e.ieps, c.etiquetaIeps);
+        EXPECT_EQ(e.total, c.etiquetaTotal);
+        EXPECT_DOUBLE_EQ(r.localTrasladadoTotal, r.ieps);
+    }
+}
+
 TEST(Totales, TobaccoRowsTakeTheirIepsFromThePercentageAfterDiscount) {
     TConceptTable tabla;
     const int n = Llena(tabla, {{"100.00", "ieps;", "PUROS", "1", "30", "30", "30"}});

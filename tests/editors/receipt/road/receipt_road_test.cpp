@@ -167,6 +167,49 @@ INSTANTIATE_TEST_SUITE_P(Receipts, GoldenTest, ::testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
+// With the whole IVA retained, the retained IVA is the IVA unrounded; at a half cent (11 % of
+// 102.50 is 11.275) the retained total is the sum of the retention rows as the receipt writes them,
+// not their unrounded sum rounded apart, so the receipt is stamped.
+TEST_F(ReceiptRoadFixture, AllIvaRetainedAtAHalfCentIsTotalledAsItsRowsAreWritten) {
+    struct Case {
+        const char* name;
+        const char* amount;
+        const char* ivaRate;
+        bool sixDecimals;
+        const char* ivaRow;
+        const char* isrRow;
+        const char* retained;
+    };
+    const Case cases[] = {
+        {"11 % of 102.50", "102.50", "11", false, "11.28", "10.25", "21.53"},
+        {"16 % of 1000.531250 with six decimals", "1000.531250", "16", true, "160.09", "100.05", "260.14"},
+    };
+    int folio = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TReceiptSnapshot s = Fee();
+        s.serieItem = "A->" + std::to_string(++folio);
+        s.ivaRate = c.ivaRate;
+        s.isrRate = "10";
+        s.sixDecimals = c.sixDecimals;
+        TReceiptBoxes b;
+        b.amount = c.amount;
+        b.retention = RetencionIva::Toda;
+        Compute(s, b);
+        ASSERT_EQ(Run(s), TReceiptRoad::Outcome::Issued) << ::testing::PrintToString(Textos());
+        const std::string filed = ReadText(road->LastRun().xmlPath);
+        EXPECT_EQ(Attribute(filed, "<cfdi:Impuestos", "totalImpuestosRetenidos"), c.retained);
+        EXPECT_NE(filed.find("<cfdi:Retencion impuesto=\"IVA\" importe=\"" + std::string(c.ivaRow) + "\"/>"),
+                  std::string::npos)
+            << filed;
+        EXPECT_NE(filed.find("<cfdi:Retencion impuesto=\"ISR\" importe=\"" + std::string(c.isrRow) + "\"/>"),
+                  std::string::npos)
+            << filed;
+        EXPECT_TRUE(IssueValidation::CheckFigures(filed).valid)
+            << IssueValidation::CheckFigures(filed).message;
+    }
+}
+
 namespace {
 
 class ReceiptRecordsTest : public ReceiptRoadFixture {
