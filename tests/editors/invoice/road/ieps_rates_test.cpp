@@ -146,10 +146,11 @@ protected:
 
 } // namespace
 
-// Half-cent ties at two and three rates: each rate's IEPS row is its rows' amounts, each rounded
-// half away from zero at the document's decimals (30 % of 21.85 is 6.555: 6.56); the IEPS total,
-// the IVA on it and the transferred total are made from those rows, so the document is stamped, its
-// transferred total is the sum of its rows, and the totals panel showed the document's figures.
+// Half-cent ties at two and three rates, and one of the IVA on the IEPS: each rate's IEPS row is
+// its rows' amounts, each rounded half away from zero at the document's decimals (30 % of 21.85 is
+// 6.555: 6.56); the IEPS total, the IVA on it and the transferred total are made from those rows,
+// so the document is stamped, its transferred total is the sum of its rows, and the totals panel
+// showed the document's figures.
 TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) {
     struct Caso {
         const char* nombre;
@@ -159,6 +160,7 @@ TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) 
         std::map<std::string, std::string> ieps; // tasa -> importe
         std::string trasladados;
         std::string total;
+        bool iva11 = false; // the "IVA" menu's 11 %
     };
     const Caso casos[] = {
         {"refresco and liquor",
@@ -224,11 +226,22 @@ TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) 
          {{"7", "18.728672"}, {"30", "25.218594"}, {"53", "41.342306"}},
          "167.674176",
          "597.288376"},
+        // One rate, its IEPS no tie, but the IVA on it is: 11 % of 438.50 is 48.235. The
+        // transferred total is the IVA row and the IEPS row as written, not their sum rounded apart.
+        {"one rate with the IVA at a half cent",
+         {{1, "406.02", "8"}},
+         "",
+         false,
+         {{"8", "32.48"}},
+         "80.71",
+         "486.73",
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         SeisDecimales(c.seis);
         TForm8* f = Abre();
+        (c.iva11 ? f->N111 : f->N161)->Click();
         Teclea(f, c.renglones, c.descuento);
         const std::string ieps = f->Label9->Caption();
         const std::string iva = f->Label23->Caption();
@@ -255,8 +268,8 @@ TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) 
 }
 
 // Ordinary invoices made from a seed: 2 to 5 concepts of whole quantities and prices of two
-// decimals, the IEPS at 2 or 3 rates, with a discount now and then and the six-decimal option now
-// and then. Each is typed in the window (one window for each setting of the option, "Limpiar
+// decimals, the IEPS at 2 or 3 rates, with a discount, the IVA at 11 % and the six-decimal option
+// now and then. Each is typed in the window (one window for each setting of the option, "Limpiar
 // Campos" between sales); most are assembled from the window's figures as "Generar Factura"
 // assembles them and held to the program's figure check, and some are issued through "Generar
 // Factura" itself. None is refused by its own sums.
@@ -265,13 +278,14 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
         std::vector<Renglon> renglones;
         std::string descuento;
         bool seis = false;
+        bool iva11 = false;
         bool emitida = false; // through "Generar Factura"
         std::string Texto() const {
             std::string texto;
             for (const Renglon& r : renglones)
                 texto += std::to_string(r.cantidad) + " x " + r.precio + " al " + r.tasa + " %; ";
             return texto + "descuento " + (descuento.empty() ? "0" : descuento) +
-                   (seis ? ", seis decimales" : "");
+                   (iva11 ? ", IVA 11 %" : "") + (seis ? ", seis decimales" : "");
         }
     };
     constexpr int kAsambladas = 300;
@@ -294,6 +308,7 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
                                    elegidas[size_t(i) % elegidas.size()]});
         v.descuento = entre(0, 3) == 0 ? descuentos[size_t(entre(0, 3))] : std::string();
         v.seis = entre(0, 3) == 0;
+        v.iva11 = entre(0, 4) == 0;
         v.emitida = n % ((kAsambladas + kEmitidas) / kEmitidas) == 0;
         ventas.push_back(std::move(v));
     }
@@ -313,6 +328,7 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
             if (v.seis != seis)
                 continue;
             f->BitBtn3Click(f->BitBtn3); // "Limpiar Campos"
+            (v.iva11 ? f->N111 : f->N161)->Click();
             Teclea(f, v.renglones, v.descuento);
             if (v.emitida) {
                 std::vector<std::string> mensajes;
