@@ -37,9 +37,9 @@ TWrittenAmount IepsDeFila(const std::string& texto) {
 // The IEPS of the rows, rate by rate in order of first appearance: each rate's amount is the sum of
 // its rows, each row rounded as it is added (the label pattern at each step), and the IEPS total is
 // the sum of the rates' amounts as they are written. The document writes one IEPS element per rate
-// and a transferred total from the IEPS total, so both must come from the same rounded figures: a
-// total rounded apart turns on a half cent (6.555 alone is 6.56; 11.46 + 6.555 is 18.015) and
-// leaves the total a cent from its elements.
+// and its transferred total from the IEPS total, so both come from the same rounded figures: a
+// total summed apart in binary rounds a half cent its own way (30 % of 21.85 alone was written
+// 6.55, while 11.46 + 6.555 rounded to 18.02) and leaves the total a cent from its elements.
 class TIepsPorTasa {
 public:
     explicit TIepsPorTasa(bool precision) : m_decimales(precision ? 6 : 2) {}
