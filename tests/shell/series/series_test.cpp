@@ -368,8 +368,9 @@ TEST_F(SeriesWindowTest, TheEditColumnWidenedByItsBorderTakesTheClick) {
     EXPECT_EQ(g->ColWidths(2), 25);
     EXPECT_TRUE(dialogs.Calls().empty());
 
-    const TRect celda = g->CellRect(1, 1);
-    const TPoint dentro{celda.Left + celda.Width() / 2, celda.Top + celda.Height() / 2};
+    // 20 pixels right of where the column ended: inside it now, on the delete column before.
+    const TRect fila = g->CellRect(4, 1);
+    const TPoint dentro{borde.X + 20, fila.Top + fila.Height() / 2};
     ASSERT_TRUE(VclTesting::HoverInWindow(g, dentro));
     EXPECT_EQ(VclTesting::ShownCursor(g, dentro), TCursor::crDefault);
     EXPECT_TRUE(Form10->StaticText1->Visible());
