@@ -7,6 +7,7 @@
 #include "Postings.h"
 #include "Program.h"
 #include "Receivables.h"
+#include "ScreenShot.h"
 #include "Unit25.h"
 #include "VclTesting.h"
 #include "WindowsToCome.h"
@@ -188,6 +189,7 @@ TEST_F(ReceivablesTest, TheUserWidensAColumnByItsBorderInTheHeading) {
     EXPECT_EQ(g->ColWidths(5), 78);
     EXPECT_EQ(g->ColWidths(7), 85);
     EXPECT_TRUE(dialogs.Calls().empty());
+    Foto("cuentas-por-cobrar-columna-ensanchada");
 
     // The hint of a command column shows where the mouse rests.
     const TRect pay = g->CellRect(2, 1);
