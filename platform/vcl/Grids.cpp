@@ -64,6 +64,9 @@ public:
         }
         case QEvent::MouseMove: {
             const auto* e = static_cast<QMouseEvent*>(event);
+            // A release that went elsewhere (a box opened meanwhile) ends the drag all the same.
+            if (m_column >= 0 && !(e->buttons() & Qt::LeftButton))
+                m_column = -1;
             if (m_column >= 0) {
                 Resize(e->position().toPoint().x());
                 return true;
