@@ -288,6 +288,9 @@ void TControl::SetCursor(TCursor cursor) {
     case TCursor::crHandPoint:
         m_widget->setCursor(Qt::PointingHandCursor);
         break;
+    case TCursor::crHSplit:
+        m_widget->setCursor(Qt::SplitHCursor);
+        break;
     }
 }
 

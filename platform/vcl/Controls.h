@@ -17,7 +17,7 @@ class QObject;
 class TWinControl;
 class TPopupMenu;
 
-enum class TCursor : int8_t { crDefault, crHourGlass, crArrow, crHandPoint };
+enum class TCursor : int8_t { crDefault, crHourGlass, crArrow, crHandPoint, crHSplit };
 class ControlBridge;
 
 class TFont {

@@ -915,6 +915,9 @@ void TScreen::SetCursor(TCursor cursor) {
     case TCursor::crHandPoint:
         shape = Qt::PointingHandCursor;
         break;
+    case TCursor::crHSplit:
+        shape = Qt::SplitHCursor;
+        break;
     default:
         break;
     }

@@ -7,10 +7,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -27,6 +31,120 @@ private:
     TStringGrid* m_grid;
 };
 
+// Column sizing of a grid with goColSizing, as a desktop grid offers it: over the border between
+// two columns in the heading (fixed) rows the pointer becomes the sizing cursor, and a drag there
+// widens or narrows the column left of the border. The heading row is a row of the table itself,
+// drawn by the window like any other, so the sizing is done on the table's viewport and not by a
+// Qt header. The events of a sizing drag are the grid's own: the window's mouse handlers do not
+// see them, so a drag that ends over a cell runs no command of that cell.
+class ColumnSizer : public QObject {
+public:
+    // Lives as long as the grid's bridge, which goes before the grid's widget.
+    ColumnSizer(TStringGrid* grid, QObject* bridge) : QObject(bridge), m_grid(grid) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (m_grid->Destroying())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (m_column >= 0)
+                return true;
+            if (e->button() != Qt::LeftButton)
+                return false;
+            const int column = BorderAt(e->position().toPoint());
+            if (column < 0)
+                return false;
+            m_column = column;
+            m_startX = e->position().toPoint().x();
+            m_startWidth = m_grid->ColWidths(column);
+            ShowSizingCursor(true);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            // A release that went elsewhere (a box opened meanwhile) ends the drag all the same.
+            if (m_column >= 0 && !(e->buttons() & Qt::LeftButton))
+                m_column = -1;
+            if (m_column >= 0) {
+                Resize(e->position().toPoint().x());
+                return true;
+            }
+            ShowSizingCursor(BorderAt(e->position().toPoint()) >= 0);
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* e = static_cast<QMouseEvent*>(event);
+            if (m_column < 0)
+                return false;
+            if (e->button() == Qt::LeftButton) {
+                Resize(e->position().toPoint().x());
+                m_column = -1;
+                ShowSizingCursor(BorderAt(e->position().toPoint()) >= 0);
+            }
+            return true;
+        }
+        case QEvent::Leave:
+            if (m_column < 0)
+                ShowSizingCursor(false);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // How far from a border (in pixels, either side) the pointer takes it.
+    static constexpr int kReach = 3;
+
+    // The column whose right border the pointer at `at` (viewport coordinates) takes, or -1.
+    // Where two borders are within reach the nearer wins, and on a tie the right-hand one: so a
+    // column narrowed to a pixel or two, or to nothing, can still be widened.
+    int BorderAt(QPoint at) const {
+        if (!m_grid->Options().Contains(TGridOption::goColSizing))
+            return -1;
+        const QTableWidget* t = m_grid->Table();
+        const int row = t->rowAt(at.y());
+        if (row < 0 || row >= m_grid->FixedRows())
+            return -1;
+        int best = -1;
+        int bestDistance = 0;
+        for (int c = 0; c < t->columnCount(); ++c) {
+            if (t->isColumnHidden(c))
+                continue;
+            const int border = t->columnViewportPosition(c) + t->columnWidth(c);
+            // Twice the distance from the middle of the pointer's pixel to the border.
+            const int distance = std::abs(2 * at.x() + 1 - 2 * border);
+            if (distance <= 2 * kReach && (best < 0 || distance <= bestDistance)) {
+                best = c;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+
+    void Resize(int x) const { m_grid->SetColWidths(m_column, std::max(0, m_startWidth + x - m_startX)); }
+
+    void ShowSizingCursor(bool on) {
+        if (on == m_sizingCursor)
+            return;
+        m_sizingCursor = on;
+        // Without a cursor of its own the viewport shows the grid's (the window's choice).
+        QWidget* viewport = m_grid->Table()->viewport();
+        if (on)
+            viewport->setCursor(Qt::SplitHCursor);
+        else
+            viewport->unsetCursor();
+    }
+
+    TStringGrid* m_grid;
+    int m_column = -1; // the column being sized, while the button is down
+    int m_startX = 0;
+    int m_startWidth = 0;
+    bool m_sizingCursor = false;
+};
+
 } // namespace
 
 TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new QTableWidget(5, 5)) {
@@ -40,6 +158,10 @@ TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new QTableWi
     t->verticalHeader()->setMinimumSectionSize(0);
     t->verticalHeader()->setDefaultSectionSize(24);
     t->horizontalHeader()->setDefaultSectionSize(m_defaultColWidth);
+    // A grid hears the mouse move over it with no button down too (the windows' hover hints, the
+    // sizing cursor over a column border).
+    t->viewport()->setMouseTracking(true);
+    t->viewport()->installEventFilter(new ColumnSizer(this, Bridge()));
     SetBounds(Left(), Top(), 320, 120);
     UpdateFlags();
     QObject::connect(t, &QTableWidget::currentCellChanged, Bridge(),
@@ -214,8 +336,6 @@ void TStringGrid::SetOptions(TGridOptions options) {
                            : QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(options.Contains(TGridOption::goRowSelect) ? QAbstractItemView::SelectRows
                                                                        : QAbstractItemView::SelectItems);
-    t->horizontalHeader()->setSectionResizeMode(
-        options.Contains(TGridOption::goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
     UpdateFlags();
 }
 

@@ -61,6 +61,8 @@ public:
     // it never need the horizontal one, however many rows the grid gets.
     int CellAreaWidth() const;
 
+    // With goColSizing the user widens or narrows a column by dragging its right border in the
+    // heading (fixed) rows, where the pointer shows the sizing cursor.
     TGridOptions Options() const { return m_options; }
     void SetOptions(TGridOptions options);
 

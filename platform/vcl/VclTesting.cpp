@@ -24,6 +24,9 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace VclTesting {
 
 namespace {
@@ -111,21 +114,82 @@ void Click(TControl* control) {
 
 namespace {
 
-bool ClickAt(QWidget* widget, QPoint at) {
+// The top-level window that shows the point of the widget, or nullptr; `inWindow` receives the point
+// in the window's coordinates.
+QWindow* WindowShowing(const QWidget* widget, QPoint at, QPoint& inWindow) {
     if (!widget || !widget->isVisible() || !widget->rect().contains(at))
-        return false;
-    QWidget* top = widget->window();
-    QWindow* window = top->windowHandle();
+        return nullptr;
+    const QWidget* top = widget->window();
+    inWindow = widget->mapTo(top, at);
+    return top->windowHandle();
+}
+
+bool ClickAt(QWidget* widget, QPoint at) {
+    QPoint place;
+    QWindow* window = WindowShowing(widget, at, place);
     if (!window)
         return false;
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, place);
     return true;
+}
+
+TCursor CursorOf(Qt::CursorShape shape) {
+    switch (shape) {
+    case Qt::ArrowCursor:
+        return TCursor::crArrow;
+    case Qt::WaitCursor:
+        return TCursor::crHourGlass;
+    case Qt::PointingHandCursor:
+        return TCursor::crHandPoint;
+    case Qt::SplitHCursor:
+        return TCursor::crHSplit;
+    default:
+        return TCursor::crDefault;
+    }
 }
 
 } // namespace
 
 bool ClickInWindow(TControl* control) {
     return control && ClickAt(control->Widget(), control->Widget()->rect().center());
+}
+
+bool ClickInWindow(TControl* control, TPoint at) {
+    return control && ClickAt(control->Widget(), QPoint(at.X, at.Y));
+}
+
+bool HoverInWindow(TControl* control, TPoint at) {
+    QPoint place;
+    QWindow* window = control ? WindowShowing(control->Widget(), QPoint(at.X, at.Y), place) : nullptr;
+    if (!window)
+        return false;
+    QTest::mouseMove(window, place);
+    return true;
+}
+
+bool DragInWindow(TControl* control, TPoint from, TPoint to) {
+    QPoint start;
+    QWindow* window = control ? WindowShowing(control->Widget(), QPoint(from.X, from.Y), start) : nullptr;
+    if (!window)
+        return false;
+    const QPoint end = start + QPoint(to.X - from.X, to.Y - from.Y);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    const int steps = std::max(1, std::max(std::abs(end.x() - start.x()), std::abs(end.y() - start.y())) / 4);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, start + (end - start) * i / steps);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
+    return true;
+}
+
+TCursor ShownCursor(const TControl* control, TPoint at) {
+    const QWidget* widget = control->Widget();
+    const QWidget* top = widget->window();
+    const QWidget* under = top->childAt(widget->mapTo(top, QPoint(at.X, at.Y)));
+    // A widget without a cursor of its own shows its parent's.
+    for (const QWidget* w = under ? under : top; w; w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_SetCursor))
+            return CursorOf(w->cursor().shape());
+    return TCursor::crDefault;
 }
 
 bool ClickInWindow(TToolBar* bar, TAction* action) {

@@ -41,6 +41,20 @@ bool ClickInWindow(TControl* control);
 bool ClickInWindow(TToolBar* bar, TAction* action);
 bool ClickInWindow(TMenuItem* item);
 
+// The mouse at points of a control, given in the control's own coordinates (those OnMouseDown
+// gives), as the window system delivers it: through the top-level window to the widget under the
+// pointer, or to the one pressed on while the button is down. False when the first point shows
+// nowhere in the control.
+// A left click at the point.
+bool ClickInWindow(TControl* control, TPoint at);
+// The mouse moved to the point with no button down.
+bool HoverInWindow(TControl* control, TPoint at);
+// A drag with the left button: pressed at `from`, moved to `to` a few pixels at a time, released.
+bool DragInWindow(TControl* control, TPoint from, TPoint to);
+
+// The pointer the window shows over that point of the control.
+TCursor ShownCursor(const TControl* control, TPoint at);
+
 // A key pressed and released (with its modifiers' keys around it) as the window system delivers
 // it: to the form's top-level window, which offers it to the shortcuts first (a menu bar's
 // mnemonic, an action's shortcut) and else hands it on to the menu open over it or to its focused

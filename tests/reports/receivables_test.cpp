@@ -7,7 +7,9 @@
 #include "Postings.h"
 #include "Program.h"
 #include "Receivables.h"
+#include "ScreenShot.h"
 #include "Unit25.h"
+#include "VclTesting.h"
 #include "WindowsToCome.h"
 
 namespace {
@@ -166,6 +168,35 @@ TEST_F(ReceivablesTest, TheWindowListsAndAsksBeforeEachCommand) {
               "¿Desea cancelar el cobro de este documento por la existencia de \n\r una nota de "
               "credito que anula al documento B1 ?");
     EXPECT_TRUE(dialogs.AllAnswered());
+}
+
+// The column widths are the user's: a drag of a border in the heading row widens that column, with
+// the sizing cursor over the border and the window's hand everywhere else.
+TEST_F(ReceivablesTest, TheUserWidensAColumnByItsBorderInTheHeading) {
+    ShowForm25();
+    ASSERT_TRUE(VclTesting::Activate(Form25));
+    TStringGrid* g = Form25->StringGrid1;
+    const TRect rfc = g->CellRect(6, 0);
+    const TPoint border{rfc.Right, rfc.Top + rfc.Height() / 2};
+    ASSERT_TRUE(VclTesting::HoverInWindow(g, border));
+    EXPECT_EQ(VclTesting::ShownCursor(g, border), TCursor::crHSplit);
+    const TPoint heading{rfc.Left + rfc.Width() / 2, border.Y};
+    ASSERT_TRUE(VclTesting::HoverInWindow(g, heading));
+    EXPECT_EQ(VclTesting::ShownCursor(g, heading), TCursor::crHandPoint);
+
+    ASSERT_TRUE(VclTesting::DragInWindow(g, border, {border.X + 40, border.Y}));
+    EXPECT_EQ(g->ColWidths(6), 188);
+    EXPECT_EQ(g->ColWidths(5), 78);
+    EXPECT_EQ(g->ColWidths(7), 85);
+    EXPECT_TRUE(dialogs.Calls().empty());
+    Foto("cuentas-por-cobrar-columna-ensanchada");
+
+    // The hint of a command column shows where the mouse rests.
+    const TRect pay = g->CellRect(2, 1);
+    const TPoint over{pay.Left + 5, pay.Top + 5};
+    ASSERT_TRUE(VclTesting::HoverInWindow(g, over));
+    EXPECT_TRUE(Form25->StaticText1->Visible());
+    EXPECT_EQ(Form25->StaticText1->Caption(), "Pago total de deuda");
 }
 
 TEST_F(ReceivablesTest, TheWindowShowsARefusedSettlementAndKeepsTheRow) {

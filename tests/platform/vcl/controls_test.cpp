@@ -128,6 +128,143 @@ TEST_F(VclTest, GridSelectCellMayRefuseTheCell) {
     EXPECT_EQ(grid->Col(), 1);
 }
 
+namespace {
+
+// A grid as the lists of the program set theirs up: one heading row, no fixed column, whole rows
+// selected, rows of 20 pixels; it counts the mouse events its window's handlers receive.
+struct MouseCounts {
+    int downs = 0;
+    int ups = 0;
+    int moves = 0;
+};
+
+TStringGrid* ListGrid(TForm* form, int left, bool colSizing, MouseCounts& counts) {
+    auto* grid = new TStringGrid(form);
+    grid->SetBounds(left, 0, 190, 150);
+    grid->SetColCount(4);
+    grid->SetRowCount(4);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(0);
+    grid->SetDefaultRowHeight(20);
+    TGridOptions options{TGridOption::goRowSelect};
+    if (colSizing)
+        options << TGridOption::goColSizing;
+    grid->SetOptions(options);
+    for (int c = 0; c < 4; ++c)
+        grid->SetColWidths(c, c == 1 ? 2 : 40);
+    grid->OnMouseDown = [&counts](TObject*, TMouseButton, TShiftState, int, int) { ++counts.downs; };
+    grid->OnMouseUp = [&counts](TObject*, TMouseButton, TShiftState, int, int) { ++counts.ups; };
+    grid->OnMouseMove = [&counts](TObject*, TShiftState, int, int) { ++counts.moves; };
+    return grid;
+}
+
+// The right border of a column (one of no width too), halfway down a row, in the grid's
+// coordinates.
+TPoint BorderOf(TStringGrid* grid, int col, int row) {
+    const TRect first = grid->CellRect(0, row);
+    int x = first.Left;
+    for (int c = 0; c <= col; ++c)
+        x += grid->ColWidths(c);
+    return {x, first.Top + first.Height() / 2};
+}
+
+TPoint Moved(TPoint p, int dx) {
+    return {p.X + dx, p.Y};
+}
+
+} // namespace
+
+// With goColSizing the border right of a column, in the heading row, takes the mouse as a desktop
+// grid's does: the sizing cursor shows over it (the grid's own cursor elsewhere) and a drag widens
+// or narrows that column, a column of two pixels or of none included. The window's handlers hear
+// nothing of a sizing drag, so it runs no command of the cell it ends over.
+TEST_F(VclTest, ColumnSizingDragsAColumnsBorderInTheHeadingRow) {
+    MouseCounts counts;
+    TStringGrid* grid = ListGrid(form, 0, true, counts);
+    grid->SetCursor(TCursor::crHandPoint);
+    Activate();
+
+    struct Place {
+        const char* name;
+        TPoint at;
+        TCursor shown;
+    };
+    const TRect heading = grid->CellRect(2, 0);
+    for (const Place& p :
+         {Place{"border of column 0", BorderOf(grid, 0, 0), TCursor::crHSplit},
+          Place{"border of the narrow column 1", Moved(BorderOf(grid, 1, 0), 1), TCursor::crHSplit},
+          Place{"two pixels left of a border", Moved(BorderOf(grid, 2, 0), -2), TCursor::crHSplit},
+          Place{"middle of a heading", {heading.Left + 20, heading.Top + 10}, TCursor::crHandPoint},
+          Place{"border in a data row", BorderOf(grid, 2, 2), TCursor::crHandPoint}}) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(VclTesting::HoverInWindow(grid, p.at));
+        EXPECT_EQ(VclTesting::ShownCursor(grid, p.at), p.shown);
+    }
+
+    struct Drag {
+        const char* name;
+        int col;
+        int dx;
+        int width; // of the column afterwards
+    };
+    for (const Drag& d : {Drag{"the narrow column widened", 1, 40, 42}, Drag{"a column narrowed", 2, -15, 25},
+                          Drag{"a column narrowed past nothing", 3, -60, 0},
+                          Drag{"the collapsed column widened again", 3, 30, 30}}) {
+        SCOPED_TRACE(d.name);
+        std::vector<int> widths;
+        for (int c = 0; c < 4; ++c)
+            widths.push_back(grid->ColWidths(c));
+        const MouseCounts before = counts;
+        const TPoint border = BorderOf(grid, d.col, 0);
+        ASSERT_TRUE(VclTesting::DragInWindow(grid, border, Moved(border, d.dx)));
+        widths[size_t(d.col)] = d.width;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(grid->ColWidths(c), widths[size_t(c)]) << "column " << c;
+        EXPECT_EQ(counts.downs, before.downs);
+        EXPECT_EQ(counts.ups, before.ups);
+    }
+
+    // A drag ended over a data cell sizes the column and clicks nothing.
+    const MouseCounts before = counts;
+    const TPoint border = BorderOf(grid, 0, 0);
+    ASSERT_TRUE(VclTesting::DragInWindow(grid, border, {border.X + 10, grid->CellRect(0, 2).Top + 5}));
+    EXPECT_EQ(grid->ColWidths(0), 50);
+    EXPECT_EQ(counts.ups, before.ups);
+    EXPECT_EQ(VclTesting::ShownCursor(grid, BorderOf(grid, 0, 2)), TCursor::crHandPoint);
+
+    // Below the heading row a border is no handle: a drag there is a click, as before.
+    ASSERT_TRUE(VclTesting::DragInWindow(grid, BorderOf(grid, 2, 2), Moved(BorderOf(grid, 2, 2), 20)));
+    EXPECT_EQ(grid->ColWidths(2), 25);
+    EXPECT_EQ(counts.downs, before.downs + 1);
+    EXPECT_EQ(counts.ups, before.ups + 1);
+}
+
+// A grid whose options do not ask for column sizing keeps its widths: its borders show no sizing
+// cursor and a drag on one is a press and a release like any other. Every grid hears the mouse
+// moving over it with no button down, as its window's hover hints need.
+TEST_F(VclTest, GridWithoutColumnSizingKeepsItsWidthsAndHearsTheMouseMove) {
+    MouseCounts counts;
+    TStringGrid* grid = ListGrid(form, 0, false, counts);
+    MouseCounts sizedCounts;
+    TStringGrid* sized = ListGrid(form, 200, true, sizedCounts);
+    Activate();
+
+    const TPoint border = BorderOf(grid, 1, 0);
+    ASSERT_TRUE(VclTesting::HoverInWindow(grid, border));
+    EXPECT_EQ(VclTesting::ShownCursor(grid, border), TCursor::crDefault);
+    EXPECT_GT(counts.moves, 0);
+    ASSERT_TRUE(VclTesting::DragInWindow(grid, border, Moved(border, 40)));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(grid->ColWidths(c), c == 1 ? 2 : 40) << "column " << c;
+    EXPECT_EQ(counts.downs, 1);
+    EXPECT_EQ(counts.ups, 1);
+
+    const TRect cell = sized->CellRect(2, 2);
+    ASSERT_TRUE(VclTesting::HoverInWindow(sized, {cell.Left + 5, cell.Top + 5}));
+    EXPECT_GT(sizedCounts.moves, 0);
+    EXPECT_EQ(sizedCounts.downs, 0);
+}
+
 TEST(EditMaskTest, OriginalMasksBecomeQtInputMasks) {
     const struct {
         const char* original;

@@ -4,10 +4,12 @@
 #include "CompanyFixture.h"
 
 #include "EDatabaseError.h"
+#include "ScreenShot.h"
 #include "SeriesFolios.h"
 #include "TTable.h"
 #include "Unit10.h"
 #include "Unit20.h"
+#include "VclTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +346,44 @@ TEST_F(SeriesWindowTest, HoverHintOverTheIconColumns) {
             EXPECT_EQ(Form10->StaticText1->Top(), g->Top() + y + 10);
         }
     }
+}
+
+// The edit column is two pixels wide until the user widens it: its border in the heading row takes
+// the mouse as a desktop grid's does, and the widened column then shows its hint and takes the
+// click that edits the series.
+TEST_F(SeriesWindowTest, TheEditColumnWidenedByItsBorderTakesTheClick) {
+    ASSERT_EQ(Guarda("NORTE", "B", "1", "50"), ResultadoSerie::Agregada);
+    ShowForm10();
+    ASSERT_TRUE(VclTesting::Activate(Form10));
+    TStringGrid* g = Form10->StringGrid1;
+    ASSERT_EQ(g->ColWidths(1), 2);
+    const TRect titulo = g->CellRect(1, 0);
+    const TPoint borde{titulo.Right, titulo.Top + titulo.Height() / 2};
+    ASSERT_TRUE(VclTesting::HoverInWindow(g, borde));
+    EXPECT_EQ(VclTesting::ShownCursor(g, borde), TCursor::crHSplit);
+
+    ASSERT_TRUE(VclTesting::DragInWindow(g, borde, {borde.X + 40, borde.Y}));
+    EXPECT_EQ(g->ColWidths(1), 42);
+    EXPECT_EQ(g->ColWidths(0), 27);
+    EXPECT_EQ(g->ColWidths(2), 25);
+    EXPECT_TRUE(dialogs.Calls().empty());
+
+    // 20 pixels right of where the column ended: inside it now, on the delete column before.
+    const TRect fila = g->CellRect(4, 1);
+    const TPoint dentro{borde.X + 20, fila.Top + fila.Height() / 2};
+    ASSERT_TRUE(VclTesting::HoverInWindow(g, dentro));
+    EXPECT_EQ(VclTesting::ShownCursor(g, dentro), TCursor::crDefault);
+    EXPECT_TRUE(Form10->StaticText1->Visible());
+    EXPECT_EQ(Form10->StaticText1->Caption(), "Editar Serie");
+    EXPECT_EQ(Form10->StaticText1->Left(), g->Left() + dentro.X + 10);
+    EXPECT_EQ(Form10->StaticText1->Top(), g->Top() + dentro.Y + 10);
+    Foto("series-columna-editar-ensanchada");
+
+    dialogs.AnswerMessage(ModalResult::No);
+    ASSERT_TRUE(VclTesting::ClickInWindow(g, dentro));
+    EXPECT_EQ(Textos(), std::vector<std::string>{"¿Desea editar la serie?"});
+    EXPECT_TRUE(dialogs.AllAnswered());
+    EXPECT_EQ(Series().size(), 1u);
 }
 
 TEST_F(SeriesWindowTest, GridCommandsPassTheAccessKeyGate) {
