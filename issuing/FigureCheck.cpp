@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace IssueValidation {
@@ -75,12 +76,6 @@ public:
     void Differs(const std::string& attribute, const std::string& why, const std::string& computed) {
         m_faults.Add(Capitalised(Name(attribute)) + " (" + m_node.Attribute(attribute) + ") no es " + why +
                          " (" + computed + ").",
-                     Field(attribute));
-    }
-    // A written figure above the most it can be.
-    void Exceeds(const std::string& attribute, const std::string& why, const std::string& most) {
-        m_faults.Add(Capitalised(Name(attribute)) + " (" + m_node.Attribute(attribute) + ") es más que " +
-                         why + " (" + most + ").",
                      Field(attribute));
     }
     TXMLNode Node() const { return m_node; }
@@ -283,9 +278,111 @@ struct TRateSum {
     std::string RateText() const { return elements.front()->node.Attribute("tasa"); }
 };
 
-// `rate` % of the base as the messages show it, at the tax's decimals (never fewer than the cent's).
-std::string Share(const TWrittenAmount& rate, const TWrittenAmount& whole, int decimals) {
-    return std::max(whole, TWrittenAmount()).PercentRoundedUp(rate).Text(std::max(decimals, 2));
+// The holds on the rates of one tax together, where two or more of them are above 0: the bases of
+// their sums (each sum over its rate, counted down) no more than `room`, and their sums together no
+// more than `most`, the bound of the highest rate on the whole base.
+struct TTogether {
+    std::vector<size_t> charged; // the rates above 0, by their place in the tax's rates
+    size_t highest = 0;
+    TWrittenAmount room;
+    TWrittenAmount most;
+    bool Applies() const { return charged.size() >= 2; }
+};
+
+TTogether Together(const std::vector<TRateSum>& rates, const TTaxBase& base) {
+    TTogether together;
+    for (size_t at = 0; at < rates.size(); ++at)
+        if (TWrittenAmount() < rates[at].rate)
+            together.charged.push_back(at);
+    if (!together.Applies())
+        return together;
+    int decimals = TWrittenAmount::kMaxDecimals;
+    together.highest = together.charged.front();
+    for (const size_t at : together.charged) {
+        decimals = std::min(decimals, rates[at].decimals);
+        if (rates[together.highest].rate < rates[at].rate)
+            together.highest = at;
+    }
+    // What a concept's rounding up adds to its base, the most of its rates': its own where its base
+    // is its importe, at most a unit of the rate's last decimal where its share is unwritten.
+    together.room = base.Highest();
+    for (size_t at = 0; at < std::max<size_t>(base.importes.size(), 1); ++at) {
+        TWrittenAmount most;
+        for (const size_t r : together.charged) {
+            const TWrittenAmount& rate = rates[r].rate;
+            const int grid = std::max(rates[r].decimals, 2);
+            if (base.Shared() || base.importes.empty()) {
+                most = std::max(most, TWrittenAmount::Unit(grid).PercentBase(rate, true));
+                continue;
+            }
+            const TWrittenAmount value = std::max(base.importes[at], TWrittenAmount()) + base.OwnHalf(at);
+            most = std::max(most, Bound(rate, value, grid).PercentBase(rate, true) - value);
+        }
+        together.room += most;
+    }
+    together.most = MostTax(rates[together.highest].rate, base, decimals);
+    return together;
+}
+
+// The bases the rates' sums stand on together, and the sums together, with the sum at `at` taken as
+// `sum` (the others as written).
+std::pair<TWrittenAmount, TWrittenAmount> Spent(const std::vector<TRateSum>& rates, const TTogether& together,
+                                                size_t at, const TWrittenAmount& sum) {
+    TWrittenAmount used;
+    TWrittenAmount all;
+    for (const size_t r : together.charged) {
+        const TWrittenAmount& s = r == at ? sum : rates[r].sum;
+        used += s.PercentBase(rates[r].rate);
+        all += s;
+    }
+    return {used, all};
+}
+
+// Whether the rates together pass with the sum at `at` taken as `sum`.
+bool PassTogether(const std::vector<TRateSum>& rates, const TTogether& together, size_t at,
+                  const TWrittenAmount& sum) {
+    if (!together.Applies())
+        return true;
+    const auto [used, all] = Spent(rates, together, at, sum);
+    return !(together.room < used) && !(together.most < all);
+}
+
+// The most the elements at rate `at` may add up to with the tax's other rates as written: their own
+// bound, and within it the most the rates together leave them, to a unit of their last decimal
+// (never coarser than the cent). Nothing when the other rates leave them no room at all.
+std::optional<TWrittenAmount> MostAtRate(const std::vector<TRateSum>& rates, const TTogether& together,
+                                         const TTaxBase& base, size_t at) {
+    const TRateSum& r = rates[at];
+    const int grid = std::max(r.decimals, 2);
+    const TWrittenAmount own = MostTax(r.rate, base, r.decimals).Rounded(grid);
+    if (PassTogether(rates, together, at, own))
+        return own;
+    if (!PassTogether(rates, together, at, TWrittenAmount()))
+        return std::nullopt;
+    // The rates together hold more as the sum grows: the most is found digit by digit, from the
+    // highest power of ten within the own bound down to the unit.
+    std::vector<TWrittenAmount> steps = {TWrittenAmount::Unit(grid)};
+    while (!(own < steps.back().Times(10)))
+        steps.push_back(steps.back().Times(10));
+    TWrittenAmount most;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+        while (!(own < most + *step) && PassTogether(rates, together, at, most + *step))
+            most += *step;
+    return most.Rounded(grid);
+}
+
+// "al 16 %", "al 16 % y al 8 %", "al 16 %, al 11 % y al 8 %".
+std::string RatesText(const std::vector<TRateSum>& rates, const std::vector<size_t>& which,
+                      bool withSums = false) {
+    std::string text;
+    for (size_t i = 0; i < which.size(); ++i) {
+        const TRateSum& r = rates[which[i]];
+        text += (i == 0                  ? ""
+                 : i + 1 == which.size() ? " y "
+                                         : ", ") +
+                std::string("al ") + r.RateText() + " %" + (withSums ? " (" + r.sum.Text() + ")" : "");
+    }
+    return text;
 }
 
 // No tax `impuesto` is more than the most its rates of what it can fall on (`base`) can be. The
@@ -295,7 +392,9 @@ std::string Share(const TWrittenAmount& rate, const TWrittenAmount& whole, int d
 // over its rate) are no more than the highest value of the whole base and, once per concept, the
 // most a rounding up to one of the rates' last decimal adds to its base; and their sums together are
 // no more than the bound of the highest rate on the whole base. A tax below its rate is not refused:
-// part of the concepts may be exempt or at another rate.
+// part of the concepts may be exempt or at another rate. Each refusal names the tax and its rates,
+// and gives the most that passes: written in its place, the document passes these holds, and a unit
+// of its last decimal more does not.
 void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& impuesto,
                   const TTaxBase& base, TFaults& faults) {
     std::vector<TRateSum> rates;
@@ -313,68 +412,64 @@ void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& 
         at->decimals = std::min(at->decimals, t.importe.Decimals());
     }
     const TWrittenAmount whole = base.Whole();
-    for (const TRateSum& r : rates) {
-        if (!(MostTax(r.rate, base, r.decimals) < r.sum))
+    const TTogether together = Together(rates, base);
+    for (size_t at = 0; at < rates.size(); ++at) {
+        const TRateSum& r = rates[at];
+        const TWrittenAmount own = MostTax(r.rate, base, r.decimals);
+        if (!(own < r.sum))
             continue;
-        const TTaxElement& first = *r.elements.front();
-        if (r.elements.size() == 1)
-            TFigures(first.node, first.position, faults)
-                .Exceeds("importe",
-                         "su tasa (" + r.RateText() + " %) de los conceptos en que cae (" + whole.Text() +
-                             ")",
-                         Share(r.rate, whole, r.decimals));
-        else
-            faults.Add("Los importes de los traslados de " + impuesto + " al " + r.RateText() + " % (" +
-                           r.sum.Text() + ") son más que su tasa de los conceptos en que caen (" +
-                           whole.Text() + ") (" + Share(r.rate, whole, r.decimals) + ").",
-                       "Traslado@importe");
-        return;
-    }
-    std::vector<const TRateSum*> charged;
-    for (const TRateSum& r : rates)
-        if (TWrittenAmount() < r.rate)
-            charged.push_back(&r);
-    if (charged.size() < 2)
-        return;
-    TWrittenAmount used;
-    TWrittenAmount all;
-    const TRateSum* highest = charged.front();
-    int decimals = TWrittenAmount::kMaxDecimals;
-    for (const TRateSum* r : charged) {
-        used += r->sum.PercentBase(r->rate);
-        all += r->sum;
-        decimals = std::min(decimals, r->decimals);
-        if (highest->rate < r->rate)
-            highest = r;
-    }
-    // What a concept's rounding up adds to its base, the most of its rates': its own where its base
-    // is its importe, at most a unit of the rate's last decimal where its share is unwritten.
-    TWrittenAmount room = base.Highest();
-    for (size_t at = 0; at < std::max<size_t>(base.importes.size(), 1); ++at) {
-        TWrittenAmount most;
-        for (const TRateSum* r : charged) {
-            const int grid = std::max(r->decimals, 2);
-            if (base.Shared() || base.importes.empty()) {
-                most = std::max(most, TWrittenAmount::Unit(grid).PercentBase(r->rate, true));
-                continue;
-            }
-            const TWrittenAmount value = std::max(base.importes[at], TWrittenAmount()) + base.OwnHalf(at);
-            most = std::max(most, Bound(r->rate, value, grid).PercentBase(r->rate, true) - value);
-        }
-        room += most;
-    }
-    if (room < used) {
-        faults.Add("Los traslados de " + impuesto + " caen sobre más (" + used.Text(2) +
-                       ") que los conceptos en que pueden caer (" + whole.Text() + ").",
+        // With the other rates leaving it no room at all, its own bound is the most it can be once
+        // they are mended.
+        const std::optional<TWrittenAmount> passing = MostAtRate(rates, together, base, at);
+        const TWrittenAmount most = passing.value_or(own);
+        const std::string beside = passing && *passing < own.Rounded(std::max(r.decimals, 2))
+                                       ? "con los traslados de " + impuesto + " a otras tasas como están, "
+                                       : "";
+        // One element is shown as it is written; several, by their sum.
+        const bool one = r.elements.size() == 1;
+        const std::string written = one ? r.elements.front()->node.Attribute("importe") : r.sum.Text();
+        faults.Add(std::string(one ? "El importe del traslado de " : "Los importes de los traslados de ") +
+                       impuesto + " al " + r.RateText() + " % (" + written + ") " +
+                       (one ? "es más que su tasa de los conceptos en que cae ("
+                            : "son más que su tasa de los conceptos en que caen (") +
+                       whole.Text() + "): " + beside + (one ? "puede ser" : "pueden sumar") + " a lo más " +
+                       most.Text(std::max(r.decimals, 2)) + ".",
                    "Traslado@importe");
         return;
     }
-    if (MostTax(highest->rate, base, decimals) < all)
-        faults.Add("Los importes de los traslados de " + impuesto + " (" + all.Text() +
-                       ") son más que su tasa más alta (" + highest->RateText() +
-                       " %) de los conceptos en que caen (" + whole.Text() + ") (" +
-                       Share(highest->rate, whole, decimals) + ").",
+    if (!together.Applies())
+        return;
+    const auto [used, all] = Spent(rates, together, rates.size(), TWrittenAmount());
+    if (together.room < used) {
+        // Each rate's most with the others as written; a rate the others leave no room is not named.
+        std::string mosts;
+        std::vector<std::string> parts;
+        for (const size_t at : together.charged)
+            if (const std::optional<TWrittenAmount> most = MostAtRate(rates, together, base, at))
+                parts.push_back("los del " + rates[at].RateText() + " %" +
+                                (parts.empty() ? " pueden sumar a lo más " : ", a lo más ") +
+                                most->Text(std::max(rates[at].decimals, 2)));
+        for (size_t i = 0; i < parts.size(); ++i)
+            mosts += (i == 0 ? "" : "; ") + parts[i];
+        faults.Add("Los traslados de " + impuesto + " " + RatesText(rates, together.charged, true) +
+                       " caen sobre más (" + used.Text(2) + ") que los conceptos en que pueden caer (" +
+                       whole.Text() + "): " +
+                       (parts.empty() ? "ninguna de sus tasas cabe con las demás como están."
+                                      : "con las demás tasas como están, " + mosts + "."),
                    "Traslado@importe");
+        return;
+    }
+    if (together.most < all) {
+        int decimals = TWrittenAmount::kMaxDecimals;
+        for (const size_t at : together.charged)
+            decimals = std::min(decimals, rates[at].decimals);
+        faults.Add("Los importes de los traslados de " + impuesto + " " + RatesText(rates, together.charged) +
+                       " (" + all.Text() + ") son más que su tasa más alta (" +
+                       rates[together.highest].RateText() + " %) de los conceptos en que caen (" +
+                       whole.Text() + "): pueden sumar a lo más " +
+                       together.most.Text(std::max(decimals, 2)) + ".",
+                   "Traslado@importe");
+    }
 }
 
 // The IEPS and the IVA against their rates. The editors charge the IEPS on a concept's importe (the

@@ -14,7 +14,7 @@
 // document's tax at a rate (all its elements at that rate together) no more than the sum of those
 // bounds, the rates of one tax together counting no concept's base twice, and no tax at rate 0; no
 // amount, quantity or rate is negative. One line per fault, in the user's words, as the schema check
-// gives them.
+// gives them; a tax over its bound is named with its rates, and the line gives the most that passes.
 
 #include "SchemaCheck.h"
 

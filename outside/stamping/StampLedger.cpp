@@ -233,7 +233,7 @@ bool StampLedger::IsLedgerOf(const std::string& folder) const {
     return now && now->device == m_device && now->inode == m_inode;
 }
 
-StampLedger::Lease StampLedger::Lend(const std::string& folder) {
+StampLedger::Lease StampLedger::Lend(const std::string& folder, int longestWaitMs) {
     const std::string path = folder + "/" + kLedgerFileName;
     Kept& kept = KeptLedger();
     std::unique_ptr<StampLedger> ledger;
@@ -278,6 +278,8 @@ StampLedger::Lease StampLedger::Lend(const std::string& folder) {
         }
         ++kept.lent;
     }
+    // The connection kept serves stamps and queries alike: each lease sets its own patience.
+    ledger->m_file->SetLongestWait(longestWaitMs);
     Lease lease(std::move(ledger), folder);
     if (fresh)
         lease->MakeReady(); // a failure gives the lease back unused

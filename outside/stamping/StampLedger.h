@@ -36,6 +36,11 @@ inline constexpr int kLedgerBusyTimeoutMs = 8000;
 // keep the last one waiting longer than kLedgerBusyTimeoutMs on a busy machine, and the ledger is no
 // less usable for it.
 inline constexpr int kLedgerLongestWaitMs = 60000;
+// How long a query of the stamps left waits in all for the ledger, however others keep writing it:
+// it spends no stamp and leaves nothing unknown, while its caller (the program's company opening)
+// stops waiting for the service well before a minute, and then cannot tell why it had no answer. A
+// ledger still busy then is told as busy.
+inline constexpr int kLedgerQueryWaitMs = kLedgerBusyTimeoutMs;
 
 // The ledger cannot be used at all (not readable or writable by this user, not a database,
 // damaged): nothing could be stamped or looked up through it, whatever the request.
@@ -75,6 +80,9 @@ public:
     // When the library is unloaded or the program ends, the ledger kept is closed and its log copied
     // into it, so the file alone holds every stamp; a lease still out then (a request left running)
     // closes its ledger when it ends. Throws LedgerUnusable, or Exception (busy, disk full, ...).
+    //
+    // `longestWaitMs`: how long each wait of the lease for the ledger lasts in all while others keep
+    // writing it (kLedgerLongestWaitMs for a stamp, kLedgerQueryWaitMs for a query).
     class Lease {
     public:
         Lease(Lease&&) noexcept = default;
@@ -91,7 +99,7 @@ public:
         // The process that took it: a fork's child leaves its parent's connections alone.
         pid_t m_pid = 0;
     };
-    static Lease Lend(const std::string& folder);
+    static Lease Lend(const std::string& folder, int longestWaitMs = kLedgerLongestWaitMs);
 
     // The stamps left; nullopt when the series has no balance row yet.
     std::optional<long long> Balance(const std::string& rfc, const std::string& serie);

@@ -248,11 +248,13 @@ std::string UnknownSerieText(const std::string& folder, const std::string& serie
 }
 
 // `use` on the folder's ledger, made again on the file put in its place when the ledger was
-// replaced meanwhile (nothing was written into the file moved away).
-template <typename Use> auto WithLedger(const std::string& folder, Use use) {
+// replaced meanwhile (nothing was written into the file moved away); each wait for the ledger while
+// others keep writing it lasts `longestWaitMs` at most.
+template <typename Use>
+auto WithLedger(const std::string& folder, Use use, int longestWaitMs = kLedgerLongestWaitMs) {
     for (int tries = 1;; ++tries) {
         try {
-            const StampLedger::Lease lease = StampLedger::Lend(folder);
+            const StampLedger::Lease lease = StampLedger::Lend(folder, longestWaitMs);
             return use(*lease);
         } catch (const LedgerReplaced&) {
             if (tries == 3)
@@ -368,8 +370,10 @@ std::u16string StampingService::Balance(std::u16string_view accountId, std::u16s
         const StampSettings settings = LoadStampSettings(m_folder);
         CheckAccount(settings, accountId, accountWord);
         const std::string serieName = Utf8(serie);
-        std::optional<long long> left =
-            WithLedger(m_folder, [&](StampLedger& ledger) { return ledger.Balance(Utf8(rfc), serieName); });
+        // A query: the ledger busy past kLedgerQueryWaitMs is told as busy (kServiceErrorText).
+        std::optional<long long> left = WithLedger(
+            m_folder, [&](StampLedger& ledger) { return ledger.Balance(Utf8(rfc), serieName); },
+            kLedgerQueryWaitMs);
         if (!left)
             left = settings.StartFor(serieName);
         if (!left)

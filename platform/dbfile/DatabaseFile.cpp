@@ -126,7 +126,8 @@ EDatabaseError EngineError(const SqliteEngine& engine, sqlite3* db, const std::s
 DatabaseFile::DatabaseFile(const SqliteEngine& engine, const std::string& path, const Settings& settings,
                            Opening opening)
     : m_engine(engine), m_path(path), m_settings(settings),
-      m_isFile(!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0) {
+      m_isFile(!path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0),
+      m_longestWaitMs(settings.longestWaitMs) {
     const std::string cannot = CannotOpen(settings, path);
     // A database this user may only read would open and fail at its first write with the engine's
     // words, naming no file.
@@ -203,7 +204,7 @@ void DatabaseFile::Ready() {
     WaitForLocks();
     std::optional<MovingFileWait> switchWait;
     if (m_whileWritten)
-        switchWait.emplace(m_path, m_settings.busyTimeoutMs, m_settings.longestWaitMs);
+        switchWait.emplace(m_path, m_settings.busyTimeoutMs, m_longestWaitMs);
     if (writeAhead && UseWriteAheadLog(engine, db, m_settings.busyTimeoutMs,
                                        switchWait ? &*switchWait : nullptr) != SQLITE_OK) {
         const EDatabaseError error = EngineError(engine, db, cannot, m_path);
@@ -212,6 +213,13 @@ void DatabaseFile::Ready() {
     }
     if (m_isFile && writeAhead)
         m_generation = std::make_unique<GenerationKeeper>(engine, db);
+}
+
+void DatabaseFile::SetLongestWait(int longestWaitMs) {
+    if (!m_whileWritten || longestWaitMs <= 0)
+        return;
+    m_longestWaitMs = longestWaitMs;
+    m_whileWritten->SetLongest(longestWaitMs);
 }
 
 DatabaseFile::~DatabaseFile() {

@@ -67,6 +67,9 @@ public:
     // Closes the connection. `checkpoint`: after the closing mark, the last connection out copies
     // the log into the file (SQLite's own closing); otherwise the log is left as it is, unmarked.
     void Close(bool checkpoint = true);
+    // For a file that waits while it is written (Settings::longestWaitMs not 0): how long the waits
+    // that start from now on last in all; a connection lent to callers of different patience.
+    void SetLongestWait(int longestWaitMs);
 
 private:
     // The connection's wait for other connections' locks, as the settings say.
@@ -84,4 +87,5 @@ private:
     bool m_journalReplayed = false;
     std::unique_ptr<GenerationKeeper> m_generation;        // written-ahead files only
     std::unique_ptr<MovingFileBusyHandler> m_whileWritten; // a file that waits while it is written
+    int m_longestWaitMs = 0;                               // its longest wait, as set last
 };

@@ -46,11 +46,13 @@ public:
                           MovingFileWait::Clock clock = nullptr)
         : m_path(std::move(databasePath)), m_still(stillMs), m_longest(longestMs), m_clock(clock) {}
     static int Handler(void* self, int tries);
+    // How long the waits that start from now on last in all.
+    void SetLongest(int longestMs) { m_longest = longestMs; }
 
 private:
     const std::string m_path;
     const int m_still;
-    const int m_longest;
+    int m_longest;
     const MovingFileWait::Clock m_clock;
     std::unique_ptr<MovingFileWait> m_wait;
 };

@@ -107,6 +107,29 @@ ConsultaSaldo RespuestasDadas(std::map<std::string, RespuestaSerie> respuestas) 
     };
 }
 
+std::vector<std::string> SinTerminar(const std::vector<std::string>& series,
+                                     const std::map<std::string, RespuestaSerie>& respuestas) {
+    std::vector<std::string> sinTerminar;
+    for (const std::string& serie : series) {
+        const auto it = respuestas.find(serie);
+        if (it != respuestas.end() && !it->second.termino &&
+            std::find(sinTerminar.begin(), sinTerminar.end(), serie) == sinTerminar.end())
+            sinTerminar.push_back(serie);
+    }
+    return sinTerminar;
+}
+
+std::string SinTiempo(const std::vector<std::string>& sinTerminar, std::chrono::seconds espera) {
+    if (sinTerminar.empty())
+        return std::string();
+    std::string series;
+    for (const std::string& serie : sinTerminar)
+        series += (series.empty() ? "" : ", ") + (serie.empty() ? std::string("sin serie") : serie);
+    return "La apertura esperó " + std::to_string(espera.count()) +
+           " segundos al servicio de timbrado y no tuvo su respuesta para " +
+           (sinTerminar.size() == 1 ? "la serie " : "las series ") + series + ".";
+}
+
 std::string SinRespuesta(const ReporteTimbres& reporte) {
     if (reporte.sinRespuesta.empty())
         return std::string();

@@ -52,6 +52,12 @@ std::map<std::string, RespuestaSerie> ConsultaALaVez(const std::vector<std::stri
 // The replies as a query: the reply of the series, what it raised (raised again), or none (an empty
 // reply: the service did not answer) when it did not end in time.
 ConsultaSaldo RespuestasDadas(std::map<std::string, RespuestaSerie> respuestas);
+// The series among `series` whose query had not ended when the wait stopped, each once, in order.
+std::vector<std::string> SinTerminar(const std::vector<std::string>& series,
+                                     const std::map<std::string, RespuestaSerie>& respuestas);
+// Why those series have no answer: the wait for the service stopped after `espera`. Empty when
+// every series' query ended.
+std::string SinTiempo(const std::vector<std::string>& sinTerminar, std::chrono::seconds espera);
 
 // The warning of a query where no series answered with a balance: "Usted no dispone de timbrados
 // para facturar." and, a line each, the error texts the service gave instead. When the service did

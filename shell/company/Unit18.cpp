@@ -33,9 +33,10 @@ constexpr const char* kSeleccione = "Seleccione una empresa...";
 constexpr const char* kConectando = "Conectando al servidor - Espere un memento por favor";
 using Instante = std::chrono::steady_clock::time_point;
 
-// The opening answers within about 45 s however busy the stamping service is: the recovery asks
-// nothing new after the first (each request waits at most about 9 s), and the series' balance is
-// not waited for after the second.
+// The recovery sends no new request after the first, and the series' balance is not waited for
+// after the second; a request already sent is waited for until the service answers (the stand-in
+// waits for a ledger another program keeps writing up to a minute for a stamp, up to 8 s for a
+// balance, and then says it is busy).
 constexpr auto kPreguntaRecuperacion = std::chrono::seconds(25);
 constexpr auto kLimiteApertura = std::chrono::seconds(40);
 
@@ -391,22 +392,30 @@ bool TForm18::checaTR() {
         const std::string rfc = StringReplaceAll(Data->claveEmpresa, "_", "-");
         if (!series.empty())
             TInputHold::SetNotice("Esperando al servicio de timbrado: timbrados de " + NombraSeries(series));
+        // Measured from the press of "Entrar", the recovery's requests included.
+        const Instante desde = m_limite == Instante() ? Ahora() : m_limite - kLimiteApertura;
         auto respuestas = ConsultaALaVez(
-            series, rfc, ConsultaTimbre, m_limite == Instante() ? Ahora() + kLimiteApertura : m_limite,
+            series, rfc, ConsultaTimbre, desde + kLimiteApertura,
             [] {
                 if (IssueJournal::WhileStampWaits())
                     IssueJournal::WhileStampWaits()();
             },
             Ahora);
         TInputHold::SetNotice(std::string());
+        // A series whose query had not ended has no answer of the service, which would say why:
+        // the message says the opening stopped waiting.
+        const std::string sinTiempo =
+            SinTiempo(SinTerminar(series, respuestas),
+                      std::chrono::duration_cast<std::chrono::seconds>(Ahora() - desde));
+        const std::string porque = sinTiempo.empty() ? std::string() : "\n" + sinTiempo;
         const ReporteTimbres reporte = ConsultaTimbres(series, rfc, RespuestasDadas(std::move(respuestas)));
         if (reporte.reportado && reporte.sinRespuesta.empty())
             Dialogs().MessageBox("Timbrado", reporte.texto, MsgIcon::Information, MsgButtons::Ok);
         else if (reporte.reportado)
-            Dialogs().MessageBox("Timbrado", reporte.texto + "\n" + SinRespuesta(reporte), MsgIcon::Warning,
-                                 MsgButtons::Ok);
+            Dialogs().MessageBox("Timbrado", reporte.texto + "\n" + SinRespuesta(reporte) + porque,
+                                 MsgIcon::Warning, MsgButtons::Ok);
         else
-            Dialogs().MessageBox("Timbrado", SinTimbres(reporte), MsgIcon::Warning, MsgButtons::Ok);
+            Dialogs().MessageBox("Timbrado", SinTimbres(reporte) + porque, MsgIcon::Warning, MsgButtons::Ok);
     } catch (const std::exception& e) {
         WriteCause("Form18.checaTR");
         // Without the stamping service the company cannot be worked: only "Salir" is left. The

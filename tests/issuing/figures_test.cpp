@@ -151,8 +151,8 @@ std::vector<FigureCase> Cases() {
                   "<cfdi:Impuestos totalImpuestosTrasladados=\"16.01\"><cfdi:Traslados><cfdi:Traslado "
                   "impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/><cfdi:Traslado impuesto=\"IEPS\" "
                   "tasa=\"0\" importe=\"0.01\"/></cfdi:Traslados></cfdi:Impuestos>"),
-         {"El importe del traslado 2 (0.01) es más que su tasa (0 %) de los conceptos en que cae (100.00) "
-          "(0.00).",
+         {"El importe del traslado de IEPS al 0 % (0.01) es más que su tasa de los conceptos en que cae "
+          "(100.00): puede ser a lo más 0.00.",
           "El total (116.02) no es el subtotal menos el descuento más los impuestos trasladados menos los "
           "retenidos (116.01)."}},
         {"negative price, discount and total",
@@ -235,13 +235,13 @@ std::vector<FigureCase> Cases() {
         {"IVA of the header, twice its rate",
          Document("subTotal=\"123.46\" total=\"162.97\"", Concept("1", "123.46", "123.46"),
                   Iva("39.51", "39.51")),
-         {"El importe del traslado (39.51) es más que su tasa (16 %) de los conceptos en que cae (123.46) "
-          "(19.75)."}},
+         {"El importe del traslado de IVA al 16 % (39.51) es más que su tasa de los conceptos en que cae "
+          "(123.46): puede ser a lo más 19.76."}},
         {"huge IVA on small concepts",
          Document("subTotal=\"12420.68\" total=\"100012419.68\"", Concept("1", "12420.68", "12420.68"),
                   Iva("99999999.00", "99999999.00")),
-         {"El importe del traslado (99999999.00) es más que su tasa (16 %) de los conceptos en que cae "
-          "(12420.68) (1987.31)."}},
+         {"El importe del traslado de IVA al 16 % (99999999.00) es más que su tasa de los conceptos en que "
+          "cae (12420.68): puede ser a lo más 1987.31."}},
         {"IVA on the price with its IEPS",
          Document("subTotal=\"100.00\" total=\"125.28\"", Concept("1", "100.00", "100.00"),
                   "<cfdi:Impuestos totalImpuestosTrasladados=\"25.28\"><cfdi:Traslados><cfdi:Traslado "
@@ -253,8 +253,8 @@ std::vector<FigureCase> Cases() {
                   "<cfdi:Impuestos totalImpuestosTrasladados=\"25.30\"><cfdi:Traslados><cfdi:Traslado "
                   "impuesto=\"IVA\" tasa=\"16\" importe=\"17.30\"/><cfdi:Traslado impuesto=\"IEPS\" "
                   "tasa=\"8\" importe=\"8.00\"/></cfdi:Traslados></cfdi:Impuestos>"),
-         {"El importe del traslado (17.30) es más que su tasa (16 %) de los conceptos en que cae (108.00) "
-          "(17.28)."}},
+         {"El importe del traslado de IVA al 16 % (17.30) es más que su tasa de los conceptos en que cae "
+          "(108.00): puede ser a lo más 17.29."}},
         {"half a cent per concept for their rounding",
          Document("subTotal=\"20.00\" total=\"23.21\"",
                   Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00"), Iva("3.21", "3.21")),
@@ -265,8 +265,8 @@ std::vector<FigureCase> Cases() {
          {}},
         {"a cent beyond the rate of one concept",
          Document("subTotal=\"20.00\" total=\"23.22\"", Concept("1", "20.00", "20.00"), Iva("3.22", "3.22")),
-         {"El importe del traslado (3.22) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
-          "(3.20)."}},
+         {"El importe del traslado de IVA al 16 % (3.22) es más que su tasa de los conceptos en que cae "
+          "(20.00): puede ser a lo más 3.21."}},
         // 16 % of 10.005 is 1.6008: each concept may carry 1.61.
         {"each concept's rate rounded up on its own",
          Document("subTotal=\"20.00\" total=\"23.22\"",
@@ -275,8 +275,8 @@ std::vector<FigureCase> Cases() {
         {"a cent beyond the rounding of two concepts",
          Document("subTotal=\"20.00\" total=\"23.23\"",
                   Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00"), Iva("3.23", "3.23")),
-         {"El importe del traslado (3.23) es más que su tasa (16 %) de los conceptos en que cae (20.00) "
-          "(3.20)."}},
+         {"El importe del traslado de IVA al 16 % (3.23) es más que su tasa de los conceptos en que cae "
+          "(20.00): puede ser a lo más 3.22."}},
         // 2 x 12.345 at 50 %: the IVA charged on the net 12.345 before it was written 12.34.
         {"IVA on the net before its discount was rounded",
          Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" total=\"14.32\"",
@@ -285,8 +285,8 @@ std::vector<FigureCase> Cases() {
         {"a cent beyond the IVA of the net before it was rounded",
          Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" total=\"14.33\"",
                   Concept("2", "12.345", "24.69"), Iva("1.99", "1.99")),
-         {"El importe del traslado (1.99) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
-          "(1.97)."}},
+         {"El importe del traslado de IVA al 16 % (1.99) es más que su tasa de los conceptos en que cae "
+          "(12.34): puede ser a lo más 1.98."}},
         // A tax of six decimals is rounded up at its sixth: 16 % of 12.345 is 1.975200.
         {"IVA of six decimals up to its rate of the highest net",
          Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
@@ -297,27 +297,27 @@ std::vector<FigureCase> Cases() {
          Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
                   "total=\"14.315201\"",
                   Concept("2", "12.345", "24.69"), Iva("1.975201", "1.975201")),
-         {"El importe del traslado (1.975201) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
-          "(1.974400)."}},
+         {"El importe del traslado de IVA al 16 % (1.975201) es más que su tasa de los conceptos en que cae "
+          "(12.34): puede ser a lo más 1.975200."}},
         {"IVA of six decimals within half a cent of its rate, beyond its bound",
          Document("subTotal=\"24.69\" descuento=\"12.35\" motivoDescuento=\"PROMOCION\" "
                   "total=\"14.319400\"",
                   Concept("2", "12.345", "24.69"), Iva("1.979400", "1.979400")),
-         {"El importe del traslado (1.979400) es más que su tasa (16 %) de los conceptos en que cae (12.34) "
-          "(1.974400)."}},
+         {"El importe del traslado de IVA al 16 % (1.979400) es más que su tasa de los conceptos en que cae "
+          "(12.34): puede ser a lo más 1.975200."}},
         // A tax written without cents is held to the cent: 16 % of 100.005 is 16.0008, so 16.01.
         {"IVA written without cents, a unit over its rate",
          Document("subTotal=\"100.00\" total=\"117.00\"", Concept("1", "100.00", "100.00"), Iva("17", "17")),
-         {"El importe del traslado (17) es más que su tasa (16 %) de los conceptos en que cae (100.00) "
-          "(16.00)."}},
+         {"El importe del traslado de IVA al 16 % (17) es más que su tasa de los conceptos en que cae "
+          "(100.00): puede ser a lo más 16.01."}},
         {"IVA written without cents, at its rate",
          Document("subTotal=\"100.00\" total=\"116\"", Concept("1", "100.00", "100.00"), Iva("16", "16")),
          {}},
         {"IEPS written without cents, a unit over its rate",
          Document("subTotal=\"100.00\" total=\"109\"", Concept("1", "100.00", "100.00"),
                   Transfers("9", {{"IEPS", "8", "9"}})),
-         {"El importe del traslado (9) es más que su tasa (8 %) de los conceptos en que cae (100.00) "
-          "(8.00)."}},
+         {"El importe del traslado de IEPS al 8 % (9) es más que su tasa de los conceptos en que cae "
+          "(100.00): puede ser a lo más 8.01."}},
         {"IVA of six decimals at the bound of 100.00",
          Document("subTotal=\"100.00\" total=\"116.000800\"", Concept("1", "100.00", "100.00"),
                   Iva("16.000800", "16.000800")),
@@ -325,9 +325,8 @@ std::vector<FigureCase> Cases() {
         {"IVA of six decimals a millionth beyond the bound of 100.00",
          Document("subTotal=\"100.00\" total=\"116.000801\"", Concept("1", "100.00", "100.00"),
                   Iva("16.000801", "16.000801")),
-         {"El importe del traslado (16.000801) es más que su tasa (16 %) de los conceptos en que cae "
-          "(100.00) "
-          "(16.000000)."}},
+         {"El importe del traslado de IVA al 16 % (16.000801) es más que su tasa de los conceptos en que cae "
+          "(100.00): puede ser a lo más 16.000800."}},
         // Ten lines of 99.8443 written 99.84, each charged 15.98 (16 % of 99.8443 is 15.975088): the
         // bound is each line's (16 % of 99.845 rounded up, 15.98), summed.
         {"ten lines whose IVA leans the same way",
@@ -337,8 +336,8 @@ std::vector<FigureCase> Cases() {
         {"a cent beyond the ten lines' bounds",
          Document("subTotal=\"998.40\" total=\"1158.21\"", TenLines("99.8443", "99.84"),
                   Iva("159.81", "159.81")),
-         {"El importe del traslado (159.81) es más que su tasa (16 %) de los conceptos en que cae (998.40) "
-          "(159.74)."}},
+         {"El importe del traslado de IVA al 16 % (159.81) es más que su tasa de los conceptos en que cae "
+          "(998.40): puede ser a lo más 159.80."}},
         // Six lines of 7 x 187.259 half off, each line's discount rounded to the cent (655.41) and its
         // IVA charged on the net before (16 % of 655.4065, 104.87): the document writes no line's
         // share of the discount 3932.46, so the bound is the most any sharing gives, 629.19 on the
@@ -352,20 +351,20 @@ std::vector<FigureCase> Cases() {
          Document("subTotal=\"7864.86\" descuento=\"3932.46\" motivoDescuento=\"PROMOCION\" "
                   "total=\"4561.65\"",
                   SixLines(), Iva("629.25", "629.25")),
-         {"El importe del traslado (629.25) es más que su tasa (16 %) de los conceptos en que cae (3932.40) "
-          "(629.18)."}},
+         {"El importe del traslado de IVA al 16 % (629.25) es más que su tasa de los conceptos en que cae "
+          "(3932.40): puede ser a lo más 629.24."}},
         {"IVA at 0 % over three concepts",
          Document("subTotal=\"30.00\" total=\"30.01\"",
                   Concept("1", "10.00", "10.00") + Concept("1", "10.00", "10.00") +
                       Concept("1", "10.00", "10.00"),
                   Transfers("0.01", {{"IVA", "0", "0.01"}})),
-         {"El importe del traslado (0.01) es más que su tasa (0 %) de los conceptos en que cae (30.00) "
-          "(0.00)."}},
+         {"El importe del traslado de IVA al 0 % (0.01) es más que su tasa de los conceptos en que cae "
+          "(30.00): puede ser a lo más 0.00."}},
         {"IVA on what the discount leaves",
          Document("subTotal=\"100.00\" descuento=\"10.00\" motivoDescuento=\"PRONTO PAGO\" total=\"106.00\"",
                   Concept("2", "50.00", "100.00"), Iva("16.00", "16.00")),
-         {"El importe del traslado (16.00) es más que su tasa (16 %) de los conceptos en que cae (90.00) "
-          "(14.40)."}},
+         {"El importe del traslado de IVA al 16 % (16.00) es más que su tasa de los conceptos en que cae "
+          "(90.00): puede ser a lo más 14.41."}},
         {"IVA at 16 and at 0 on two concepts",
          Document("subTotal=\"200.00\" total=\"216.00\"",
                   Concept("1", "100.00", "100.00") + Concept("1", "100.00", "100.00"),
@@ -378,12 +377,14 @@ std::vector<FigureCase> Cases() {
                   "<cfdi:Impuestos totalImpuestosTrasladados=\"27.00\"><cfdi:Traslados><cfdi:Traslado "
                   "impuesto=\"IVA\" tasa=\"16\" importe=\"16.00\"/><cfdi:Traslado impuesto=\"IVA\" "
                   "tasa=\"11\" importe=\"11.00\"/></cfdi:Traslados></cfdi:Impuestos>"),
-         {"Los traslados de IVA caen sobre más (200.00) que los conceptos en que pueden caer (100.00)."}},
+         {"Los traslados de IVA al 16 % (16.00) y al 11 % (11.00) caen sobre más (200.00) que los conceptos "
+          "en que pueden caer (100.00): con las demás tasas como están, los del 16 % pueden sumar a lo más "
+          "0.01; los del 11 %, a lo más 0.01."}},
         {"IEPS above its rate of the concepts",
          Document("subTotal=\"5.00\" total=\"7.50\"", Concept("1", "5.00", "5.00"),
                   Transfers("2.50", {{"IEPS", "8", "2.50"}})),
-         {"El importe del traslado (2.50) es más que su tasa (8 %) de los conceptos en que cae (5.00) "
-          "(0.40)."}},
+         {"El importe del traslado de IEPS al 8 % (2.50) es más que su tasa de los conceptos en que cae "
+          "(5.00): puede ser a lo más 0.41."}},
         {"IEPS at an odd rate, half a cent per concept",
          Document("subTotal=\"30.00\" total=\"31.00\"",
                   Concept("1", "15.00", "15.00") + Concept("1", "15.00", "15.00"),
@@ -397,8 +398,8 @@ std::vector<FigureCase> Cases() {
         {"IEPS a cent beyond its odd rate of one concept",
          Document("subTotal=\"30.00\" total=\"31.02\"", Concept("1", "30.00", "30.00"),
                   Transfers("1.02", {{"IEPS", "3.3333", "1.02"}})),
-         {"El importe del traslado (1.02) es más que su tasa (3.3333 %) de los conceptos en que cae (30.00) "
-          "(1.00)."}},
+         {"El importe del traslado de IEPS al 3.3333 % (1.02) es más que su tasa de los conceptos en que cae "
+          "(30.00): puede ser a lo más 1.01."}},
         {"IEPS on the whole importe beside a discount, as the waybill charges it",
          Document("subTotal=\"100.00\" descuento=\"10.00\" motivoDescuento=\"PRONTO PAGO\" "
                   "total=\"113.68\"",
@@ -408,12 +409,14 @@ std::vector<FigureCase> Cases() {
         {"IEPS at 8 and at 3 on the whole of the same concepts",
          Document("subTotal=\"100.00\" total=\"111.00\"", Concept("1", "100.00", "100.00"),
                   Transfers("11.00", {{"IEPS", "8", "8.00"}, {"IEPS", "3", "3.00"}})),
-         {"Los traslados de IEPS caen sobre más (200.00) que los conceptos en que pueden caer (100.00)."}},
+         {"Los traslados de IEPS al 8 % (8.00) y al 3 % (3.00) caen sobre más (200.00) que los conceptos en "
+          "que pueden caer (100.00): con las demás tasas como están, los del 8 % pueden sumar a lo más 0.02; "
+          "los del 3 %, a lo más 0.01."}},
         {"IEPS above its rate and the IVA on it",
          Document("subTotal=\"100.00\" total=\"150.00\"", Concept("1", "100.00", "100.00"),
                   Transfers("50.00", {{"IEPS", "8", "30.00"}, {"IVA", "16", "20.00"}})),
-         {"El importe del traslado (30.00) es más que su tasa (8 %) de los conceptos en que cae (100.00) "
-          "(8.00)."}},
+         {"El importe del traslado de IEPS al 8 % (30.00) es más que su tasa de los conceptos en que cae "
+          "(100.00): puede ser a lo más 8.01."}},
         {"amount that is no number",
          Document("subTotal=\"100.00\" total=\"116.00\"", Concept("2", "50.00", "1,00.00"), taxes16),
          {"El importe del concepto 1 no es un número: \"1,00.00\".",
@@ -500,25 +503,28 @@ std::vector<FigureCase> RowCases() {
     return {
         {"two rows of 8.01 on one concept of 100.00",
          Taxed("100.00", Repeated(1, "100.00"), RowsOf(2, "IVA", "16", "8.01")),
-         {"Los importes de los traslados de IVA al 16 % (16.02)" + over + "(100.00) (16.00)."}},
+         {"Los importes de los traslados de IVA al 16 % (16.02)" + over +
+          "(100.00): pueden sumar a lo más 16.01."}},
         {"two rows up to the bound of one concept of 100.00",
          Taxed("100.00", Repeated(1, "100.00"),
                Joined(RowsOf(1, "IVA", "16", "8.00"), RowsOf(1, "IVA", "16.00", "8.01"))),
          {}},
         {"ten rows of 1.61 on one concept of 100.00",
          Taxed("100.00", Repeated(1, "100.00"), RowsOf(10, "IVA", "16", "1.61")),
-         {"Los importes de los traslados de IVA al 16 % (16.10)" + over + "(100.00) (16.00)."}},
+         {"Los importes de los traslados de IVA al 16 % (16.10)" + over +
+          "(100.00): pueden sumar a lo más 16.01."}},
         {"ten rows up to the bound of one concept of 100.00",
          Taxed("100.00", Repeated(1, "100.00"),
                Joined(RowsOf(9, "IVA", "16", "1.60"), RowsOf(1, "IVA", "16", "1.61"))),
          {}},
         {"a ticket whose rows are 20 % of their lines, at 16 %",
          Ticket([](int c) { return (c * 20 + 50) / 100; }),
-         {"Los importes de los traslados de IVA al 16 % (150.38)" + over + "(751.94) (120.31)."}},
+         {"Los importes de los traslados de IVA al 16 % (150.38)" + over +
+          "(751.94): pueden sumar a lo más 120.86."}},
         {"the same ticket's 20 % in one row",
          Ticket([](int c) { return (c * 20 + 50) / 100; }, true),
-         {"El importe del traslado (150.38) es más que su tasa (16 %) de los conceptos en que cae (751.94) "
-          "(120.31)."}},
+         {"El importe del traslado de IVA al 16 % (150.38) es más que su tasa de los conceptos en que cae "
+          "(751.94): puede ser a lo más 120.86."}},
         {"a ticket whose rows are each its line's 16 %",
          Ticket([](int c) { return (c * 16 + 50) / 100; }),
          {}},
@@ -528,16 +534,19 @@ std::vector<FigureCase> RowCases() {
          {}},
         {"a cent beyond the ticket's bounds, in one line's row",
          Ticket([](int c) { return (c * 16 + 8 + 99) / 100 + (c == 300 ? 1 : 0); }),
-         {"Los importes de los traslados de IVA al 16 % (120.87)" + over + "(751.94) (120.31)."}},
+         {"Los importes de los traslados de IVA al 16 % (120.87)" + over +
+          "(751.94): pueden sumar a lo más 120.86."}},
         {"a hundred rows of 17.00 on a hundred concepts of 100.00",
          Taxed("10000.00", Repeated(100, "100.00"), RowsOf(100, "IVA", "16", "17.00")),
-         {"Los importes de los traslados de IVA al 16 % (1700.00)" + over + "(10000.00) (1600.00)."}},
+         {"Los importes de los traslados de IVA al 16 % (1700.00)" + over +
+          "(10000.00): pueden sumar a lo más 1601.00."}},
         {"a hundred rows up to the bounds of a hundred concepts of 100.00",
          Taxed("10000.00", Repeated(100, "100.00"), RowsOf(100, "IVA", "16", "16.01")),
          {}},
         {"two IEPS rows of 4.01 on one concept of 100.00",
          Taxed("100.00", Repeated(1, "100.00"), RowsOf(2, "IEPS", "8", "4.01")),
-         {"Los importes de los traslados de IEPS al 8 % (8.02)" + over + "(100.00) (8.00)."}},
+         {"Los importes de los traslados de IEPS al 8 % (8.02)" + over +
+          "(100.00): pueden sumar a lo más 8.01."}},
         {"two IEPS rows up to the bound of one concept of 100.00",
          Taxed("100.00", Repeated(1, "100.00"),
                Joined(RowsOf(1, "IEPS", "8", "4.00"), RowsOf(1, "IEPS", "8", "4.01"))),
@@ -552,10 +561,14 @@ std::vector<FigureCase> RowCases() {
         {"rows at 16 % and at 8 % a cent beyond the bounds of two concepts",
          Taxed("100.00", Repeated(2, "50.00"),
                {{"IVA", "16", "4.00"}, {"IVA", "8", "2.01"}, {"IVA", "16", "4.01"}, {"IVA", "8", "2.01"}}),
-         {"Los traslados de IVA caen sobre más (100.31) que los conceptos en que pueden caer (100.00)."}},
+         {"Los traslados de IVA al 16 % (8.01) y al 8 % (4.02) caen sobre más (100.31) que los conceptos en "
+          "que pueden caer (100.00): con las demás tasas como están, los del 16 % pueden sumar a lo más "
+          "8.00; los del 8 %, a lo más 4.01."}},
         {"half a concept's IVA at 16 % and all of it at 8 %",
          Taxed("100.00", Repeated(1, "100.00"), {{"IVA", "16", "8.00"}, {"IVA", "8", "8.00"}}),
-         {"Los traslados de IVA caen sobre más (150.00) que los conceptos en que pueden caer (100.00)."}},
+         {"Los traslados de IVA al 16 % (8.00) y al 8 % (8.00) caen sobre más (150.00) que los conceptos en "
+          "que pueden caer (100.00): con las demás tasas como están, los del 16 % pueden sumar a lo más "
+          "0.02; los del 8 %, a lo más 4.01."}},
         // A hundred concepts of 1.00 carry at most 0.17 each at 16 %: 17.00 in all, whatever the rates.
         {"rates at 16 % and at 8 % up to the bound of the highest",
          Taxed("100.00", Repeated(100, "1.00"), {{"IVA", "16", "16.99"}, {"IVA", "8", "0.01"}}),
@@ -563,8 +576,8 @@ std::vector<FigureCase> RowCases() {
         {"rates at 16 % and at 8 % a cent beyond the bound of the highest",
          Taxed("100.00", Repeated(100, "1.00"),
                {{"IVA", "16", "8.50"}, {"IVA", "8", "0.01"}, {"IVA", "16", "8.50"}}),
-         {"Los importes de los traslados de IVA (17.01) son más que su tasa más alta (16 %) de los conceptos "
-          "en que caen (100.00) (16.00)."}},
+         {"Los importes de los traslados de IVA al 16 % y al 8 % (17.01) son más que su tasa más alta (16 %) "
+          "de los conceptos en que caen (100.00): pueden sumar a lo más 17.00."}},
         // A hundred concepts of 198.95 each carry at most 15.92 of IEPS at 8 % (1592.00 in all): the
         // IVA of each is at most 16 % of 214.875, 34.38, however the IEPS was shared.
         {"IVA up to each concept's with its own IEPS",
@@ -572,9 +585,8 @@ std::vector<FigureCase> RowCases() {
          {}},
         {"IVA a cent beyond each concept's with its own IEPS",
          Taxed("19895.00", Repeated(100, "198.95"), {{"IVA", "16", "3438.01"}, {"IEPS", "8", "1592.00"}}),
-         {"El importe del traslado (3438.01) es más que su tasa (16 %) de los conceptos en que cae "
-          "(21487.00) "
-          "(3437.92)."}},
+         {"El importe del traslado de IVA al 16 % (3438.01) es más que su tasa de los conceptos en que cae "
+          "(21487.00): puede ser a lo más 3438.00."}},
         // Each concept its own half unit: 16 % of 10.005 and of 10.1234565, rounded up at the sixth.
         {"concepts of 2 and 6 decimals, each its own half unit",
          Taxed("20.123456", Concept("1", "10.00", "10.00") + Concept("1", "10.123456", "10.123456"),
@@ -583,8 +595,8 @@ std::vector<FigureCase> RowCases() {
         {"a millionth beyond the concepts' own half units",
          Taxed("20.123456", Concept("1", "10.00", "10.00") + Concept("1", "10.123456", "10.123456"),
                {{"IVA", "16", "3.220555"}}),
-         {"El importe del traslado (3.220555) es más que su tasa (16 %) de los conceptos en que cae "
-          "(20.123456) (3.219753)."}},
+         {"El importe del traslado de IVA al 16 % (3.220555) es más que su tasa de los conceptos en que cae "
+          "(20.123456): puede ser a lo más 3.220554."}},
     };
 }
 
@@ -596,6 +608,186 @@ TEST(FigureCheck, EachDocumentAddsUpOrGivesOneLinePerFault) {
 
 TEST(FigureCheck, RowsOfATaxAreHeldToTheBoundOnceHoweverManyAndAtHoweverManyRates) {
     ExpectChecked(RowCases());
+}
+
+namespace {
+
+// A document of concepts of one unit at those importes, that discount (none when empty) and those
+// transferred rows, each {impuesto, tasa, importe}, its totals their sums.
+std::string Charged(const std::vector<std::string>& importes, const std::string& descuento,
+                    const std::vector<std::array<std::string, 3>>& rows) {
+    TWrittenAmount subTotal;
+    std::string concepts;
+    for (const std::string& importe : importes) {
+        concepts += Concept("1", importe, importe);
+        subTotal += *TWrittenAmount::Parse(importe);
+    }
+    TWrittenAmount transferred;
+    for (const auto& row : rows)
+        transferred += *TWrittenAmount::Parse(row[2]);
+    TWrittenAmount total = subTotal + transferred;
+    std::string head = "subTotal=\"" + subTotal.Text() + "\"";
+    if (!descuento.empty()) {
+        head += " descuento=\"" + descuento + "\" motivoDescuento=\"PROMOCION\"";
+        total -= *TWrittenAmount::Parse(descuento);
+    }
+    return Document(head + " total=\"" + total.Text() + "\"", concepts, Transfers(transferred.Text(), rows));
+}
+
+// `rows` with those of `impuesto` at `tasa` (every one of `impuesto` when `tasa` is empty) adding up
+// to `sum`: each kept while the sum leaves room for it, the last taking what is left; written with the
+// decimals of `sum` or their own, the more.
+std::vector<std::array<std::string, 3>> Summing(std::vector<std::array<std::string, 3>> rows,
+                                                const std::string& impuesto, const std::string& tasa,
+                                                const TWrittenAmount& sum) {
+    std::vector<size_t> chosen;
+    for (size_t at = 0; at < rows.size(); ++at)
+        if (rows[at][0] == impuesto &&
+            (tasa.empty() || *TWrittenAmount::Parse(rows[at][1]) == *TWrittenAmount::Parse(tasa)))
+            chosen.push_back(at);
+    TWrittenAmount left = sum;
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        std::string& importe = rows[chosen[k]][2];
+        const TWrittenAmount own = *TWrittenAmount::Parse(importe);
+        const TWrittenAmount value = k + 1 == chosen.size() ? left : std::min(own, left);
+        importe = value.Text(std::max(own.Decimals(), sum.Decimals()));
+        left -= value;
+    }
+    return rows;
+}
+
+struct MostCase {
+    const char* name;
+    std::vector<std::string> importes;
+    std::string descuento; // empty: none
+    std::vector<std::array<std::string, 3>> rows;
+    std::string impuesto;
+    std::string line;
+    // Each rate the line gives a most for ("" for the rows of every rate together), and that most.
+    std::vector<std::pair<std::string, std::string>> mosts;
+};
+
+} // namespace
+
+// A refusal of a tax over its bound names the tax and its rates and gives the most that passes: the
+// rows at that rate (or at every rate, for their highest rate's bound) written to add up to it pass
+// the check, and a unit of its last decimal more is refused.
+TEST(FigureCheck, ATaxRefusedNamesItsTaxAndRateAndTheMostThatPasses) {
+    const auto many = [](int n, const std::string& importe) {
+        return std::vector<std::string>(size_t(n), importe);
+    };
+    const std::vector<MostCase> cases = {
+        // 8 % of 150.005, rounded up to the cent: 12.01. The IVA is within its bound either way.
+        {"an IEPS row on a sale that also has IVA",
+         {"150.00"},
+         "",
+         {{"IEPS", "8", "12.03"}, {"IVA", "16", "25.92"}},
+         "IEPS",
+         "El importe del traslado de IEPS al 8 % (12.03) es más que su tasa de los conceptos en que cae "
+         "(150.00): puede ser a lo más 12.01.",
+         {{"8", "12.01"}}},
+        // Each of a hundred concepts may carry 16 % of 198.955 and its own IEPS bound, 15.92: 34.38.
+        {"an IVA on concepts with their IEPS",
+         many(100, "198.95"),
+         "",
+         {{"IVA", "16", "3438.01"}, {"IEPS", "8", "1592.00"}},
+         "IVA",
+         "El importe del traslado de IVA al 16 % (3438.01) es más que su tasa de los conceptos en que cae "
+         "(21487.00): puede ser a lo más 3438.00.",
+         {{"16", "3438.00"}}},
+        {"two rows at one rate",
+         {"100.00"},
+         "",
+         {{"IVA", "16", "8.01"}, {"IVA", "16", "8.01"}},
+         "IVA",
+         "Los importes de los traslados de IVA al 16 % (16.02) son más que su tasa de los conceptos en que "
+         "caen (100.00): pueden sumar a lo más 16.01.",
+         {{"16", "16.01"}}},
+        // Held to the cent, though written without it.
+        {"an IVA written without cents",
+         {"100.00"},
+         "",
+         {{"IVA", "16", "17"}},
+         "IVA",
+         "El importe del traslado de IVA al 16 % (17) es más que su tasa de los conceptos en que cae "
+         "(100.00): puede ser a lo más 16.01.",
+         {{"16", "16.01"}}},
+        // 16 % of the highest net 12.34 stands for, 12.345, at the sixth decimal.
+        {"an IVA of six decimals after a discount",
+         {"24.69"},
+         "12.35",
+         {{"IVA", "16", "1.975201"}},
+         "IVA",
+         "El importe del traslado de IVA al 16 % (1.975201) es más que su tasa de los conceptos en que cae "
+         "(12.34): puede ser a lo más 1.975200.",
+         {{"16", "1.975200"}}},
+        {"an IEPS at rate 0",
+         {"100.00"},
+         "",
+         {{"IVA", "16", "16.00"}, {"IEPS", "0", "0.01"}},
+         "IEPS",
+         "El importe del traslado de IEPS al 0 % (0.01) es más que su tasa de los conceptos en que cae "
+         "(100.00): puede ser a lo más 0.00.",
+         {{"0", "0.00"}}},
+        // Beside 5.50 at 11 % (50.00 of the base), 16 % may fall on 50.09 at most: 8.01.
+        {"a rate over its own bound, the other rate leaving it less",
+         {"100.00"},
+         "",
+         {{"IVA", "16", "17.00"}, {"IVA", "11", "5.50"}},
+         "IVA",
+         "El importe del traslado de IVA al 16 % (17.00) es más que su tasa de los conceptos en que cae "
+         "(100.00): con los traslados de IVA a otras tasas como están, puede ser a lo más 8.01.",
+         {{"16", "8.01"}}},
+        // 8.00 stands on 50.00 at 16 % and on 72.73 at 11 %; the bases may reach 100.09 (the concept's
+        // 100.005 and what its rounding up to 11.01 at 11 % adds).
+        {"two rates on the same concept",
+         {"100.00"},
+         "",
+         {{"IVA", "16", "8.00"}, {"IVA", "11", "8.00"}},
+         "IVA",
+         "Los traslados de IVA al 16 % (8.00) y al 11 % (8.00) caen sobre más (122.73) que los conceptos en "
+         "que pueden caer (100.00): con las demás tasas como están, los del 16 % pueden sumar a lo más 4.37; "
+         "los del 11 %, a lo más 5.51.",
+         {{"16", "4.37"}, {"11", "5.51"}}},
+        {"two IEPS rates on the same concept",
+         {"100.00"},
+         "",
+         {{"IEPS", "8", "8.00"}, {"IEPS", "3", "3.00"}},
+         "IEPS",
+         "Los traslados de IEPS al 8 % (8.00) y al 3 % (3.00) caen sobre más (200.00) que los conceptos en "
+         "que pueden caer (100.00): con las demás tasas como están, los del 8 % pueden sumar a lo más 0.02; "
+         "los del 3 %, a lo más 0.01.",
+         {{"8", "0.02"}, {"3", "0.01"}}},
+        // A hundred concepts of 1.00 carry at most 0.17 each at 16 %, whatever their rates.
+        {"rates beyond the bound of the highest",
+         many(100, "1.00"),
+         "",
+         {{"IVA", "16", "8.50"}, {"IVA", "8", "0.01"}, {"IVA", "16", "8.50"}},
+         "IVA",
+         "Los importes de los traslados de IVA al 16 % y al 8 % (17.01) son más que su tasa más alta (16 %) "
+         "de "
+         "los conceptos en que caen (100.00): pueden sumar a lo más 17.00.",
+         {{"", "17.00"}}},
+    };
+    for (const MostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDocumentCheck refused = CheckFigures(Charged(c.importes, c.descuento, c.rows));
+        EXPECT_FALSE(refused.valid);
+        EXPECT_EQ(refused.message, c.line);
+        for (const auto& [tasa, text] : c.mosts) {
+            SCOPED_TRACE("at " + (tasa.empty() ? std::string("every rate") : tasa + " %"));
+            const TWrittenAmount most = *TWrittenAmount::Parse(text);
+            const std::string at = Charged(c.importes, c.descuento, Summing(c.rows, c.impuesto, tasa, most));
+            const TDocumentCheck passed = CheckFigures(at);
+            EXPECT_TRUE(passed.valid) << passed.message << "\n" << at;
+            const std::string above =
+                Charged(c.importes, c.descuento,
+                        Summing(c.rows, c.impuesto, tasa, most + TWrittenAmount::Unit(most.Decimals())));
+            const TDocumentCheck over = CheckFigures(above);
+            EXPECT_FALSE(over.valid) << above;
+            EXPECT_NE(over.message.find(" de " + c.impuesto + " al "), std::string::npos) << over.message;
+        }
+    }
 }
 
 namespace {
@@ -647,12 +839,17 @@ TEST(FigureCheck, AnIvaUpToTheAuthoritysBoundPassesAndAUnitAboveItIsRefused) {
         EXPECT_TRUE(passed.valid) << passed.message << "\n" << within;
         const TDocumentCheck refused = CheckFigures(SaleDocument(sale, taxbound::IvaAbove(sale)));
         EXPECT_FALSE(refused.valid);
-        EXPECT_EQ(refused.message.rfind("El importe del traslado (" +
-                                            taxbound::Text(taxbound::IvaAbove(sale)) +
-                                            ") es más que su tasa (" + taxbound::Text(sale.ivaRate) + " %)",
+        // The line names the tax and its rate, and gives the bound as the most that passes.
+        const int grid = std::max(sale.ivaDecimals, 2);
+        EXPECT_EQ(refused.message.rfind("El importe del traslado de IVA al " + taxbound::Text(sale.ivaRate) +
+                                            " % (" + taxbound::Text(taxbound::IvaAbove(sale)) +
+                                            ") es más que su tasa de los conceptos en que cae (",
                                         0),
                   0u)
             << refused.message;
+        const std::string most =
+            ": puede ser a lo más " + taxbound::Text({taxbound::IvaBound(sale), grid}) + ".";
+        EXPECT_TRUE(refused.message.ends_with(most)) << refused.message << "\n" << most;
         EXPECT_EQ(refused.fields, std::vector<std::string>{"Traslado@importe"});
     }
 }
@@ -735,14 +932,39 @@ TEST(FigureCheck, TaxRowsAtOneRateOrSeveralPassUpToTheirBoundAndAreRefusedAUnitA
             const TDocumentCheck refused = CheckFigures(above);
             ++broken[room.broken];
             const std::string line =
-                room.broken == 3   ? "Los traslados de " + impuesto + " caen sobre más ("
-                : room.broken == 2 ? "Los importes de los traslados de " + impuesto + " ("
+                room.broken == 3   ? "Los traslados de " + impuesto + " al "
+                : room.broken == 2 ? "Los importes de los traslados de " + impuesto + " al "
                 : firstRows == 1
-                    ? std::string("El importe del traslado")
+                    ? "El importe del traslado de " + impuesto + " al " + Text(rates[0]) + " % ("
                     : "Los importes de los traslados de " + impuesto + " al " + Text(rates[0]) + " % (";
             EXPECT_FALSE(refused.valid) << above;
             EXPECT_EQ(refused.message.rfind(line, 0), 0u) << refused.message;
             EXPECT_EQ(refused.fields, std::vector<std::string>{"Traslado@importe"}) << refused.message;
+            // The most the line gives is the most that passes, never coarser than the cent: the rows at
+            // the first rate's (at every rate's, for the highest rate's bound).
+            std::vector<std::pair<Written, Big>> othersAtGrid = others;
+            for (auto& [rate, sum] : othersAtGrid)
+                sum *= taxbound::Power(grid - decimals);
+            Big spent = 0;
+            for (const auto& [rate, sum] : othersAtGrid)
+                spent += rate.digits > 0 ? sum : 0;
+            const Big most = taxbound::RoomAt(base, rates[0], othersAtGrid, grid).most;
+            const std::string given = room.broken == 3   ? "los del " + Text(rates[0]) + " %"
+                                      : room.broken == 2 ? ": pueden sumar a lo más "
+                                                         : " a lo más ";
+            const std::string figure = Text({room.broken == 2 ? most + spent : most, grid});
+            const size_t at = refused.message.find(given);
+            EXPECT_NE(at, std::string::npos) << refused.message << "\n" << given;
+            if (at != std::string::npos) {
+                // The first figure after it, up to the "." or ";" that ends it.
+                const std::string after = refused.message.substr(at + given.size());
+                const size_t from = after.find_first_of("0123456789");
+                const size_t to = after.find_first_of(";", from);
+                std::string shown = after.substr(from, to == std::string::npos ? to : to - from);
+                if (!shown.empty() && shown.back() == '.')
+                    shown.pop_back();
+                EXPECT_EQ(shown, figure) << refused.message;
+            }
 
             if (iva && (sale.descuento.digits != 0 || sale.ieps))
                 continue;

@@ -465,15 +465,15 @@ TEST_F(BridgeFiguresTest, DocumentsThatDoNotAddUpOrFitTheirColumnsAreNeitherSeal
              h.trasladados = t.importe = "32.00";
              h.total = "132.00";
          },
-         "Venta X-4: el importe del traslado (32.00) es más que su tasa (16.00 %) de los conceptos en que "
-         "cae (100.00) (16.00)."},
+         "Venta X-4: el importe del traslado de IVA al 16.00 % (32.00) es más que su tasa de los conceptos "
+         "en que cae (100.00): puede ser a lo más 16.01."},
         {"huge IVA of header and row alike",
          [](SaleHeader& h, SaleLine&, SaleTax& t) {
              h.trasladados = t.importe = "99999999.00";
              h.total = "100000099.00";
          },
-         "Venta X-5: el importe del traslado (99999999.00) es más que su tasa (16.00 %) de los conceptos en "
-         "que cae (100.00) (16.00)."},
+         "Venta X-5: el importe del traslado de IVA al 16.00 % (99999999.00) es más que su tasa de los "
+         "conceptos en que cae (100.00): puede ser a lo más 16.01."},
         {"amount not its product", [](SaleHeader&, SaleLine& l, SaleTax&) { l.cantidad = "3"; },
          "Venta X-6: el importe del concepto 1 (100.00) no es la cantidad por el precio unitario (150.00)."},
         {"IEPS above its rate of the concepts",
@@ -485,8 +485,8 @@ TEST_F(BridgeFiguresTest, DocumentsThatDoNotAddUpOrFitTheirColumnsAreNeitherSeal
              h.trasladados = t.importe = "2.50";
              h.total = "7.50";
          },
-         "Venta X-7: el importe del traslado (2.50) es más que su tasa (8 %) de los conceptos en que cae "
-         "(5.00) (0.40)."},
+         "Venta X-7: el importe del traslado de IEPS al 8 % (2.50) es más que su tasa de los conceptos en "
+         "que cae (5.00): puede ser a lo más 0.41."},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -535,8 +535,8 @@ TEST_F(BridgeFiguresTest, AnIvaUpToItsRateOfTheHighestNetTheDocumentStandsForIsS
     const std::vector<Case> cases = {
         {"IVA of the net before it was rounded", "1.98", "14.32", ""},
         {"a cent beyond it", "1.99", "14.33",
-         "Venta D-2: el importe del traslado (1.99) es más que su tasa (16.00 %) de los conceptos en que "
-         "cae (12.34) (1.97)."},
+         "Venta D-2: el importe del traslado de IVA al 16.00 % (1.99) es más que su tasa de los conceptos "
+         "en que cae (12.34): puede ser a lo más 1.98."},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -609,8 +609,8 @@ TEST_F(BridgeFiguresTest, ATaxIsHeldToTheAuthoritysBoundBeforeAnyFolioIsKept) {
              h.trasladados = t[0].importe = "17";
              h.total = "117";
          },
-         "Venta T-1: el importe del traslado (17) es más que su tasa (16.00 %) de los conceptos en que cae "
-         "(100.00) (16.00)."},
+         "Venta T-1: el importe del traslado de IVA al 16.00 % (17) es más que su tasa de los conceptos en "
+         "que cae (100.00): puede ser a lo más 16.01."},
         {"IVA of 1000.00 written without cents, a unit over its rate",
          [](SaleHeader& h, std::vector<SaleLine>& l, std::vector<SaleTax>& t) {
              l[0] = {"ART-1", "10", "PZA", "T-1", "TORNILLO", "100.00", "1000.00"};
@@ -618,23 +618,23 @@ TEST_F(BridgeFiguresTest, ATaxIsHeldToTheAuthoritysBoundBeforeAnyFolioIsKept) {
              h.trasladados = t[0].importe = "161";
              h.total = "1161";
          },
-         "Venta T-2: el importe del traslado (161) es más que su tasa (16.00 %) de los conceptos en que cae "
-         "(1000.00) (160.00)."},
+         "Venta T-2: el importe del traslado de IVA al 16.00 % (161) es más que su tasa de los conceptos en "
+         "que cae (1000.00): puede ser a lo más 160.01."},
         {"IEPS written without cents, a unit over its rate",
          [](SaleHeader& h, std::vector<SaleLine>&, std::vector<SaleTax>& t) {
              t[0] = {"1", "IEPS", "8", "9"};
              h.trasladados = "9";
              h.total = "109";
          },
-         "Venta T-3: el importe del traslado (9) es más que su tasa (8 %) de los conceptos en que cae "
-         "(100.00) (8.00)."},
+         "Venta T-3: el importe del traslado de IEPS al 8 % (9) es más que su tasa de los conceptos en que "
+         "cae (100.00): puede ser a lo más 8.01."},
         {"IVA of six decimals a millionth beyond its bound",
          [](SaleHeader& h, std::vector<SaleLine>&, std::vector<SaleTax>& t) {
              h.trasladados = t[0].importe = "16.000801";
              h.total = "116.000801";
          },
-         "Venta T-4: el importe del traslado (16.000801) es más que su tasa (16.00 %) de los conceptos en "
-         "que cae (100.00) (16.000000)."},
+         "Venta T-4: el importe del traslado de IVA al 16.00 % (16.000801) es más que su tasa de los "
+         "conceptos en que cae (100.00): puede ser a lo más 16.000800."},
         {"IVA at 0 % over two concepts",
          [&](SaleHeader& h, std::vector<SaleLine>& l, std::vector<SaleTax>& t) {
              l = lines(2, {"ART-1", "1", "PZA", "T-1", "TORNILLO", "50.00", "50.00"});
@@ -642,8 +642,8 @@ TEST_F(BridgeFiguresTest, ATaxIsHeldToTheAuthoritysBoundBeforeAnyFolioIsKept) {
              h.trasladados = t[0].importe = "0.01";
              h.total = "100.01";
          },
-         "Venta T-5: el importe del traslado (0.01) es más que su tasa (0 %) de los conceptos en que cae "
-         "(100.00) (0.00)."},
+         "Venta T-5: el importe del traslado de IVA al 0 % (0.01) es más que su tasa de los conceptos en "
+         "que cae (100.00): puede ser a lo más 0.00."},
         {"IVA written without cents at its rate",
          [](SaleHeader& h, std::vector<SaleLine>&, std::vector<SaleTax>& t) {
              h.trasladados = t[0].importe = "16";
@@ -692,6 +692,53 @@ TEST_F(BridgeFiguresTest, ATaxIsHeldToTheAuthoritysBoundBeforeAnyFolioIsKept) {
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 3);
 }
 
+// A refusal names the tax and its rate and gives the most that passes: an IEPS row over its bound on
+// a sale that also has IVA is refused naming the IEPS and its rate, the same sale with the most given
+// is stamped, and a cent more is refused, each before any folio is kept.
+TEST_F(BridgeFiguresTest, ARefusedTaxNamesItsRateAndTheMostGivenIsStamped) {
+    struct Case {
+        const char* name;
+        std::string ieps;
+        std::string refused; // empty: stamped
+    };
+    // 8 % of the most 150.00 stands for, 150.005, rounded up to the cent.
+    const std::string most = ": puede ser a lo más 12.01.";
+    const std::vector<Case> cases = {
+        {"an IEPS over its bound", "12.03",
+         "Venta L-1: el importe del traslado de IEPS al 8 % (12.03) es más que su tasa de los conceptos en "
+         "que cae (150.00)" +
+             most},
+        {"the most given", "12.01", ""},
+        {"a cent more", "12.02",
+         "Venta L-3: el importe del traslado de IEPS al 8 % (12.02) es más que su tasa de los conceptos en "
+         "que cae (150.00)" +
+             most},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "L-" + std::to_string(++n);
+        const TWrittenAmount transferred = *TWrittenAmount::Parse("25.92") + *TWrittenAmount::Parse(c.ieps);
+        SaleHeader header{id};
+        header.subtotal = "150.00";
+        header.trasladados = transferred.Text();
+        header.total = (*TWrittenAmount::Parse("150.00") + transferred).Text();
+        sales->AddSale(header);
+        sales->AddLine(id, {"ART-1", "1", "PZA", "T-1", "REFRESCO", "150.00", "150.00"});
+        sales->AddTax(id, {"1", "IVA", "16.00", "25.92"});
+        sales->AddTax(id, {"1", "IEPS", "8", c.ieps});
+        if (!c.refused.empty()) {
+            EXPECT_EQ(RefusedBeforeAnyFolio(id), c.refused);
+            continue;
+        }
+        dialogs.ClearCalls();
+        ASSERT_EQ(Issue(id), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+        EXPECT_NE(ReadText(road->XmlPath()).find("impuesto=\"IEPS\" tasa=\"8\" importe=\"12.01\""),
+                  std::string::npos);
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+}
+
 // The sale's tax rows as its query gives them: the rows of one tax at one rate are held together to
 // the rate's bound once, and rates of one tax together count no concept twice. A sale whose rows go
 // beyond is refused naming it, before any folio is kept and with nothing sealed or stamped; a sale
@@ -725,7 +772,7 @@ TEST_F(BridgeFiguresTest, SeveralTaxRowsAreHeldToTheBoundTogetherBeforeAnyFolioI
          {hundred},
          {{"1", "IVA", "16.00", "8.01"}, {"1", "IVA", "16.00", "8.01"}},
          "Venta R-1: los importes de los traslados de IVA al 16.00 % (16.02) son más que su tasa de los "
-         "conceptos en que caen (100.00) (16.00)."},
+         "conceptos en que caen (100.00): pueden sumar a lo más 16.01."},
         {"two rows up to the bound of 100.00",
          {hundred},
          {{"1", "IVA", "16.00", "8.00"}, {"1", "IVA", "16", "8.01"}},
@@ -734,19 +781,19 @@ TEST_F(BridgeFiguresTest, SeveralTaxRowsAreHeldToTheBoundTogetherBeforeAnyFolioI
          {hundred},
          {{"1", "IEPS", "8", "4.01"}, {"1", "IEPS", "8", "4.01"}},
          "Venta R-3: los importes de los traslados de IEPS al 8 % (8.02) son más que su tasa de los "
-         "conceptos "
-         "en que caen (100.00) (8.00)."},
+         "conceptos en que caen (100.00): pueden sumar a lo más 8.01."},
         {"rows at 16 % and at 11 % on the same 100.00",
          {hundred},
          {{"1", "IVA", "16.00", "8.00"}, {"1", "IVA", "11.00", "8.00"}},
-         "Venta R-4: los traslados de IVA caen sobre más (122.73) que los conceptos en que pueden caer "
-         "(100.00)."},
+         "Venta R-4: los traslados de IVA al 16.00 % (8.00) y al 11.00 % (8.00) caen sobre más (122.73) que "
+         "los conceptos en que pueden caer (100.00): con las demás tasas como están, los del 16.00 % pueden "
+         "sumar a lo más 4.37; los del 11.00 %, a lo más 5.51."},
     };
     Case twenty = ticket([](int c) { return (c * 20 + 50) / 100; });
     twenty.name = "a ticket whose rows are 20 % of their lines, at 16 %";
     twenty.refused =
         "Venta R-5: los importes de los traslados de IVA al 16.00 % (150.38) son más que su tasa de "
-        "los conceptos en que caen (751.94) (120.31).";
+        "los conceptos en que caen (751.94): pueden sumar a lo más 120.86.";
     cases.push_back(twenty);
     Case sixteen = ticket([](int c) { return (c * 16 + 50) / 100; });
     sixteen.name = "a ticket whose rows are each its line's 16 %";
@@ -794,7 +841,8 @@ TEST_F(BridgeFiguresTest, GeneratedSalesAreStampedUpToTheBoundAndRefusedAUnitAbo
         const std::string above = "G-" + std::to_string(i) + "-ARRIBA";
         AddGeneratedSale(*sales, above, sale, taxbound::IvaAbove(sale));
         const std::string refused = RefusedBeforeAnyFolio(above);
-        EXPECT_EQ(refused.rfind("Venta " + above + ": el importe del traslado (" +
+        EXPECT_EQ(refused.rfind("Venta " + above + ": el importe del traslado de IVA al " +
+                                    taxbound::Text(sale.ivaRate) + " % (" +
                                     taxbound::Text(taxbound::IvaAbove(sale)) + ") es más que su tasa",
                                 0),
                   0u)

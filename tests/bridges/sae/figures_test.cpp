@@ -374,8 +374,8 @@ TEST_F(SaeFiguresTest, AnIvaUpToItsRateOfTheHighestNetTheDocumentStandsForIsStam
     const std::vector<Case> cases = {
         {"IVA of the net before it was rounded", "", 1.98, 14.32, ""},
         {"a cent beyond it", "1.99", 1.99, 14.33,
-         "Venta D2: el importe del traslado (1.99) es más que su tasa (16 %) de los conceptos en que cae "
-         "(12.34) (1.97)."},
+         "Venta D2: el importe del traslado de IVA al 16 % (1.99) es más que su tasa de los conceptos en "
+         "que cae (12.34): puede ser a lo más 1.98."},
     };
     int n = 0;
     for (const Case& c : cases) {

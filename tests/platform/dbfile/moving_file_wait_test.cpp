@@ -96,3 +96,30 @@ TEST(MovingFileWaitTest, TheBusyHandlerStartsAWaitAtEachLock) {
     g_now += std::chrono::milliseconds(1);
     EXPECT_EQ(MovingFileBusyHandler::Handler(&handler, 8), 0);
 }
+
+// A connection lent to callers of different patience: the longest wait set before a lock holds for
+// the waits that start after it, however long others keep writing the file.
+TEST(MovingFileWaitTest, TheLongestWaitSetHoldsForTheLocksWaitedForAfterIt) {
+    TempFolder folder;
+    const std::string db = folder.File("ZLQ.sqlite");
+    Append(db);
+    const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    g_now = start;
+    MovingFileBusyHandler handler(db, kStillMs, kLongestMs, &TestClock);
+    handler.SetLongest(kStillMs);
+    EXPECT_EQ(MovingFileBusyHandler::Handler(&handler, 0), 1);
+    g_now += std::chrono::milliseconds(kStillMs - 1000);
+    Append(db + "-wal");
+    EXPECT_EQ(MovingFileBusyHandler::Handler(&handler, 1), 1);
+    g_now += std::chrono::milliseconds(1000);
+    Append(db + "-wal");
+    EXPECT_EQ(MovingFileBusyHandler::Handler(&handler, 2), 0) << "written, yet waited past the longest set";
+
+    handler.SetLongest(kLongestMs);
+    EXPECT_EQ(MovingFileBusyHandler::Handler(&handler, 0), 1);
+    for (int second = 7; second < 60; second += 7) {
+        g_now += std::chrono::seconds(7);
+        Append(db + "-wal");
+        EXPECT_EQ(MovingFileBusyHandler::Handler(&handler, second), 1) << second;
+    }
+}

@@ -29,7 +29,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -1004,6 +1008,195 @@ TEST_F(CompanyTest, TheOpeningWithTheLedgerHeldKeepsTheWindowAliveAndAnswersInOn
         EXPECT_NE(messages[0].text.find("\nError 900"), std::string::npos) << messages[0].text;
         EXPECT_EQ(m_mainWindows, 1); // the opening goes on
     }
+}
+
+// A series the service has not answered for when the opening stops waiting (40 s after "Entrar" by
+// the opening's clock, here the test's, which moves only once every series is being asked): the
+// message says that the opening stopped waiting, and for which series, beside the counts of those
+// that answered; the opening goes on.
+TEST_F(CompanyTest, TheOpeningThatStopsWaitingForTheServiceSaysSo) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> series;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"one series answers, the other does not",
+         {"A", "B"},
+         "Usted dispone de:\n250 timbrados para la serie A\nEl servicio de timbrado no respondió al "
+         "consultar "
+         "los timbrados de la serie B: no se sabe cuántos le quedan.\nLa apertura esperó 40 segundos al "
+         "servicio de timbrado y no tuvo su respuesta para la serie B."},
+        {"no series answers",
+         {"B", "C"},
+         "El servicio de timbrado no respondió al consultar los timbrados de las series B, C: no se sabe "
+         "cuántos le quedan.\nLa apertura esperó 40 segundos al servicio de timbrado y no tuvo su respuesta "
+         "para las series B, C."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        m_names["ABC010101XY1"] = "EMPRESA";
+        AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+        AddSeries("ABC010101XY1", c.series);
+        WriteRegime("ABC010101XY1", "INTERESES");
+        // What the queries share with the test; a query not answered outlives the opening. A minute
+        // guards the test against a query never let go; it measures nothing.
+        struct Queries {
+            std::mutex guard;
+            std::condition_variable changed;
+            size_t asked = 0;
+            size_t waiting = 0;
+            bool released = false;
+        };
+        auto queries = std::make_shared<Queries>();
+        TForm18* chooser = NewChooser();
+        chooser->ConsultaTimbre = [queries](const std::string&, const std::string& serie) -> std::string {
+            std::unique_lock<std::mutex> lock(queries->guard);
+            ++queries->asked;
+            queries->changed.notify_all();
+            if (serie == "A")
+                return "101abc250 timbres";
+            ++queries->waiting;
+            queries->changed.wait_for(lock, std::chrono::minutes(1), [&] { return queries->released; });
+            --queries->waiting;
+            queries->changed.notify_all();
+            return "101abc7 timbres";
+        };
+        auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::hours(1));
+        chooser->Ahora = [now] { return *now; };
+        WhileAsked([&] {
+            const std::lock_guard<std::mutex> lock(queries->guard);
+            if (queries->asked >= c.series.size())
+                *now += std::chrono::seconds(10);
+        });
+        chooser->ComboBox1->SetItemIndex(1);
+        chooser->BitBtn1->Click();
+        IssueJournal::WhileStampWaits() = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(queries->guard);
+            queries->released = true;
+            queries->changed.notify_all();
+            queries->changed.wait_for(lock, std::chrono::minutes(1), [&] { return queries->waiting == 0; });
+        }
+        const auto messages = dialogs.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(messages[0].text, c.text);
+        EXPECT_EQ(m_mainWindows, 1);
+    }
+}
+
+// Another program that holds a write transaction on a SQLite database and keeps writing it, a page of
+// 100 KB every quarter of a second, into the log (its cache is small): the stock sqlite3 shell,
+// started as a process of its own. It says by a file that it holds it, and commits once the test lets
+// it go, or after a minute. Gone with the process that asked for it.
+class WritingDatabase {
+public:
+    WritingDatabase(const std::string& database, const std::string& scratch)
+        : m_mark(scratch + "/escribiendo"), m_release(scratch + "/soltar") {
+        const std::string script = scratch + "/escribir.sql";
+        {
+            std::ofstream out(script);
+            out << ".timeout 60000\nPRAGMA cache_size = 10;\nCREATE TABLE IF NOT EXISTS otro_programa (b "
+                   "BLOB);\n"
+                << "BEGIN IMMEDIATE;\nINSERT INTO otro_programa VALUES (zeroblob(100000));\n"
+                << ".shell touch '" << m_mark << "'\n";
+            for (int i = 0; i < 240; ++i)
+                out << ".shell exec </dev/null >/dev/null 2>&1; [ -e '" << m_release
+                    << "' ] || [ \"$(awk '{print $4}' /proc/$PPID/stat)\" != " << ::getpid()
+                    << " ] || sleep 0.25\nINSERT INTO otro_programa VALUES (zeroblob(100000));\n";
+            out << "COMMIT;\n";
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, script.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::string program = "sqlite3";
+        std::string bail = "-bail";
+        std::string file = database;
+        char* argv[] = {program.data(), bail.data(), file.data(), nullptr};
+        if (posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        // A guard against a shell that never starts, not a measure of the machine's speed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (m_pid > 0 && !fs::exists(m_mark) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_held = m_pid > 0 && fs::exists(m_mark);
+    }
+    ~WritingDatabase() {
+        std::ofstream{m_release};
+        if (m_pid > 0) {
+            int status = 0;
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    WritingDatabase(const WritingDatabase&) = delete;
+    WritingDatabase& operator=(const WritingDatabase&) = delete;
+
+    bool Held() const { return m_held; }
+
+private:
+    std::string m_mark;
+    std::string m_release;
+    pid_t m_pid = -1;
+    bool m_held = false;
+};
+
+// The stamping service's ledger held by another program that keeps writing it all along: a query of
+// the stamps left waits for it no longer than for a holder that writes nothing, and "Entrar" says
+// what the service answered, its busy ledger, well before the opening stops waiting (which would
+// know no cause). The opening's clock stands still; should the service not answer within 50 s it
+// moves past the deadline, and the message then names no busy ledger.
+TEST_F(CompanyTest, TheOpeningWithTheLedgerWrittenAllAlongNamesTheBusyLedger) {
+    m_names["ABC010101XY1"] = "EMPRESA";
+    AddCompanies({{"ABC010101XY1", "EMPRESA"}});
+    AddSeries("ABC010101XY1", {"A"});
+    WriteRegime("ABC010101XY1", "INTERESES");
+    // The service's ledger exists, put in anew as at a program's start (nothing of this process holds
+    // it open).
+    ASSERT_EQ(SaldoDelCliente("ABC010101XY1", "Z").rfind("101", 0), 0u);
+    const std::string ledger = Home("Lib/TimbradoZLQ.sqlite");
+    fs::copy_file(ledger, Home("Lib/TimbradoZLQ.copia"));
+    fs::rename(Home("Lib/TimbradoZLQ.copia"), ledger);
+    fs::create_directories(Home("otro"));
+    const WritingDatabase writing(ledger, Home("otro"));
+    ASSERT_TRUE(writing.Held());
+    const auto logSize = [&] {
+        std::error_code ec;
+        const auto size = fs::file_size(ledger + "-wal", ec);
+        return ec ? std::uintmax_t(0) : size;
+    };
+    const std::uintmax_t logWhenHeld = logSize();
+
+    TForm18* chooser = NewChooser();
+    const auto start = std::chrono::steady_clock::now();
+    const auto still = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+    chooser->Ahora = [start, still] {
+        return std::chrono::steady_clock::now() - start < std::chrono::seconds(50)
+                   ? still
+                   : still + std::chrono::minutes(1);
+    };
+    chooser->ComboBox1->SetItemIndex(1);
+    chooser->BitBtn1->Click();
+
+    EXPECT_GT(logSize(), logWhenHeld) << "the other program wrote nothing into the log meanwhile";
+    const auto messages = dialogs.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& text = messages[0].text;
+    EXPECT_EQ(
+        text.rfind("El servicio de timbrado no respondió al consultar los timbrados de la serie A: no se "
+                   "sabe cuántos le quedan.\nError 900: ",
+                   0),
+        0u)
+        << text;
+    EXPECT_NE(text.find("Libro de timbres"), std::string::npos) << text;
+    EXPECT_NE(text.find("la base de datos está ocupada por otro proceso"), std::string::npos) << text;
+    EXPECT_EQ(text.find("La apertura esperó"), std::string::npos) << text;
+    EXPECT_EQ(m_mainWindows, 1);
 }
 
 // "Salir" pressed while the opening waits for the service, as the window system delivers it to the
