@@ -18,6 +18,30 @@
 
 extern char** environ;
 
+// Starts the stock sqlite3 shell on `database`, reading `script`, and returns its process once the
+// script has made `mark` (`held` true), or after a minute without it (`held` false): a guard against a
+// shell that never starts, not a measure of the machine's speed.
+inline pid_t StartSqliteShell(const std::string& database, const std::string& script, const std::string& mark,
+                              bool& held) {
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, script.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string program = "sqlite3";
+    std::string bail = "-bail";
+    std::string file = database;
+    char* argv[] = {program.data(), bail.data(), file.data(), nullptr};
+    if (posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (pid > 0 && !std::filesystem::exists(mark) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    held = pid > 0 && std::filesystem::exists(mark);
+    return pid;
+}
+
 class HeldDatabase {
 public:
     // Held until Release() or the end of the object. Returns once the transaction is open, or after a
@@ -25,7 +49,6 @@ public:
     // script and its marks.
     HeldDatabase(const std::string& database, const std::string& scratch)
         : m_mark(scratch + "/retenida"), m_release(scratch + "/soltar") {
-        namespace fs = std::filesystem;
         const std::string script = scratch + "/retener.sql";
         {
             std::ofstream out(script);
@@ -40,22 +63,7 @@ public:
                 << " ]; do sleep 0.02; done\n"
                 << "COMMIT;\n";
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, script.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        std::string program = "sqlite3";
-        std::string bail = "-bail";
-        std::string file = database;
-        char* argv[] = {program.data(), bail.data(), file.data(), nullptr};
-        if (posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        // A guard against a shell that never starts, not a measure of the machine's speed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (m_pid > 0 && !fs::exists(m_mark) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        m_held = m_pid > 0 && fs::exists(m_mark);
+        m_pid = StartSqliteShell(database, script, m_mark, m_held);
     }
     ~HeldDatabase() {
         Release();

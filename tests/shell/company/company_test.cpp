@@ -1109,22 +1109,7 @@ public:
                     << " ] || sleep 0.25\nINSERT INTO otro_programa VALUES (zeroblob(100000));\n";
             out << "COMMIT;\n";
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, script.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        std::string program = "sqlite3";
-        std::string bail = "-bail";
-        std::string file = database;
-        char* argv[] = {program.data(), bail.data(), file.data(), nullptr};
-        if (posix_spawnp(&m_pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        // A guard against a shell that never starts, not a measure of the machine's speed.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (m_pid > 0 && !fs::exists(m_mark) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        m_held = m_pid > 0 && fs::exists(m_mark);
+        m_pid = StartSqliteShell(database, script, m_mark, m_held);
     }
     ~WritingDatabase() {
         std::ofstream{m_release};
