@@ -13,8 +13,10 @@
 #include "FileContents.h"
 #include "ForeignLog.h"
 #include "Format.h"
+#include "Forms.h"
 #include "IssueJournal.h"
 #include "IssueJournalKinds.h"
+#include "InputHold.h"
 #include "IssuedChecks.h"
 #include "RoadFixture.h"
 #include "ScreenShot.h"
@@ -24,13 +26,17 @@
 #include "TestProcess.h"
 #include "TrabajoTXT.h"
 #include "TxtSample.h"
+#include "Program.h"
 #include "UnattendedInvoiceEditor.h"
 #include "Unit1.h"
 #include "Unit8State.h"
 #include "WindowsToCome.h"
 #include "bstr.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -624,6 +630,63 @@ TEST_F(UnattendedBridgeTest, ThePollIssuesDroppedFilesBehindTheMainWindow) {
 }
 
 } // namespace
+
+// The recovery at a cycle's start may wait for the stamping service: a document that a program now
+// gone sent to stamping, whose stamp it never learnt, is asked for again. Meanwhile the windows keep
+// their events under the program's hold, as in every other wait for the service. The service here
+// answers only once the windows were served three times under the hold (it gives up, unanswered,
+// after a hundred turns without).
+TEST_F(UnattendedBridgeTest, TheCyclesRecoveryKeepsTheWindowsAnsweringWhileItWaitsForTheService) {
+    struct Espera {
+        Espera() { KeepWindowsAliveWhileStamping(); }
+        ~Espera() {
+            IssueJournal::WhileStampWaits() = nullptr;
+            IssueJournal::StampWaitNotice() = nullptr;
+        }
+    } espera;
+    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                             const std::string&, const std::u16string&) {
+        return bstr::FromUtf8("Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de "
+                              "timbres: la base de datos está ocupada por otro proceso");
+    };
+    TIssueSettings enVentana;
+    enVentana.output = false;
+    ASSERT_EQ(Run(roadtest::CashSnapshot(), enVentana), IssueOutcome::Failed);
+    IssueJournal::EndProgramForTesting();
+
+    auto vueltas = std::make_shared<std::atomic<int>>(0);
+    auto retenidas = std::make_shared<std::atomic<int>>(0);
+    auto atendida = std::make_shared<std::atomic<bool>>(false);
+    auto atendidaAlResponder = std::make_shared<std::atomic<bool>>(false);
+    IssueJournal::WhileStampWaits() = [vueltas, retenidas] {
+        ++*vueltas;
+        if (TInputHold::Active() && Application) {
+            Application->ProcessMessages();
+            ++*retenidas;
+        }
+    };
+    const IssueStamping::StampCall servicio = client->AsCall();
+    IssueStamping::Call = [=](bool prueba, const std::string& id, const std::string& palabra,
+                              const std::string& rfc, const std::string& serie, const std::u16string& pedido) {
+        while (*retenidas < 3 && *vueltas < 100)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        *atendidaAlResponder = atendida->load();
+        return *retenidas >= 3 ? servicio(prueba, id, palabra, rfc, serie, pedido) : std::u16string();
+    };
+    // An event of the windows, waiting to be handled when the cycle begins.
+    QTimer::singleShot(0, [atendida] { *atendida = true; });
+
+    BridgeTXTForma = new TBridgeTXTForma(app.get());
+    BridgeTXTForma->Edit1->SetText(drop);
+    BridgeTXTForma->CheckBox1->SetChecked(true);
+    BridgeTXTForma->iniciaCiclo();
+    EXPECT_GE(retenidas->load(), 3) << vueltas->load();
+    EXPECT_TRUE(atendidaAlResponder->load());
+    EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), 1);
+    EXPECT_NE(Log("recuperacion.txt").find("A1 con UUID"), std::string::npos) << Log("recuperacion.txt");
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    delete BridgeTXTForma;
+}
 
 TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndControlCharactersAreRefused) {
     // Written in a file (without ";", the field separator, so "&lt" stands for an entity): read back
