@@ -901,8 +901,8 @@ int FinishOwnStamped(const TIssueCompany& company, TRecovery& recovery) {
     int waiting = 0;
     for (const TEntry& entry : OpenEntries(session, key)) {
         // Its stamped text on disk tells that the service stamped it: only its records are missing.
-        if (entry.estado != kStamping || entry.dueno != Token() || UnderWay(company, entry.serie, entry.folio) ||
-            StampedFileOnDisk(company, entry).empty())
+        if (entry.estado != kStamping || entry.dueno != Token() ||
+            UnderWay(company, entry.serie, entry.folio) || StampedFileOnDisk(company, entry).empty())
             continue;
         recovery.leftBy[entry.Name()] = "este programa";
         try {

@@ -149,7 +149,8 @@ std::string MensajeServicioSinTimbrar(const std::string& fileName, const std::st
            "timbrado pueda usar su libro de timbres.\r\n¡Facturacion automatica detenida!";
 }
 
-std::string MensajeBaseDeDatos(const std::string& fileName, const std::string& causa, const std::string& donde) {
+std::string MensajeBaseDeDatos(const std::string& fileName, const std::string& causa,
+                               const std::string& donde) {
     const std::string despues =
         donde.empty() ? "El archivo pasó a " + (fs::path(ProgramFolder()) / "excepciones").string() +
                             ", con su registro."
@@ -157,7 +158,10 @@ std::string MensajeBaseDeDatos(const std::string& fileName, const std::string& c
                             " y su venta se facturará, o se archivará si ya quedó facturada, al activar de "
                             "nuevo la facturación automática, cuando se pueda usar la base de datos de la "
                             "empresa.";
-    return "¡No se pudo facturar el archivo " + fileName + ": " + causa + "!\r\n" + despues +
+    // "… No se emitió el documento.": its last period gives way to the closing mark.
+    const std::string dicho =
+        !causa.empty() && causa.back() == '.' ? causa.substr(0, causa.size() - 1) : causa;
+    return "¡No se pudo facturar el archivo " + fileName + ": " + dicho + "!\r\n" + despues +
            "\r\n¡Facturacion automatica detenida!";
 }
 
@@ -461,8 +465,9 @@ std::string TCicloTXT::BaseOcupada(const std::string& idVenta, const std::string
 std::string TCicloTXT::CausaEnBase(const std::string& paso, const std::exception& e) const {
     // The roads' failures name the database already; the table layer's say only the cause.
     const std::string texto = e.what();
-    return texto.find(m_session.DatabasePath()) != std::string::npos ? texto
-                                                                     : CompanyDatabaseFailure(paso, m_session, e);
+    return texto.find(m_session.DatabasePath()) != std::string::npos
+               ? texto
+               : CompanyDatabaseFailure(paso, m_session, e);
 }
 
 void TCicloTXT::FallaBase(const std::string& fileName, const std::string& paso, const std::exception& e) {
@@ -662,7 +667,8 @@ std::string TCicloTXT::Archiva(const std::string& fileName) {
         return {};
     if (CopiaDeArchivada(fileName)) {
         Anota("El archivo " + fileName + " es otra copia de la venta \"" + m_idVenta +
-                  "\", que ya se facturó con el archivo del mismo nombre que está en procesados; esta copia va a "
+                  "\", que ya se facturó con el archivo del mismo nombre que está en procesados; esta copia "
+                  "va a "
                   "repetidos.",
               fileName);
         return Aparta("repetidos", fileName) ? "repetidos" : std::string();
@@ -670,7 +676,8 @@ std::string TCicloTXT::Archiva(const std::string& fileName) {
     for (int n = 2;; ++n) {
         const std::string nombre = NombreNumerado(fileName, n);
         if (Aparta("procesados", fileName, nombre, &ocupado)) {
-            Anota("En procesados ya hay un archivo " + fileName + " de otra venta, que se conserva; este, de la "
+            Anota("En procesados ya hay un archivo " + fileName +
+                      " de otra venta, que se conserva; este, de la "
                       "venta \"" +
                       m_idVenta + "\", se guardó allí como " + nombre + ".",
                   fileName);
@@ -761,8 +768,8 @@ int TCicloTXT::Entrega(const std::string& fileName) {
         if (DatabaseBusy(e)) {
             ocupada = e;
         } else {
-            fallo = "¡Error al facturar el archivo!: " + std::string(e.what());
             base = CausaEnBase("No se pudo facturar la venta \"" + idVenta + "\"", e);
+            fallo = "¡Error al facturar el archivo!: " + base;
         }
     } catch (const std::exception& e) {
         fallo = "¡Error al facturar el archivo!: " + std::string(e.what());

@@ -94,7 +94,8 @@ struct TRecuperacion {
 // The message of a handover stopped by a failure of the company database (`causa`: the step, the
 // database and why): the file waits in `donde`, no fault of its own, or, with `donde` empty, it went
 // to excepciones with its log; automatic invoicing stops.
-std::string MensajeBaseDeDatos(const std::string& fileName, const std::string& causa, const std::string& donde);
+std::string MensajeBaseDeDatos(const std::string& fileName, const std::string& causa,
+                               const std::string& donde);
 
 class TCicloTXT {
 public:

@@ -211,7 +211,8 @@ class BaseOcupadaTrasTimbreTest : public BaseOcupadaTest {
 protected:
     // The journal's entries still open: those handed back are done with.
     int Abiertas() {
-        return Cuenta("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'");
+        return Cuenta("select count(*) from " + IssueJournal::EntryTable(kClave) +
+                      " where estado <> 'devuelto'");
     }
 };
 
@@ -268,10 +269,11 @@ TEST_P(BaseOcupadaTrasTimbreTest, TheStampedSalesRecordsAreWrittenAtTheNextCycle
     EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), 0);
     EXPECT_TRUE(trabajo.PorTerminar());
     const std::string log = Log("GENERAR1b.txt");
-    EXPECT_NE(log.find("La venta \"V1\" está facturada, pero no se pudo cerrar la venta en Facturaa en la base de "
-                       "datos de la empresa " +
-                       session.DatabasePath() + ": la base de datos está ocupada por otro proceso."),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("La venta \"V1\" está facturada, pero no se pudo cerrar la venta en Facturaa en la base de "
+                 "datos de la empresa " +
+                 session.DatabasePath() + ": la base de datos está ocupada por otro proceso."),
+        std::string::npos)
         << log;
     EXPECT_EQ(log.find("¡No se pudo cerrar"), std::string::npos) << log;
 
@@ -325,12 +327,13 @@ TEST_F(CierreOcupadoTest, ACopyOfAnInvoicedSaleWhoseClaimStayedOpenGoesToRepetid
     ASSERT_NE(original, "");
     EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1);
     EXPECT_TRUE(trabajo.PorTerminar());
-    EXPECT_NE(Log("GENERAR1.txt")
-                  .find("La venta \"V1\" está facturada, pero no se pudo cerrar la venta en Facturaa en la base "
-                        "de datos de la empresa " +
-                        session.DatabasePath() +
-                        ": la base de datos está ocupada por otro proceso. Se cerrará en un ciclo siguiente"),
-              std::string::npos)
+    EXPECT_NE(
+        Log("GENERAR1.txt")
+            .find("La venta \"V1\" está facturada, pero no se pudo cerrar la venta en Facturaa en la base "
+                  "de datos de la empresa " +
+                  session.DatabasePath() +
+                  ": la base de datos está ocupada por otro proceso. Se cerrará en un ciclo siguiente"),
+        std::string::npos)
         << Log("GENERAR1.txt");
 
     std::ofstream(drop + "/GENERAR1.txt", std::ios::binary) << txttest::Venta("V1", "OTRA COPIA");

@@ -255,8 +255,9 @@ TEST_F(CicloTXTTest, NothingInProcesadosIsWrittenOver) {
     EXPECT_EQ(En("procesados"), (Set{"GENERAR1.txt", "GENERAR1 (2).txt"}));
     EXPECT_EQ(ReadTextFile(home.File("procesados/GENERAR1.txt")), primero);
     EXPECT_EQ(IdVenta(ReadTextFile(home.File("procesados/GENERAR1 (2).txt"))), "V2");
-    EXPECT_NE(Log("GENERAR1.txt").find("En procesados ya hay un archivo GENERAR1.txt de otra venta, que se "
-                                       "conserva; este, de la venta \"V2\", se guardó allí como GENERAR1 (2).txt."),
+    EXPECT_NE(Log("GENERAR1.txt")
+                  .find("En procesados ya hay un archivo GENERAR1.txt de otra venta, que se "
+                        "conserva; este, de la venta \"V2\", se guardó allí como GENERAR1 (2).txt."),
               std::string::npos)
         << Log("GENERAR1.txt");
     // A name at the longest the file systems take keeps its extension when numbered.
@@ -270,8 +271,9 @@ TEST_F(CicloTXTTest, NothingInProcesadosIsWrittenOver) {
 
     // V1's claim stays open, marked issued, and a copy of its file is in the work folder already.
     TQuery toma(session);
-    toma.SQL.Add("insert into FacturaaTomas (idventa, empresa, duenio, archivo, serie, folio, emitida, propietario) "
-                 "values ('V1', 'AAA010101AAA', :duenio, 'GENERAR1.txt', '', 0, 1, :propietario)");
+    toma.SQL.Add(
+        "insert into FacturaaTomas (idventa, empresa, duenio, archivo, serie, folio, emitida, propietario) "
+        "values ('V1', 'AAA010101AAA', :duenio, 'GENERAR1.txt', '', 0, 1, :propietario)");
     toma.ParamByName("duenio").SetAsInteger(trabajo.Numero());
     toma.ParamByName("propietario").SetAsString(trabajo.Duenio());
     toma.ExecSQL();

@@ -224,7 +224,8 @@ TEST_F(TxtFullDisk, AReportTheFullDiskDidNotTakeReachesTheLogOnceThereIsRoom) {
     ASSERT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
     // Stopped by the disk, not by the file.
     for (const std::string& texto : Textos())
-        EXPECT_EQ(texto.rfind("¡No se pudo facturar el archivo GENERAR1.txt: la carpeta " + home.Path(), 0), 0u)
+        EXPECT_EQ(texto.rfind("¡No se pudo facturar el archivo GENERAR1.txt: la carpeta " + home.Path(), 0),
+                  0u)
             << texto;
 
     fs::remove(Relleno());
@@ -233,7 +234,9 @@ TEST_F(TxtFullDisk, AReportTheFullDiskDidNotTakeReachesTheLogOnceThereIsRoom) {
     Ciclo();
     const std::string log = Log("GENERAR1.txt");
     EXPECT_NE(log.find("La factura A1 fue timbrada con UUID"), std::string::npos) << log;
-    EXPECT_EQ(log.find("No se pudo escribir"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No se pudo escribir " + ExceptionLog::ExceptionLogPath("GENERAR1.txt")),
+              std::string::npos)
+        << log;
     EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
     EXPECT_EQ(En("procesados"), Names{"GENERAR1.txt"}) << log;
     EXPECT_EQ(En("excepciones"), Names{});
