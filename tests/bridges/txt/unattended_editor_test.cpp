@@ -1140,6 +1140,10 @@ struct BaseDanada {
     bool enTrabajo;    // the file waits in the work folder (else it went to excepciones)
 };
 
+void PrintTo(const BaseDanada& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
+
 class BaseDanadaTest : public UnattendedBridgeTest, public ::testing::WithParamInterface<BaseDanada> {
 protected:
     // The pages of the table overwritten, as a damaged disk leaves them, and the database opened
