@@ -906,7 +906,7 @@ int FinishOwnStamped(const TIssueCompany& company, TRecovery& recovery) {
             continue;
         recovery.leftBy[entry.Name()] = "este programa";
         try {
-            if (FinishStamping(company, entry, Token(), false, recovery).state != TSettled::State::Recorded)
+            if (FinishStamping(company, entry, Token(), false, recovery).state == TSettled::State::Waits)
                 ++waiting;
         } catch (const std::exception& e) {
             // The entry could not be taken: nothing of it was written. A database held by another
