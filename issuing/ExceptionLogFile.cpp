@@ -50,7 +50,7 @@ void AppendExceptionLog(const std::string& text, const std::string& fileName) {
     std::error_code ec;
     std::filesystem::create_directories(LogFolder(), ec);
     if (ec)
-        throw Exception("No se pudo crear la carpeta " + LogFolder().string(), ec.message());
+        throw ELineNotWritten("No se pudo crear la carpeta " + LogFolder().string(), ec.message(), text);
     const std::string path = ExceptionLogPath(fileName);
     // Made here or appended to: a line that does not fit leaves the log as it was, never a log
     // made empty or a line cut short that reads as if all were said.
@@ -61,7 +61,7 @@ void AppendExceptionLog(const std::string& text, const std::string& fileName) {
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     }
     if (fd < 0)
-        throw Exception("No se pudo escribir " + path, std::strerror(errno));
+        throw ELineNotWritten("No se pudo escribir " + path, std::strerror(errno), text);
     struct stat before {};
     const off_t size = ::fstat(fd, &before) == 0 ? before.st_size : -1;
     const std::string line = text + '\n';
@@ -89,7 +89,7 @@ void AppendExceptionLog(const std::string& text, const std::string& fileName) {
     }
     ::close(fd);
     if (error != 0)
-        throw Exception("No se pudo escribir " + path, std::strerror(error));
+        throw ELineNotWritten("No se pudo escribir " + path, std::strerror(error), text);
 }
 
 } // namespace ExceptionLog

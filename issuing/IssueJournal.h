@@ -319,6 +319,15 @@ void RegisterPassingFolder(const std::string& folder);
 // still waits in the pending folder is named at every recovery.
 TRecovery Recover(const TIssueCompany& company);
 
+// The entries this program sent to stamping and whose stamped text it stored, but whose records it
+// could not write (another program held the company database, say), that no attempt of it works on
+// now: recorded as the recovery records them and given their outputs, what was done added to
+// `recovery`. A program that issues unattended (the TXT bridge) finishes them so before its next
+// document needs their folio. A stamp this program left unknown is settled before its next document
+// (SettleUnknownStamps), not here. Returns how many still wait: the database still held, or their
+// records still refused (said once, as the recovery says it).
+int FinishOwnStamped(const TIssueCompany& company, TRecovery& recovery);
+
 // Moves the stamped document `pendingPath` of the issuer's pending folder into xmlexped/<RFC>/
 // under its name: written there and synced (never over another file; the same text there already
 // counts), and only then removed from the pending folder. False while the issued documents' folder

@@ -894,6 +894,31 @@ std::string SettleUnknownStamps(const TIssueCompany& company, bool* holds) {
     }
 }
 
+int FinishOwnStamped(const TIssueCompany& company, TRecovery& recovery) {
+    TSession& session = *company.session;
+    const std::string& key = company.companyKey;
+    PrepareTables(session, key);
+    int waiting = 0;
+    for (const TEntry& entry : OpenEntries(session, key)) {
+        // Its stamped text on disk tells that the service stamped it: only its records are missing.
+        if (entry.estado != kStamping || entry.dueno != Token() ||
+            UnderWay(company, entry.serie, entry.folio) || StampedFileOnDisk(company, entry).empty())
+            continue;
+        recovery.leftBy[entry.Name()] = "este programa";
+        try {
+            if (FinishStamping(company, entry, Token(), false, recovery).state == TSettled::State::Waits)
+                ++waiting;
+        } catch (const std::exception& e) {
+            // The entry could not be taken: nothing of it was written. A database held by another
+            // program is tried again at the next look, unsaid.
+            ++waiting;
+            if (!DatabaseBusy(e))
+                Note(session, key, entry, e.what(), recovery);
+        }
+    }
+    return waiting;
+}
+
 namespace {
 
 // What SettleUnknownStamps does; it names a failure of the database as a step of the press.

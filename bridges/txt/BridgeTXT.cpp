@@ -9,6 +9,7 @@
 #include "ExceptionLog.h"
 #include "Facturaa.h"
 #include "IniFiles.h"
+#include "InputHold.h"
 #include "IssueJournal.h"
 #include "IssueJournalKinds.h"
 #include "ProgramFolder.h"
@@ -252,7 +253,7 @@ BridgeTXT::TTrabajoTXT* TBridgeTXTForma::Trabajo() {
 
 bool TBridgeTXTForma::WorkLeft() {
     BridgeTXT::TTrabajoTXT* trabajo = Trabajo();
-    return trabajo && trabajo->HayPendientes();
+    return trabajo && (trabajo->HayPendientes() || trabajo->PorTerminar());
 }
 
 void TBridgeTXTForma::iniciaCiclo() {
@@ -284,7 +285,12 @@ void TBridgeTXTForma::iniciaCiclo() {
     };
     for (int i = 0; i < Memo1->Lines().Count(); ++i)
         ciclo.cola.push_back(Memo1->Lines()[i]);
-    ciclo.Recupera = BridgeTXT::RecuperaDiario;
+    // The recovery may wait for the stamping service, and for its ledger: under the program's hold,
+    // as every wait for the service, so that the windows keep answering meanwhile.
+    ciclo.Recupera = [] {
+        const TInputHold hold(Form1);
+        return BridgeTXT::RecuperaDiario();
+    };
     ciclo.Activa = [this] { return CheckBox1->Checked(); };
     ciclo.Detiene = [this] {
         CheckBox1->SetChecked(false);
@@ -300,12 +306,17 @@ void TBridgeTXTForma::iniciaCiclo() {
 
 namespace BridgeTXT {
 
-std::string RecuperaDiario() {
+TRecuperacion RecuperaDiario() {
     // The bridge may run before any window registered the kinds it issues.
     IssueJournal::RegisterBuiltInKinds();
     IssueJournal::RegisterBridgeKinds();
+    const TIssueCompany company = OpenIssueCompany();
+    IssueJournal::TRecovery recovery = IssueJournal::Recover(company);
+    TRecuperacion hecho;
+    hecho.pendientes = IssueJournal::FinishOwnStamped(company, recovery) > 0;
     // Its log is read afterwards: nobody types a sale here.
-    return IssueJournal::RecoveryLog(IssueJournal::Recover(OpenIssueCompany()));
+    hecho.log = IssueJournal::RecoveryLog(recovery);
+    return hecho;
 }
 
 void SaveSettings() {

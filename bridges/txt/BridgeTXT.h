@@ -86,9 +86,9 @@ private:
 extern TBridgeTXTForma* BridgeTXTForma;
 
 namespace BridgeTXT {
-// The stamp journal's recovery over the open company: what it filed, in words for the log (empty:
-// nothing).
-std::string RecuperaDiario();
+// The stamp journal's recovery over the open company, and of this program's own stamped documents
+// whose records wait (IssueJournal::FinishOwnStamped): what it filed, in words for the log.
+TRecuperacion RecuperaDiario();
 // The recovery's step for the TXT bridge: closes the claims whose invoice is filed (ClaimsRecovery.h),
 // over the work folders of the program folder and of the company's drop folder.
 void CierraTomasArchivadas(const TIssueCompany& company, IssueJournal::TRecovery& recovery);

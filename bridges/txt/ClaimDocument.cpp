@@ -74,20 +74,21 @@ EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
         return PorFolio(session, programFolder, companyKey, issuerRfc, serie, folio);
     // The entry before the files: it closes only after its stamped file is written, so a document
     // that leaves the journal while this looks is found on disk after it.
+    bool timbrando = false;
     if (const auto entrada = Entrada(session, companyKey, serie, folio);
         entrada && IssueJournal::SealOf(entrada->second) == sello) {
-        if (entrada->first == IssueJournal::kStamping)
-            return EstadoDocumento::EnCurso;
+        timbrando = entrada->first == IssueJournal::kStamping;
         if (entrada->first == IssueJournal::kRecorded)
             return EstadoDocumento::Archivado;
     }
     // The pending folder before the issued one: a move writes the issued copy before it removes
-    // the pending one.
+    // the pending one. A stamped file of an entry still stamping is a document whose records wait
+    // (its recovery writes them): the sale has its invoice.
     for (const std::string& carpeta : {StoredDocumentPath::PendingFolder(programFolder, issuerRfc),
                                        StoredDocumentPath::IssuedFolder(programFolder, issuerRfc)})
         if (IssueJournal::FindStamped(carpeta, serie, folio, sello))
             return EstadoDocumento::Archivado;
-    return EstadoDocumento::Ausente;
+    return timbrando ? EstadoDocumento::EnCurso : EstadoDocumento::Ausente;
 }
 
 std::string SelloDelDiario(TSession& session, const std::string& companyKey, const std::string& serie,

@@ -16,14 +16,15 @@ namespace BridgeTXT {
 
 // Where the document a claim was tied to stands.
 enum class EstadoDocumento : uint8_t {
-    Archivado, // stamped and filed: the sale was issued
+    Archivado, // stamped and filed: the sale was issued (its records may wait still)
     EnCurso,   // its stamp may have been given and is not filed yet: wait for its recovery
     Ausente // never stamped (its folio handed back, perhaps another document's now): the sale can be issued
 };
 
 // The document `serie` `folio` of a company that carries `sello`: filed when its stamped file lies
-// under xmlexped or pendientes, or the stamp journal's entry of it is recorded; on its way while that
-// entry is still stamping, so its recovery files it. Without a seal (a claim of an earlier version),
+// under xmlexped or pendientes (its entry still stamping while its records wait), or the stamp
+// journal's entry of it is recorded; on its way while that entry is still stamping and no stamped
+// file of it is on disk, so its recovery files it. Without a seal (a claim of an earlier version),
 // by serie and folio alone: any stamped file or report row of them, or their entry stamping.
 EstadoDocumento DocumentoDe(TSession& session, const std::string& programFolder,
                             const std::string& companyKey, const std::string& issuerRfc,

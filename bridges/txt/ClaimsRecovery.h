@@ -27,7 +27,8 @@ struct TTomasCerradas {
 bool EnTrabajo(const std::vector<std::string>& raices, const std::string& archivo);
 
 // The claims of the company `empresa` marked issued or tied to a document that `documento` says is
-// filed (the claim's own document: its serie, folio and seal), whose owner `vivo` says is gone. `raices` are
+// filed (the claim's own document: its serie, folio and seal), but those whose owner `vivo` says is a
+// running bridge that finishes them itself (a bridge's cycle finishes its own here). `raices` are
 // the work folders' roots (TTrabajoTXT::Raiz) where a claim's file may lie. A claim whose owner changes
 // meanwhile (a bridge took its file over) stays. Throws EDatabaseError.
 TTomasCerradas CierraTomasArchivadas(TSession& session, const std::string& empresa,

@@ -37,18 +37,6 @@ namespace BridgeTXT {
 
 namespace {
 
-// The log lines of the cycle must not end it: a log that cannot be written goes to the standard
-// error stream instead. False then.
-bool Anota(const std::string& text, const std::string& fileName) {
-    try {
-        LogException(text, fileName);
-        return true;
-    } catch (const std::exception& e) {
-        std::cerr << "quenthora: " << e.what() << ": " << text << '\n';
-        return false;
-    }
-}
-
 bool EsRegular(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -161,6 +149,22 @@ std::string MensajeServicioSinTimbrar(const std::string& fileName, const std::st
            "timbrado pueda usar su libro de timbres.\r\n¡Facturacion automatica detenida!";
 }
 
+std::string MensajeBaseDeDatos(const std::string& fileName, const std::string& causa,
+                               const std::string& donde) {
+    const std::string despues =
+        donde.empty() ? "El archivo pasó a " + (fs::path(ProgramFolder()) / "excepciones").string() +
+                            ", con su registro."
+                      : "No es una falla del archivo: queda en " + donde +
+                            " y su venta se facturará, o se archivará si ya quedó facturada, al activar de "
+                            "nuevo la facturación automática, cuando se pueda usar la base de datos de la "
+                            "empresa.";
+    // "… No se emitió el documento.": its last period gives way to the closing mark.
+    const std::string dicho =
+        !causa.empty() && causa.back() == '.' ? causa.substr(0, causa.size() - 1) : causa;
+    return "¡No se pudo facturar el archivo " + fileName + ": " + dicho + "!\r\n" + despues +
+           "\r\n¡Facturacion automatica detenida!";
+}
+
 TCicloTXT::TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo)
     : m_editor(editor), m_session(session), m_trabajo(trabajo) {}
 
@@ -169,25 +173,69 @@ namespace {
 constexpr const char* kRecoveryLog = "recuperacion.txt";
 } // namespace
 
-void TCicloTXT::RecuperaTimbres() {
+bool TCicloTXT::EscribePendientes(const std::string& fileName) {
+    auto& lineas = m_trabajo.LineasPorEscribir();
+    // A log whose line stays unwritten takes none after it.
+    std::set<std::string> detenidos;
+    for (auto it = lineas.begin(); it != lineas.end();) {
+        if ((!fileName.empty() && it->first != fileName) || detenidos.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        try {
+            LogException(it->second, it->first);
+            it = lineas.erase(it);
+        } catch (const std::exception&) {
+            detenidos.insert(it->first);
+            ++it;
+        }
+    }
+    return detenidos.empty();
+}
+
+bool TCicloTXT::Anota(const std::string& text, const std::string& fileName, bool guarda) {
+    // The log lines of the cycle must not end it, nor be lost: a failure to write one is told on the
+    // standard error stream, and the line waits for the disk to take it.
+    if (EscribePendientes(fileName)) {
+        try {
+            LogException(text, fileName);
+            return true;
+        } catch (const std::exception& e) {
+            std::cerr << "quenthora: " << e.what() << ": " << text << '\n';
+        }
+    }
+    if (guarda)
+        m_trabajo.LineasPorEscribir().emplace_back(fileName, text);
+    return false;
+}
+
+void TCicloTXT::RecuperaTimbres(bool pendientes) {
     if (!Recupera)
         return;
-    std::string recovered;
+    TRecuperacion hecho;
     try {
-        recovered = Recupera();
+        hecho = Recupera();
     } catch (const std::exception& e) {
-        recovered = std::string("No se pudo revisar el diario de timbrado: ") + e.what();
+        hecho.log = std::string("No se pudo revisar el diario de timbrado: ") + e.what();
+        hecho.pendientes = pendientes;
     }
+    if (hecho.pendientes)
+        m_trabajo.PorTerminar(true);
     // A log the disk does not take must not end the cycle.
-    if (!recovered.empty())
-        Anota(recovered, kRecoveryLog);
+    if (!hecho.log.empty())
+        Anota(hecho.log, kRecoveryLog);
 }
 
 void TCicloTXT::iniciaCiclo() {
     bool fallido = false;
     bool espera = false;
-    // A stamp a stopped program left unfiled is filed before any claim waits on it.
-    RecuperaTimbres();
+    // What an earlier cycle left for a busy database is said again below when it stays.
+    const bool pendientes = m_trabajo.PorTerminar();
+    m_trabajo.PorTerminar(false);
+    EscribePendientes();
+    // A stamp a stopped program left unfiled is filed before any claim waits on it, and so are this
+    // bridge's stamped documents whose records met the database busy.
+    RecuperaTimbres(pendientes);
     // What stopped bridges left comes first: their sales are taken already.
     if (Activa()) {
         const TTrabajoTXT::Adopcion adopta = [this](const std::string& ruta, const std::string& nombre) {
@@ -314,7 +362,7 @@ TCicloTXT::Paso TCicloTXT::ProcesaTomado(const std::string& fileName) {
     } catch (const std::exception& e) {
         if (DatabaseBusy(e))
             return PasoDe(EsperaBase(fileName, "No se pudo consultar la venta en Facturaa", e));
-        Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
+        FallaBase(fileName, "No se pudo consultar la venta en Facturaa", e);
         return Paso::Fallido;
     }
     if (conocida)
@@ -327,12 +375,15 @@ TCicloTXT::Paso TCicloTXT::Repetida(const std::string& fileName) {
     std::optional<TTomaVenta> toma;
     bool documento = true;
     bool huerfana = false;
+    EstadoDocumento estado = EstadoDocumento::Ausente;
     try {
         TFacturaa facturaa(m_session);
         toma = facturaa.Abierta(m_idVenta);
-        // A sale without an open claim was issued: its claim closed once its file was put away.
-        documento =
-            !toma || toma->emitida || (!toma->serie.empty() && EstadoDe(*toma) == EstadoDocumento::Archivado);
+        if (toma && !toma->emitida && !toma->serie.empty())
+            estado = EstadoDe(*toma);
+        // A sale without an open claim was issued: its claim closed once its file was put away. One
+        // whose document is stamped and filed was issued too, its records written or not.
+        documento = !toma || toma->emitida || estado == EstadoDocumento::Archivado;
         // A stopped bridge's claim whose file no work folder holds (removed by hand) is finished with
         // this file, as it would have been with its own.
         huerfana =
@@ -342,7 +393,7 @@ TCicloTXT::Paso TCicloTXT::Repetida(const std::string& fileName) {
     } catch (const std::exception& e) {
         if (DatabaseBusy(e))
             return PasoDe(EsperaBase(fileName, "No se pudo consultar la venta en Facturaa", e));
-        Anota("¡No se pudo consultar la venta en Facturaa!: " + std::string(e.what()), fileName);
+        FallaBase(fileName, "No se pudo consultar la venta en Facturaa", e);
         return Paso::Fallido;
     }
     if (documento)
@@ -361,8 +412,13 @@ TCicloTXT::Paso TCicloTXT::Repetida(const std::string& fileName) {
     const std::string quien =
         toma->propietario == m_trabajo.Duenio() ? "" : " por " + QuienTiene(toma->propietario);
     const std::string con = toma->archivo == fileName ? "" : " con el archivo " + toma->archivo;
-    Espera("La venta \"" + m_idVenta + "\" del archivo " + fileName + " está tomada" + quien + con +
-               " y aún no tiene factura. El archivo queda en " + m_trabajo.Carpeta() +
+    // A document sent to stamping whose stamp is not known yet may be the sale's invoice.
+    const std::string factura = estado == EstadoDocumento::EnCurso
+                                    ? "; su factura " + toma->serie + std::to_string(toma->folio) +
+                                          " se envió a timbrar y aún no se sabe si quedó timbrada"
+                                    : " y aún no tiene factura";
+    Espera("La venta \"" + m_idVenta + "\" del archivo " + fileName + " está tomada" + quien + con + factura +
+               ". El archivo queda en " + m_trabajo.Carpeta() +
                " hasta que se termine esa venta: si se factura, irá a repetidos; si no, se facturará con "
                "este archivo." +
                SiEstaDetenido(toma->propietario),
@@ -403,12 +459,21 @@ void TCicloTXT::Espera(const std::string& text, const std::string& fileName) {
 std::string TCicloTXT::BaseOcupada(const std::string& idVenta, const std::string& fileName,
                                    const std::string& paso, const std::exception& e,
                                    const std::string& donde) const {
+    return MensajeBaseOcupada(idVenta, fileName, CausaEnBase(paso, e), donde);
+}
+
+std::string TCicloTXT::CausaEnBase(const std::string& paso, const std::exception& e) const {
     // The roads' failures name the database already; the table layer's say only the cause.
     const std::string texto = e.what();
-    const std::string causa = texto.find(m_session.DatabasePath()) != std::string::npos
-                                  ? texto
-                                  : CompanyDatabaseFailure(paso, m_session, e);
-    return MensajeBaseOcupada(idVenta, fileName, causa, donde);
+    return texto.find(m_session.DatabasePath()) != std::string::npos
+               ? texto
+               : CompanyDatabaseFailure(paso, m_session, e);
+}
+
+void TCicloTXT::FallaBase(const std::string& fileName, const std::string& paso, const std::exception& e) {
+    const std::string causa = CausaEnBase(paso, e);
+    Anota("¡" + causa + "!", fileName);
+    m_motivo = MensajeBaseDeDatos(fileName, causa, m_trabajo.Carpeta());
 }
 
 void TCicloTXT::EsperaOcupada(const std::string& text, const std::string& fileName) {
@@ -441,6 +506,10 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
         if (!toma.serie.empty()) {
             switch (EstadoDe(toma)) {
             case EstadoDocumento::Archivado:
+                // A copy of the sale's file sent again goes to repetidos as it is put away, whatever
+                // the claim says.
+                if (CopiaDeArchivada(fileName))
+                    return Termina(fileName, false);
                 Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" +
                           m_idVenta + "\" se emitió antes de detenerse el puente; se archiva el archivo.",
                       fileName);
@@ -461,7 +530,7 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
         if (DatabaseBusy(e))
             return PasoDe(
                 EsperaBase(fileName, "No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa", e));
-        Anota("¡No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
+        FallaBase(fileName, "No se pudo terminar la venta \"" + m_idVenta + "\" en Facturaa", e);
         return Paso::Fallido;
     }
     if (toma.rechazada) {
@@ -518,29 +587,105 @@ bool TCicloTXT::Adopta(const std::string& ruta, const std::string& fileName) {
 }
 
 void TCicloTXT::CierraEmitidas() {
-    // A bridge stopped between putting an issued sale's file away and closing its claim: its file
-    // is in no work folder, the claim stays. One whose file a work folder holds is finished by
-    // the bridge that takes it.
+    // A bridge stopped between putting an issued sale's file away and closing its claim, or this one
+    // met the database busy as it closed it: its file is in no work folder, the claim stays. One
+    // whose file a work folder holds is finished by the bridge that takes it. Another running
+    // bridge's claims are its own.
     try {
         CierraTomasArchivadas(
             m_session, empresa, {m_trabajo.RaizActual()},
             [this](const TTomaVenta& toma) { return EstadoDe(toma); },
-            [this](const std::string& propietario) { return m_trabajo.Vivo(propietario); });
+            [this](const std::string& propietario) {
+                return propietario != m_trabajo.Duenio() && m_trabajo.Vivo(propietario);
+            });
     } catch (const std::exception& e) {
-        std::cerr << "No se pudieron cerrar las ventas emitidas en Facturaa: " << e.what() << '\n';
+        // Tried again at the next cycle, which the poll runs while the database stays busy.
+        if (DatabaseBusy(e))
+            m_trabajo.PorTerminar(true);
+        else
+            std::cerr << "No se pudieron cerrar las ventas emitidas en Facturaa: " << e.what() << '\n';
     }
 }
 
 TCicloTXT::Paso TCicloTXT::Termina(const std::string& fileName, bool copia) {
-    if ((copia && !Copia("ignorados", fileName)) || !Aparta("procesados", fileName))
+    if (copia && !Copia("ignorados", fileName))
+        return Paso::Fallido;
+    if (Archiva(fileName).empty())
         return Paso::Fallido;
     try {
         TFacturaa(m_session).Cierra(m_idVenta);
     } catch (const std::exception& e) {
-        // The open claim is only what stays of the issued sale; the file is put away.
-        Anota("¡No se pudo cerrar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
+        // The open claim is only what stays of the issued sale; the file is put away, and a later
+        // cycle closes the claim (CierraEmitidas), one the poll runs while the database stays busy.
+        const bool ocupada = DatabaseBusy(e);
+        if (ocupada)
+            m_trabajo.PorTerminar(true);
+        Anota("La venta \"" + m_idVenta + "\" está facturada, pero " +
+                  CompanyDatabaseFailure("no se pudo cerrar la venta en Facturaa", m_session, e) +
+                  (ocupada ? ". Se cerrará en un ciclo siguiente de la facturación automática, en cuanto se "
+                             "desocupe la base de datos."
+                           : ". Se intentará de nuevo en un ciclo siguiente de la facturación automática."),
+              fileName);
     }
     return Paso::Siguiente;
+}
+
+namespace {
+
+// "GENERAR1 (2).txt" for "GENERAR1.txt" and 2: the number before the extension, the name cut
+// between whole characters when it would pass the longest name the file systems take.
+std::string NombreNumerado(const std::string& fileName, int n) {
+    const size_t punto = fileName.rfind('.');
+    const std::string extension = punto == std::string::npos ? std::string() : fileName.substr(punto);
+    std::string base = punto == std::string::npos ? fileName : fileName.substr(0, punto);
+    const std::string marca = " (" + std::to_string(n) + ")";
+    const size_t cabe = ExceptionLog::kMaxLogNameBytes - marca.size() - extension.size();
+    if (base.size() > cabe) {
+        size_t fin = cabe;
+        while (fin > 0 && (static_cast<unsigned char>(base[fin]) & 0xC0) == 0x80)
+            --fin;
+        base.resize(fin);
+    }
+    return base + marca + extension;
+}
+
+} // namespace
+
+bool TCicloTXT::CopiaDeArchivada(const std::string& fileName) const {
+    const std::optional<std::string> previo =
+        ReadFileContents((fs::path(ProgramFolder()) / "procesados" / fileName).string());
+    return previo && !m_idVenta.empty() && IdVenta(*previo) == m_idVenta;
+}
+
+std::string TCicloTXT::Archiva(const std::string& fileName) {
+    // The file an invoice was made from is what procesados keeps of that sale: it is never written
+    // over.
+    bool ocupado = false;
+    if (Aparta("procesados", fileName, fileName, &ocupado))
+        return "procesados";
+    if (!ocupado)
+        return {};
+    if (CopiaDeArchivada(fileName)) {
+        Anota("El archivo " + fileName + " es otra copia de la venta \"" + m_idVenta +
+                  "\", que ya se facturó con el archivo del mismo nombre que está en procesados; esta copia "
+                  "va a "
+                  "repetidos.",
+              fileName);
+        return Aparta("repetidos", fileName) ? "repetidos" : std::string();
+    }
+    for (int n = 2;; ++n) {
+        const std::string nombre = NombreNumerado(fileName, n);
+        if (Aparta("procesados", fileName, nombre, &ocupado)) {
+            Anota("En procesados ya hay un archivo " + fileName +
+                      " de otra venta, que se conserva; este, de la "
+                      "venta \"" +
+                      m_idVenta + "\", se guardó allí como " + nombre + ".",
+                  fileName);
+            return "procesados";
+        }
+        if (!ocupado)
+            return {};
+    }
 }
 
 int TCicloTXT::ImportTxtInvoice(const std::string& fileName) {
@@ -573,7 +718,7 @@ int TCicloTXT::ImportTxtInvoice(const std::string& fileName) {
         // The file stays in the work folder and is taken up again by the next cycle.
         if (DatabaseBusy(e))
             return EsperaBase(fileName, "No se pudo tomar la venta \"" + m_idVenta + "\" en Facturaa", e);
-        Anota("¡No se pudo tomar la venta \"" + m_idVenta + "\" en Facturaa!: " + e.what(), fileName);
+        FallaBase(fileName, "No se pudo tomar la venta \"" + m_idVenta + "\" en Facturaa", e);
         return -1;
     }
     return Entrega(fileName);
@@ -596,6 +741,8 @@ int TCicloTXT::Entrega(const std::string& fileName) {
     std::string servicio;
     // Another program held the company database longer than the busy wait: nor is that.
     std::optional<EDatabaseError> ocupada;
+    // Any other failure of the company database: the step, the database and why.
+    std::string base;
     try {
         m_editor.Abre();
         if (!m_editor.Abierto()) {
@@ -612,11 +759,18 @@ int TCicloTXT::Entrega(const std::string& fileName) {
         retenido = e;
     } catch (const IssueJournal::EServiceCannotStamp& e) {
         servicio = e.what();
+    } catch (const ExceptionLog::ELineNotWritten& e) {
+        // The editor's log took no line: what that line said is what happened, not that the disk
+        // refused it (told on the standard error stream), and the log gets it once it can.
+        std::cerr << "quenthora: " << e.what() << ": " << e.Detail() << '\n';
+        fallo = e.Text();
     } catch (const EDatabaseError& e) {
-        if (DatabaseBusy(e))
+        if (DatabaseBusy(e)) {
             ocupada = e;
-        else
-            fallo = "¡Error al facturar el archivo!: " + std::string(e.what());
+        } else {
+            base = CausaEnBase("No se pudo facturar la venta \"" + idVenta + "\"", e);
+            fallo = "¡Error al facturar el archivo!: " + base;
+        }
     } catch (const std::exception& e) {
         fallo = "¡Error al facturar el archivo!: " + std::string(e.what());
     }
@@ -664,11 +818,15 @@ int TCicloTXT::Entrega(const std::string& fileName) {
             // claim stay, and the next cycle takes the sale up again (Reanuda).
             m_disco = DiscoSinEspacio();
             if (!m_disco.empty()) {
+                // The sale is taken up again and says anew what it meets.
                 if (!fallo.empty())
-                    Anota(fallo, fileName);
+                    Anota(fallo, fileName, false);
                 return -1;
             }
             facturaa.Suelta(idVenta);
+            // The stop says what the database did, not that the file could not be read.
+            if (!base.empty())
+                m_motivo = MensajeBaseDeDatos(fileName, base, {});
             if (!generada || !fallo.empty())
                 return Rechaza(fileName, fallo);
             // Handed to "Generar Factura" and not issued: the file to ignorados, the cycle goes on.
@@ -679,22 +837,29 @@ int TCicloTXT::Entrega(const std::string& fileName) {
         const std::optional<TTomaVenta> toma = facturaa.Abierta(idVenta);
         if (!toma || toma->serie.empty())
             facturaa.Emitida(idVenta);
+        // The transaction that writes the records of its document marks the claim issued: without
+        // that mark they wait (the database held by another program), and a later cycle writes them.
+        else if (!toma->emitida)
+            m_trabajo.PorTerminar(true);
     } catch (const std::exception& e) {
         // The file and the claim stay: the next cycle finishes them.
         if (DatabaseBusy(e))
             return EsperaBase(fileName, "No se pudo registrar la venta \"" + idVenta + "\" en Facturaa", e);
-        Anota("¡No se pudo registrar la venta \"" + idVenta + "\" en Facturaa!: " + e.what(), fileName);
+        FallaBase(fileName, "No se pudo registrar la venta \"" + idVenta + "\" en Facturaa", e);
         return -1;
     }
     return Termina(fileName, true) == Paso::Siguiente ? 0 : -1;
 }
 
 int TCicloTXT::Rechaza(const std::string& fileName, const std::string& reason) {
-    // Refused without its reason written, the file would read as refused for nothing.
-    if (!reason.empty() && !Anota(reason, fileName)) {
+    // Refused without its reason written, the file would read as refused for nothing: on a disk that
+    // takes no write it stays, and is taken up again once it does; otherwise its reason waits for
+    // its log.
+    if (!reason.empty() && !Anota(reason, fileName, false)) {
         m_disco = DiscoSinEspacio();
         if (!m_disco.empty())
             return -1;
+        m_trabajo.LineasPorEscribir().emplace_back(fileName, reason);
     }
     Aparta("excepciones", fileName);
     return -1;
@@ -712,23 +877,34 @@ bool TCicloTXT::Copia(const std::string& folder, const std::string& fileName) {
     return copiada;
 }
 
-bool TCicloTXT::Aparta(const std::string& folder, const std::string& fileName) {
+bool TCicloTXT::Aparta(const std::string& folder, const std::string& fileName, const std::string& nombre,
+                       bool* ocupado) {
     const fs::path destino = fs::path(ProgramFolder()) / folder;
     std::error_code ec;
     fs::create_directories(destino, ec);
     const std::string desde = m_trabajo.Ruta(fileName);
-    const std::string hacia = (destino / fileName).string();
-    if (!ec && ::rename(desde.c_str(), hacia.c_str()) == 0)
+    const std::string hacia = (destino / (nombre.empty() ? fileName : nombre)).string();
+    const bool nuevo = ocupado != nullptr;
+    if (nuevo)
+        *ocupado = false;
+    if (!ec && (nuevo ? MoveWithoutReplacing(desde, hacia) : ::rename(desde.c_str(), hacia.c_str()) == 0))
         return true;
     // The work folder lies on another file system (inside the drop folder): the text is written
     // whole there first, then the file goes.
     if (!ec && errno == EXDEV && EsRegular(desde)) {
         const std::optional<std::string> bytes = ReadFileContents(desde);
-        if (bytes && ReplaceFileContents(hacia, *bytes, std::nullopt, true) && ::unlink(desde.c_str()) == 0)
+        if (bytes &&
+            (nuevo ? WriteNewFileContents(hacia, *bytes, true)
+                   : ReplaceFileContents(hacia, *bytes, std::nullopt, true)) &&
+            ::unlink(desde.c_str()) == 0)
             return true;
     }
-    Anota("¡No se pudo mover el archivo a " + hacia + "!: " + SystemErrorCause(ec ? ec.value() : errno),
-          fileName);
+    const int error = ec ? ec.value() : errno;
+    if (nuevo && !ec && error == EEXIST) {
+        *ocupado = true;
+        return false;
+    }
+    Anota("¡No se pudo mover el archivo a " + hacia + "!: " + SystemErrorCause(error), fileName);
     return false;
 }
 

@@ -4,9 +4,11 @@
 // moving it into the bridge's work folder (TrabajoTXT.h), its sale taken in Facturaa (Facturaa.h)
 // before the invoice editor sees it, and it leaves the work folder only into one of the folders
 // under the program folder, never deleted:
-//   procesados   each file whose invoice was issued,
+//   procesados   each file whose invoice was issued, never over another file (a second file of that
+//                name of another sale keeps both, the later numbered),
 //   repetidos    each file whose sale id Facturaa already holds with a document of it (a file whose
-//                sale another file holds still, with no document yet, waits in the work folder),
+//                sale another file holds still, with no document yet, waits in the work folder), and
+//                a copy of an issued sale's file under that file's name, whatever its claim says,
 //   ignorados    each file handed to "Generar Factura" (a copy when its invoice was issued then;
 //                none for a sale whose invoice a stopped bridge or the recovery finished),
 //   excepciones  each file refused or whose handover failed, and every file's log.
@@ -16,7 +18,9 @@
 // unknown, or another program asking about it now) is no fault of its file: it waits in the work
 // folder, claimed, the cycle pauses with the poll on, and the next cycle issues it. So does a sale
 // whose claim, catalogue save, folio reservation or registration before stamping met the company
-// database held by another program longer than the busy wait.
+// database held by another program longer than the busy wait. What the busy database left of an
+// issued sale (the records of its stamped document, the closing of its claim) is finished by the
+// bridge's next cycles, which the poll runs until it is done.
 
 #include "ClaimDocument.h"
 
@@ -80,6 +84,19 @@ std::string MensajeTimbreIncierto(const std::string& fileName, const std::string
 std::string MensajeServicioSinTimbrar(const std::string& fileName, const std::string& servicio,
                                       const std::string& donde);
 
+// What the stamp journal's recovery at a cycle's start did.
+struct TRecuperacion {
+    std::string log; // what it filed, in words for the log; empty: nothing
+    // Documents this program stamped still wait for their records (the company database held).
+    bool pendientes = false;
+};
+
+// The message of a handover stopped by a failure of the company database (`causa`: the step, the
+// database and why): the file waits in `donde`, no fault of its own, or, with `donde` empty, it went
+// to excepciones with its log; automatic invoicing stops.
+std::string MensajeBaseDeDatos(const std::string& fileName, const std::string& causa,
+                               const std::string& donde);
+
 class TCicloTXT {
 public:
     TCicloTXT(TEditorDesatendido& editor, TSession& session, TTrabajoTXT& trabajo);
@@ -102,9 +119,9 @@ public:
     // Where the document of a claim stands (its serie, folio and seal); without an answer a claim is
     // never issued again.
     std::function<EstadoDocumento(const std::string& serie, int folio, const std::string& sello)> Documento;
-    // Finishes what stopped programs left open in the company's stamp journal; returns what it
-    // filed, in words for the log (empty: nothing).
-    std::function<std::string()> Recupera;
+    // Finishes what stopped programs left open in the company's stamp journal, and this program's
+    // own stamped documents whose records wait.
+    std::function<TRecuperacion()> Recupera;
 
     // Finishes the stamp journal's open entries and what stopped bridges left, then takes the queue's files
     // in order while automatic invoicing stays on and no handover fails. Emptied: closes the editor and
@@ -132,7 +149,17 @@ private:
     enum class Paso : uint8_t { Siguiente, Omitido, Fallido, Espera };
     static Paso PasoDe(int entregado);
     // The journal's recovery, said in its own exception log: nobody is there to read a box.
-    void RecuperaTimbres();
+    // `pendientes`: what this bridge left to finish before this cycle (TTrabajoTXT::PorTerminar),
+    // which stays to finish when the recovery cannot run.
+    void RecuperaTimbres(bool pendientes);
+    // Appends a line to the file's log; a line the disk does not take goes to the standard error
+    // stream and, with `guarda`, waits behind the lines of that log not written before it for a later
+    // line or cycle (EscribePendientes); without, the file is taken up again and says it anew. False
+    // then.
+    bool Anota(const std::string& text, const std::string& fileName, bool guarda = true);
+    // Writes the waiting lines of the file's log, or of every log when `fileName` is empty, in
+    // order; false when some still wait.
+    bool EscribePendientes(const std::string& fileName = {});
     Paso Procesa(const std::string& fileName);
     Paso ProcesaTomado(const std::string& fileName);
     // A file whose sale Facturaa holds under no claim of the file that this bridge finishes: to
@@ -141,19 +168,30 @@ private:
     Paso Repetida(const std::string& fileName);
     // A claim on the file's sale left open by a bridge that stopped.
     Paso Reanuda(const std::string& fileName, const TTomaVenta& toma);
-    // Closes the claims of issued sales left by stopped bridges after their files were put away.
+    // Closes the claims of issued sales left by stopped bridges after their files were put away, and
+    // this bridge's own whose closing met the database busy.
     void CierraEmitidas();
     // The file of an issued sale put away and its claim closed; with `copia`, as a file handed to
     // "Generar Factura" by this cycle, its copy in ignorados first.
     Paso Termina(const std::string& fileName, bool copia);
+    // Puts the file of an issued sale in procesados, never over another file: a file of that name
+    // and sale there already is the one the invoice was made from, and this one a copy sent again,
+    // which goes to repetidos; one of another sale keeps its place, and this one is put there under
+    // a numbered name. The folder it went to; empty (logged) when it could not be moved.
+    std::string Archiva(const std::string& fileName);
+    // Whether procesados holds a file of this name whose sale is the one of the file being handed
+    // over: this one is then a copy of an issued sale.
+    bool CopiaDeArchivada(const std::string& fileName) const;
     // The handover after the checks: the sale is taken, the invoice issued or the sale let go.
     int Entrega(const std::string& fileName);
     // Writes the buffer whole as <folder>/<fileName> under the program folder; false (logged)
     // when it could not.
     bool Copia(const std::string& folder, const std::string& fileName);
-    // Moves the file from the work folder to <folder>/<fileName> under the program folder,
-    // replacing an earlier one; false (logged) when it could not.
-    bool Aparta(const std::string& folder, const std::string& fileName);
+    // Moves the file from the work folder to <folder>/<nombre> (<folder>/<fileName> without one)
+    // under the program folder: replacing an earlier one, or with `ocupado` never (false, with
+    // `ocupado` set and nothing logged, when the name is taken); false (logged) when it could not.
+    bool Aparta(const std::string& folder, const std::string& fileName, const std::string& nombre = {},
+                bool* ocupado = nullptr);
     // The file to excepciones and the reason in the log; always -1. A log that cannot be written
     // on a disk that takes no write keeps the file where it is.
     int Rechaza(const std::string& fileName, const std::string& reason);
@@ -174,6 +212,13 @@ private:
     // database busy (DatabaseBusy); `paso` says what could not be done when `e` does not.
     std::string BaseOcupada(const std::string& idVenta, const std::string& fileName, const std::string& paso,
                             const std::exception& e, const std::string& donde) const;
+    // The failure `e` of the step `paso` on the company database, naming the step, the database and
+    // why.
+    std::string CausaEnBase(const std::string& paso, const std::exception& e) const;
+    // A step on the company database failed, not for a database held by another program (EsperaBase):
+    // no fault of the file, which stays in the work folder. Its log and the stop's message say the
+    // step, the database and why.
+    void FallaBase(const std::string& fileName, const std::string& paso, const std::exception& e);
     // Logs the line of a file that waits for the company database, once per bridge and file.
     void EsperaOcupada(const std::string& text, const std::string& fileName);
     // The file being handed over waits, with its claim if it has one, for a later cycle: said once as

@@ -22,6 +22,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BridgeTXT {
@@ -94,6 +95,16 @@ public:
     // its folder is free as soon as it closes.
     void TomasLiberadas() { m_liberadas = true; }
 
+    // This bridge left something of an issued sale to finish once the company database is free (the
+    // records of its stamped document, or the closing of its claim): the poll runs its cycles, which
+    // finish them, even with no file to take.
+    void PorTerminar(bool queda) { m_porTerminar = queda; }
+    bool PorTerminar() const { return m_porTerminar; }
+
+    // Lines of files' logs that the disk did not take, in order, each with its file's name: written
+    // before any later line of that log, once the disk takes them.
+    std::vector<std::pair<std::string, std::string>>& LineasPorEscribir() { return m_porEscribir; }
+
 private:
     std::string Candado(int n) const;
     // True while the bridge of folder n runs (this one included).
@@ -106,6 +117,8 @@ private:
     int m_numero = 0;
     int m_candado = -1;
     bool m_liberadas = false;
+    bool m_porTerminar = false;
+    std::vector<std::pair<std::string, std::string>> m_porEscribir;
     std::set<std::string> m_avisos;
     std::set<std::string> m_enEspera;
 };

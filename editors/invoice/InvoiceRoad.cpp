@@ -298,7 +298,11 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
         return;
     const std::string text = IssueFiling::FilingReport(
         "La factura " + run.serie + std::to_string(run.folio) + " fue timbrada", outcome);
-    if (m_settings.silent)
+    // Unattended, nobody is there to click a box, which would hold the bridge's cycle: the log says
+    // it, as it says the road's messages before the stamp.
+    if (m_settings.silent) {
         Unit8::LogException(text);
+        return;
+    }
     Dialogs().MessageBox(TituloEditor(" Facturación"), text, MsgIcon::Warning, MsgButtons::Ok);
 }

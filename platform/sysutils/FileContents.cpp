@@ -188,6 +188,28 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::o
     return ok;
 }
 
+bool WriteNewFileContents(const std::string& path, std::string_view bytes, bool sync) {
+    const std::string temp = TemporaryName(path);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && !MoveWithoutReplacing(temp, path)) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = err;
+    }
+    return ok;
+}
+
 bool WriteNewFileDurably(const std::string& path, const std::string& passing, std::string_view bytes) {
     const int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)

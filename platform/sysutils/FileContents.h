@@ -26,6 +26,10 @@ std::optional<std::string> ReadFileContents(const std::string& path, std::size_t
 bool ReplaceFileContents(const std::string& path, std::string_view bytes,
                          std::optional<mode_t> mode = std::nullopt, bool sync = false);
 
+// The same as ReplaceFileContents (the usual permissions), but never over another file, whoever
+// makes that name meanwhile: false with errno EEXIST when the name is taken.
+bool WriteNewFileContents(const std::string& path, std::string_view bytes, bool sync = false);
+
 // Removes the passing files ReplaceFileContents left in `folder` when their writer was killed (no
 // process of that number runs on this machine any more); the number of files removed. `kept`, when
 // given, gets the process numbers of the passing files left because a process of that number runs.

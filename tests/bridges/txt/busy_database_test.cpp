@@ -207,7 +207,14 @@ INSTANTIATE_TEST_SUITE_P(Pasos, BaseOcupadaTest,
 // After the stamp the sale is issued, whatever its records meet: its file goes to procesados at once,
 // and the next sale, once the database is free, has them written first (the journal's entry of the
 // stamped document holds the next folio until then). No sale is issued twice.
-class BaseOcupadaTrasTimbreTest : public BaseOcupadaTest {};
+class BaseOcupadaTrasTimbreTest : public BaseOcupadaTest {
+protected:
+    // The journal's entries still open: those handed back are done with.
+    int Abiertas() {
+        return Cuenta("select count(*) from " + IssueJournal::EntryTable(kClave) +
+                      " where estado <> 'devuelto'");
+    }
+};
 
 TEST_P(BaseOcupadaTrasTimbreTest, TheStampedSaleIsPutAwayAndItsRecordsAreWrittenOnce) {
     Deja("GENERAR1.txt", "V1");
@@ -215,10 +222,12 @@ TEST_P(BaseOcupadaTrasTimbreTest, TheStampedSaleIsPutAwayAndItsRecordsAreWritten
     ciclo.cola = {"GENERAR1.txt", "GENERAR2.txt"};
     ciclo.iniciaCiclo();
     ASSERT_TRUE(retenida->Taken()) << "the step was never reached";
-    // Told as the road tells a filing that failed after the stamp.
-    ASSERT_EQ(Textos().size(), 1u) << ::testing::PrintToString(Textos());
-    EXPECT_NE(Textos()[0].find("fue timbrada"), std::string::npos) << Textos()[0];
-    EXPECT_NE(Textos()[0].find("ocupada por otro proceso"), std::string::npos) << Textos()[0];
+    // Told as the road tells a filing that failed after the stamp, in the log alone: nobody is there
+    // to click a box.
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    const std::string log = Log("GENERAR1.txt");
+    EXPECT_NE(log.find("La factura A1 fue timbrada"), std::string::npos) << log;
+    EXPECT_NE(log.find("ocupada por otro proceso"), std::string::npos) << log;
     EXPECT_TRUE(activa);
     EXPECT_EQ(En("procesados"), Names{"GENERAR1.txt"}) << Log("GENERAR1.txt");
     EXPECT_EQ(En("excepciones"), Names{});
@@ -243,10 +252,108 @@ TEST_P(BaseOcupadaTrasTimbreTest, TheStampedSaleIsPutAwayAndItsRecordsAreWritten
     EXPECT_EQ(Cuenta("select count(*) from Facturaa"), 2);
     // A claim may stay open only for a sale issued already (closed by the next program's bridge).
     EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas where emitida = 0"), 0);
-    EXPECT_EQ(
-        Cuenta("select count(*) from " + IssueJournal::EntryTable(kClave) + " where estado <> 'devuelto'"),
-        0);
+    EXPECT_EQ(Abiertas(), 0);
+}
+
+// The one sale stamped while the database is held, and nothing after it: the bridge writes its
+// document's records at its next cycle once the database is free, with no file to take, as the poll
+// runs it while something of the sale is left. Meanwhile the log says the sale is invoiced and which
+// database was busy, and another copy of the sale goes to repetidos: it is never said to have no
+// invoice.
+TEST_P(BaseOcupadaTrasTimbreTest, TheStampedSalesRecordsAreWrittenAtTheNextCycleAndItsCopyIsRepeated) {
+    Deja("GENERAR1b.txt", "V1");
+    Ciclo();
+    ASSERT_TRUE(retenida->Taken()) << "the step was never reached";
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(En("procesados"), Names{"GENERAR1b.txt"});
+    EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), 0);
+    EXPECT_TRUE(trabajo.PorTerminar());
+    const std::string log = Log("GENERAR1b.txt");
+    EXPECT_NE(
+        log.find("La venta \"V1\" está facturada, pero no se pudo cerrar la venta en Facturaa en la base de "
+                 "datos de la empresa " +
+                 session.DatabasePath() + ": la base de datos está ocupada por otro proceso."),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("¡No se pudo cerrar"), std::string::npos) << log;
+
+    // A point of sale sends the sale again, while the other program still holds the database.
+    Deja("GENERAR1c.txt", "V1");
+    Ciclo();
+    EXPECT_EQ(En("repetidos"), Names{"GENERAR1c.txt"}) << Log("GENERAR1c.txt");
+    EXPECT_EQ(Log("GENERAR1c.txt").find("aún no tiene factura"), std::string::npos) << Log("GENERAR1c.txt");
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_TRUE(trabajo.PorTerminar());
+
+    retenida->Release();
+    Ciclo();
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), 1);
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+    EXPECT_EQ(Abiertas(), 0);
+    EXPECT_FALSE(trabajo.PorTerminar());
+    EXPECT_EQ(En("procesados"), Names{"GENERAR1b.txt"});
+    EXPECT_EQ(En("repetidos"), Names{"GENERAR1c.txt"});
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    EXPECT_EQ(Archivados(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Despues, BaseOcupadaTrasTimbreTest, ::testing::Values(Paso::Registros),
                          [](const ::testing::TestParamInfo<Paso>&) { return std::string("Records"); });
+
+// The claim of an invoiced sale could not be closed, the company database held by another program as
+// its file was put away. A file of the same name dropped again for that sale (a point of sale that
+// sends it again) is a copy: it goes to repetidos with a line in its log, and the file the invoice
+// was made from stays in procesados as it was. Once the database is free a cycle closes the claim,
+// with no file to take.
+class CierreOcupadoTest : public BaseOcupadaTest {
+protected:
+    void SetUp() override {
+        BaseOcupadaTest::SetUp();
+        editor.en = [](Paso) {};
+        // The closing of the claim, not that of a claim an earlier bridge left (CierraDe).
+        cuando = [](const std::string& sql) {
+            return sql.rfind("delete from FacturaaTomas where idventa = :idventa", 0) == 0 &&
+                   sql.find("propietario") == std::string::npos;
+        };
+    }
+};
+
+TEST_F(CierreOcupadoTest, ACopyOfAnInvoicedSaleWhoseClaimStayedOpenGoesToRepetidos) {
+    Deja("GENERAR1.txt", "V1");
+    Ciclo();
+    ASSERT_TRUE(retenida->Taken()) << "the claim was never closed";
+    const std::string original = ReadFileContents(home.File("procesados/GENERAR1.txt")).value_or("");
+    ASSERT_NE(original, "");
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1);
+    EXPECT_TRUE(trabajo.PorTerminar());
+    EXPECT_NE(
+        Log("GENERAR1.txt")
+            .find("La venta \"V1\" está facturada, pero no se pudo cerrar la venta en Facturaa en la base "
+                  "de datos de la empresa " +
+                  session.DatabasePath() +
+                  ": la base de datos está ocupada por otro proceso. Se cerrará en un ciclo siguiente"),
+        std::string::npos)
+        << Log("GENERAR1.txt");
+
+    std::ofstream(drop + "/GENERAR1.txt", std::ios::binary) << txttest::Venta("V1", "OTRA COPIA");
+    Ciclo();
+    EXPECT_EQ(ReadFileContents(home.File("procesados/GENERAR1.txt")).value_or(""), original);
+    EXPECT_EQ(En("repetidos"), Names{"GENERAR1.txt"});
+    EXPECT_NE(ReadFileContents(home.File("repetidos/GENERAR1.txt")).value_or("").find("OTRA COPIA"),
+              std::string::npos);
+    EXPECT_NE(Log("GENERAR1.txt").find("El archivo GENERAR1.txt es otra copia de la venta \"V1\""),
+              std::string::npos)
+        << Log("GENERAR1.txt");
+    EXPECT_EQ(En("entrada"), Names{});
+    EXPECT_FALSE(fs::exists(trabajo.Ruta("GENERAR1.txt")));
+    EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+
+    retenida->Release();
+    Ciclo();
+    EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+    EXPECT_FALSE(trabajo.PorTerminar());
+    EXPECT_EQ(Cuenta("select count(*) from Facturaa"), 1);
+    EXPECT_EQ(ReadFileContents(home.File("procesados/GENERAR1.txt")).value_or(""), original);
+}

@@ -243,6 +243,54 @@ TEST_F(CicloTXTTest, ARepeatedSaleIdGoesToRepetidos) {
     EXPECT_TRUE(poll);
 }
 
+// procesados keeps every file an invoice was made from. A later file of that name of another sale is
+// put beside it under a numbered name; one of the same sale is a copy sent again, which goes to
+// repetidos even while its sale's claim stays open, marked issued (its closing met the database busy).
+TEST_F(CicloTXTTest, NothingInProcesadosIsWrittenOver) {
+    Suelta("GENERAR1.txt", "V1");
+    Ciclo();
+    const std::string primero = ReadTextFile(home.File("procesados/GENERAR1.txt"));
+    Suelta("GENERAR1.txt", "V2");
+    Ciclo();
+    EXPECT_EQ(En("procesados"), (Set{"GENERAR1.txt", "GENERAR1 (2).txt"}));
+    EXPECT_EQ(ReadTextFile(home.File("procesados/GENERAR1.txt")), primero);
+    EXPECT_EQ(IdVenta(ReadTextFile(home.File("procesados/GENERAR1 (2).txt"))), "V2");
+    EXPECT_NE(Log("GENERAR1.txt")
+                  .find("En procesados ya hay un archivo GENERAR1.txt de otra venta, que se "
+                        "conserva; este, de la venta \"V2\", se guardó allí como GENERAR1 (2).txt."),
+              std::string::npos)
+        << Log("GENERAR1.txt");
+    // A name at the longest the file systems take keeps its extension when numbered.
+    const std::string largo = "GENERAR" + std::string(244, 'x') + ".txt";
+    Suelta(largo, "V3");
+    Ciclo();
+    Suelta(largo, "V4");
+    Ciclo();
+    EXPECT_TRUE(En("procesados").contains(largo));
+    EXPECT_TRUE(En("procesados").contains("GENERAR" + std::string(240, 'x') + " (2).txt")) << Tomas();
+
+    // V1's claim stays open, marked issued, and a copy of its file is in the work folder already.
+    TQuery toma(session);
+    toma.SQL.Add(
+        "insert into FacturaaTomas (idventa, empresa, duenio, archivo, serie, folio, emitida, propietario) "
+        "values ('V1', 'AAA010101AAA', :duenio, 'GENERAR1.txt', '', 0, 1, :propietario)");
+    toma.ParamByName("duenio").SetAsInteger(trabajo.Numero());
+    toma.ParamByName("propietario").SetAsString(trabajo.Duenio());
+    toma.ExecSQL();
+    WriteTextFile(trabajo.Ruta("GENERAR1.txt"), "V1;OTRA COPIA;AAA010101AAA\r\n1;2\r\n");
+    editor.generados.clear();
+    Ciclo();
+    EXPECT_EQ(ReadTextFile(home.File("procesados/GENERAR1.txt")), primero);
+    EXPECT_EQ(En("repetidos"), Set{"GENERAR1.txt"});
+    EXPECT_NE(ReadTextFile(home.File("repetidos/GENERAR1.txt")).find("OTRA COPIA"), std::string::npos);
+    EXPECT_NE(Log("GENERAR1.txt").find("El archivo GENERAR1.txt es otra copia de la venta \"V1\""),
+              std::string::npos)
+        << Log("GENERAR1.txt");
+    EXPECT_FALSE(TFacturaa(session).Abierta("V1"));
+    EXPECT_EQ(editor.generados, std::vector<std::string>{});
+    EXPECT_TRUE(activa);
+}
+
 // Each refused file: its copy in excepciones, the reason in its log, the file gone, the warning
 // shown, automatic invoicing stopped, the poll off, and the file after it left in the folder.
 TEST_F(CicloTXTTest, RefusedFilesStopAutomaticInvoicing) {

@@ -9,6 +9,7 @@
 #include "ExceptionLog.h"
 #include "Exceptions.h"
 #include "FileContents.h"
+#include "IssueFiling.h"
 #include "IssueJournal.h"
 #include "TxtSample.h"
 #include "UnattendedInvoiceEditor.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -132,6 +134,9 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    std::string Log(const std::string& name) {
+        return ReadFileContents(ExceptionLog::ExceptionLogPath(name)).value_or("");
+    }
     // The logs of excepciones/ that were left empty.
     Names LogsVacios() {
         Names names;
@@ -202,6 +207,44 @@ INSTANTIATE_TEST_SUITE_P(RoomLeft, TxtFullDiskTest, ::testing::Values(0L, 8L * 1
                          [](const ::testing::TestParamInfo<long>& info) {
                              return std::to_string(info.param / 1024) + "KB";
                          });
+
+// The disk fills up after the stamp, once the records are in, as the document's outputs are made:
+// the log that could not take the road's report of it gets that report once there is room, not the
+// failure to write it. The sale is invoiced once.
+TEST_F(TxtFullDisk, AReportTheFullDiskDidNotTakeReachesTheLogOnceThereIsRoom) {
+    struct Llenado {
+        explicit Llenado(std::function<void()> llena) { IssueFiling::AfterRecordsHook() = std::move(llena); }
+        ~Llenado() { IssueFiling::AfterRecordsHook() = nullptr; }
+    };
+    Suelta("GENERAR1.txt", "V1");
+    {
+        const Llenado llenado([this] { Llena(0); });
+        Ciclo();
+    }
+    ASSERT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    // Stopped by the disk, not by the file.
+    for (const std::string& texto : Textos())
+        EXPECT_EQ(texto.rfind("¡No se pudo facturar el archivo GENERAR1.txt: la carpeta " + home.Path(), 0),
+                  0u)
+            << texto;
+
+    fs::remove(Relleno());
+    activa = true;
+    dialogs.ClearCalls();
+    Ciclo();
+    const std::string log = Log("GENERAR1.txt");
+    EXPECT_NE(log.find("La factura A1 fue timbrada con UUID"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No se pudo escribir " + ExceptionLog::ExceptionLogPath("GENERAR1.txt")),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(En("procesados"), Names{"GENERAR1.txt"}) << log;
+    EXPECT_EQ(En("excepciones"), Names{});
+    EXPECT_EQ(Cuenta("select count(*) from Facturaa"), 1);
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    EXPECT_EQ(Archivados(), 1u);
+    EXPECT_EQ(LogsVacios(), Names{});
+}
 
 // A log line the full disk does not take leaves no empty log and no line cut short: a new log is
 // not made, an earlier one keeps what it said.

@@ -13,9 +13,12 @@
 #include "FileContents.h"
 #include "ForeignLog.h"
 #include "Format.h"
+#include "Forms.h"
+#include "InputHold.h"
 #include "IssueJournal.h"
 #include "IssueJournalKinds.h"
 #include "IssuedChecks.h"
+#include "Program.h"
 #include "RoadFixture.h"
 #include "ScreenShot.h"
 #include "ShellCommand.h"
@@ -30,7 +33,10 @@
 #include "WindowsToCome.h"
 #include "bstr.h"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -39,6 +45,7 @@
 #include <map>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -625,6 +632,64 @@ TEST_F(UnattendedBridgeTest, ThePollIssuesDroppedFilesBehindTheMainWindow) {
 
 } // namespace
 
+// The recovery at a cycle's start may wait for the stamping service: a document that a program now
+// gone sent to stamping, whose stamp it never learnt, is asked for again. Meanwhile the windows keep
+// their events under the program's hold, as in every other wait for the service. The service here
+// answers only once the windows were served three times under the hold (it gives up, unanswered,
+// after a hundred turns without).
+TEST_F(UnattendedBridgeTest, TheCyclesRecoveryKeepsTheWindowsAnsweringWhileItWaitsForTheService) {
+    struct Espera {
+        Espera() { KeepWindowsAliveWhileStamping(); }
+        ~Espera() {
+            IssueJournal::WhileStampWaits() = nullptr;
+            IssueJournal::StampWaitNotice() = nullptr;
+        }
+    } espera;
+    IssueStamping::Call = [](bool, const std::string&, const std::string&, const std::string&,
+                             const std::string&, const std::u16string&) {
+        return bstr::FromUtf8("Error 900: el servicio de timbrado no pudo atender la solicitud: Libro de "
+                              "timbres: la base de datos está ocupada por otro proceso");
+    };
+    TIssueSettings enVentana;
+    enVentana.output = false;
+    ASSERT_EQ(Run(roadtest::CashSnapshot(), enVentana), IssueOutcome::Failed);
+    IssueJournal::EndProgramForTesting();
+
+    auto vueltas = std::make_shared<std::atomic<int>>(0);
+    auto retenidas = std::make_shared<std::atomic<int>>(0);
+    auto atendida = std::make_shared<std::atomic<bool>>(false);
+    auto atendidaAlResponder = std::make_shared<std::atomic<bool>>(false);
+    IssueJournal::WhileStampWaits() = [vueltas, retenidas] {
+        ++*vueltas;
+        if (TInputHold::Active() && Application) {
+            Application->ProcessMessages();
+            ++*retenidas;
+        }
+    };
+    const IssueStamping::StampCall servicio = client->AsCall();
+    IssueStamping::Call = [=](bool prueba, const std::string& id, const std::string& palabra,
+                              const std::string& rfc, const std::string& serie,
+                              const std::u16string& pedido) {
+        while (*retenidas < 3 && *vueltas < 100)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        *atendidaAlResponder = atendida->load();
+        return *retenidas >= 3 ? servicio(prueba, id, palabra, rfc, serie, pedido) : std::u16string();
+    };
+    // An event of the windows, waiting to be handled when the cycle begins.
+    QTimer::singleShot(0, [atendida] { *atendida = true; });
+
+    BridgeTXTForma = new TBridgeTXTForma(app.get());
+    BridgeTXTForma->Edit1->SetText(drop);
+    BridgeTXTForma->CheckBox1->SetChecked(true);
+    BridgeTXTForma->iniciaCiclo();
+    EXPECT_GE(retenidas->load(), 3) << vueltas->load();
+    EXPECT_TRUE(atendidaAlResponder->load());
+    EXPECT_EQ(Cuenta("select count(*) from " + Table("CFD_Reports")), 1);
+    EXPECT_NE(Log("recuperacion.txt").find("A1 con UUID"), std::string::npos) << Log("recuperacion.txt");
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+    delete BridgeTXTForma;
+}
+
 TEST_F(UnattendedBridgeTest, DroppedTextReachesTheStampedDocumentAsWrittenAndControlCharactersAreRefused) {
     // Written in a file (without ";", the field separator, so "&lt" stands for an entity): read back
     // from the filed XML as written,
@@ -1063,3 +1128,83 @@ TEST_F(TxtBridgeProcessesTest, ASaleKeptByABridgeStoppedAsItsProgramEndsIsInvoic
             << log;
     }
 }
+
+// The company database fails the handover, for no fault of the file: a table of the bridge is gone,
+// the pages of one are damaged, a table of the stamp journal is gone. The stop's message says what
+// the log says: the step, the database and why, not that the file could not be read; and where the
+// file is.
+struct BaseDanada {
+    const char* nombre;
+    const char* paso;  // the step the message names
+    const char* causa; // why, as the program says it
+    bool enTrabajo;    // the file waits in the work folder (else it went to excepciones)
+};
+
+void PrintTo(const BaseDanada& caso, std::ostream* os) {
+    *os << caso.nombre;
+}
+
+class BaseDanadaTest : public UnattendedBridgeTest, public ::testing::WithParamInterface<BaseDanada> {
+protected:
+    // The pages of the table overwritten, as a damaged disk leaves them, and the database opened
+    // again, as the program opened after it.
+    void Dana(const std::string& tabla) {
+        session.Execute("pragma wal_checkpoint(TRUNCATE)");
+        const int raiz = Cuenta("select rootpage from sqlite_schema where name = '" + tabla + "'");
+        const int pagina = Cuenta("pragma page_size");
+        const std::string db = session.DatabasePath();
+        session.Close();
+        const int fd = ::open(db.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::string basura(size_t(pagina), '\x5a');
+        ASSERT_EQ(::pwrite(fd, basura.data(), basura.size(), off_t(raiz - 1) * pagina), pagina);
+        ::close(fd);
+        session.Open(db);
+    }
+};
+
+TEST_P(BaseDanadaTest, TheStopSaysTheStepTheDatabaseAndWhy) {
+    const BaseDanada& caso = GetParam();
+    Suelta("GENERAR1.txt", "V1");
+    Ciclo();
+    ASSERT_EQ(En("procesados"), Names{"GENERAR1.txt"});
+    const std::string nombre = caso.nombre;
+    if (nombre == "FacturaaTomas dañada")
+        Dana("FacturaaTomas");
+    else if (nombre == "sin FacturaaTomas")
+        session.Execute("drop table FacturaaTomas");
+    else
+        session.Execute("drop table " + IssueJournal::EntryTable(kClave));
+    Suelta("GENERAR2.txt", "V2");
+    Ciclo();
+    EXPECT_FALSE(activa);
+    ASSERT_EQ(Textos().size(), 1u) << ::testing::PrintToString(Textos());
+    const std::string texto = Textos()[0];
+    const std::string causa = std::string(caso.paso) + " en la base de datos de la empresa " +
+                              session.DatabasePath() + ": " + caso.causa;
+    EXPECT_EQ(texto.rfind("¡No se pudo facturar el archivo GENERAR2.txt: " + causa, 0), 0u) << texto;
+    EXPECT_EQ(texto.find("Error en lectura"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("¡Facturacion automatica detenida!"), std::string::npos) << texto;
+    EXPECT_NE(Log("GENERAR2.txt").find(causa), std::string::npos) << Log("GENERAR2.txt");
+    EXPECT_EQ(fs::exists(trabajo.Ruta("GENERAR2.txt")), caso.enTrabajo);
+    EXPECT_NE(texto.find(caso.enTrabajo ? "queda en " + trabajo.Carpeta()
+                                        : "El archivo pasó a " + home.File("excepciones")),
+              std::string::npos)
+        << texto;
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, BaseDanadaTest,
+    ::testing::Values(BaseDanada{"sin FacturaaTomas", "No se pudo consultar la venta en Facturaa",
+                                 "la instrucción no se pudo ejecutar", true},
+                      BaseDanada{"FacturaaTomas dañada", "No se pudo tomar la venta \"V2\" en Facturaa",
+                                 "el archivo está dañado o no es una base de datos", true},
+                      BaseDanada{"sin diario", "No se pudieron revisar los documentos enviados a timbrar",
+                                 "la instrucción no se pudo ejecutar", false}),
+    [](const ::testing::TestParamInfo<BaseDanada>& info) {
+        const std::string nombre = info.param.nombre;
+        return nombre == "sin FacturaaTomas"      ? std::string("ClaimsTableGone")
+               : nombre == "FacturaaTomas dañada" ? std::string("ClaimsTableDamaged")
+                                                  : std::string("JournalTableGone");
+    });

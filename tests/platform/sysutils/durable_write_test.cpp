@@ -54,6 +54,25 @@ INSTANTIATE_TEST_SUITE_P(Names, DurableWrite,
                              return "Case" + std::to_string(info.index);
                          });
 
+// A new file through a passing file of its own, never over another one, whatever it holds: the name
+// taken leaves the file there as it was and no passing file.
+TEST(NewFile, IsWrittenUnderAFreeNameOnly) {
+    TempFolder folder;
+    const std::string path = folder.File("GENERAR1.txt");
+    EXPECT_TRUE(WriteNewFileContents(path, "V1;uno", true));
+    EXPECT_EQ(ReadFileContents(path), "V1;uno");
+    for (const char* otro : {"V1;uno", "V2;dos"}) {
+        errno = 0;
+        EXPECT_FALSE(WriteNewFileContents(path, otro));
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(ReadFileContents(path), "V1;uno");
+    }
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder.Path()))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"GENERAR1.txt"});
+}
+
 TEST(DurableWriteFolder, AMissingFolderIsSaid) {
     TempFolder folder;
     EXPECT_FALSE(WriteNewFileDurably(folder.File("no/A1.xml"), folder.File("no/.p1-ab.A1.xml.tmp"), "x"));
