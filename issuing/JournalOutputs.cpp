@@ -89,6 +89,16 @@ std::vector<std::string> MadeFiles(const TOutputChoice& c) {
     return made;
 }
 
+TOutputChoice NotDone(TOutputChoice c, const std::string& done) {
+    c.pdf = c.pdf && !DoneAtPress(done, kDonePdf);
+    if (DoneAtPress(done, kDoneTxt))
+        c.txt = {};
+    c.ticket = c.ticket && !DoneAtPress(done, kDoneTicket);
+    c.mail = c.mail && !DoneAtPress(done, kDoneMail);
+    c.offer = c.offer && !DoneAtPress(done, kDoneOffer);
+    return c;
+}
+
 void PutInstallments(TRecordPlan& plan, const TIssueRun& run) {
     if (const TComprobantePadre* p = run.parent.get())
         PutStrings(plan, kParent, {&p->nParcialidad, &p->total, &p->fecha, &p->serie, &p->folio});
@@ -142,7 +152,11 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
               found->first + ")";
         return false;
     }
-    const TRecordPlan plan = TRecordPlan::Parse(entry.plan);
+    TRecordPlan plan = TRecordPlan::Parse(entry.plan);
+    // What the road made stays as it is: a PDF already seen or printed is not written again, and
+    // what was put to the user is not left to him once more.
+    const TOutputChoice choice = NotDone(OutputChoiceOf(plan), entry.done);
+    PutOutputChoice(plan, choice);
     TIssueRun run;
     GetRun(plan, run);
     GetInstallments(plan, run);
@@ -152,18 +166,23 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
     run.stamped = found->second;
     run.uuid = IssueFiling::UuidOf(run.stamped);
     run.pdfPath = render::PdfPathForXml(run.xmlPath);
+    std::vector<std::string> made;
     try {
-        IssueFiling::SaveInstallmentRecordsOnce(run, company);
-        IssueFiling::WriteQrBitmap(company, run.xmlPath);
-        outputs(plan, run, company);
+        if (!DoneAtPress(entry.done, kDoneInstallments) &&
+            IssueFiling::SaveInstallmentRecordsOnce(run, company))
+            made.push_back("el registro de parcialidades");
+        if (!DoneAtPress(entry.done, kDoneQr)) {
+            IssueFiling::WriteQrBitmap(company, run.xmlPath);
+            made.push_back("el código QR");
+        }
+        for (const std::string& file : outputs(plan, run, company))
+            made.push_back(file);
     } catch (const std::exception& e) {
         why = std::string("no se pudieron hacer sus salidas (") + e.what() + "); se intentará de nuevo";
         return false;
     }
     CloseEntry(*company.session, company.companyKey, entry.serie, entry.folio);
-    const TOutputChoice choice = OutputChoiceOf(plan);
-    out.outputs.push_back(
-        {entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(choice), MadeFiles(choice)});
+    out.outputs.push_back({entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(choice), made});
     return true;
 }
 

@@ -506,24 +506,38 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
     steps.outputs = {
         // Told once the document is filed and recorded: a program stopped while the message waits
         // for its click has lost nothing.
-        {{},
-         [] {
-             Dialogs().MessageBox(Titled(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
-         },
-         false},
-        {IssueFiling::kQrFailure, [&] { IssueFiling::WriteQrBitmap(m_company, m_xmlPath); }},
+        {.make =
+             [] {
+                 Dialogs().MessageBox(Titled(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning,
+                                      MsgButtons::Ok);
+             },
+         .needsFile = false},
+        {.failure = IssueFiling::kQrFailure,
+         .make = [&] { IssueFiling::WriteQrBitmap(m_company, m_xmlPath); },
+         .done = IssueJournal::kDoneQr},
         // The print copy carries the bridge's addenda and takes the document's UUID name, never over
         // another file.
-        {"no se pudo escribir la copia de impresión",
-         [&] { m_printPath = WritePrintCopy(m_company, m_issued, stamped, addenda); }, false},
-        {"no se pudo imprimir o generar el PDF", [&] { PrintOrPdf(in); }},
+        {.failure = "no se pudo escribir la copia de impresión",
+         .make = [&] { m_printPath = WritePrintCopy(m_company, m_issued, stamped, addenda); },
+         .needsFile = false},
+        // A ticket asks whether to print it again: what failed is told before.
+        {.failure = "no se pudo imprimir o generar el PDF",
+         .make = [&] { PrintOrPdf(in); },
+         .asks = true,
+         .done = in.ticketAlways ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
     };
-    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
-    m_problems = outcome.problems;
-    if (!m_problems.empty())
-        Warn(Titled(" Facturación"),
-             IssueFiling::FilingReport(
-                 "La factura " + m_issued.serie + std::to_string(m_issued.folio) + " fue timbrada", outcome));
+    if (!in.ticketAlways)
+        steps.outputs.push_back({.failure = "no se pudo mostrar el documento",
+                                 .make = [&] { OfferPdf(); },
+                                 .byPerson = true,
+                                 .needsPrevious = true,
+                                 .done = IssueJournal::kDoneOffer});
+    const std::string lead =
+        "La factura " + m_issued.serie + std::to_string(m_issued.folio) + " fue timbrada";
+    steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
+        Warn(Titled(" Facturación"), IssueFiling::FilingReport(lead, untold));
+    };
+    m_problems = IssueFiling::FileStampedDocument(stamped, steps).problems;
     m_host.ClearSale();
     m_host.ReloadSeries();
 }
@@ -597,6 +611,9 @@ void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {
     // A PDF the library did not write is this output's failure, listed with the filing's other
     // problems as every road lists it.
     MakeSalePdf(m_company, m_printPath, m_pdfPath, in.personalization);
+}
+
+void TBridgeRoad::OfferPdf() {
     if (Dialogs().MessageBox(
             Titled(" Imprimiendo"),
             "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?",

@@ -171,7 +171,10 @@ private:
     // After the stamp: files, records, posts and prints; each failure is kept in m_problems.
     void FileStamped(const TBridgeRoadInput& input, const std::string& stamped, const std::string& addenda,
                      const TSaleFacts& facts, const TSaleFigures& figures, IssueJournal::TAttempt& attempt);
+    // The ticket, or the PDF.
     void PrintOrPdf(const TBridgeRoadInput& input);
+    // The question whether to see and print the PDF.
+    void OfferPdf();
 
     TBridgeCompany m_company;
     TBridgeHost& m_host;
