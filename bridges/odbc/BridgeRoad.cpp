@@ -506,7 +506,8 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
     steps.outputs = {
         // Told once the document is filed and recorded: a program stopped while the message waits
         // for its click has lost nothing.
-        {.make =
+        {.failure = {},
+         .make =
              [] {
                  Dialogs().MessageBox(Titled(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning,
                                       MsgButtons::Ok);

@@ -236,7 +236,8 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
                                  .done = IssueJournal::kDoneInstallments});
     // Told once the document is filed and recorded: a program stopped while the message waits for
     // its click has lost nothing.
-    steps.outputs.push_back({.make =
+    steps.outputs.push_back({.failure = {},
+                             .make =
                                  [this] {
                                      Dialogs().MessageBox(Title(" Timbrado"), "Timbrado exitoso.",
                                                           MsgIcon::Warning, MsgButtons::Ok);

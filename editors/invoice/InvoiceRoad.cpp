@@ -289,7 +289,7 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
                        .make = [&] { InvoiceFiling::ExportTxt(snap, run, m_company, m_settings.txt); },
                        .needsFile = false,
                        .done = IssueJournal::kDoneTxt},
-         TFilingOutput{.make = [&] { SayStamped(m_settings); }},
+         TFilingOutput{.failure = {}, .make = [&] { SayStamped(m_settings); }},
          // A ticket asks whether to print it again: what failed is told before.
          TFilingOutput{.failure = "no se pudo imprimir o generar el PDF",
                        .make = [&] { pdfMade = PrintOrRender(snap, run, m_company, m_settings, m_host); },

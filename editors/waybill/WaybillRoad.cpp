@@ -211,7 +211,8 @@ void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& 
     using IssueFiling::TFilingOutput;
     steps.outputs.insert(
         steps.outputs.end(),
-        {TFilingOutput{.make = [this] { Say(" Timbrado", "Timbrado exitoso.", MsgIcon::Warning); }},
+        {TFilingOutput{.failure = {},
+                       .make = [this] { Say(" Timbrado", "Timbrado exitoso.", MsgIcon::Warning); }},
          // A ticket asks whether to print it again: what failed is told before.
          TFilingOutput{.failure = "no se pudo imprimir o generar el PDF",
                        .make = [&] { PrintOrRender(snap, click); },

@@ -423,7 +423,11 @@ TEST_F(BridgeRoadTest, TableFailureAfterTheStampKeepsFileAndFolioAndTheNextSaleT
     ASSERT_EQ(Issue("S-1"), BridgeOutcome::Issued);
     const BridgeODBC::TIssuedSale first = road->Issued();
     ASSERT_EQ(road->FilingProblems().size(), 1u) << ::testing::PrintToString(road->FilingProblems());
-    const std::string message = Textos().back();
+    // Told before the question whether to print.
+    ASSERT_GE(Textos().size(), 2u);
+    EXPECT_EQ(Textos().back(),
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+    const std::string message = Textos()[Textos().size() - 2];
     EXPECT_NE(message.find(first.uuid), std::string::npos) << message;
     EXPECT_NE(message.find(road->XmlPath()), std::string::npos) << message;
     EXPECT_TRUE(fs::exists(road->XmlPath()));

@@ -1782,8 +1782,11 @@ TEST_F(EditorRoadTest, AnInstallmentFileThatCannotBeMadeIsNamedAndTheOpeningMake
     const std::string uuid = Row("uuid", Table("CFD_Reports"), "folio = '1'");
     ASSERT_TRUE(IssueFiling::ValidUuid(uuid)) << uuid;
     const std::vector<std::string> said = Textos();
-    ASSERT_FALSE(said.empty());
-    const std::string& report = said.back();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    // Told before the question whether to print.
+    const std::string& report = said[2];
+    EXPECT_EQ(said[3],
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
     EXPECT_EQ(report.rfind("La factura A1 fue timbrada con UUID " + uuid, 0), 0u) << report;
     EXPECT_NE(report.find("\n- no se pudo guardar el registro de parcialidades: No se puede abrir la base de "
                           "datos " +
@@ -1833,27 +1836,28 @@ struct InstallmentRefusal {
 // next opening makes the record, once, and says so; it names neither the PDF, which the press made
 // and which stays byte for byte with its time, nor the question that was put already.
 TEST_F(EditorRoadTest, TheOpeningMakesTheInstallmentRecordTheFileRefusedAndOnlyThat) {
+    IssueRoadOutput = true; // each invoice gets its PDF, as in the running program
     std::unique_ptr<ReadOnlyFile> readOnlyFile;
     std::unique_ptr<ReadOnlyFolder> readOnlyFolder;
     std::unique_ptr<FullDisk> disk;
     std::string healthy; // the file before it was damaged
     const std::string scratch = home.MakeFolder("otra-carpeta");
     const std::vector<InstallmentRefusal> refusals = {
-        {"a read-only file", "",
+        {"a read-only file", ": no se puede escribir en el archivo",
          [&](const std::string&, const std::string& file, std::string& skip) {
              readOnlyFile = std::make_unique<ReadOnlyFile>(file);
              skip = "no file can be made read-only here";
              return readOnlyFile->Usable();
          },
          [&](const std::string&) { readOnlyFile.reset(); }},
-        {"a read-only folder", "",
+        {"a read-only folder", ": no se puede escribir en su carpeta",
          [&](const std::string& folder, const std::string&, std::string& skip) {
              readOnlyFolder = std::make_unique<ReadOnlyFolder>(folder);
              skip = "no folder can be made read-only here";
              return readOnlyFolder->Usable();
          },
          [&](const std::string&) { readOnlyFolder.reset(); }},
-        {"a damaged file", "",
+        {"a damaged file", " no es una base de datos de SQLite, o su cabecera está dañada",
          [&](const std::string&, const std::string& file, std::string&) {
              healthy = ReadText(file);
              WriteText(file, "este archivo no es una base de datos, solo un texto que llena una pagina");
