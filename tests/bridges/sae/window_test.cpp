@@ -489,8 +489,7 @@ TEST_F(SaeWindowTest, AFailureAfterTheStampIsToldBeforeThePrintQuestionAndTheOpe
                             0),
               0u)
         << said[2];
-    EXPECT_EQ(said[2].substr(said[2].rfind('\n')),
-              "\n- lo que falta se intentará de nuevo al abrir la empresa");
+    EXPECT_TRUE(said[2].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"));
     EXPECT_EQ(said[3],
               "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
 

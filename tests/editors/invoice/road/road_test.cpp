@@ -1919,8 +1919,7 @@ TEST_F(EditorRoadTest, TheOpeningMakesTheInstallmentRecordTheFileRefusedAndOnlyT
                   0u)
             << said[2];
         EXPECT_NE(said[2].find(file + r.says), std::string::npos) << said[2];
-        EXPECT_EQ(said[2].substr(said[2].rfind('\n')),
-                  "\n- lo que falta se intentará de nuevo al abrir la empresa")
+        EXPECT_TRUE(said[2].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"))
             << said[2];
         EXPECT_EQ(said[3], printQuestion);
         f->Close();

@@ -178,8 +178,7 @@ TEST_F(ReceiptWindowTest, AFailureAfterTheStampIsToldBeforeThePrintQuestionAndTh
                             0),
               0u)
         << said[1];
-    EXPECT_EQ(said[1].substr(said[1].rfind('\n')),
-              "\n- lo que falta se intentará de nuevo al abrir la empresa");
+    EXPECT_TRUE(said[1].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"));
     EXPECT_EQ(said[2],
               "El comprobante fue generado, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
 
