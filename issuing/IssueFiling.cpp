@@ -237,7 +237,7 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     size_t told = 0;
     bool retryTold = false;
     const auto tellUntold = [&] {
-        if (!steps.tell || told == out.problems.size())
+        if (!steps.tell || out.tellFailure || told == out.problems.size())
             return;
         TFilingOutcome untold = out;
         untold.problems.assign(out.problems.begin() + std::ptrdiff_t(told), out.problems.end());
@@ -247,13 +247,18 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
                 untold.problems.push_back(retry);
             retryTold = true;
         }
-        steps.tell(untold);
+        try {
+            steps.tell(untold);
+        } catch (...) {
+            // The filing goes on; its caller learns it once the filing is done.
+            out.tellFailure = std::current_exception();
+        }
     };
     bool previousMade = true;
     for (const TFilingOutput& output : steps.outputs) {
         const bool runs = ((out.written && !out.pending) || !output.needsFile) &&
                           (recorded || !output.needsRecords) && (previousMade || !output.needsPrevious);
-        if (runs && (output.asks || output.byPerson))
+        if (runs && output.asks)
             tellUntold();
         previousMade = runs && step(output.failure, output.make);
         made = (previousMade || output.byPerson) && made;
@@ -265,7 +270,6 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
         if (retryTold && told + 1 == out.problems.size())
             told = out.problems.size(); // nothing failed since it was said
     }
-    tellUntold();
     if (journal && recorded) {
         try {
             if (made)
@@ -288,6 +292,8 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
             WriteCause("filing of " + steps.serie + std::to_string(steps.folio) + ": outputs made", e.what());
         }
     }
+    // What failed since it was last told, once the entry is closed or left to the opening.
+    tellUntold();
     return out;
 }
 

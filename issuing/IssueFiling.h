@@ -20,6 +20,7 @@
 #include "IssueJournal.h"
 #include "IssueRun.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,8 +36,8 @@ struct TFilingOutput {
     bool needsRecords = false;  // skipped when the records did not commit (the recovery writes them)
     bool byPerson = false;      // a question or window for the user: the recovery has nothing to redo
     bool needsPrevious = false; // skipped when the output before it was not made (the PDF it offers)
-    // It puts something to the user (a question, a window, a ticket he is asked about): what failed
-    // before it is told first. A question or window for the user (byPerson) always does.
+    // It puts something to the user (the question whether to print, the mail window, a ticket he is
+    // asked to print again): what failed before it is told first.
     bool asks = false;
     // What the stamp journal keeps of it once made (IssueJournal::kDonePdf...), so that a recovery
     // neither makes it again nor leaves it to the user; empty: nothing kept.
@@ -49,6 +50,9 @@ struct TFilingOutcome {
     std::string uuid;
     std::string xmlPath; // where the stamped document lies now
     std::vector<std::string> problems;
+    // What the steps' `tell` threw (a log that cannot be written): the road throws it once it has
+    // the outcome.
+    std::exception_ptr tellFailure;
 };
 
 // The filing order after the stamp, as data.
@@ -69,7 +73,8 @@ struct TFilingSteps {
     std::function<void()> records;          // every row, posting and receivable; one transaction
     std::vector<TFilingOutput> outputs;     // in this order
     // The road's report of what failed (FilingReport), given the problems not told yet: before an
-    // output that puts something to the user, and at the end. Empty: the road reports the outcome.
+    // output that puts something to the user, and at the end; once it throws, nothing more is told
+    // (the outcome's tellFailure). Empty: the road reports the outcome.
     std::function<void(const TFilingOutcome& untold)> tell;
 };
 

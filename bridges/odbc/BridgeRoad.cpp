@@ -524,7 +524,7 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
         // A ticket asks whether to print it again: what failed is told before.
         {.failure = "no se pudo imprimir o generar el PDF",
          .make = [&] { PrintOrPdf(in); },
-         .asks = true,
+         .asks = in.ticketAlways,
          .done = in.ticketAlways ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
     };
     if (!in.ticketAlways)
@@ -532,13 +532,17 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
                                  .make = [&] { OfferPdf(); },
                                  .byPerson = true,
                                  .needsPrevious = true,
+                                 .asks = true,
                                  .done = IssueJournal::kDoneOffer});
     const std::string lead =
         "La factura " + m_issued.serie + std::to_string(m_issued.folio) + " fue timbrada";
     steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
         Warn(Titled(" Facturación"), IssueFiling::FilingReport(lead, untold));
     };
-    m_problems = IssueFiling::FileStampedDocument(stamped, steps).problems;
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
     m_host.ClearSale();
     m_host.ReloadSeries();
 }

@@ -246,13 +246,13 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
     steps.outputs.push_back({.failure = IssueFiling::kQrFailure,
                              .make = [&] { IssueFiling::WriteQrBitmap(m_company, issue.xmlPath); },
                              .done = IssueJournal::kDoneQr});
-    const bool ticket = m_settings.printer && m_settings.printer->always;
+    const IssueJournal::TOutputChoice choice = OutputChoice(snap);
     bool pdfMade = false;
     // A ticket asks whether to print it again: what failed is told before.
     steps.outputs.push_back({.failure = "no se pudo imprimir o generar el PDF",
                              .make = [&] { pdfMade = PrintOrSend(snap); },
-                             .asks = true,
-                             .done = ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf});
+                             .asks = choice.ticket,
+                             .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf});
     // The mail window and the question both hand over the PDF: without it neither comes.
     steps.outputs.push_back({.failure = "no se pudo mostrar el documento",
                              .make =
@@ -262,13 +262,17 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
                                  },
                              .byPerson = true,
                              .needsPrevious = true,
-                             .done = snap.sendByMail ? IssueJournal::kDoneMail : IssueJournal::kDoneOffer});
+                             .asks = choice.mail || choice.offer,
+                             .done = choice.mail ? IssueJournal::kDoneMail : IssueJournal::kDoneOffer});
     const std::string lead = "La factura " + issue.serie + std::to_string(issue.folio) + " fue timbrada";
     steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
         Dialogs().MessageBox(Title(" Facturación"), IssueFiling::FilingReport(lead, untold, "y guardada en"),
                              MsgIcon::Warning, MsgButtons::Ok);
     };
-    m_problems = IssueFiling::FileStampedDocument(stamped, steps).problems;
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
 }
 
 void TSaeRoad::ReadDocumentOptions(const TSaeSnapshot& snap) {

@@ -281,7 +281,7 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
     steps.records = [&] { InvoiceFiling::RecordIssuedDocument(snap, run, m_company, assembled.customs); };
     // The company's own layout that fails is told by its own message and makes no PDF to offer.
     bool pdfMade = false;
-    const bool ticket = m_settings.printer && m_settings.printer->always;
+    const IssueJournal::TOutputChoice choice = InvoiceOutputChoice(snap, m_settings);
     using IssueFiling::TFilingOutput;
     steps.outputs.insert(
         steps.outputs.end(),
@@ -293,8 +293,8 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
          // A ticket asks whether to print it again: what failed is told before.
          TFilingOutput{.failure = "no se pudo imprimir o generar el PDF",
                        .make = [&] { pdfMade = PrintOrRender(snap, run, m_company, m_settings, m_host); },
-                       .asks = true,
-                       .done = ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
+                       .asks = choice.ticket,
+                       .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
          TFilingOutput{.failure = "no se pudo mostrar el documento",
                        .make =
                            [&] {
@@ -303,7 +303,8 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
                            },
                        .byPerson = true,
                        .needsPrevious = true,
-                       .done = snap.sendByMail ? IssueJournal::kDoneMail : IssueJournal::kDoneOffer}});
+                       .asks = choice.mail || choice.offer,
+                       .done = choice.mail ? IssueJournal::kDoneMail : IssueJournal::kDoneOffer}});
     const std::string lead = "La factura " + run.serie + std::to_string(run.folio) + " fue timbrada";
     steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
         const std::string text = IssueFiling::FilingReport(lead, untold);
@@ -311,5 +312,8 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
             Unit8::LogException(text);
         Dialogs().MessageBox(TituloEditor(" Facturación"), text, MsgIcon::Warning, MsgButtons::Ok);
     };
-    m_problems = IssueFiling::FileStampedDocument(stamped, steps).problems;
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
 }

@@ -222,12 +222,16 @@ void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& 
                                                                  .make = [&] { OfferPdf(); },
                                                                  .byPerson = true,
                                                                  .needsPrevious = true,
+                                                                 .asks = true,
                                                                  .done = IssueJournal::kDoneOffer}});
     const std::string lead = "El recibo " + run.serie + std::to_string(run.folio) + " fue timbrado";
     steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
         Say(" Recibos", IssueFiling::FilingReport(lead, untold), MsgIcon::Warning);
     };
-    m_problems = IssueFiling::FileStampedDocument(stamped, steps).problems;
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
 }
 
 IssueJournal::TOutputChoice TReceiptRoad::OutputChoice() const {

@@ -209,6 +209,7 @@ void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& 
     steps.attempt = &attempt;
     steps.records = [&] { WaybillFiling::RecordIssuedDocument(snap, run, m_company); };
     using IssueFiling::TFilingOutput;
+    const IssueJournal::TOutputChoice choice = OutputChoice(snap);
     steps.outputs.insert(
         steps.outputs.end(),
         {TFilingOutput{.failure = {},
@@ -216,18 +217,22 @@ void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& 
          // A ticket asks whether to print it again: what failed is told before.
          TFilingOutput{.failure = "no se pudo imprimir o generar el PDF",
                        .make = [&] { PrintOrRender(snap, click); },
-                       .asks = true,
-                       .done = snap.ticketAlways ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
+                       .asks = choice.ticket,
+                       .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
          TFilingOutput{.failure = "no se pudo mostrar el documento",
                        .make = [&] { OfferPdf(snap); },
                        .byPerson = true,
                        .needsPrevious = true,
+                       .asks = choice.offer,
                        .done = IssueJournal::kDoneOffer}});
     const std::string lead = "La carta porte " + run.serie + std::to_string(run.folio) + " fue timbrada";
     steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
         Say(" Facturación", IssueFiling::FilingReport(lead, untold), MsgIcon::Warning);
     };
-    m_problems = IssueFiling::FileStampedDocument(stamped, steps).problems;
+    const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
+    m_problems = outcome.problems;
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
 }
 
 IssueJournal::TOutputChoice TWaybillRoad::OutputChoice(const TWaybillSnapshot& snap) const {

@@ -300,7 +300,10 @@ TEST_F(FilingOrderTest, WhatFailedIsToldBeforeTheUserIsAskedAndThenOnlyWhatFaile
                      if (fails)
                          throw std::runtime_error("busy");
                  }},
-            {.failure = "no question", .make = [this] { order.push_back("question"); }, .byPerson = true},
+            {.failure = "no question",
+             .make = [this] { order.push_back("question"); },
+             .byPerson = true,
+             .asks = true},
             {.failure = "no ticket", .make = [this] { order.push_back("ticket"); }, .asks = true},
             {.failure = "no pdf", .make = [this, fails] {
                  order.push_back("pdf");
