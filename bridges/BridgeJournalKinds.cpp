@@ -77,9 +77,14 @@ std::vector<std::string> OdbcSaleOutputs(const TRecordPlan& plan, TIssueRun& run
     const BridgeODBC::TIssuedSale issued{plan.Get("branch"), run.serie, run.folio,
                                          run.issueTime,      {},        run.uuid};
     const TOutputChoice choice = OutputChoiceOf(plan);
-    BridgeODBC::MakeRecoveredSaleOutputs(company, issued, run.xmlPath, run.stamped, plan.Get("adenda"),
-                                         choice.pdf, plan.Get("personalizacion"));
-    return MadeFiles(choice);
+    std::vector<std::string> made;
+    if (BridgeODBC::MakeRecoveredSaleOutputs(company, issued, run.xmlPath, run.stamped, plan.Get("adenda"),
+                                             DoneAtPress(plan.Get(kDoneInPlan), kDonePrintCopy), choice.pdf,
+                                             plan.Get("personalizacion")))
+        made.push_back("la copia de impresión");
+    for (const std::string& file : MadeFiles(choice))
+        made.push_back(file);
+    return made;
 }
 
 // The SAE sale of a recovered document, as its records and outputs take it.

@@ -246,9 +246,10 @@ inline constexpr const char* kDoneInstallments = "parcialidades"; // the install
 inline constexpr const char* kDoneQr = "qr";                      // the company's QR bitmap
 inline constexpr const char* kDoneTxt = "txt";                    // the TXT export
 inline constexpr const char* kDonePdf = "pdf";
-inline constexpr const char* kDoneTicket = "ticket";  // the till ticket printed
-inline constexpr const char* kDoneMail = "correo";    // the send-by-mail window shown
-inline constexpr const char* kDoneOffer = "pregunta"; // the question whether to see and print it put
+inline constexpr const char* kDonePrintCopy = "copia"; // the ODBC sale's print copy
+inline constexpr const char* kDoneTicket = "ticket";   // the till ticket printed
+inline constexpr const char* kDoneMail = "correo";     // the send-by-mail window shown
+inline constexpr const char* kDoneOffer = "pregunta";  // the question whether to see and print it put
 // The column's text of the steps made: "|qr|txt|pdf|", "|" when none.
 std::string DoneText(const std::vector<std::string>& steps);
 // Whether the column's text `done` keeps `step` as made; false when it keeps nothing.

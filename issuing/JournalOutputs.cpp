@@ -157,6 +157,7 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
     // what was put to the user is not left to him once more.
     const TOutputChoice choice = NotDone(OutputChoiceOf(plan), entry.done);
     PutOutputChoice(plan, choice);
+    plan.Put(kDoneInPlan, entry.done);
     TIssueRun run;
     GetRun(plan, run);
     GetInstallments(plan, run);
@@ -199,12 +200,17 @@ std::string JoinedWithY(const std::vector<std::string>& items) {
 } // namespace
 
 std::string OutputsMessage(const std::vector<TOutputsMade>& made, const std::string& heading) {
-    if (made.empty())
+    // A document whose road had made everything but its records (named apart) has nothing to say here.
+    std::vector<TOutputsMade> said;
+    for (const TOutputsMade& d : made)
+        if (!d.made.empty() || !d.leftToUser.empty())
+            said.push_back(d);
+    if (said.empty())
         return {};
     // What was made first; what needs a person apart, so that no line reads as done and not done.
     std::string text = heading;
     std::string left;
-    for (const TOutputsMade& d : made) {
+    for (const TOutputsMade& d : said) {
         const std::string name = d.serie + std::to_string(d.folio);
         text += "\n- " + name + " con UUID " + d.uuid + " (archivo " + d.path + ")";
         if (!d.made.empty())

@@ -40,7 +40,9 @@ void GetInstallments(const TRecordPlan& plan, TIssueRun& run);
 // A kind's outputs step for a recorded document: `run` holds the serie, folio, UUID, stamped text,
 // XML and PDF paths and what GetRun gives. Makes every output of the plan's choice that needs no
 // person (the installment record and the QR bitmap are made before it; the choice holds only what
-// its road did not make) and throws when one fails; says what it made ("el PDF").
+// its road did not make, and the plan's kDoneInPlan what it made) and throws when one fails; says
+// what it made ("el PDF").
+inline constexpr const char* kDoneInPlan = "salida.hecho";
 using OutputsFn = std::function<std::vector<std::string>(const TRecordPlan& plan, TIssueRun& run,
                                                          const TIssueCompany& company)>;
 void RegisterOutputs(const std::string& kind, OutputsFn outputs);

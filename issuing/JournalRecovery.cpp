@@ -1006,8 +1006,10 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
     for (const std::string& refused : out.refused)
         text += "El servicio de timbrado rechazó al preguntarle de nuevo el documento " + refused +
                 "\nNo quedó timbrado y su folio se devolvió.\n";
-    if (!out.outputs.empty())
-        text += OutputsMessage(out.outputs, "Se hicieron sus salidas que no necesitan a una persona:") + "\n";
+    if (const std::string made =
+            OutputsMessage(out.outputs, "Se hicieron sus salidas que no necesitan a una persona:");
+        !made.empty())
+        text += made + "\n";
     // What keeps a document waiting is said with it below.
     for (const std::string& p : out.problems)
         if (std::none_of(waiting.begin(), waiting.end(),
@@ -1124,9 +1126,10 @@ std::string RecoveryText(const TRecovery& r, bool toPerson) {
         for (const TOutputsMade& d : r.outputs)
             if (leftBy(d.serie + std::to_string(d.folio)) == origin)
                 made.push_back(d);
-        if (!made.empty())
-            text += (text.empty() ? "" : "\n") +
-                    OutputsMessage(made, "Se terminaron documentos que " + origin + " no terminó:");
+        const std::string finished =
+            OutputsMessage(made, "Se terminaron documentos que " + origin + " no terminó:");
+        if (!finished.empty())
+            text += (text.empty() ? "" : "\n") + finished;
     }
     AddSection(text, "Quedan pendientes:", r.problems);
     // The user types the sales of the documents left unknown again: not issued twice.

@@ -520,7 +520,8 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
         // another file.
         {.failure = "no se pudo escribir la copia de impresión",
          .make = [&] { m_printPath = WritePrintCopy(m_company, m_issued, stamped, addenda); },
-         .needsFile = false},
+         .needsFile = false,
+         .done = IssueJournal::kDonePrintCopy},
         // A ticket asks whether to print it again: what failed is told before.
         {.failure = "no se pudo imprimir o generar el PDF",
          .make = [&] { PrintOrPdf(in); },
@@ -596,12 +597,16 @@ void MakeSalePdf(const TIssueCompany& company, const std::string& printPath, con
     MakePdfSince(company, {}, printPath, pdfPath, personalization, FileClockNow());
 }
 
-void MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
+bool MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
                               const std::string& xmlPath, const std::string& stamped,
-                              const std::string& addenda, bool pdf, const std::string& personalization) {
-    const std::string printPath = WritePrintCopy(company, issued, stamped, addenda);
+                              const std::string& addenda, bool copyMade, bool pdf,
+                              const std::string& personalization) {
+    const std::string there = PrintCopyPath(company.programFolder, xmlPath);
+    const bool write = !copyMade || !fs::exists(there);
+    const std::string printPath = write ? WritePrintCopy(company, issued, stamped, addenda) : there;
     if (pdf)
         MakeSalePdf(company, printPath, PdfPathOf(company.programFolder, xmlPath), personalization);
+    return write;
 }
 
 void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {

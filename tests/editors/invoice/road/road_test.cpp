@@ -1947,6 +1947,52 @@ TEST_F(EditorRoadTest, TheOpeningMakesTheInstallmentRecordTheFileRefusedAndOnlyT
     EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), folio);
 }
 
+// Records the company's tables refuse after the stamp: the outputs are made all the same and the
+// user asked whether to print, told first that the records wait. The next opening records the
+// invoice and makes nothing more: the PDF stays as the press made it, and nothing is left to him.
+TEST_F(EditorRoadTest, RecordsThatWaitAreWrittenByTheOpeningWhichLeavesThePressOutputsAsTheyAre) {
+    IssueRoadOutput = true; // the invoice gets its PDF, as in the running program
+    ExecSql("alter table " + Table("IVAComprobante") + " rename to roto");
+    TForm8* f = Captured();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[1], "Timbrado exitoso.");
+    EXPECT_EQ(said[2].find("La factura A1 fue timbrada con UUID "), 0u) << said[2];
+    EXPECT_NE(
+        said[2].find("\n- no se pudieron registrar el folio, los registros ni las pólizas (se registrarán "
+                     "antes del siguiente documento de esta empresa, o al abrirla): "),
+        std::string::npos)
+        << said[2];
+    EXPECT_EQ(said[3],
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+    f->Close();
+    Procesa();
+    std::vector<fs::path> pdfs;
+    for (const auto& e : fs::directory_iterator(home.File("pdfexped/AAA010101AAA")))
+        pdfs.push_back(e.path());
+    ASSERT_EQ(pdfs.size(), 1u);
+    const journaltest::TPdfAsMade pdf = journaltest::PdfAsMade(pdfs[0].string());
+
+    ExecSql("alter table roto rename to " + Table("IVAComprobante"));
+    dialogs.ClearCalls();
+    journaltest::OpenAgain();
+    const std::string uuid = Row("uuid", Table("CFD_Reports"));
+    ASSERT_TRUE(IssueFiling::ValidUuid(uuid)) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"Se registraron documentos timbrados que una sesión anterior no "
+                                       "terminó de guardar:\n- A1 con UUID " +
+                                       uuid + " (archivo " +
+                                       home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml") + ")" +
+                                       ". Es para CLIENTE DE PRUEBA SA DE CV (RFC BBB010101BB1), por un "
+                                       "total de 116.00 MXN" +
+                                       kNotToBeIssuedAgain});
+    journaltest::ExpectUntouched(pdf);
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
+}
+
 TEST_F(RoadTest, PrintedFormPdfPreviewMailTicketAndALayoutThatFails) {
     TIssueSettings settings = Quiet();
     settings.silent = false;
