@@ -40,7 +40,7 @@ struct TFilingOutput {
     // asked to print again): what failed before it is told first.
     bool asks = false;
     // What the stamp journal keeps of it once made (IssueJournal::kDonePdf...), so that a recovery
-    // neither makes it again nor leaves it to the user; empty: nothing kept.
+    // neither makes it again nor leaves it to the user; null: nothing kept.
     const char* done = nullptr;
 };
 

@@ -305,8 +305,8 @@ struct TOutputsMade {
     std::string uuid;
     std::string path;
     std::vector<std::string> leftToUser;
-    // What the recovery made of them ("el registro de parcialidades", "el código QR", "el PDF"); not
-    // what its road had made already
+    // What the recovery made of them ("el registro de parcialidades", "el código QR", "el PDF"), not
+    // what its road had made already.
     std::vector<std::string> made;
 };
 struct TRecovery {
