@@ -72,11 +72,19 @@ void RecordOdbcSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany
     BridgeODBC::RecordIssuedSale(company, facts, issued, f);
 }
 
-void OdbcSaleOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+std::vector<std::string> OdbcSaleOutputs(const TRecordPlan& plan, TIssueRun& run,
+                                         const TIssueCompany& company) {
     const BridgeODBC::TIssuedSale issued{plan.Get("branch"), run.serie, run.folio,
                                          run.issueTime,      {},        run.uuid};
-    BridgeODBC::MakeRecoveredSaleOutputs(company, issued, run.xmlPath, run.stamped, plan.Get("adenda"),
-                                         OutputChoiceOf(plan).pdf, plan.Get("personalizacion"));
+    const TOutputChoice choice = OutputChoiceOf(plan);
+    std::vector<std::string> made;
+    if (BridgeODBC::MakeRecoveredSaleOutputs(company, issued, run.xmlPath, run.stamped, plan.Get("adenda"),
+                                             DoneAtPress(plan.Get(kDoneInPlan), kDonePrintCopy), choice.pdf,
+                                             plan.Get("personalizacion")))
+        made.push_back("la copia de impresión");
+    for (const std::string& file : MadeFiles(choice))
+        made.push_back(file);
+    return made;
 }
 
 // The SAE sale of a recovered document, as its records and outputs take it.
@@ -102,11 +110,18 @@ void RecordSaeSale(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany&
     TSaeRoad::RecordRecovered(company, snap, issue);
 }
 
-void SaeSaleOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+std::vector<std::string> SaeSaleOutputs(const TRecordPlan& plan, TIssueRun& run,
+                                        const TIssueCompany& company) {
     TSaeSnapshot snap;
     TSaeIssue issue;
     SaeSaleOf(plan, run, snap, issue);
-    TSaeRoad::MakeRecoveredOutputs(company, snap, issue, OutputChoiceOf(plan).pdf);
+    const TOutputChoice choice = OutputChoiceOf(plan);
+    std::vector<std::string> made;
+    if (TSaeRoad::MakeRecoveredOutputs(company, snap, issue, choice.pdf))
+        made.push_back("el registro del comprobante padre");
+    for (const std::string& file : MadeFiles(choice))
+        made.push_back(file);
+    return made;
 }
 
 } // namespace

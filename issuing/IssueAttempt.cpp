@@ -147,7 +147,7 @@ bool HandBack(TSession& session, const std::string& key, const std::string& seri
         "update " + EntryTable(key) +
         " set estado = :estado, dueno = null, clase = null, sellado = null, resumen = null,"
         " solicitud = null, addenda = null, registro = null, aviso = null, incierto = null, dejo = null,"
-        " usuario = null, prometio = null where serie ="
+        " usuario = null, prometio = null, hecho = null where serie ="
         " :serie and folio = :folio and dueno = :dueno and estado <> :estado2");
     q.ParamByName("estado").SetAsString(kHandedBack);
     q.ParamByName("serie").SetAsString(serie);
@@ -291,7 +291,7 @@ void PrepareTables(TSession& session, const std::string& key) {
                       " (serie text not null, folio integer not null, estado text not null, dueno text,"
                       " sucursal text, clase text, sellado text, resumen text, solicitud text, addenda text,"
                       " registro text, fecha text, aviso text, incierto integer, dejo text, usuario text,"
-                      " usuario_programa text, prometio text, primary key (serie, folio))");
+                      " usuario_programa text, prometio text, hecho text, primary key (serie, folio))");
     // What the recovery last said of an entry, so that it says it once, and whether its stamp was
     // left unknown: tables of earlier versions get the columns.
     AddMissingColumn(session, key + "ctr_emision", "aviso", "text");
@@ -303,6 +303,8 @@ void PrepareTables(TSession& session, const std::string& key) {
     // The program that promised its user, while another program asked about the entry, to say first
     // at its next press what became of it.
     AddMissingColumn(session, key + "ctr_emision", "prometio", "text");
+    // The outputs a road made before it left its entry open (DoneText).
+    AddMissingColumn(session, key + "ctr_emision", "hecho", "text");
     // A folio settled and handed out again has a new entry: what is still to be told of the one
     // settled lives apart, one row each, until its program or program user is told; `devuelto` when
     // the settling handed its folio back, which another document may take before it is told.
@@ -519,7 +521,8 @@ void TAttempt::Reserve(const std::string& branch, const std::string& serie) {
         put.SQL.Add("insert into " + EntryTable(key) +
                     " (serie, folio, estado, dueno, sucursal, fecha) values (:serie, :folio, :estado, :dueno,"
                     " :sucursal, :fecha) on conflict (serie, folio) do update set estado = excluded.estado,"
-                    " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha");
+                    " dueno = excluded.dueno, sucursal = excluded.sucursal, fecha = excluded.fecha,"
+                    " hecho = null");
         put.ParamByName("serie").SetAsString(serie);
         put.ParamByName("folio").SetAsInteger(folio);
         put.ParamByName("estado").SetAsString(kReserved);
@@ -848,9 +851,30 @@ void MarkRecorded(TSession& session, const std::string& key, const std::string& 
                         " ya no está abierto en el diario de timbrado");
 }
 
-void ReleaseEntry(TSession& session, const std::string& key, const std::string& serie, int folio) {
-    OnOwnedEntry(session, "update " + EntryTable(key) + " set dueno = :liberado", serie, folio, Token(),
-                 kRecorded, [](TQuery& q) { q.ParamByName("liberado").SetAsString(kReleased); });
+std::string DoneText(const std::vector<std::string>& steps) {
+    std::string text = "|";
+    for (const std::string& step : steps)
+        text += step + "|";
+    return text;
+}
+
+bool DoneAtPress(const std::string& done, const char* step) {
+    return done.find("|" + std::string(step) + "|") != std::string::npos;
+}
+
+void ReleaseEntry(TSession& session, const std::string& key, const std::string& serie, int folio,
+                  const std::string& done) {
+    OnOwnedEntry(session, "update " + EntryTable(key) + " set dueno = :liberado, hecho = :hecho", serie,
+                 folio, Token(), kRecorded, [&done](TQuery& q) {
+                     q.ParamByName("liberado").SetAsString(kReleased);
+                     q.ParamByName("hecho").SetAsString(done);
+                 });
+}
+
+void KeepDone(TSession& session, const std::string& key, const std::string& serie, int folio,
+              const std::string& done) {
+    OnOwnedEntry(session, "update " + EntryTable(key) + " set hecho = :hecho", serie, folio, Token(),
+                 kStamping, [&done](TQuery& q) { q.ParamByName("hecho").SetAsString(done); });
 }
 
 // The close needs no sync of its own (the next synchronous commit puts it on disk): only a crash of

@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "CompanyInstallmentFile.h"
 #include "CompanyTables.h"
+#include "DatabaseCause.h"
 #include "ErrorCause.h"
 #include "Exceptions.h"
 #include "FileAccess.h"
@@ -183,26 +184,32 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     // Without the stamped text on disk the entry stays open for the recovery.
     bool recorded = false;
     bool byAnother = false; // another program's recovery took the entry: the records are its own
+    bool busy = false;      // another program held the database: nothing more is written there now
     if (out.written || !journal)
         recorded =
             step(journal ? "no se pudieron registrar el folio, los registros ni las pólizas (se registrarán "
                            "antes del siguiente documento de esta empresa, o al abrirla)"
                          : "no se pudieron escribir los registros ni las pólizas",
                  [&] {
-                     TransactionGuard transaction(*steps.company.session);
-                     byAnother = journal &&
-                                 !IssueJournal::HoldsEntry(*steps.company.session, steps.company.companyKey,
-                                                           steps.serie, steps.folio);
-                     if (byAnother)
-                         return;
-                     if (steps.consumeFolio)
-                         steps.consumeFolio();
-                     if (steps.records)
-                         steps.records();
-                     if (journal)
-                         IssueJournal::MarkRecorded(*steps.company.session, steps.company.companyKey,
-                                                    steps.serie, steps.folio);
-                     transaction.Commit();
+                     try {
+                         TransactionGuard transaction(*steps.company.session);
+                         byAnother = journal && !IssueJournal::HoldsEntry(*steps.company.session,
+                                                                          steps.company.companyKey,
+                                                                          steps.serie, steps.folio);
+                         if (byAnother)
+                             return;
+                         if (steps.consumeFolio)
+                             steps.consumeFolio();
+                         if (steps.records)
+                             steps.records();
+                         if (journal)
+                             IssueJournal::MarkRecorded(*steps.company.session, steps.company.companyKey,
+                                                        steps.serie, steps.folio);
+                         transaction.Commit();
+                     } catch (const std::exception& e) {
+                         busy = DatabaseBusy(e);
+                         throw;
+                     }
                  });
     if (byAnother) {
         recorded = false;
@@ -219,30 +226,74 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
     if (recorded && AfterRecordsHook())
         AfterRecordsHook()();
     // The entry stays open until every output is made: what a stop or a failure leaves undone the
-    // recovery makes at the next opening.
+    // recovery makes at the next opening, and what was made it leaves as it is.
+    const std::string retry = "lo que falta se intentará de nuevo al abrir la empresa";
+    std::vector<std::string> done;
     bool made = recorded && step("no se pudo guardar el registro de parcialidades", steps.saveInstallments);
+    if (made && steps.saveInstallments)
+        done.push_back(IssueJournal::kDoneInstallments);
+    // What failed is told before the user is asked anything (whether to print, the mail window), each
+    // failure once; once the entry stays open for what failed, with what the next opening does.
+    size_t told = 0;
+    bool retryTold = false;
+    const auto tellUntold = [&] {
+        if (!steps.tell || out.tellFailure || told == out.problems.size())
+            return;
+        TFilingOutcome untold = out;
+        untold.problems.assign(out.problems.begin() + std::ptrdiff_t(told), out.problems.end());
+        told = out.problems.size();
+        if (journal && recorded && !made) {
+            if (untold.problems.back() != retry)
+                untold.problems.push_back(retry);
+            retryTold = true;
+        }
+        try {
+            steps.tell(untold);
+        } catch (...) {
+            // The filing goes on; its caller learns it once the filing is done.
+            out.tellFailure = std::current_exception();
+        }
+    };
     bool previousMade = true;
     for (const TFilingOutput& output : steps.outputs) {
         const bool runs = ((out.written && !out.pending) || !output.needsFile) &&
                           (recorded || !output.needsRecords) && (previousMade || !output.needsPrevious);
+        if (runs && output.asks)
+            tellUntold();
         previousMade = runs && step(output.failure, output.make);
         made = (previousMade || output.byPerson) && made;
+        if (previousMade && output.done)
+            done.push_back(output.done);
+    }
+    if (journal && recorded && !made) {
+        problem(retry, "");
+        if (retryTold && told + 1 == out.problems.size())
+            told = out.problems.size(); // nothing failed since it was said
     }
     if (journal && recorded) {
-        if (!made)
-            problem("lo que falta se intentará de nuevo al abrir la empresa", "");
         try {
             if (made)
                 IssueJournal::CloseEntry(*steps.company.session, steps.company.companyKey, steps.serie,
                                          steps.folio);
             else
                 IssueJournal::ReleaseEntry(*steps.company.session, steps.company.companyKey, steps.serie,
-                                           steps.folio);
+                                           steps.folio, IssueJournal::DoneText(done));
         } catch (const std::exception& e) {
             // The entry stays this program's: the recovery after its end makes the outputs (once more).
             WriteCause("filing of " + steps.serie + std::to_string(steps.folio) + ": entry", e.what());
         }
+    } else if (journal && !byAnother && !busy && !done.empty()) {
+        // Its records wait for whoever settles the entry, who makes only the other outputs.
+        try {
+            IssueJournal::KeepDone(*steps.company.session, steps.company.companyKey, steps.serie, steps.folio,
+                                   IssueJournal::DoneText(done));
+        } catch (const std::exception& e) {
+            // Whoever records it makes every output then.
+            WriteCause("filing of " + steps.serie + std::to_string(steps.folio) + ": outputs made", e.what());
+        }
     }
+    // What failed since it was last told, once the entry is closed or left to the opening.
+    tellUntold();
     return out;
 }
 
@@ -336,9 +387,9 @@ void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company) {
     }
 }
 
-void SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company) {
+bool SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company) {
     if (!run.parent && !run.installment)
-        return;
+        return false;
     // The look-up reads the file, which a save cut short may have left without its tables.
     CompanyInstallmentFile::Make(company.companyKey, company.companyFolder);
     // The store gives an empty record for a UUID it does not hold.
@@ -356,7 +407,10 @@ void SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company) {
         if (there && !bstr::Text(there->uuidComprobanteParcialidad).empty())
             run.installment.reset();
     }
+    if (!run.parent && !run.installment)
+        return false;
     SaveInstallmentRecords(run, company);
+    return true;
 }
 
 std::string DrawIdFact(TDateTime issueTime) {

@@ -20,6 +20,7 @@
 #include "IssueJournal.h"
 #include "IssueRun.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,23 @@ struct TFilingOutput {
     bool needsRecords = false;  // skipped when the records did not commit (the recovery writes them)
     bool byPerson = false;      // a question or window for the user: the recovery has nothing to redo
     bool needsPrevious = false; // skipped when the output before it was not made (the PDF it offers)
+    // It puts something to the user (the question whether to print, the mail window, a ticket he is
+    // asked to print again): what failed before it is told first.
+    bool asks = false;
+    // What the stamp journal keeps of it once made (IssueJournal::kDonePdf...), so that a recovery
+    // neither makes it again nor leaves it to the user; null: nothing kept.
+    const char* done = nullptr;
+};
+
+struct TFilingOutcome {
+    bool written = false; // the stamped text is on disk
+    bool pending = false; // ... in the pending folder
+    std::string uuid;
+    std::string xmlPath; // where the stamped document lies now
+    std::vector<std::string> problems;
+    // What the steps' `tell` threw (a log that cannot be written): the road throws it once it has
+    // the outcome.
+    std::exception_ptr tellFailure;
 };
 
 // The filing order after the stamp, as data.
@@ -54,21 +72,18 @@ struct TFilingSteps {
     std::function<void()> saveInstallments; // may be empty; once the records are in
     std::function<void()> records;          // every row, posting and receivable; one transaction
     std::vector<TFilingOutput> outputs;     // in this order
-};
-
-struct TFilingOutcome {
-    bool written = false; // the stamped text is on disk
-    bool pending = false; // ... in the pending folder
-    std::string uuid;
-    std::string xmlPath; // where the stamped document lies now
-    std::vector<std::string> problems;
+    // The road's report of what failed (FilingReport), given the problems not told yet: before an
+    // output that puts something to the user, and at the end; once it throws, nothing more is told
+    // (the outcome's tellFailure). Empty: the road reports the outcome.
+    std::function<void(const TFilingOutcome& untold)> tell;
 };
 
 // Files `stamped` (the stamped document with its addenda) step by step: the text synced under its
 // UUID name, then the folio, the records, the postings and the journal's entry marked recorded in
 // one transaction, then the installment record and the outputs; the entry is closed once all of
-// them are made, else the recovery makes them at the next opening. A step that fails is listed in
-// the outcome's problems and the next one runs.
+// them are made, else it keeps which of them were made and the recovery makes the others at the next
+// opening. A step that fails is listed in the outcome's problems and the next one runs; the steps'
+// `tell` says them before the user is asked anything, and at the end.
 TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingSteps& steps);
 
 // Tests: called once the records are in and before any output; what it throws ends the filing
@@ -114,8 +129,9 @@ void ConsumeFolio(TSession& session, const std::string& companyKey, const std::s
 // The parent or installment record of an installment document, under its UUID, in the company's
 // installment file, made first when it is missing (CompanyInstallmentFile.h); throws naming the file.
 void SaveInstallmentRecords(TIssueRun& run, const TIssueCompany& company);
-// The same, unless the store holds the record of the run's UUID already (a road stopped after it).
-void SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company);
+// The same, unless the store holds the record of the run's UUID already (a road stopped after it);
+// true when it saved one now.
+bool SaveInstallmentRecordsOnce(TIssueRun& run, const TIssueCompany& company);
 
 // The document key of the records: the issue time and eight random digits.
 std::string DrawIdFact(TDateTime issueTime);

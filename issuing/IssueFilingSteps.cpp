@@ -38,7 +38,9 @@ TFilingSteps StampedSteps(const TIssueCompany& company, TIssueRun& run, const st
     };
     steps.saveInstallments = [&company, &run] { SaveInstallmentRecords(run, company); };
     steps.outputs = {
-        {kQrFailure, [&company, &run] { WriteQrBitmap(company, run.xmlPath); }},
+        {.failure = kQrFailure,
+         .make = [&company, &run] { WriteQrBitmap(company, run.xmlPath); },
+         .done = IssueJournal::kDoneQr},
     };
     return steps;
 }

@@ -14,7 +14,8 @@
 // - The stamped text is written and synced under its UUID name (StoreStamped) before anything
 //   else; the folio control, the rows and the postings then commit in one transaction that also
 //   marks the row recorded (MarkRecorded); the row is closed once the document's outputs are made
-//   (CloseEntry).
+//   (CloseEntry). A road that cannot make them all leaves the row to the recovery with those it
+//   made (ReleaseEntry's `done`), which the recovery leaves as they are.
 // - An answer that leaves the stamp unknown (no reply, an error of the service, a client that
 //   raised) is settled while the user waits by asking the service again for the same sealed text
 //   (StampPatience); one still unknown leaves the row open, and the road says that the document may
@@ -237,9 +238,30 @@ bool HoldsEntry(TSession& session, const std::string& companyKey, const std::str
 // Marks this program's entry of the serie and folio recorded: inside the transaction that records
 // the document. The entry stays open until its outputs are made (JournalOutputs.h).
 void MarkRecorded(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
+// The steps after the stamp that a road keeps in its entry as made when it leaves the entry open
+// (the `hecho` column): the recovery makes only the others, and leaves to the user only what was
+// never put to him. An entry that keeps none (of an earlier version, or of a program stopped before
+// the end of its filing) gets every output again.
+inline constexpr const char* kDoneInstallments = "parcialidades"; // the installment record
+inline constexpr const char* kDoneQr = "qr";                      // the company's QR bitmap
+inline constexpr const char* kDoneTxt = "txt";                    // the TXT export
+inline constexpr const char* kDonePdf = "pdf";
+inline constexpr const char* kDonePrintCopy = "copia"; // the ODBC sale's print copy
+inline constexpr const char* kDoneTicket = "ticket";   // the till ticket printed
+inline constexpr const char* kDoneMail = "correo";     // the send-by-mail window shown
+inline constexpr const char* kDoneOffer = "pregunta";  // the question whether to see and print it put
+// The column's text of the steps made: "|qr|txt|pdf|", "|" when none.
+std::string DoneText(const std::vector<std::string>& steps);
+// Whether the column's text `done` keeps `step` as made; false when it keeps nothing.
+bool DoneAtPress(const std::string& done, const char* step);
 // Hands this program's recorded entry of the serie and folio to the recovery, which makes the
-// outputs the road could not.
-void ReleaseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
+// outputs the road could not; `done` (DoneText) keeps what the road made.
+void ReleaseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio,
+                  const std::string& done);
+// Keeps `done` (DoneText) in this program's entry of the serie and folio still sent to stamping
+// (its records could not be written): whoever records it makes only the other outputs.
+void KeepDone(TSession& session, const std::string& companyKey, const std::string& serie, int folio,
+              const std::string& done);
 // Closes this program's recorded entry of the serie and folio once its outputs are made.
 void CloseEntry(TSession& session, const std::string& companyKey, const std::string& serie, int folio);
 
@@ -283,7 +305,9 @@ struct TOutputsMade {
     std::string uuid;
     std::string path;
     std::vector<std::string> leftToUser;
-    std::vector<std::string> made; // its output files: "el PDF", "el archivo TXT"; none for a ticket
+    // What the recovery made of them ("el registro de parcialidades", "el código QR", "el PDF"), not
+    // what its road had made already.
+    std::vector<std::string> made;
 };
 struct TRecovery {
     std::vector<TRecovered> filed;       // stamps found or asked again, now recorded

@@ -89,6 +89,16 @@ std::vector<std::string> MadeFiles(const TOutputChoice& c) {
     return made;
 }
 
+TOutputChoice NotDone(TOutputChoice c, const std::string& done) {
+    c.pdf = c.pdf && !DoneAtPress(done, kDonePdf);
+    if (DoneAtPress(done, kDoneTxt))
+        c.txt = {};
+    c.ticket = c.ticket && !DoneAtPress(done, kDoneTicket);
+    c.mail = c.mail && !DoneAtPress(done, kDoneMail);
+    c.offer = c.offer && !DoneAtPress(done, kDoneOffer);
+    return c;
+}
+
 void PutInstallments(TRecordPlan& plan, const TIssueRun& run) {
     if (const TComprobantePadre* p = run.parent.get())
         PutStrings(plan, kParent, {&p->nParcialidad, &p->total, &p->fecha, &p->serie, &p->folio});
@@ -142,7 +152,12 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
               found->first + ")";
         return false;
     }
-    const TRecordPlan plan = TRecordPlan::Parse(entry.plan);
+    TRecordPlan plan = TRecordPlan::Parse(entry.plan);
+    // What the road made stays as it is: a PDF already seen or printed is not written again, and
+    // what was put to the user is not left to him once more.
+    const TOutputChoice choice = NotDone(OutputChoiceOf(plan), entry.done);
+    PutOutputChoice(plan, choice);
+    plan.Put(kDoneInPlan, entry.done);
     TIssueRun run;
     GetRun(plan, run);
     GetInstallments(plan, run);
@@ -152,18 +167,23 @@ bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& ent
     run.stamped = found->second;
     run.uuid = IssueFiling::UuidOf(run.stamped);
     run.pdfPath = render::PdfPathForXml(run.xmlPath);
+    std::vector<std::string> made;
     try {
-        IssueFiling::SaveInstallmentRecordsOnce(run, company);
-        IssueFiling::WriteQrBitmap(company, run.xmlPath);
-        outputs(plan, run, company);
+        if (!DoneAtPress(entry.done, kDoneInstallments) &&
+            IssueFiling::SaveInstallmentRecordsOnce(run, company))
+            made.push_back("el registro de parcialidades");
+        if (!DoneAtPress(entry.done, kDoneQr)) {
+            IssueFiling::WriteQrBitmap(company, run.xmlPath);
+            made.push_back("el código QR");
+        }
+        for (const std::string& file : outputs(plan, run, company))
+            made.push_back(file);
     } catch (const std::exception& e) {
         why = std::string("no se pudieron hacer sus salidas (") + e.what() + "); se intentará de nuevo";
         return false;
     }
     CloseEntry(*company.session, company.companyKey, entry.serie, entry.folio);
-    const TOutputChoice choice = OutputChoiceOf(plan);
-    out.outputs.push_back(
-        {entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(choice), MadeFiles(choice)});
+    out.outputs.push_back({entry.serie, entry.folio, run.uuid, run.xmlPath, LeftToUser(choice), made});
     return true;
 }
 
@@ -180,12 +200,17 @@ std::string JoinedWithY(const std::vector<std::string>& items) {
 } // namespace
 
 std::string OutputsMessage(const std::vector<TOutputsMade>& made, const std::string& heading) {
-    if (made.empty())
+    // A document whose road had made everything but its records (named apart) has nothing to say here.
+    std::vector<TOutputsMade> said;
+    for (const TOutputsMade& d : made)
+        if (!d.made.empty() || !d.leftToUser.empty())
+            said.push_back(d);
+    if (said.empty())
         return {};
     // What was made first; what needs a person apart, so that no line reads as done and not done.
     std::string text = heading;
     std::string left;
-    for (const TOutputsMade& d : made) {
+    for (const TOutputsMade& d : said) {
         const std::string name = d.serie + std::to_string(d.folio);
         text += "\n- " + name + " con UUID " + d.uuid + " (archivo " + d.path + ")";
         if (!d.made.empty())

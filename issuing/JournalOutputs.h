@@ -29,6 +29,8 @@ TOutputChoice OutputChoiceOf(const TRecordPlan& plan);
 std::vector<std::string> LeftToUser(const TOutputChoice& choice);
 // The files of `choice` that its outputs step makes: "el PDF", "el archivo TXT".
 std::vector<std::string> MadeFiles(const TOutputChoice& choice);
+// `choice` without what the road made, or put to its user, as `done` (DoneText) keeps it.
+TOutputChoice NotDone(TOutputChoice choice, const std::string& done);
 
 // The run's installment record (parent or installment), kept in the plan so that the recovery
 // saves it as the road does.
@@ -36,9 +38,13 @@ void PutInstallments(TRecordPlan& plan, const TIssueRun& run);
 void GetInstallments(const TRecordPlan& plan, TIssueRun& run);
 
 // A kind's outputs step for a recorded document: `run` holds the serie, folio, UUID, stamped text,
-// XML and PDF paths and what GetRun gives. Makes every output of the plan that needs no person
-// (the installment record and the QR bitmap are made before it) and throws when one fails.
-using OutputsFn = std::function<void(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company)>;
+// XML and PDF paths and what GetRun gives. Makes every output of the plan's choice that needs no
+// person (the installment record and the QR bitmap are made before it; the choice holds only what
+// its road did not make, and the plan's kDoneInPlan what it made) and throws when one fails; says
+// what it made ("el PDF").
+inline constexpr const char* kDoneInPlan = "salida.hecho";
+using OutputsFn = std::function<std::vector<std::string>(const TRecordPlan& plan, TIssueRun& run,
+                                                         const TIssueCompany& company)>;
 void RegisterOutputs(const std::string& kind, OutputsFn outputs);
 
 // A recorded entry of the journal, as its outputs need it.
@@ -48,11 +54,12 @@ struct TRecordedEntry {
     std::string kind;
     std::string sealedText;
     std::string plan;
+    std::string done; // what its road made (DoneText); empty when it kept nothing
 };
 // Makes the outputs of a recorded entry this program holds (a recovery took it over, or recorded
-// it) and closes it; a document waiting in the pending folder is moved into xmlexped first when
-// that folder takes it. False when the entry stays open for the next recovery, with `why` unless
-// the document only waits in the pending folder.
+// it) that its road did not make, leaving those it made as they are, and closes it; a document
+// waiting in the pending folder is moved into xmlexped first when that folder takes it. False when the entry
+// stays open for the next recovery, with `why` unless the document only waits in the pending folder.
 bool MakeRecordedOutputs(const TIssueCompany& company, const TRecordedEntry& entry, TRecovery& out,
                          std::string& why);
 // The message's lines of the documents whose outputs the recovery made, under `heading`, each with

@@ -80,6 +80,7 @@ struct TEntry {
     std::string usuarioPrograma; // and its program user; empty in an entry of an earlier version
     bool tell = false;           // settled here, it leaves them a notice of what became of it
     std::string sellado;         // the attempt's sealed file, named for the program that made it
+    std::string hecho;           // the outputs its road made (DoneText); empty when it kept none
     std::string Name() const { return serie + std::to_string(folio); }
 };
 
@@ -87,7 +88,7 @@ std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
     std::vector<TEntry> rows;
     TQuery q(session);
     q.SQL.Add("select serie, folio, estado, dueno, sucursal, clase, solicitud, addenda, registro, aviso, "
-              "incierto, dejo, usuario, usuario_programa, sellado from " +
+              "incierto, dejo, usuario, usuario_programa, sellado, hecho from " +
               EntryTable(key) + " where estado <> :devuelto order by serie, folio");
     q.ParamByName("devuelto").SetAsString(kHandedBack);
     OpenGuard open(q);
@@ -96,7 +97,8 @@ std::vector<TEntry> OpenEntries(TSession& session, const std::string& key) {
                         q.Fields[3].AsString(), q.Fields[4].AsString(), q.Fields[5].AsString(),
                         q.Fields[6].AsString(), q.Fields[7].AsString(), q.Fields[8].AsString(),
                         q.Fields[9].AsString(), !q.Fields[10].IsNull(), q.Fields[11].AsString(),
-                        q.Fields[12].AsString(), q.Fields[13].AsString(), false, q.Fields[14].AsString()});
+                        q.Fields[12].AsString(), q.Fields[13].AsString(), false, q.Fields[14].AsString(),
+                        q.Fields[15].AsString()});
     return rows;
 }
 
@@ -570,7 +572,9 @@ void FinishRecorded(const TIssueCompany& company, TEntry entry, const std::strin
     std::string why;
     try {
         if (MakeRecordedOutputs(
-                company, {entry.serie, entry.folio, entry.clase, entry.solicitud, entry.registro}, out, why))
+                company,
+                {entry.serie, entry.folio, entry.clase, entry.solicitud, entry.registro, entry.hecho}, out,
+                why))
             return;
     } catch (const std::exception& e) {
         why = e.what();
@@ -1027,8 +1031,10 @@ std::string SettleIn(const TIssueCompany& company, bool* holds) {
     for (const std::string& refused : out.refused)
         text += "El servicio de timbrado rechazó al preguntarle de nuevo el documento " + refused +
                 "\nNo quedó timbrado y su folio se devolvió.\n";
-    if (!out.outputs.empty())
-        text += OutputsMessage(out.outputs, "Se hicieron sus salidas que no necesitan a una persona:") + "\n";
+    if (const std::string made =
+            OutputsMessage(out.outputs, "Se hicieron sus salidas que no necesitan a una persona:");
+        !made.empty())
+        text += made + "\n";
     // What keeps a document waiting is said with it below.
     for (const std::string& p : out.problems)
         if (std::none_of(waiting.begin(), waiting.end(),
@@ -1145,9 +1151,10 @@ std::string RecoveryText(const TRecovery& r, bool toPerson) {
         for (const TOutputsMade& d : r.outputs)
             if (leftBy(d.serie + std::to_string(d.folio)) == origin)
                 made.push_back(d);
-        if (!made.empty())
-            text += (text.empty() ? "" : "\n") +
-                    OutputsMessage(made, "Se terminaron documentos que " + origin + " no terminó:");
+        const std::string finished =
+            OutputsMessage(made, "Se terminaron documentos que " + origin + " no terminó:");
+        if (!finished.empty())
+            text += (text.empty() ? "" : "\n") + finished;
     }
     AddSection(text, "Quedan pendientes:", r.problems);
     // The user types the sales of the documents left unknown again: not issued twice.

@@ -506,24 +506,44 @@ void TBridgeRoad::FileStamped(const TBridgeRoadInput& in, const std::string& sta
     steps.outputs = {
         // Told once the document is filed and recorded: a program stopped while the message waits
         // for its click has lost nothing.
-        {{},
-         [] {
-             Dialogs().MessageBox(Titled(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning, MsgButtons::Ok);
-         },
-         false},
-        {IssueFiling::kQrFailure, [&] { IssueFiling::WriteQrBitmap(m_company, m_xmlPath); }},
+        {.failure = {},
+         .make =
+             [] {
+                 Dialogs().MessageBox(Titled(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning,
+                                      MsgButtons::Ok);
+             },
+         .needsFile = false},
+        {.failure = IssueFiling::kQrFailure,
+         .make = [&] { IssueFiling::WriteQrBitmap(m_company, m_xmlPath); },
+         .done = IssueJournal::kDoneQr},
         // The print copy carries the bridge's addenda and takes the document's UUID name, never over
         // another file.
-        {"no se pudo escribir la copia de impresión",
-         [&] { m_printPath = WritePrintCopy(m_company, m_issued, stamped, addenda); }, false},
-        {"no se pudo imprimir o generar el PDF", [&] { PrintOrPdf(in); }},
+        {.failure = "no se pudo escribir la copia de impresión",
+         .make = [&] { m_printPath = WritePrintCopy(m_company, m_issued, stamped, addenda); },
+         .needsFile = false,
+         .done = IssueJournal::kDonePrintCopy},
+        // A ticket asks whether to print it again: what failed is told before.
+        {.failure = "no se pudo imprimir o generar el PDF",
+         .make = [&] { PrintOrPdf(in); },
+         .asks = in.ticketAlways,
+         .done = in.ticketAlways ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
+    };
+    if (!in.ticketAlways)
+        steps.outputs.push_back({.failure = "no se pudo mostrar el documento",
+                                 .make = [&] { OfferPdf(); },
+                                 .byPerson = true,
+                                 .needsPrevious = true,
+                                 .asks = true,
+                                 .done = IssueJournal::kDoneOffer});
+    const std::string lead =
+        "La factura " + m_issued.serie + std::to_string(m_issued.folio) + " fue timbrada";
+    steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
+        Warn(Titled(" Facturación"), IssueFiling::FilingReport(lead, untold));
     };
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
-    if (!m_problems.empty())
-        Warn(Titled(" Facturación"),
-             IssueFiling::FilingReport(
-                 "La factura " + m_issued.serie + std::to_string(m_issued.folio) + " fue timbrada", outcome));
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
     m_host.ClearSale();
     m_host.ReloadSeries();
 }
@@ -577,12 +597,16 @@ void MakeSalePdf(const TIssueCompany& company, const std::string& printPath, con
     MakePdfSince(company, {}, printPath, pdfPath, personalization, FileClockNow());
 }
 
-void MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
+bool MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
                               const std::string& xmlPath, const std::string& stamped,
-                              const std::string& addenda, bool pdf, const std::string& personalization) {
-    const std::string printPath = WritePrintCopy(company, issued, stamped, addenda);
+                              const std::string& addenda, bool copyMade, bool pdf,
+                              const std::string& personalization) {
+    const std::string there = PrintCopyPath(company.programFolder, xmlPath);
+    const bool write = !copyMade || !fs::exists(there);
+    const std::string printPath = write ? WritePrintCopy(company, issued, stamped, addenda) : there;
     if (pdf)
         MakeSalePdf(company, printPath, PdfPathOf(company.programFolder, xmlPath), personalization);
+    return write;
 }
 
 void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {
@@ -597,6 +621,9 @@ void TBridgeRoad::PrintOrPdf(const TBridgeRoadInput& in) {
     // A PDF the library did not write is this output's failure, listed with the filing's other
     // problems as every road lists it.
     MakeSalePdf(m_company, m_printPath, m_pdfPath, in.personalization);
+}
+
+void TBridgeRoad::OfferPdf() {
     if (Dialogs().MessageBox(
             Titled(" Imprimiendo"),
             "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?",

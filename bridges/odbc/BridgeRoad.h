@@ -104,11 +104,13 @@ std::vector<IssueValidation::TColumnValue> RecordedColumns(const TSaleFacts& sal
 void RecordIssuedSale(const TBridgeCompany& company, const TSaleFacts& sale, const TIssuedSale& issued,
                       const TSaleFigures& figures);
 
-// The outputs of a sale the recovery finishes: the print copy with the bridge's `addenda` and, when
-// `pdf`, its PDF with `personalization`.
-void MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
+// The outputs of a sale the recovery finishes: the print copy with the bridge's `addenda`, unless
+// `copyMade` (its road made it) and it is there, and, when `pdf`, its PDF with `personalization`.
+// True when it wrote the print copy.
+bool MakeRecoveredSaleOutputs(const TIssueCompany& company, const TIssuedSale& issued,
                               const std::string& xmlPath, const std::string& stamped,
-                              const std::string& addenda, bool pdf, const std::string& personalization);
+                              const std::string& addenda, bool copyMade, bool pdf,
+                              const std::string& personalization);
 
 // What the road asks of the window; without one nothing happens.
 class TBridgeHost {
@@ -171,7 +173,10 @@ private:
     // After the stamp: files, records, posts and prints; each failure is kept in m_problems.
     void FileStamped(const TBridgeRoadInput& input, const std::string& stamped, const std::string& addenda,
                      const TSaleFacts& facts, const TSaleFigures& figures, IssueJournal::TAttempt& attempt);
+    // The ticket, or the PDF.
     void PrintOrPdf(const TBridgeRoadInput& input);
+    // The question whether to see and print the PDF.
+    void OfferPdf();
 
     TBridgeCompany m_company;
     TBridgeHost& m_host;

@@ -229,28 +229,50 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
     // The parent record follows the rows and needs no file; a program stopped before it leaves it to
     // the recovery's outputs step, which saves it when it is missing.
     if (CustomerRfc(snap) != kGenericRfc)
-        steps.outputs.push_back({"no se pudo guardar el registro del comprobante padre",
-                                 [&] { SaveParentRecord(snap); }, false, true});
+        steps.outputs.push_back({.failure = "no se pudo guardar el registro del comprobante padre",
+                                 .make = [&] { SaveParentRecord(snap); },
+                                 .needsFile = false,
+                                 .needsRecords = true,
+                                 .done = IssueJournal::kDoneInstallments});
     // Told once the document is filed and recorded: a program stopped while the message waits for
     // its click has lost nothing.
-    steps.outputs.push_back({{},
-                             [this] {
-                                 Dialogs().MessageBox(Title(" Timbrado"), "Timbrado exitoso.",
-                                                      MsgIcon::Warning, MsgButtons::Ok);
-                             },
-                             false});
-    steps.outputs.push_back(
-        {IssueFiling::kQrFailure, [&] { IssueFiling::WriteQrBitmap(m_company, issue.xmlPath); }});
-    steps.outputs.push_back({"no se pudo imprimir o mostrar el documento", [&] { PrintOrSend(snap); }});
+    steps.outputs.push_back({.failure = {},
+                             .make =
+                                 [this] {
+                                     Dialogs().MessageBox(Title(" Timbrado"), "Timbrado exitoso.",
+                                                          MsgIcon::Warning, MsgButtons::Ok);
+                                 },
+                             .needsFile = false});
+    steps.outputs.push_back({.failure = IssueFiling::kQrFailure,
+                             .make = [&] { IssueFiling::WriteQrBitmap(m_company, issue.xmlPath); },
+                             .done = IssueJournal::kDoneQr});
+    const IssueJournal::TOutputChoice choice = OutputChoice(snap);
+    bool pdfMade = false;
+    // A ticket asks whether to print it again: what failed is told before.
+    steps.outputs.push_back({.failure = "no se pudo imprimir o generar el PDF",
+                             .make = [&] { pdfMade = PrintOrSend(snap); },
+                             .asks = choice.ticket,
+                             .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf});
+    // The mail window and the question both hand over the PDF: without it neither comes.
+    steps.outputs.push_back({.failure = "no se pudo mostrar el documento",
+                             .make =
+                                 [&] {
+                                     if (pdfMade)
+                                         MailOrOffer(snap);
+                                 },
+                             .byPerson = true,
+                             .needsPrevious = true,
+                             .asks = choice.mail || choice.offer,
+                             .done = choice.mail ? IssueJournal::kDoneMail : IssueJournal::kDoneOffer});
+    const std::string lead = "La factura " + issue.serie + std::to_string(issue.folio) + " fue timbrada";
+    steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
+        Dialogs().MessageBox(Title(" Facturación"), IssueFiling::FilingReport(lead, untold, "y guardada en"),
+                             MsgIcon::Warning, MsgButtons::Ok);
+    };
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
-    if (m_problems.empty())
-        return;
-    Dialogs().MessageBox(
-        Title(" Facturación"),
-        IssueFiling::FilingReport("La factura " + issue.serie + std::to_string(issue.folio) + " fue timbrada",
-                                  outcome, "y guardada en"),
-        MsgIcon::Warning, MsgButtons::Ok);
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
 }
 
 void TSaeRoad::ReadDocumentOptions(const TSaeSnapshot& snap) {
@@ -445,8 +467,9 @@ void TSaeRoad::RecordRecovered(const TIssueCompany& company, const TSaeSnapshot&
     }
 }
 
-void TSaeRoad::MakeRecoveredOutputs(const TIssueCompany& company, const TSaeSnapshot& snap,
+bool TSaeRoad::MakeRecoveredOutputs(const TIssueCompany& company, const TSaeSnapshot& snap,
                                     const TSaeIssue& issue, bool pdf) {
+    bool saved = false;
     if (CustomerRfc(snap) != kGenericRfc) {
         // The look-up reads the file, which a save cut short may have left without its tables.
         CompanyInstallmentFile::Make(company.companyKey, company.companyFolder);
@@ -461,10 +484,12 @@ void TSaeRoad::MakeRecoveredOutputs(const TIssueCompany& company, const TSaeSnap
             TSaeRoad road(company, none, {});
             road.m_issue = issue;
             road.SaveParentRecord(snap);
+            saved = true;
         }
     }
     if (pdf)
         MakePdf(company, snap, issue.xmlPath, issue.pdfPath, nullptr);
+    return saved;
 }
 
 void TSaeRoad::RenameByUuid(const std::string& uuid, const std::string& xmlPath) {
@@ -621,7 +646,7 @@ IssueJournal::TOutputChoice TSaeRoad::OutputChoice(const TSaeSnapshot& snap) con
     return choice;
 }
 
-void TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
+bool TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
     const TSaeIssue& issue = m_issue;
     if (m_settings.printer && m_settings.printer->always) {
         if (m_settings.output) {
@@ -629,18 +654,18 @@ void TSaeRoad::PrintOrSend(const TSaeSnapshot& snap) {
             TXMLDocument document;
             PrintTicket(p.EscPos() ? 1 : 0, p.port, document, issue.xmlPath, p);
         }
-        return;
+        return false;
     }
-    bool pdfMade = false;
-    if (m_settings.output) {
-        MakePdf(m_company, snap, issue.xmlPath, issue.pdfPath, m_host.Window(), [this] {
-            Dialogs().MessageBox(Title(" Facturas"), kPdfFormatMessage, MsgIcon::Warning, MsgButtons::Ok);
-        });
-        pdfMade = !issue.pdfPath.empty() && fs::exists(issue.pdfPath);
-    }
-    // The mail window and the question both hand over the PDF: without it neither comes.
-    if (!pdfMade)
-        return;
+    if (!m_settings.output)
+        return false;
+    MakePdf(m_company, snap, issue.xmlPath, issue.pdfPath, m_host.Window(), [this] {
+        Dialogs().MessageBox(Title(" Facturas"), kPdfFormatMessage, MsgIcon::Warning, MsgButtons::Ok);
+    });
+    return !issue.pdfPath.empty() && fs::exists(issue.pdfPath);
+}
+
+void TSaeRoad::MailOrOffer(const TSaeSnapshot& snap) {
+    const TSaeIssue& issue = m_issue;
     if (snap.sendByMail) {
         m_host.Minimize();
         m_host.ShowMail(snap.customerMail, snap.customerName, issue.xmlPath);

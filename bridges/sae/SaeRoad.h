@@ -163,13 +163,16 @@ public:
     static void RecordRecovered(const TIssueCompany& company, const TSaeSnapshot& snap,
                                 const TSaeIssue& issue);
     // The outputs of a document the recovery finishes: the parent record unless the store holds it,
-    // and the PDF when `pdf`.
-    static void MakeRecoveredOutputs(const TIssueCompany& company, const TSaeSnapshot& snap,
+    // and the PDF when `pdf`; true when it saved the parent record.
+    static bool MakeRecoveredOutputs(const TIssueCompany& company, const TSaeSnapshot& snap,
                                      const TSaeIssue& issue, bool pdf);
     // The store library's parent record, after the rows.
     void SaveParentRecord(const TSaeSnapshot& snap);
-    void PrintOrSend(const TSaeSnapshot& snap);
-    // What PrintOrSend makes of the filed sale, for the stamp journal's plan.
+    // The ticket, or the PDF: true when a PDF was made.
+    bool PrintOrSend(const TSaeSnapshot& snap);
+    // The mail window, or the question whether to see and print the PDF.
+    void MailOrOffer(const TSaeSnapshot& snap);
+    // What PrintOrSend and MailOrOffer make of the filed sale, for the stamp journal's plan.
     IssueJournal::TOutputChoice OutputChoice(const TSaeSnapshot& snap) const;
     // The PDF of the filed sale at `pdfPath`, with the snapshot's own layout pair when it is set and
     // both files exist: a failure of that layout calls `formatFailed`, or throws the format message

@@ -160,7 +160,8 @@ void RecordWaybill(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany&
 
 // The outputs of a recovered document of the editors, as their roads make them (the installment
 // record and the QR bitmap come first, for every kind).
-void InvoiceOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+std::vector<std::string> InvoiceOutputs(const TRecordPlan& plan, TIssueRun& run,
+                                        const TIssueCompany& company) {
     TIssueSnapshot snap;
     const TPlanReader io(plan);
     InvoiceFields(io, snap);
@@ -168,15 +169,17 @@ void InvoiceOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany
     GetConceptGrid(plan, snap.concepts);
     const TOutputChoice choice = OutputChoiceOf(plan);
     InvoiceFiling::ExportTxt(snap, run, company, choice.txt);
-    if (!choice.pdf)
-        return;
-    const TDocumentOptions now = ReadDocumentOptions(company.programFolder, company.companyKey);
-    run.options.hasAdvanced = now.hasAdvanced;
-    run.options.advanced = now.advanced;
-    MakeInvoicePdf(snap.globalSale, run, company, nullptr);
+    if (choice.pdf) {
+        const TDocumentOptions now = ReadDocumentOptions(company.programFolder, company.companyKey);
+        run.options.hasAdvanced = now.hasAdvanced;
+        run.options.advanced = now.advanced;
+        MakeInvoicePdf(snap.globalSale, run, company, nullptr);
+    }
+    return MadeFiles(choice);
 }
 
-void ReceiptOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+std::vector<std::string> ReceiptOutputs(const TRecordPlan& plan, TIssueRun& run,
+                                        const TIssueCompany& company) {
     TReceiptSnapshot snap;
     const TPlanReader io(plan);
     ReceiptFields(io, snap);
@@ -185,14 +188,19 @@ void ReceiptOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany
     ReceiptFiling::ExportTxt(snap, run, company, choice.txt);
     if (choice.pdf)
         MakePdfSince(company, {}, run.xmlPath, run.pdfPath, "", FileClockNow());
+    return MadeFiles(choice);
 }
 
-void WaybillOutputs(const TRecordPlan& plan, TIssueRun& run, const TIssueCompany& company) {
+std::vector<std::string> WaybillOutputs(const TRecordPlan& plan, TIssueRun& run,
+                                        const TIssueCompany& company) {
     TWaybillSnapshot snap;
     const TPlanReader io(plan);
     WaybillOutputFields(io, snap);
-    if (OutputChoiceOf(plan).pdf)
+    TOutputChoice choice = OutputChoiceOf(plan);
+    if (choice.pdf)
         MakePdfSince(company, {}, run.xmlPath, run.pdfPath, snap.currencyItemText, FileClockNow());
+    choice.txt = {}; // a waybill exports no TXT
+    return MadeFiles(choice);
 }
 
 // The plan of a document: the run's values and installment record, the kind's fields and what its

@@ -34,11 +34,14 @@ IssueJournal::TOutputChoice InvoiceOutputChoice(const TIssueSnapshot& snap, cons
     return choice;
 }
 
-bool PrintOrRender(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
-                   const TIssueSettings& settings, TIssueHost& host) {
+void SayStamped(const TIssueSettings& settings) {
     if (!settings.silent)
         Dialogs().MessageBox(TituloEditor(" Timbrado"), "Timbrado exitoso.", MsgIcon::Warning,
                              MsgButtons::Ok);
+}
+
+bool PrintOrRender(const TIssueSnapshot& snap, const TIssueRun& run, const TIssueCompany& company,
+                   const TIssueSettings& settings, TIssueHost& host) {
     if (settings.printer && settings.printer->always) {
         if (settings.output)
             PrintInvoiceTicket(snap, run, *settings.printer);

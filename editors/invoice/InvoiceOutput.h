@@ -8,8 +8,10 @@
 
 #include <functional>
 
-// The success box, then the ticket or the PDF. False when the company's own layout failed: its
-// message is shown and no PDF was made.
+// The success box, unless unattended.
+void SayStamped(const TIssueSettings& settings);
+// The ticket or the PDF. False when the company's own layout failed: its message is shown and no PDF
+// was made.
 bool PrintOrRender(const TIssueSnapshot& snapshot, const TIssueRun& run, const TIssueCompany& company,
                    const TIssueSettings& settings, TIssueHost& host);
 // Unless it went as a ticket: the mail window, or the question whether to see and print it. Both

@@ -281,28 +281,43 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
     steps.records = [&] { InvoiceFiling::RecordIssuedDocument(snap, run, m_company, assembled.customs); };
     // The company's own layout that fails is told by its own message and makes no PDF to offer.
     bool pdfMade = false;
-    steps.outputs.insert(steps.outputs.end(),
-                         {{"no se pudo exportar el archivo TXT",
-                           [&] { InvoiceFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false},
-                          {"no se pudo imprimir o generar el PDF",
-                           [&] { pdfMade = PrintOrRender(snap, run, m_company, m_settings, m_host); }},
-                          {"no se pudo mostrar el documento",
+    const IssueJournal::TOutputChoice choice = InvoiceOutputChoice(snap, m_settings);
+    using IssueFiling::TFilingOutput;
+    steps.outputs.insert(
+        steps.outputs.end(),
+        {TFilingOutput{.failure = "no se pudo exportar el archivo TXT",
+                       .make = [&] { InvoiceFiling::ExportTxt(snap, run, m_company, m_settings.txt); },
+                       .needsFile = false,
+                       .done = IssueJournal::kDoneTxt},
+         TFilingOutput{.failure = {}, .make = [&] { SayStamped(m_settings); }},
+         // A ticket asks whether to print it again: what failed is told before.
+         TFilingOutput{.failure = "no se pudo imprimir o generar el PDF",
+                       .make = [&] { pdfMade = PrintOrRender(snap, run, m_company, m_settings, m_host); },
+                       .asks = choice.ticket,
+                       .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
+         TFilingOutput{.failure = "no se pudo mostrar el documento",
+                       .make =
                            [&] {
                                if (pdfMade)
                                    MailOrOffer(snap, run, m_settings, m_host);
                            },
-                           true, false, true, true}});
+                       .byPerson = true,
+                       .needsPrevious = true,
+                       .asks = choice.mail || choice.offer,
+                       .done = choice.mail ? IssueJournal::kDoneMail : IssueJournal::kDoneOffer}});
+    const std::string lead = "La factura " + run.serie + std::to_string(run.folio) + " fue timbrada";
+    steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
+        const std::string text = IssueFiling::FilingReport(lead, untold);
+        // Unattended, nobody is there to click a box, which would hold the bridge's cycle: the log says
+        // it, as it says the road's messages before the stamp.
+        if (m_settings.silent) {
+            Unit8::LogException(text);
+            return;
+        }
+        Dialogs().MessageBox(TituloEditor(" Facturación"), text, MsgIcon::Warning, MsgButtons::Ok);
+    };
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
-    if (m_problems.empty())
-        return;
-    const std::string text = IssueFiling::FilingReport(
-        "La factura " + run.serie + std::to_string(run.folio) + " fue timbrada", outcome);
-    // Unattended, nobody is there to click a box, which would hold the bridge's cycle: the log says
-    // it, as it says the road's messages before the stamp.
-    if (m_settings.silent) {
-        Unit8::LogException(text);
-        return;
-    }
-    Dialogs().MessageBox(TituloEditor(" Facturación"), text, MsgIcon::Warning, MsgButtons::Ok);
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
 }

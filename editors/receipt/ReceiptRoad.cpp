@@ -209,19 +209,29 @@ void TReceiptRoad::FileStamped(const TReceiptSnapshot& snap, const std::string& 
         IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::Later);
     steps.attempt = &attempt;
     steps.records = [&] { ReceiptFiling::RecordIssuedDocument(snap, run, m_company); };
-    steps.outputs.push_back({"no se pudo exportar el archivo TXT",
-                             [&] { ReceiptFiling::ExportTxt(snap, run, m_company, m_settings.txt); }, false});
+    using IssueFiling::TFilingOutput;
+    steps.outputs.push_back({.failure = "no se pudo exportar el archivo TXT",
+                             .make = [&] { ReceiptFiling::ExportTxt(snap, run, m_company, m_settings.txt); },
+                             .needsFile = false,
+                             .done = IssueJournal::kDoneTxt});
     if (m_settings.output)
-        steps.outputs.insert(steps.outputs.end(),
-                             {{"no se pudo generar el PDF", [&] { MakePdf(click); }},
-                              {"no se pudo mostrar el PDF", [&] { OfferPdf(); }, true, false, true, true}});
+        steps.outputs.insert(steps.outputs.end(), {TFilingOutput{.failure = "no se pudo generar el PDF",
+                                                                 .make = [&] { MakePdf(click); },
+                                                                 .done = IssueJournal::kDonePdf},
+                                                   TFilingOutput{.failure = "no se pudo mostrar el PDF",
+                                                                 .make = [&] { OfferPdf(); },
+                                                                 .byPerson = true,
+                                                                 .needsPrevious = true,
+                                                                 .asks = true,
+                                                                 .done = IssueJournal::kDoneOffer}});
+    const std::string lead = "El recibo " + run.serie + std::to_string(run.folio) + " fue timbrado";
+    steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
+        Say(" Recibos", IssueFiling::FilingReport(lead, untold), MsgIcon::Warning);
+    };
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
-    if (!m_problems.empty())
-        Say(" Recibos",
-            IssueFiling::FilingReport("El recibo " + run.serie + std::to_string(run.folio) + " fue timbrado",
-                                      outcome),
-            MsgIcon::Warning);
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
 }
 
 IssueJournal::TOutputChoice TReceiptRoad::OutputChoice() const {

@@ -208,17 +208,31 @@ void TWaybillRoad::FileStamped(const TWaybillSnapshot& snap, const std::string& 
         IssueFiling::StampedSteps(m_company, run, stamped, snap.branchText, IssueFiling::PdfPath::WithName);
     steps.attempt = &attempt;
     steps.records = [&] { WaybillFiling::RecordIssuedDocument(snap, run, m_company); };
+    using IssueFiling::TFilingOutput;
+    const IssueJournal::TOutputChoice choice = OutputChoice(snap);
     steps.outputs.insert(
         steps.outputs.end(),
-        {{"no se pudo imprimir o generar el PDF", [&] { PrintOrRender(snap, click); }},
-         {"no se pudo mostrar el documento", [&] { OfferPdf(snap); }, true, false, true, true}});
+        {TFilingOutput{.failure = {},
+                       .make = [this] { Say(" Timbrado", "Timbrado exitoso.", MsgIcon::Warning); }},
+         // A ticket asks whether to print it again: what failed is told before.
+         TFilingOutput{.failure = "no se pudo imprimir o generar el PDF",
+                       .make = [&] { PrintOrRender(snap, click); },
+                       .asks = choice.ticket,
+                       .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
+         TFilingOutput{.failure = "no se pudo mostrar el documento",
+                       .make = [&] { OfferPdf(snap); },
+                       .byPerson = true,
+                       .needsPrevious = true,
+                       .asks = choice.offer,
+                       .done = IssueJournal::kDoneOffer}});
+    const std::string lead = "La carta porte " + run.serie + std::to_string(run.folio) + " fue timbrada";
+    steps.tell = [&](const IssueFiling::TFilingOutcome& untold) {
+        Say(" Facturación", IssueFiling::FilingReport(lead, untold), MsgIcon::Warning);
+    };
     const IssueFiling::TFilingOutcome outcome = IssueFiling::FileStampedDocument(stamped, steps);
     m_problems = outcome.problems;
-    if (!m_problems.empty())
-        Say(" Facturación",
-            IssueFiling::FilingReport(
-                "La carta porte " + run.serie + std::to_string(run.folio) + " fue timbrada", outcome),
-            MsgIcon::Warning);
+    if (outcome.tellFailure)
+        std::rethrow_exception(outcome.tellFailure);
 }
 
 IssueJournal::TOutputChoice TWaybillRoad::OutputChoice(const TWaybillSnapshot& snap) const {
@@ -230,7 +244,6 @@ IssueJournal::TOutputChoice TWaybillRoad::OutputChoice(const TWaybillSnapshot& s
 
 void TWaybillRoad::PrintOrRender(const TWaybillSnapshot& snap, int64_t click) {
     const TIssueRun& run = m_run;
-    Say(" Timbrado", "Timbrado exitoso.", MsgIcon::Warning);
     if (!m_settings.output)
         return;
     // The renderer's waybill switch is left alone: the PDF library sets its own for a "traslado"

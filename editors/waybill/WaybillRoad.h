@@ -64,8 +64,7 @@ private:
     bool SealDocument();
     void FileStamped(const TWaybillSnapshot& snap, const std::string& stamped, int64_t clickTime,
                      IssueJournal::TAttempt& attempt);
-    // The success box, then the ticket or the PDF; then, for a PDF, the question whether to see and
-    // print it.
+    // The ticket or the PDF; then, for a PDF, the question whether to see and print it.
     void PrintOrRender(const TWaybillSnapshot& snap, int64_t clickTime);
     void OfferPdf(const TWaybillSnapshot& snap);
     // What PrintOrRender and OfferPdf make of the filed waybill, for the stamp journal's plan.

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace journaltest {
@@ -49,6 +53,48 @@ inline IssueJournal::TRecovery RecoverOnce(const TIssueCompany& company, size_t 
     const IssueJournal::TRecovery again = IssueJournal::Recover(company);
     EXPECT_TRUE(again.filed.empty() && again.handedBack.empty() && again.problems.empty());
     return recovery;
+}
+
+// The program ends and the company is opened again as the chooser opens it: the recovery's message,
+// when it has one, is shown (RecoverOpenCompany).
+inline void OpenAgain() {
+    IssueJournal::EndProgramForTesting();
+    RegisterDocumentKinds();
+    IssueJournal::RecoverOpenCompany();
+}
+
+// What the next opening says of a document whose road left `made` ("el código QR") to make, and
+// nothing to the user.
+inline std::string FinishedByTheOpening(const std::string& name, const std::string& uuid,
+                                        const std::string& xml, const std::string& made) {
+    return "Se terminaron documentos que una sesión anterior no terminó:\n- " + name + " con UUID " + uuid +
+           " (archivo " + xml + "): se hizo " + made;
+}
+
+// A PDF a press made, with its time set back an hour so that writing it again would show.
+struct TPdfAsMade {
+    std::string path;
+    std::string bytes;
+    std::filesystem::file_time_type time;
+};
+inline TPdfAsMade PdfAsMade(const std::string& path) {
+    namespace fs = std::filesystem;
+    TPdfAsMade pdf{path, {}, {}};
+    EXPECT_TRUE(fs::exists(path)) << path;
+    std::ifstream in(path, std::ios::binary);
+    pdf.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    std::error_code ec;
+    pdf.time = fs::last_write_time(path, ec) - std::chrono::hours(1);
+    fs::last_write_time(path, pdf.time, ec);
+    return pdf;
+}
+// It is as the press left it: the same bytes and time.
+inline void ExpectUntouched(const TPdfAsMade& pdf) {
+    std::ifstream in(pdf.path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(bytes == pdf.bytes) << pdf.path << " was written again";
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::last_write_time(pdf.path, ec), pdf.time) << pdf.path;
 }
 
 // The program ends and the next opening finds the service refusing the documents whose stamp it

@@ -1,6 +1,6 @@
 // The outputs of an invoice whose program stopped after its stamp or after its rows: the recovery
 // makes the PDF, the TXT export, the QR bitmap and the installment record the road would have made,
-// and says which files it made and what it left to the user. The window's invoice and the TXT drop
+// and says what it made and what it left to the user. The window's invoice and the TXT drop
 // folder's (unattended) differ in what needs a person; a document printed as a till ticket has no
 // PDF, and the message names none.
 
@@ -82,7 +82,10 @@ TEST_P(RecoveredInvoiceOutputsTest, TheRecoveryMakesTheOutputsOfTheDocumentIssue
          }});
     EXPECT_NE(text.find("A1 con UUID " + uuid), std::string::npos) << text;
     // The files made, and for a till ticket no PDF, named nowhere in the message.
-    EXPECT_NE(text.find(c.ticket ? ": se hizo el archivo TXT" : ": se hicieron el PDF y el archivo TXT"),
+    const std::string files =
+        c.ticket ? "el código QR y el archivo TXT" : "el código QR, el PDF y el archivo TXT";
+    EXPECT_NE(text.find(": se hicieron " +
+                        std::string(c.paymentForm == 1 ? "el registro de parcialidades, " : "") + files),
               std::string::npos)
         << text;
     if (c.ticket) {

@@ -282,6 +282,51 @@ TEST_F(FilingOrderTest, FilesUnderTheUuidThenRecordsThenOutputs) {
     EXPECT_NE(report.find("no pdf: absent"), std::string::npos);
 }
 
+// What failed is told before an output that puts something to the user, each failure once; what
+// failed after it is told at the end, and a filing where nothing failed tells nothing.
+TEST_F(FilingOrderTest, WhatFailedIsToldBeforeTheUserIsAskedAndThenOnlyWhatFailedSince) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "outputs that fail" : "nothing fails");
+        order.clear();
+        std::ofstream(sealed) << "sealed";
+        fs::remove(home.File(std::string("xmlexped/AAA010101AAA/A1-") + kUuid + ".xml"));
+        IssueFiling::TFilingSteps steps = Steps();
+        steps.saveInstallments = nullptr;
+        steps.outputs = {
+            {.failure = "no qr",
+             .make =
+                 [this, fails] {
+                     order.push_back("qr");
+                     if (fails)
+                         throw std::runtime_error("busy");
+                 }},
+            {.failure = "no question",
+             .make = [this] { order.push_back("question"); },
+             .byPerson = true,
+             .asks = true},
+            {.failure = "no ticket", .make = [this] { order.push_back("ticket"); }, .asks = true},
+            {.failure = "no pdf", .make = [this, fails] {
+                 order.push_back("pdf");
+                 if (fails)
+                     throw std::runtime_error("absent");
+             }}};
+        steps.tell = [this](const IssueFiling::TFilingOutcome& untold) {
+            std::string told = "told";
+            for (const std::string& p : untold.problems)
+                told += " [" + p + "]";
+            order.push_back(told);
+        };
+        const auto out = IssueFiling::FileStampedDocument(Stamped(kUuid), steps);
+        const std::vector<std::string> after(order.begin() + 3, order.end()); // named, folio, records
+        const std::vector<std::string> expected =
+            fails ? std::vector<std::string>{"qr",  "told [no qr: busy]",   "question", "ticket",
+                                             "pdf", "told [no pdf: absent]"}
+                  : std::vector<std::string>{"qr", "question", "ticket", "pdf"};
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(out.problems.size(), fails ? 2u : 0u) << ::testing::PrintToString(out.problems);
+    }
+}
+
 TEST_F(FilingOrderTest, ANameThatCannotBeTakenGoesElsewhereAndGoesOn) {
     struct Case {
         const char* name;

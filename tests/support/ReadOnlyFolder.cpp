@@ -8,8 +8,8 @@
 
 namespace {
 
-bool SetImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool SetImmutable(const std::string& path, bool on, bool folder = true) {
+    const int fd = ::open(path.c_str(), O_RDONLY | (folder ? O_DIRECTORY : 0) | O_CLOEXEC);
     if (fd < 0)
         return false;
     int flags = 0;
@@ -38,4 +38,20 @@ ReadOnlyFolder::~ReadOnlyFolder() {
     if (m_immutable)
         SetImmutable(m_path, false);
     ::chmod(m_path.c_str(), 0755);
+}
+
+ReadOnlyFile::ReadOnlyFile(std::string path) : m_path(std::move(path)) {
+    ::chmod(m_path.c_str(), 0444);
+    if (::geteuid() != 0) {
+        m_usable = ::access(m_path.c_str(), W_OK) != 0;
+        return;
+    }
+    m_immutable = SetImmutable(m_path, true, false);
+    m_usable = m_immutable;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (m_immutable)
+        SetImmutable(m_path, false, false);
+    ::chmod(m_path.c_str(), 0644);
 }

@@ -423,7 +423,11 @@ TEST_F(BridgeRoadTest, TableFailureAfterTheStampKeepsFileAndFolioAndTheNextSaleT
     ASSERT_EQ(Issue("S-1"), BridgeOutcome::Issued);
     const BridgeODBC::TIssuedSale first = road->Issued();
     ASSERT_EQ(road->FilingProblems().size(), 1u) << ::testing::PrintToString(road->FilingProblems());
-    const std::string message = Textos().back();
+    // Told before the question whether to print.
+    ASSERT_GE(Textos().size(), 2u);
+    EXPECT_EQ(Textos().back(),
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+    const std::string message = Textos()[Textos().size() - 2];
     EXPECT_NE(message.find(first.uuid), std::string::npos) << message;
     EXPECT_NE(message.find(road->XmlPath()), std::string::npos) << message;
     EXPECT_TRUE(fs::exists(road->XmlPath()));
@@ -560,4 +564,38 @@ TEST_F(BridgeRoadTest, TheStampIsFiledAndRecordedBeforeTimbradoExitosoShows) {
     dialogs.WhileMessageOpen = nullptr;
     EXPECT_TRUE(seen);
     EXPECT_EQ(Textos()[1], "Timbrado exitoso.");
+}
+
+// A step after the stamp that fails (the company's QR picture cannot be written: a folder in its
+// place) is told after the success box and before the question whether to print; the next opening
+// makes that picture alone, says so, and leaves the PDF the press made as it was.
+TEST_F(BridgeRoadTest, AFailureAfterTheStampIsToldBeforeThePrintQuestionAndTheOpeningMakesOnlyIt) {
+    const std::string qr = home.File("certikey/CFDAAA010101AAA.bmp");
+    fs::create_directories(qr);
+    sales->AddPlainSale("Q-1");
+    dialogs.ClearCalls();
+    ASSERT_EQ(Issue("Q-1"), BridgeOutcome::Issued) << ::testing::PrintToString(Textos());
+    const std::string uuid = road->Issued().uuid;
+    const std::string xml = road->XmlPath();
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[1], "Timbrado exitoso.");
+    EXPECT_EQ(said[2].rfind("La factura A1 fue timbrada con UUID " + uuid + " (archivo " + xml +
+                                "), pero:\n- no se pudo escribir el código QR: ",
+                            0),
+              0u)
+        << said[2];
+    EXPECT_TRUE(said[2].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"));
+    EXPECT_EQ(said[3],
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+
+    const journaltest::TPdfAsMade pdf = journaltest::PdfAsMade(road->PdfPath());
+    fs::remove(qr);
+    IssueJournal::EndProgramForTesting();
+    journaltest::RegisterDocumentKinds();
+    EXPECT_EQ(IssueJournal::RecoveryMessage(IssueJournal::Recover(Company())),
+              journaltest::FinishedByTheOpening("A1", uuid, xml, "el código QR"));
+    EXPECT_TRUE(fs::is_regular_file(qr));
+    journaltest::ExpectUntouched(pdf);
+    EXPECT_EQ(Count(IssueJournal::EntryTable(kClave)), 0);
 }

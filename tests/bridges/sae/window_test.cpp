@@ -10,6 +10,7 @@
 #include "FileContents.h"
 #include "Format.h"
 #include "IssueStamping.h"
+#include "JournalChecks.h"
 #include "Parcialidades.h"
 #include "ProgramFolder.h"
 #include "TQuery.h"
@@ -458,4 +459,48 @@ TEST_F(SaeWindowTest, ACustomerNotFoundLeavesNoneToIssueToAndTheRefusalNamesSale
     EXPECT_EQ(w->Edit1->Text(), "");
     EXPECT_EQ(Sql("select count(*) from " + Table("ctr_folios")), "0");
     EXPECT_EQ(Sql("select count(*) from " + Table("sae_ctr")), "0");
+}
+
+// A step after the stamp that fails (the company's QR picture cannot be written: a folder in its
+// place) is told after the success box and before the question whether to print; the next opening
+// makes that picture alone, says so, and leaves the PDF the press made as it was.
+TEST_F(SaeWindowTest, AFailureAfterTheStampIsToldBeforeThePrintQuestionAndTheOpeningMakesOnlyIt) {
+    const std::string qr = home.File("certikey/CFDAAA010101AAA.bmp");
+    fs::create_directories(qr);
+    TFacturacionQNT* w = Open();
+    w->RoadSettings.output = true;
+    FindCustomer(w, "BBB010101BB1");
+    Search(w, 1, "123");
+    w->ComboBox4->SetText("Efectivo");
+    w->SpeedButton1->Click();
+    w->CheckBox6->SetChecked(false);
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes); // issue
+    dialogs.AnswerMessage(ModalResult::No);  // preview
+    w->BitBtn4->Click();
+    const std::string uuid = Sql("select uuid from " + Table("sae_ctr"));
+    ASSERT_EQ(uuid.size(), 36u) << ::testing::PrintToString(Textos());
+    const std::string xml = home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml");
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[1], "Timbrado exitoso.");
+    EXPECT_EQ(said[2].rfind("La factura A1 fue timbrada con UUID " + uuid + " y guardada en " + xml +
+                                ", pero:\n- no se pudo escribir el código QR: ",
+                            0),
+              0u)
+        << said[2];
+    EXPECT_TRUE(said[2].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"));
+    EXPECT_EQ(said[3],
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+
+    const journaltest::TPdfAsMade pdf =
+        journaltest::PdfAsMade(home.File("pdfexped/AAA010101AAA/A1-" + uuid + ".pdf"));
+    fs::remove(qr);
+    dialogs.ClearCalls();
+    journaltest::OpenAgain();
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{journaltest::FinishedByTheOpening("A1", uuid, xml, "el código QR")});
+    EXPECT_TRUE(fs::is_regular_file(qr));
+    journaltest::ExpectUntouched(pdf);
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
 }

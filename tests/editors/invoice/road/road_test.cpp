@@ -11,11 +11,13 @@
 #include "ExchangeRates.h"
 #include "FileContents.h"
 #include "Format.h"
+#include "FullDisk.h"
 #include "GoldenCases.h"
 #include "IssueFiling.h"
 #include "IssueJournal.h"
 #include "IssuePdf.h"
 #include "IssuedChecks.h"
+#include "KilledTransaction.h"
 #include "Pelvora.h"
 #include "ReadOnlyFolder.h"
 #include "RunChecks.h"
@@ -1780,8 +1782,11 @@ TEST_F(EditorRoadTest, AnInstallmentFileThatCannotBeMadeIsNamedAndTheOpeningMake
     const std::string uuid = Row("uuid", Table("CFD_Reports"), "folio = '1'");
     ASSERT_TRUE(IssueFiling::ValidUuid(uuid)) << uuid;
     const std::vector<std::string> said = Textos();
-    ASSERT_FALSE(said.empty());
-    const std::string& report = said.back();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    // Told before the question whether to print.
+    const std::string& report = said[2];
+    EXPECT_EQ(said[3],
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
     EXPECT_EQ(report.rfind("La factura A1 fue timbrada con UUID " + uuid, 0), 0u) << report;
     EXPECT_NE(report.find("\n- no se pudo guardar el registro de parcialidades: No se puede abrir la base de "
                           "datos " +
@@ -1808,6 +1813,184 @@ TEST_F(EditorRoadTest, AnInstallmentFileThatCannotBeMadeIsNamedAndTheOpeningMake
     for (const auto& e : fs::directory_iterator(home.File("xmlexped/AAA010101AAA")))
         filed += e.path().extension() == ".xml";
     EXPECT_EQ(filed, 1u);
+}
+
+namespace {
+
+// What keeps the company's parcialidades.db from taking a record, put in place for one press and
+// taken away as its user would before the next opening (the opening itself refuses a damaged file
+// or another database's journal beside it).
+struct InstallmentRefusal {
+    const char* what;
+    std::string says; // in the window's report, after the file's name
+    // Puts it in place on the company folder and its file (made as the opening makes it); false,
+    // with the reason, when this machine cannot.
+    std::function<bool(const std::string& folder, const std::string& file, std::string& skip)> put;
+    std::function<void(const std::string& file)> takeAway;
+};
+
+} // namespace
+
+// A press whose installment record the company's file does not take, for each cause: the window says
+// that the invoice was stamped and its record not saved before it asks whether to print, and the
+// next opening makes the record, once, and says so; it names neither the PDF, which the press made
+// and which stays byte for byte with its time, nor the question that was put already.
+TEST_F(EditorRoadTest, TheOpeningMakesTheInstallmentRecordTheFileRefusedAndOnlyThat) {
+    IssueRoadOutput = true; // each invoice gets its PDF, as in the running program
+    std::unique_ptr<ReadOnlyFile> readOnlyFile;
+    std::unique_ptr<ReadOnlyFolder> readOnlyFolder;
+    std::unique_ptr<FullDisk> disk;
+    std::string healthy; // the file before it was damaged
+    const std::string scratch = home.MakeFolder("otra-carpeta");
+    const std::vector<InstallmentRefusal> refusals = {
+        {"a read-only file", ": no se puede escribir en el archivo",
+         [&](const std::string&, const std::string& file, std::string& skip) {
+             readOnlyFile = std::make_unique<ReadOnlyFile>(file);
+             skip = "no file can be made read-only here";
+             return readOnlyFile->Usable();
+         },
+         [&](const std::string&) { readOnlyFile.reset(); }},
+        {"a read-only folder", ": no se puede escribir en su carpeta",
+         [&](const std::string& folder, const std::string&, std::string& skip) {
+             readOnlyFolder = std::make_unique<ReadOnlyFolder>(folder);
+             skip = "no folder can be made read-only here";
+             return readOnlyFolder->Usable();
+         },
+         [&](const std::string&) { readOnlyFolder.reset(); }},
+        {"a damaged file", " no es una base de datos de SQLite, o su cabecera está dañada",
+         [&](const std::string&, const std::string& file, std::string&) {
+             healthy = ReadText(file);
+             WriteText(file, "este archivo no es una base de datos, solo un texto que llena una pagina");
+             return true;
+         },
+         [&](const std::string& file) { WriteText(file, healthy); }},
+        {"a full disk", ": el disco está lleno",
+         [&](const std::string& folder, const std::string& file, std::string& skip) {
+             disk = std::make_unique<FullDisk>(folder);
+             skip = "no file system can be mounted here";
+             if (!disk->Mounted())
+                 return false;
+             CompanyInstallmentFile::Make(kClave, folder); // on the small file system
+             disk->Fill();
+             return fs::exists(file);
+         },
+         [&](const std::string&) { disk->Free(); }},
+        {"another database's journal beside it", "-journal que tiene al lado es de otra base de datos",
+         [&](const std::string&, const std::string& file, std::string& skip) {
+             const std::string journal = ForeignJournal(scratch, true);
+             skip = "no journal of another database could be made here";
+             WriteText(file + "-journal", journal);
+             return !journal.empty();
+         },
+         [&](const std::string& file) { fs::remove(file + "-journal"); }},
+    };
+    const std::string printQuestion =
+        "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?";
+    int folio = 0;
+    for (const InstallmentRefusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        // A company folder of its own for each cause, its file made as the opening makes it.
+        const std::string folder = home.MakeFolder("db/empresa-" + std::to_string(&r - refusals.data()));
+        Data->carpetaEmpresa = folder;
+        CompanyInstallmentFile::Make(kClave, folder);
+        const std::string file = CompanyInstallmentFile::Path(folder);
+        std::string skip;
+        if (!r.put(folder, file, skip)) {
+            std::cerr << "passed over " << r.what << ": " << skip << "\n";
+            r.takeAway(file);
+            continue;
+        }
+        dialogs.ClearCalls();
+        TForm8* f = Captured();
+        PressInThreeInstallments(dialogs, f);
+        const std::string name = "A" + std::to_string(++folio);
+        const std::string uuid = Row("uuid", Table("CFD_Reports"), "folio = '" + std::to_string(folio) + "'");
+        ASSERT_TRUE(IssueFiling::ValidUuid(uuid)) << uuid;
+        const std::string xml = home.File("xmlexped/AAA010101AAA/" + name + "-" + uuid + ".xml");
+        const std::string pdf = home.File("pdfexped/AAA010101AAA/" + name + "-" + uuid + ".pdf");
+        // Stamped, then what failed, then the question: the user knows before he prints.
+        const std::vector<std::string> said = Textos();
+        ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+        EXPECT_EQ(said[0], Question());
+        EXPECT_EQ(said[1], "Timbrado exitoso.");
+        EXPECT_EQ(said[2].rfind("La factura " + name + " fue timbrada con UUID " + uuid + " (archivo " + xml +
+                                    "), pero:\n- no se pudo guardar el registro de parcialidades: ",
+                                0),
+                  0u)
+            << said[2];
+        EXPECT_NE(said[2].find(file + r.says), std::string::npos) << said[2];
+        EXPECT_TRUE(said[2].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"))
+            << said[2];
+        EXPECT_EQ(said[3], printQuestion);
+        f->Close();
+        Procesa();
+
+        const journaltest::TPdfAsMade made = journaltest::PdfAsMade(pdf);
+
+        r.takeAway(file);
+        dialogs.ClearCalls();
+        journaltest::OpenAgain();
+        EXPECT_EQ(Textos(), std::vector<std::string>{journaltest::FinishedByTheOpening(
+                                name, uuid, xml, "el registro de parcialidades")});
+        EXPECT_EQ(InstallmentRows(kClave, folder, uuid, true),
+                  std::vector<std::string>{"3 116.00 " + name + " 2026-12-13T12:00:00"});
+        journaltest::ExpectUntouched(made);
+        EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
+        // A second opening has nothing to say.
+        dialogs.ClearCalls();
+        IssueJournal::RecoverOpenCompany();
+        EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
+        readOnlyFile.reset();
+        readOnlyFolder.reset();
+        disk.reset();
+    }
+    EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), folio);
+}
+
+// Records the company's tables refuse after the stamp: the outputs are made all the same and the
+// user asked whether to print, told first that the records wait. The next opening records the
+// invoice and makes nothing more: the PDF stays as the press made it, and nothing is left to him.
+TEST_F(EditorRoadTest, RecordsThatWaitAreWrittenByTheOpeningWhichLeavesThePressOutputsAsTheyAre) {
+    IssueRoadOutput = true; // the invoice gets its PDF, as in the running program
+    ExecSql("alter table " + Table("IVAComprobante") + " rename to roto");
+    TForm8* f = Captured();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2Click(f->BitBtn2);
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[1], "Timbrado exitoso.");
+    EXPECT_EQ(said[2].find("La factura A1 fue timbrada con UUID "), 0u) << said[2];
+    EXPECT_NE(
+        said[2].find("\n- no se pudieron registrar el folio, los registros ni las pólizas (se registrarán "
+                     "antes del siguiente documento de esta empresa, o al abrirla): "),
+        std::string::npos)
+        << said[2];
+    EXPECT_EQ(said[3],
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+    f->Close();
+    Procesa();
+    std::vector<fs::path> pdfs;
+    for (const auto& e : fs::directory_iterator(home.File("pdfexped/AAA010101AAA")))
+        pdfs.push_back(e.path());
+    ASSERT_EQ(pdfs.size(), 1u);
+    const journaltest::TPdfAsMade pdf = journaltest::PdfAsMade(pdfs[0].string());
+
+    ExecSql("alter table roto rename to " + Table("IVAComprobante"));
+    dialogs.ClearCalls();
+    journaltest::OpenAgain();
+    const std::string uuid = Row("uuid", Table("CFD_Reports"));
+    ASSERT_TRUE(IssueFiling::ValidUuid(uuid)) << ::testing::PrintToString(Textos());
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{"Se registraron documentos timbrados que una sesión anterior no "
+                                       "terminó de guardar:\n- A1 con UUID " +
+                                       uuid + " (archivo " +
+                                       home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml") + ")" +
+                                       ". Es para CLIENTE DE PRUEBA SA DE CV (RFC BBB010101BB1), por un "
+                                       "total de 116.00 MXN" +
+                                       kNotToBeIssuedAgain});
+    journaltest::ExpectUntouched(pdf);
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
 }
 
 TEST_F(RoadTest, PrintedFormPdfPreviewMailTicketAndALayoutThatFails) {

@@ -6,6 +6,7 @@
 #include "ScreenShot.h"
 
 #include "IssuerIdentity.h"
+#include "JournalChecks.h"
 #include "Parcialidades.h"
 #include "TempFolder.h"
 #include "Unit1.h"
@@ -154,4 +155,41 @@ TEST_F(ReceiptWindowTest, AConceptOfBlanksAloneIsRefusedAsNoneBeforeAnyFolio) {
         EXPECT_EQ(f->ComboBox9->Text(), "A->1");
     }
     EXPECT_EQ(Sql("select count(*) from " + Table("CFD_Reports")), "0");
+}
+
+// A step after the stamp that fails (the company's QR picture cannot be written: a folder in its
+// place) is told before the question whether to print; the next opening makes that picture alone,
+// says so, and leaves the PDF the press made as it was.
+TEST_F(ReceiptWindowTest, AFailureAfterTheStampIsToldBeforeThePrintQuestionAndTheOpeningMakesOnlyIt) {
+    TForm13* f = Form13;
+    const std::string qr = home.File("certikey/CFDAAA010101AAA.bmp");
+    fs::create_directories(qr);
+    Capture(f);
+    dialogs.AnswerMessage(ModalResult::Yes); // issue
+    dialogs.AnswerMessage(ModalResult::No);  // see the PDF
+    f->BitBtn2->Click();
+    EXPECT_TRUE(dialogs.AllAnswered()) << ::testing::PrintToString(Textos());
+    const std::string uuid = Sql("select uuid from " + Table("CFD_Reports"));
+    const std::string xml = home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml");
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 3u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[1].rfind("El recibo A1 fue timbrado con UUID " + uuid + " (archivo " + xml +
+                                "), pero:\n- no se pudo escribir el código QR: ",
+                            0),
+              0u)
+        << said[1];
+    EXPECT_TRUE(said[1].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"));
+    EXPECT_EQ(said[2],
+              "El comprobante fue generado, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+
+    const journaltest::TPdfAsMade pdf =
+        journaltest::PdfAsMade(home.File("pdfexped/AAA010101AAA/A1-" + uuid + ".pdf"));
+    fs::remove(qr);
+    dialogs.ClearCalls();
+    journaltest::OpenAgain();
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{journaltest::FinishedByTheOpening("A1", uuid, xml, "el código QR")});
+    EXPECT_TRUE(fs::is_regular_file(qr));
+    journaltest::ExpectUntouched(pdf);
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
 }

@@ -8,6 +8,7 @@
 
 #include "IssuedChecks.h"
 #include "IssuerIdentity.h"
+#include "JournalChecks.h"
 #include "TempFolder.h"
 #include "Unit22.h"
 
@@ -206,4 +207,40 @@ TEST_F(WaybillWindowRoad, WindowPostingsTakeTheWaybillsOrderOfValues) {
                   "printf('%.2f %.2f', deuda, saldo) || ' ' || (flpago > fecha) || (fpago = fecha)",
                   Table("cxc")),
               "MATRIZ ID77 CP7 XEXX010101000 1508.00 1508.00 11");
+}
+
+// A step after the stamp that fails (the company's QR picture cannot be written: a folder in its
+// place) is told after the success box and before the question whether to print; the next opening
+// makes that picture alone, says so, and leaves the PDF the press made as it was.
+TEST_F(WaybillWindowRoad, AFailureAfterTheStampIsToldBeforeThePrintQuestionAndTheOpeningMakesOnlyIt) {
+    const std::string qr = home.File("certikey/CFDAAA010101AAA.bmp");
+    fs::create_directories(qr);
+    TForm39* f = Captured();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    dialogs.AnswerMessage(ModalResult::No);
+    f->BitBtn2->Click();
+    const std::string uuid = Row("uuid", Table("CFD_Reports"));
+    const std::string xml = home.File("xmlexped/AAA010101AAA/CP1-" + uuid + ".xml");
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[1], "Timbrado exitoso.");
+    EXPECT_EQ(said[2].rfind("La carta porte CP1 fue timbrada con UUID " + uuid + " (archivo " + xml +
+                                "), pero:\n- no se pudo escribir el código QR: ",
+                            0),
+              0u)
+        << said[2];
+    EXPECT_TRUE(said[2].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"));
+    EXPECT_EQ(said[3],
+              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+
+    const journaltest::TPdfAsMade pdf =
+        journaltest::PdfAsMade(home.File("pdfexped/AAA010101AAA/CP1-" + uuid + ".pdf"));
+    fs::remove(qr);
+    dialogs.ClearCalls();
+    journaltest::OpenAgain();
+    EXPECT_EQ(Textos(),
+              std::vector<std::string>{journaltest::FinishedByTheOpening("CP1", uuid, xml, "el código QR")});
+    EXPECT_TRUE(fs::is_regular_file(qr));
+    journaltest::ExpectUntouched(pdf);
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
 }
