@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace journaltest {
 
@@ -69,6 +70,16 @@ inline std::string FinishedByTheOpening(const std::string& name, const std::stri
                                         const std::string& xml, const std::string& made) {
     return "Se terminaron documentos que una sesión anterior no terminó:\n- " + name + " con UUID " + uuid +
            " (archivo " + xml + "): se hizo " + made;
+}
+
+// The messages of a press whose QR picture could not be written, from `at` on: the report of it, which
+// begins with `lead` ("La factura A1 fue timbrada con UUID …"), then the question whether to print.
+inline void ExpectQrFailureToldBefore(const std::vector<std::string>& said, size_t at,
+                                      const std::string& lead, const std::string& question) {
+    ASSERT_EQ(said.size(), at + 2) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[at].rfind(lead + ", pero:\n- no se pudo escribir el código QR: ", 0), 0u) << said[at];
+    EXPECT_TRUE(said[at].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa")) << said[at];
+    EXPECT_EQ(said[at + 1], question);
 }
 
 // A PDF a press made, with its time set back an hour so that writing it again would show.

@@ -578,16 +578,11 @@ TEST_F(BridgeRoadTest, AFailureAfterTheStampIsToldBeforeThePrintQuestionAndTheOp
     const std::string uuid = road->Issued().uuid;
     const std::string xml = road->XmlPath();
     const std::vector<std::string> said = Textos();
-    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    ASSERT_GE(said.size(), 2u) << ::testing::PrintToString(said);
     EXPECT_EQ(said[1], "Timbrado exitoso.");
-    EXPECT_EQ(said[2].rfind("La factura A1 fue timbrada con UUID " + uuid + " (archivo " + xml +
-                                "), pero:\n- no se pudo escribir el código QR: ",
-                            0),
-              0u)
-        << said[2];
-    EXPECT_TRUE(said[2].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"));
-    EXPECT_EQ(said[3],
-              "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+    journaltest::ExpectQrFailureToldBefore(
+        said, 2, "La factura A1 fue timbrada con UUID " + uuid + " (archivo " + xml + ")",
+        "La factura fue generada, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
 
     const journaltest::TPdfAsMade pdf = journaltest::PdfAsMade(road->PdfPath());
     fs::remove(qr);

@@ -172,15 +172,9 @@ TEST_F(ReceiptWindowTest, AFailureAfterTheStampIsToldBeforeThePrintQuestionAndTh
     const std::string uuid = Sql("select uuid from " + Table("CFD_Reports"));
     const std::string xml = home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml");
     const std::vector<std::string> said = Textos();
-    ASSERT_EQ(said.size(), 3u) << ::testing::PrintToString(said);
-    EXPECT_EQ(said[1].rfind("El recibo A1 fue timbrado con UUID " + uuid + " (archivo " + xml +
-                                "), pero:\n- no se pudo escribir el código QR: ",
-                            0),
-              0u)
-        << said[1];
-    EXPECT_TRUE(said[1].ends_with("\n- lo que falta se intentará de nuevo al abrir la empresa"));
-    EXPECT_EQ(said[2],
-              "El comprobante fue generado, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
+    journaltest::ExpectQrFailureToldBefore(
+        said, 1, "El recibo A1 fue timbrado con UUID " + uuid + " (archivo " + xml + ")",
+        "El comprobante fue generado, la puede consultar en reporte mensual, ¿Desea imprimirla ahora?");
 
     const journaltest::TPdfAsMade pdf =
         journaltest::PdfAsMade(home.File("pdfexped/AAA010101AAA/A1-" + uuid + ".pdf"));
