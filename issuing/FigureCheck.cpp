@@ -418,8 +418,8 @@ void CheckRateCap(const std::vector<TTaxElement>& transfers, const std::string& 
         const TWrittenAmount own = MostTax(r.rate, base, r.decimals);
         if (!(own < r.sum))
             continue;
-        // With the other rates leaving it no room at all, its own bound is the most it can be once
-        // they are mended.
+        // Where the other rates leave it no room at all, the figure given is its own bound: the most
+        // it may hold once the other rates are brought within theirs.
         const std::optional<TWrittenAmount> passing = MostAtRate(rates, together, base, at);
         const TWrittenAmount most = passing.value_or(own);
         const std::string beside = passing && *passing < own.Rounded(std::max(r.decimals, 2))
