@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -147,6 +148,36 @@ std::optional<std::string> ReadFileContents(const std::string& path, size_t limi
     return bytes;
 }
 
+namespace {
+
+// Writes `bytes` into a temporary file beside `path` and puts it in place with `put`: a reader never
+// sees a half-written file, and a failure leaves no temporary file behind (errno says why).
+bool WriteThroughTemporary(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
+                           bool sync, const std::function<bool(const std::string&)>& put) {
+    const std::string temp = TemporaryName(path);
+    // Created with 0666 so that the umask applies when no mode is asked for.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = (!mode || ::fchmod(fd, *mode) == 0) && WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && !put(temp)) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = err;
+    }
+    return ok;
+}
+
+} // namespace
+
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::optional<mode_t> mode,
                          bool sync) {
     // A private memory file (PrivateMemoryFile) has no folder to write a passing file in; nobody
@@ -166,48 +197,14 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::o
         if (::stat(path.c_str(), &old) == 0)
             mode = old.st_mode & 07777;
     }
-    const std::string temp = TemporaryName(path);
-    // Created with 0666 so that the umask applies when no mode is asked for.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = (!mode || ::fchmod(fd, *mode) == 0) && WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = err;
-    }
-    return ok;
+    return WriteThroughTemporary(path, bytes, mode, sync, [&](const std::string& temp) {
+        return std::rename(temp.c_str(), path.c_str()) == 0;
+    });
 }
 
 bool WriteNewFileContents(const std::string& path, std::string_view bytes, bool sync) {
-    const std::string temp = TemporaryName(path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && !MoveWithoutReplacing(temp, path)) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = err;
-    }
-    return ok;
+    return WriteThroughTemporary(path, bytes, std::nullopt, sync,
+                                 [&](const std::string& temp) { return MoveWithoutReplacing(temp, path); });
 }
 
 bool WriteNewFileDurably(const std::string& path, const std::string& passing, std::string_view bytes) {
