@@ -83,6 +83,9 @@ template <typename Snapshot> void FillImpuestosSlots(const Snapshot& snap, THead
     // The ISSH is a local tax: the complement's transferred local taxes count it, the federal total
     // does not.
     const bool localChosen = snap.localTax >= 0;
+    // The IEPS total is the sum of the IEPS rows as written (the totals routine makes it so), and the
+    // transferred total the written sum of the rows, at their decimals: rounded apart to two, a
+    // six-decimal half cent would leave it a cent from them.
     if (snap.ivaExempt) {
         s[1].clear();
         s[2].clear();
@@ -90,9 +93,8 @@ template <typename Snapshot> void FillImpuestosSlots(const Snapshot& snap, THead
         // Exempt IVA has no row, but the IEPS has: its rows and their total are written whenever the
         // document charges it, since its total counts them.
         if (localChosen || t.ieps != 0)
-            s[1] = Two(t.ieps);
+            s[1] = amount(t.ieps); // the IEPS rows alone
     } else {
-        // The IEPS total is the sum of the IEPS rows as written (the totals routine makes it so).
         s[2] = amount(t.iva);
         s[1] = slots_detail::WrittenSum({s[2], amount(t.ieps)}, snap.precision ? 6 : 2);
         s[3] = snap.ivaRate;

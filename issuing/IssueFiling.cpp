@@ -260,8 +260,9 @@ TFilingOutcome FileStampedDocument(const std::string& stamped, const TFilingStep
                           (recorded || !output.needsRecords) && (previousMade || !output.needsPrevious);
         if (runs && output.asks)
             tellUntold();
-        previousMade = runs && step(output.failure, output.make);
-        made = (previousMade || output.byPerson) && made;
+        const bool ran = runs && step(output.failure, output.make);
+        made = (ran || output.byPerson) && made;
+        previousMade = ran && (!output.made || output.made());
         if (previousMade && output.done)
             done.push_back(output.done);
     }

@@ -42,6 +42,10 @@ struct TFilingOutput {
     // What the stamp journal keeps of it once made (IssueJournal::kDonePdf...), so that a recovery
     // neither makes it again nor leaves it to the user; null: nothing kept.
     const char* done = nullptr;
+    // Whether `make`, having returned, made the output: false for one it refused with a message of its
+    // own (the company's PDF layout that gives none), which is neither a failure nor kept as made, so
+    // the output after it that needs it does not run and a recovery makes it. Empty: made.
+    std::function<bool()> made = nullptr;
 };
 
 struct TFilingOutcome {

@@ -584,7 +584,8 @@ std::string WritePrintCopy(const TIssueCompany& company, const TIssuedSale& issu
         fs::remove(first, ignored);
         return target;
     }
-    if (!MoveWithoutReplacing(first, target))
+    // The RFC's folder may be on another disk.
+    if (!MoveFile(first, target, false))
         throw Exception("no se pudo dar el nombre " + target + ": " + SystemErrorCause(errno));
     return target;
 }

@@ -252,7 +252,8 @@ void TSaeRoad::FileStamped(const TSaeSnapshot& snap, const std::string& stamped,
     steps.outputs.push_back({.failure = "no se pudo imprimir o generar el PDF",
                              .make = [&] { pdfMade = PrintOrSend(snap); },
                              .asks = choice.ticket,
-                             .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf});
+                             .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf,
+                             .made = [&] { return pdfMade || choice.ticket; }});
     // The mail window and the question both hand over the PDF: without it neither comes.
     steps.outputs.push_back({.failure = "no se pudo mostrar el documento",
                              .make =

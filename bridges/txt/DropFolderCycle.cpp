@@ -498,8 +498,8 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
                    fileName);
             return Paso::Omitido;
         }
-        if (toma.propietario != m_trabajo.Duenio() &&
-            !facturaa.Adopta(m_idVenta, toma.propietario, m_trabajo.Duenio(), m_trabajo.Numero()))
+        const bool propia = toma.propietario == m_trabajo.Duenio();
+        if (!propia && !facturaa.Adopta(m_idVenta, toma.propietario, m_trabajo.Duenio(), m_trabajo.Numero()))
             return Paso::Omitido;
         if (toma.emitida)
             return Termina(fileName, false);
@@ -510,8 +510,12 @@ TCicloTXT::Paso TCicloTXT::Reanuda(const std::string& fileName, const TTomaVenta
                 // the claim says.
                 if (CopiaDeArchivada(fileName))
                     return Termina(fileName, false);
+                // This bridge's own claim was left open by a busy database or a file it could not
+                // put away, not by a stop.
                 Anota("La factura " + toma.serie + std::to_string(toma.folio) + " de la venta \"" +
-                          m_idVenta + "\" se emitió antes de detenerse el puente; se archiva el archivo.",
+                          m_idVenta + "\" se emitió" +
+                          (propia ? std::string() : std::string(" antes de detenerse el puente")) +
+                          "; se archiva el archivo.",
                       fileName);
                 facturaa.Emitida(m_idVenta);
                 return Termina(fileName, false);
@@ -649,12 +653,41 @@ std::string NombreNumerado(const std::string& fileName, int n) {
     return base + marca + extension;
 }
 
+// Whether `nombre` is the name procesados keeps a file of `fileName` under: the name itself, or that
+// name numbered as Archiva numbers it.
+bool NombreDeArchivada(const std::string& nombre, const std::string& fileName) {
+    if (nombre == fileName)
+        return true;
+    const size_t abre = nombre.rfind(" (");
+    const size_t cierra = nombre.find(')', abre == std::string::npos ? 0 : abre);
+    if (abre == std::string::npos || cierra == std::string::npos || cierra == abre + 2)
+        return false;
+    int n = 0;
+    for (size_t i = abre + 2; i < cierra; ++i) {
+        if (nombre[i] < '0' || nombre[i] > '9' || n > 100000000)
+            return false;
+        n = n * 10 + (nombre[i] - '0');
+    }
+    return n >= 2 && NombreNumerado(fileName, n) == nombre;
+}
+
 } // namespace
 
-bool TCicloTXT::CopiaDeArchivada(const std::string& fileName) const {
-    const std::optional<std::string> previo =
-        ReadFileContents((fs::path(ProgramFolder()) / "procesados" / fileName).string());
-    return previo && !m_idVenta.empty() && IdVenta(*previo) == m_idVenta;
+std::optional<std::string> TCicloTXT::CopiaDeArchivada(const std::string& fileName) const {
+    if (m_idVenta.empty())
+        return std::nullopt;
+    // The sale's own file may have been kept under a numbered name, its name taken by another sale's.
+    const fs::path procesados = fs::path(ProgramFolder()) / "procesados";
+    std::error_code ec;
+    for (fs::directory_iterator it(procesados, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string nombre = it->path().filename().string();
+        if (!NombreDeArchivada(nombre, fileName) || !EsRegular(it->path().string()))
+            continue;
+        const std::optional<std::string> previo = ReadFileContents(it->path().string());
+        if (previo && IdVenta(*previo) == m_idVenta)
+            return nombre;
+    }
+    return std::nullopt;
 }
 
 std::string TCicloTXT::Archiva(const std::string& fileName) {
@@ -665,11 +698,12 @@ std::string TCicloTXT::Archiva(const std::string& fileName) {
         return "procesados";
     if (!ocupado)
         return {};
-    if (CopiaDeArchivada(fileName)) {
+    if (const std::optional<std::string> archivada = CopiaDeArchivada(fileName)) {
+        const std::string conElArchivo =
+            *archivada == fileName ? "con el archivo del mismo nombre" : "con el archivo " + *archivada;
         Anota("El archivo " + fileName + " es otra copia de la venta \"" + m_idVenta +
-                  "\", que ya se facturó con el archivo del mismo nombre que está en procesados; esta copia "
-                  "va a "
-                  "repetidos.",
+                  "\", que ya se facturó " + conElArchivo +
+                  " que está en procesados; esta copia va a repetidos.",
               fileName);
         return Aparta("repetidos", fileName) ? "repetidos" : std::string();
     }
@@ -887,18 +921,9 @@ bool TCicloTXT::Aparta(const std::string& folder, const std::string& fileName, c
     const bool nuevo = ocupado != nullptr;
     if (nuevo)
         *ocupado = false;
-    if (!ec && (nuevo ? MoveWithoutReplacing(desde, hacia) : ::rename(desde.c_str(), hacia.c_str()) == 0))
+    // The work folder may lie on another file system (inside the drop folder).
+    if (!ec && MoveFile(desde, hacia, !nuevo))
         return true;
-    // The work folder lies on another file system (inside the drop folder): the text is written
-    // whole there first, then the file goes.
-    if (!ec && errno == EXDEV && EsRegular(desde)) {
-        const std::optional<std::string> bytes = ReadFileContents(desde);
-        if (bytes &&
-            (nuevo ? WriteNewFileContents(hacia, *bytes, true)
-                   : ReplaceFileContents(hacia, *bytes, std::nullopt, true)) &&
-            ::unlink(desde.c_str()) == 0)
-            return true;
-    }
     const int error = ec ? ec.value() : errno;
     if (nuevo && !ec && error == EEXIST) {
         *ocupado = true;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,9 +180,9 @@ private:
     // which goes to repetidos; one of another sale keeps its place, and this one is put there under
     // a numbered name. The folder it went to; empty (logged) when it could not be moved.
     std::string Archiva(const std::string& fileName);
-    // Whether procesados holds a file of this name whose sale is the one of the file being handed
-    // over: this one is then a copy of an issued sale.
-    bool CopiaDeArchivada(const std::string& fileName) const;
+    // The name procesados holds the file of the sale being handed over under, when this file's name
+    // or that name numbered (Archiva) holds it: this one is then a copy of an issued sale.
+    std::optional<std::string> CopiaDeArchivada(const std::string& fileName) const;
     // The handover after the checks: the sale is taken, the invoice issued or the sale let go.
     int Entrega(const std::string& fileName);
     // Writes the buffer whole as <folder>/<fileName> under the program folder; false (logged)

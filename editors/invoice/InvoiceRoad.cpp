@@ -294,13 +294,11 @@ void TIssueRoad::FileStamped(const TIssueSnapshot& snap, const TAssembledCfdi& a
          TFilingOutput{.failure = "no se pudo imprimir o generar el PDF",
                        .make = [&] { pdfMade = PrintOrRender(snap, run, m_company, m_settings, m_host); },
                        .asks = choice.ticket,
-                       .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf},
+                       .done = choice.ticket ? IssueJournal::kDoneTicket : IssueJournal::kDonePdf,
+                       .made = [&] { return pdfMade; }},
+         // The mail window and the question both hand over the PDF: without it neither comes.
          TFilingOutput{.failure = "no se pudo mostrar el documento",
-                       .make =
-                           [&] {
-                               if (pdfMade)
-                                   MailOrOffer(snap, run, m_settings, m_host);
-                           },
+                       .make = [&] { MailOrOffer(snap, run, m_settings, m_host); },
                        .byPerson = true,
                        .needsPrevious = true,
                        .asks = choice.mail || choice.offer,

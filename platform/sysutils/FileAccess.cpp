@@ -90,7 +90,81 @@ std::string SystemErrorCause(int error) {
     case ENFILE:
         return "hay demasiados archivos abiertos";
     case ENOMEM:
+    case ENOBUFS:
         return "memoria insuficiente";
+    case EXDEV:
+        return "el origen y el destino están en discos distintos";
+    case ELOOP:
+        return "la ruta tiene demasiados enlaces simbólicos";
+    case EMLINK:
+        return "la carpeta o el archivo tiene demasiados enlaces";
+    case ENOTEMPTY:
+        return "la carpeta no está vacía";
+    case EBUSY:
+        return "el archivo o la carpeta está en uso";
+    case ETXTBSY:
+        return "el archivo está en uso por un programa en ejecución";
+    case EINVAL:
+        return "la operación no es válida para esa ruta";
+    case EINTR:
+        return "la operación fue interrumpida";
+    case EAGAIN:
+        return "el archivo no está disponible por ahora";
+    case EBADF:
+        return "el archivo no está abierto para esa operación";
+    case EFAULT:
+        return "dirección de memoria no válida";
+    case ENXIO:
+    case ENODEV:
+        return "el dispositivo no existe o no está disponible";
+    case EOPNOTSUPP:
+    case ENOSYS:
+        return "el sistema de archivos no admite la operación";
+    case EOVERFLOW:
+        return "el archivo es demasiado grande para esta operación";
+    case EPIPE:
+        return "se cerró el otro extremo de la conexión";
+    case ESPIPE:
+        return "el archivo no admite posicionarse en él";
+    case ENOLCK:
+        return "no hay bloqueos de archivo disponibles";
+    case EDEADLK:
+        return "el bloqueo del archivo causaría un interbloqueo";
+    case EDESTADDRREQ:
+        return "el destino de la escritura no está indicado";
+    case ECANCELED:
+        return "la operación fue cancelada";
+    case EILSEQ:
+        return "el nombre tiene caracteres que el sistema de archivos no admite";
+    case EUCLEAN:
+        return "el sistema de archivos está dañado y necesita revisarse";
+    case EBADMSG:
+        return "los datos del disco están dañados";
+    case ENOKEY:
+    case EKEYEXPIRED:
+    case EKEYREVOKED:
+    case EKEYREJECTED:
+        return "la carpeta está cifrada y su clave no está disponible";
+    case ENODATA:
+        return "el archivo no tiene los datos pedidos";
+    case ESTALE:
+        return "el archivo de la unidad de red ya no está disponible";
+    case ETIMEDOUT:
+        return "la unidad de red no respondió a tiempo";
+    case ENOTCONN:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ECONNREFUSED:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENOLINK:
+    case ECOMM:
+    case EREMOTEIO:
+    case ESHUTDOWN:
+        return "se perdió la conexión con la unidad de red";
     default:
         return "error " + std::to_string(error) + " del sistema";
     }

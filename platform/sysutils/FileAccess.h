@@ -17,7 +17,9 @@ std::string ReadWriteProblem(const std::string& path, bool sideFiles = false);
 
 // The cause of a failed file operation (its errno) in the words of the program's messages, never in
 // the system's English: "no queda espacio en el disco", "permiso denegado", "la ruta es una
-// carpeta"; "error N del sistema" for a cause without words of its own.
+// carpeta"; every cause that opening, reading, writing, syncing, closing, renaming, linking, copying
+// or removing a file or making a folder can meet, on a local disk or a network one, has words of its
+// own, and "error N del sistema" is left for any other.
 std::string SystemErrorCause(int error);
 
 // The same for a std::error_code (std::filesystem's, the system's); a code of another kind is named

@@ -207,6 +207,28 @@ bool WriteNewFileContents(const std::string& path, std::string_view bytes, bool 
                                  [&](const std::string& temp) { return MoveWithoutReplacing(temp, path); });
 }
 
+bool MoveFile(const std::string& from, const std::string& to, bool replace) {
+    if (replace ? std::rename(from.c_str(), to.c_str()) == 0 : MoveWithoutReplacing(from, to))
+        return true;
+    if (errno != EXDEV)
+        return false;
+    // A rename stays on one file system: across two, the bytes are written there first, so a stop
+    // in between leaves the file whole in one place at least.
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EXDEV;
+        return false;
+    }
+    const std::optional<std::string> bytes = ReadFileContents(from);
+    if (!bytes)
+        return false;
+    const bool written = replace ? ReplaceFileContents(to, *bytes, std::nullopt, true)
+                                 : WriteNewFileContents(to, *bytes, true);
+    return written && ::unlink(from.c_str()) == 0;
+}
+
 bool WriteNewFileDurably(const std::string& path, const std::string& passing, std::string_view bytes) {
     const int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)

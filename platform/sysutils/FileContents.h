@@ -50,6 +50,12 @@ bool SyncFolder(const std::string& folder);
 // meanwhile. False with errno set when it was not moved (EEXIST when the name is taken).
 bool MoveWithoutReplacing(const std::string& from, const std::string& to);
 
+// Moves the regular file `from` to `to`, over another file with `replace`, else never over one
+// (MoveWithoutReplacing), and onto another file system too: there its bytes are written whole and
+// synced under `to` (through a passing file beside it), then `from` is removed. False with errno set
+// when it was not moved (EEXIST: without `replace`, the name is taken).
+bool MoveFile(const std::string& from, const std::string& to, bool replace);
+
 // Writes `bytes` under `path` for good: into `passing` (a name of the caller's own beside it, made
 // exclusively), synced, linked to `path` (never over another file) and the folder synced. The same
 // bytes already under `path` count as written. False with errno set otherwise (EEXIST: another file

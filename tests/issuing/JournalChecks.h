@@ -72,6 +72,17 @@ inline std::string FinishedByTheOpening(const std::string& name, const std::stri
            " (archivo " + xml + "): se hizo " + made;
 }
 
+// What the next opening says of a document whose press made neither its QR picture nor its PDF (the
+// company's layout gave none), so that its user was never asked whether to see and print it.
+inline std::string QrAndPdfMadeByTheOpening(const std::string& name, const std::string& uuid,
+                                            const std::string& xml) {
+    return "Se terminaron documentos que una sesión anterior no terminó:\n- " + name + " con UUID " + uuid +
+           " (archivo " + xml +
+           "): se hicieron el código QR y el PDF\nQueda por hacer lo que necesita a una persona; hágalo "
+           "desde el reporte mensual:\n- " +
+           name + ": verlo e imprimirlo";
+}
+
 // The messages of a press whose QR picture could not be written, from `at` on: the report of it, which
 // begins with `lead` ("La factura A1 fue timbrada con UUID …"), then the question whether to print.
 inline void ExpectQrFailureToldBefore(const std::vector<std::string>& said, size_t at,

@@ -9,6 +9,7 @@
 #include "RoadFixture.h"
 
 #include "BridgeRoad.h"
+#include "FileContents.h"
 #include "FullDisk.h"
 #include "IssueFiling.h"
 #include "IssuePdf.h"
@@ -137,4 +138,41 @@ TEST_F(OutputCausesTest, AnOutputOnAFullDiskNamesItsFileAndTheCause) {
         for (const char* english : {"No space", "disk is full", "database or", "Cannot"})
             EXPECT_EQ(said.find(english), std::string::npos) << said;
     }
+}
+
+// The ODBC sale's print copy is written beside the issued documents' copies and then given its UUID
+// name in the RFC's folder, which may be another disk: it lands there all the same, with the addenda,
+// and a full disk there is said in the program's words, never as a system error's number.
+TEST_F(OutputCausesTest, TheOdbcPrintCopyLandsInTheRfcsFolderOnAnotherDisk) {
+    const std::string rfcFolder = home.File("xmlImpresion/") + kClave;
+    FullDisk other(rfcFolder, "1m");
+    if (!other.Mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    BridgeODBC::TIssuedSale issued;
+    issued.serie = "A";
+    issued.folio = 1;
+    issued.uuid = kUuid;
+    const std::string addenda = "<cfdi:Addenda>CAJA 3</cfdi:Addenda>";
+    const std::string first = home.File("xmlImpresion/CFD") + kClave + "A1.xml";
+    const std::string target = rfcFolder + "/A1-" + kUuid + ".xml";
+    std::string path;
+    EXPECT_EQ(Thrown([&] { path = BridgeODBC::WritePrintCopy(Company(), issued, kStamped, addenda); }), "");
+    EXPECT_EQ(path, target);
+    const std::string copy = ReadFileContents(target).value_or("");
+    EXPECT_NE(copy.find(addenda + "</cfdi:Comprobante>"), std::string::npos) << copy;
+    EXPECT_FALSE(fs::exists(first));
+
+    // The same copy again (a road stopped after the move) is found there; another is never written
+    // over it.
+    EXPECT_EQ(BridgeODBC::WritePrintCopy(Company(), issued, kStamped, addenda), target);
+    fs::remove(target);
+    other.Fill();
+    const std::string said =
+        Thrown([&] { BridgeODBC::WritePrintCopy(Company(), issued, kStamped, addenda); });
+    EXPECT_NE(said.find("no se pudo dar el nombre " + target + ": no queda espacio en el disco"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("del sistema"), std::string::npos) << said;
+    // What could not be moved stays whole where it was written.
+    EXPECT_EQ(ReadFileContents(first).value_or(""), copy);
 }

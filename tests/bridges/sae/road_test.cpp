@@ -363,6 +363,47 @@ TEST_F(SaeRoadTest, NoMailOrQuestionForAPdfThatWasNotMade) {
     }
 }
 
+// The company's own layout gives no PDF at the press while the QR picture cannot be written: the
+// journal keeps neither the PDF nor the question as made. Once both are mended, the next opening
+// makes the picture and the PDF once, names them, and leaves seeing and printing it to the user.
+TEST_F(SaeRoadTest, APdfTheLayoutDidNotGiveIsMadeByTheOpeningOnceItIsMended) {
+    const std::string qr = home.File("certikey/CFDAAA010101AAA.bmp");
+    fs::create_directories(qr);
+    TSaeSnapshot sale = Sale();
+    sale.useOwnLayout = true;
+    sale.templateFile = home.File("mi-template.xml");
+    sale.invoiceFormatFile = home.File("mi-formato.xml");
+    std::ofstream(sale.templateFile) << "<no";
+    std::ofstream(sale.invoiceFormatFile) << "<no";
+    dialogs.ClearCalls();
+    dialogs.AnswerMessage(ModalResult::Yes);
+    ASSERT_EQ(Issue(sale, Settings(true)), SaeOutcome::Issued) << ::testing::PrintToString(Textos());
+    const TSaeIssue issue = sae->LastIssue();
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[1], "Timbrado exitoso.");
+    EXPECT_EQ(said[2], kPdfFormatMessage);
+    EXPECT_NE(said[3].find("\n- no se pudo escribir el código QR: "), std::string::npos) << said[3];
+    EXPECT_FALSE(fs::exists(issue.pdfPath));
+    const std::string kept = Row("hecho", IssueJournal::EntryTable(kClave));
+    EXPECT_EQ(kept.find(IssueJournal::kDonePdf), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(IssueJournal::kDoneOffer), std::string::npos) << kept;
+
+    fs::remove(qr);
+    fs::copy_file(home.File("templates.xml"), sale.templateFile, fs::copy_options::overwrite_existing);
+    fs::copy_file(home.File("invoiceFormat.xml"), sale.invoiceFormatFile,
+                  fs::copy_options::overwrite_existing);
+    const IssueJournal::TRecovery recovery = journaltest::RecoverOnce(Company(), 0, "A");
+    EXPECT_EQ(IssueJournal::RecoveryMessage(recovery),
+              journaltest::QrAndPdfMadeByTheOpening("A1", issue.uuid, issue.xmlPath));
+    EXPECT_TRUE(fs::is_regular_file(qr));
+    bool ok = false;
+    Shell("qpdf --check '" + issue.pdfPath + "'", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(saeHost.previewed, "");
+    EXPECT_EQ(Row("count(*)", IssueJournal::EntryTable(kClave)), "0");
+}
+
 TEST_F(SaeRoadTest, TicketToAFilePortInsteadOfThePdf) {
     TSaeSettings settings = Settings(true);
     PrinterSettings printer;

@@ -357,3 +357,70 @@ TEST_F(CierreOcupadoTest, ACopyOfAnInvoicedSaleWhoseClaimStayedOpenGoesToRepetid
     EXPECT_EQ(Cuenta("select count(*) from Facturaa"), 1);
     EXPECT_EQ(ReadFileContents(home.File("procesados/GENERAR1.txt")).value_or(""), original);
 }
+
+// The same, for a sale whose file came under the name of another sale's file in procesados and was
+// kept there under a numbered name. The file dropped again, as it was or corrected, is a copy of that
+// sale whatever name its archived file has: it goes to repetidos, its log names the numbered file,
+// and nothing is said of another sale or of a bridge that stopped; procesados keeps only files an
+// invoice was made from.
+class CierreOcupadoNumeradoTest : public CierreOcupadoTest {
+protected:
+    void CopiaDeArchivadaNumerada(const std::string& copia) {
+        fs::create_directories(home.File("procesados"));
+        const std::string otra = txttest::Venta("V9");
+        ASSERT_TRUE(WriteNewFileContents(home.File("procesados/GENERAR1.txt"), otra));
+        const std::string venta = txttest::Venta("V1");
+        std::ofstream(drop + "/GENERAR1.txt", std::ios::binary) << venta;
+        Ciclo();
+        ASSERT_TRUE(retenida->Taken()) << "the claim was never closed";
+        ASSERT_EQ(En("procesados"), (Names{"GENERAR1 (2).txt", "GENERAR1.txt"})) << Log("GENERAR1.txt");
+        EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 1);
+        EXPECT_EQ(Veces(Log("GENERAR1.txt"), "de otra venta"), 1u) << Log("GENERAR1.txt");
+
+        std::ofstream(drop + "/GENERAR1.txt", std::ios::binary) << copia;
+        Ciclo();
+        const std::string log = Log("GENERAR1.txt");
+        EXPECT_EQ(En("procesados"), (Names{"GENERAR1 (2).txt", "GENERAR1.txt"})) << log;
+        EXPECT_EQ(ReadFileContents(home.File("procesados/GENERAR1.txt")).value_or(""), otra);
+        EXPECT_EQ(ReadFileContents(home.File("procesados/GENERAR1 (2).txt")).value_or(""), venta);
+        EXPECT_EQ(En("repetidos"), Names{"GENERAR1.txt"}) << log;
+        EXPECT_EQ(ReadFileContents(home.File("repetidos/GENERAR1.txt")).value_or(""), copia);
+        EXPECT_NE(
+            log.find("El archivo GENERAR1.txt es otra copia de la venta \"V1\", que ya se facturó con el "
+                     "archivo GENERAR1 (2).txt que está en procesados; esta copia va a repetidos."),
+            std::string::npos)
+            << log;
+        // The one line of another sale is the one said as the sale's own file was kept.
+        EXPECT_EQ(Veces(log, "de otra venta"), 1u) << log;
+        EXPECT_EQ(log.find("detenerse el puente"), std::string::npos) << log;
+        EXPECT_EQ(En("entrada"), Names{});
+        EXPECT_FALSE(fs::exists(trabajo.Ruta("GENERAR1.txt")));
+        EXPECT_TRUE(dialogs.Messages().empty()) << ::testing::PrintToString(Textos());
+
+        retenida->Release();
+        Ciclo();
+        EXPECT_EQ(Cuenta("select count(*) from FacturaaTomas"), 0);
+        EXPECT_EQ(Cuenta("select count(*) from Facturaa"), 1);
+        EXPECT_EQ(roadtest::StampsGiven(home.File("Lib")), 1);
+        EXPECT_EQ(Archivados(), 1u);
+        // The invoice was made from the archived file, of two pieces.
+        for (const auto& e : fs::directory_iterator(home.File(std::string("xmlexped/") + kClave))) {
+            const std::string filed = ReadFileContents(e.path().string()).value_or("");
+            EXPECT_TRUE(e.path().extension() != ".xml" || filed.find("cantidad=\"2\"") != std::string::npos)
+                << e.path();
+        }
+        EXPECT_EQ(En("procesados"), (Names{"GENERAR1 (2).txt", "GENERAR1.txt"}));
+    }
+};
+
+TEST_F(CierreOcupadoNumeradoTest, TheSameBytesGoToRepetidos) {
+    CopiaDeArchivadaNumerada(txttest::Venta("V1"));
+}
+
+TEST_F(CierreOcupadoNumeradoTest, ACorrectedCopyGoesToRepetidos) {
+    std::string corregida = txttest::Venta("V1");
+    const size_t dos = corregida.find(";2;50;");
+    ASSERT_NE(dos, std::string::npos);
+    corregida.replace(dos, 6, ";3;50;");
+    CopiaDeArchivadaNumerada(corregida);
+}

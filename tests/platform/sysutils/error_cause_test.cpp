@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ios>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,48 @@ TEST(SystemErrorCause, TheSameWordsForAnErrnoAndItsErrorCode) {
     ASSERT_TRUE(ec);
     EXPECT_EQ(SystemErrorCause(ec).find("No such"), std::string::npos) << SystemErrorCause(ec);
     EXPECT_EQ(SystemErrorCause(std::make_error_code(std::io_errc::stream)), "error 1 (iostream)");
+}
+
+// Every cause that opening, reading, writing, syncing, renaming, linking, copying or removing a file
+// or making a folder can meet, on a local disk or a network one, has words of its own: none reaches a
+// message as a bare number or the system's English.
+TEST(SystemErrorCause, EveryCauseOfAFileOperationHasWords) {
+    const struct {
+        const char* operation;
+        std::vector<int> errors;
+    } operations[] = {
+        {"open", {EACCES, EBUSY,      EDQUOT,       EEXIST, EFAULT, EFBIG,   EINTR,      EINVAL, EISDIR,
+                  ELOOP,  EMFILE,     ENAMETOOLONG, ENFILE, ENODEV, ENOENT,  ENOMEM,     ENOSPC, ENOTDIR,
+                  ENXIO,  EOPNOTSUPP, EOVERFLOW,    EPERM,  EROFS,  ETXTBSY, EWOULDBLOCK}},
+        {"read and write",
+         {EAGAIN, EBADF, EDESTADDRREQ, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL, EIO, EISDIR, ENOSPC, EPERM,
+          EPIPE, ESPIPE, EBADMSG, EUCLEAN}},
+        {"sync and close", {EBADF, EINTR, EIO, ENOSPC, EROFS, EINVAL, EDQUOT}},
+        {"rename and link",
+         {EACCES, EBUSY, EDQUOT, EEXIST, EFAULT, EINVAL, EISDIR, ELOOP, EMLINK, ENAMETOOLONG, ENOENT, ENOMEM,
+          ENOSPC, ENOTDIR, ENOTEMPTY, EPERM, EROFS, EXDEV, ENOSYS}},
+        {"copy",
+         {EBADF, EFBIG, EINVAL, EIO, EISDIR, ENOMEM, ENOSPC, EOPNOTSUPP, EOVERFLOW, EPERM, ETXTBSY, EXDEV}},
+        {"remove and make a folder",
+         {EACCES, EBUSY, EDQUOT, EEXIST, EIO, EISDIR, ELOOP, EMLINK, ENAMETOOLONG, ENOENT, ENOSPC, ENOTDIR,
+          ENOTEMPTY, EPERM, EROFS}},
+        {"lock", {ENOLCK, EDEADLK, EAGAIN, EINTR}},
+        {"an encrypted or odd-named folder",
+         {ENOKEY, EKEYEXPIRED, EKEYREVOKED, EKEYREJECTED, EILSEQ, ENODATA, ECANCELED, ENOBUFS}},
+        {"a network disk",
+         {ESTALE, ETIMEDOUT, ENOTCONN, ECONNRESET, ECONNABORTED, ECONNREFUSED, ENETDOWN, ENETUNREACH,
+          ENETRESET, EHOSTDOWN, EHOSTUNREACH, ENOLINK, ECOMM, EREMOTEIO, ESHUTDOWN}},
+    };
+    for (const auto& operation : operations)
+        for (const int error : operation.errors) {
+            SCOPED_TRACE(std::string(operation.operation) + ": " + std::strerror(error));
+            const std::string cause = SystemErrorCause(error);
+            EXPECT_FALSE(cause.empty());
+            EXPECT_EQ(cause.find("del sistema"), std::string::npos) << cause;
+            EXPECT_NE(cause, std::strerror(error));
+        }
+    EXPECT_EQ(SystemErrorCause(EXDEV), "el origen y el destino están en discos distintos");
+    EXPECT_EQ(SystemErrorCause(ESTALE), "el archivo de la unidad de red ya no está disponible");
 }
 
 } // namespace

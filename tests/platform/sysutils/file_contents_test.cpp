@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,49 @@ TEST_F(ReplaceFile, OnlyRegularFilesWithinTheLimitAreReadWhole) {
             EXPECT_EQ(bytes->size(), *c.size);
         }
     }
+}
+
+// A file moved onto another disk (a small file system mounted on the target's folder): its bytes are
+// there and the source is gone, never over another file unless asked; a link stays where it is. (The
+// mount needs root; without it the test is skipped.)
+TEST_F(ReplaceFile, AFileIsMovedOntoAnotherDisk) {
+    FullDisk other(dir / "otro", "1m");
+    if (!other.Mounted())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const std::string from = (dir / "CFDA1.xml").string();
+    const std::string to = (dir / "otro" / "A1.xml").string();
+    // A rename cannot reach it.
+    ASSERT_TRUE(ReplaceFileContents(from, "<cfdi/>"));
+    ASSERT_NE(::rename(from.c_str(), to.c_str()), 0);
+    ASSERT_EQ(errno, EXDEV);
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replacing" : "never over another file");
+        fs::remove(to);
+        ASSERT_TRUE(ReplaceFileContents(from, "<cfdi/>"));
+        ASSERT_TRUE(MoveFile(from, to, replace));
+        EXPECT_FALSE(fs::exists(from));
+        EXPECT_EQ(Read(to), "<cfdi/>");
+        // The name taken: replaced only when asked.
+        ASSERT_TRUE(ReplaceFileContents(from, "<otro/>"));
+        const bool moved = MoveFile(from, to, replace);
+        const int error = errno;
+        EXPECT_EQ(moved, replace);
+        EXPECT_EQ(Read(to), replace ? "<otro/>" : "<cfdi/>");
+        EXPECT_EQ(fs::exists(from), !replace);
+        EXPECT_EQ(error, replace ? error : EEXIST);
+        fs::remove(from);
+    }
+    // Only a regular file is copied across.
+    fs::create_symlink(to, from);
+    errno = 0;
+    EXPECT_FALSE(MoveFile(from, (dir / "otro" / "enlace.xml").string(), false));
+    EXPECT_EQ(errno, EXDEV);
+    EXPECT_TRUE(fs::is_symlink(from));
+    // Nothing but the moved file is left on the other disk: no passing file.
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "otro"))
+        files += e.path().filename() != "lost+found";
+    EXPECT_EQ(files, 1u);
 }
 
 } // namespace

@@ -29,7 +29,8 @@ namespace {
 struct Renglon {
     int cantidad;
     std::string precio;
-    std::string tasa; // the IEPS percentage typed in the window
+    std::string tasa;    // the IEPS percentage typed in the window
+    bool exento = false; // "Concepto Exento de IVA"
 };
 
 // What a stamped document writes about its taxes.
@@ -103,6 +104,8 @@ protected:
         int n = 0;
         for (const Renglon& r : renglones) {
             f->iepsm->Click();
+            if (r.exento)
+                f->itemeiva->Click();
             f->Edit9->SetText(r.tasa);
             Agrega(f, "CONCEPTO " + std::to_string(++n), std::to_string(r.cantidad), r.precio);
         }
@@ -267,12 +270,110 @@ TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) 
     }
 }
 
+// Concepts exempt of IVA that cause the IEPS: the document has no IVA row, and its transferred total
+// is the sum of its IEPS rows as written, at the document's decimals (with six, 30 % of 21.85 is
+// 6.555000 beside a row of 6.555000, not a total rounded apart to 6.55), so the program's own check
+// refuses none of them and the panel showed the document's figures.
+TEST_F(IepsRatesTest, ExemptConceptsWithIepsAreStampedWithTheTransferredTotalOfTheirRows) {
+    struct Caso {
+        const char* nombre;
+        std::vector<Renglon> renglones;
+        std::string descuento;
+        bool seis;
+        std::map<std::string, std::string> ieps; // tasa -> importe
+        std::string trasladados;
+        std::string total;
+    };
+    const Caso casos[] = {
+        {"six decimals, a half cent at 30 %",
+         {{1, "21.85", "30", true}},
+         "",
+         true,
+         {{"30", "6.555000"}},
+         "6.555000",
+         "28.405000"},
+        {"six decimals, a half cent at 3 %",
+         {{1, "1.50", "3", true}},
+         "",
+         true,
+         {{"3", "0.045000"}},
+         "0.045000",
+         "1.545000"},
+        {"six decimals, two rates",
+         {{1, "38.15", "30", true}, {1, "10.00", "8", true}},
+         "",
+         true,
+         {{"30", "11.445000"}, {"8", "0.800000"}},
+         "12.245000",
+         "60.395000"},
+        {"six decimals, five of one concept",
+         {{5, "389.22", "25", true}},
+         "",
+         true,
+         {{"25", "486.525000"}},
+         "486.525000",
+         "2432.625000"},
+        {"six decimals, three rates",
+         {{1, "21.85", "30", true}, {1, "1.50", "3", true}, {3, "10.35", "26.5", true}},
+         "",
+         true,
+         {{"30", "6.555000"}, {"3", "0.045000"}, {"26.5", "8.228250"}},
+         "14.828250",
+         "69.228250"},
+        {"two decimals, a half cent at 30 %",
+         {{1, "21.85", "30", true}},
+         "",
+         false,
+         {{"30", "6.56"}},
+         "6.56",
+         "28.41"},
+        {"two decimals, two rates",
+         {{1, "38.15", "30", true}, {1, "10.00", "8", true}},
+         "",
+         false,
+         {{"30", "11.45"}, {"8", "0.80"}},
+         "12.25",
+         "60.40"},
+        {"two decimals, three rates with a discount",
+         {{3, "31.47", "26.5", true}, {1, "58.75", "8", true}, {1, "15.00", "7", true}},
+         "10.00",
+         false,
+         {{"26.5", "22.52"}, {"8", "4.23"}, {"7", "0.95"}},
+         "27.70",
+         "179.04"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        SeisDecimales(c.seis);
+        TForm8* f = Abre();
+        Teclea(f, c.renglones, c.descuento);
+        ASSERT_EQ(f->ComboBox10->Text(), "Excento de IVA");
+        const std::string ieps = f->Label9->Caption();
+        const std::string total = f->Label24->Caption();
+        std::vector<std::string> mensajes;
+        const std::string documento = Genera(f, mensajes);
+        ASSERT_FALSE(documento.empty()) << ::testing::PrintToString(mensajes);
+        const Escrito e = LeeEscrito(documento);
+        EXPECT_EQ(e.iepsPorTasa, c.ieps);
+        EXPECT_EQ(e.iva, "");
+        EXPECT_EQ(e.trasladados, c.trasladados);
+        EXPECT_EQ(e.total, c.total);
+        EXPECT_EQ(e.sumaDeTraslados.Text(c.seis ? 6 : 2), e.trasladados);
+        const IssueValidation::TDocumentCheck cifras = IssueValidation::CheckFigures(documento);
+        EXPECT_TRUE(cifras.valid) << cifras.message;
+        EXPECT_EQ(ieps, Etiqueta(e.trasladados, c.seis));
+        EXPECT_EQ(total, Etiqueta(e.total, c.seis));
+        Cierra(f);
+    }
+}
+
 // Ordinary invoices made from a seed: 2 to 5 concepts of whole quantities and prices of two
 // decimals, the IEPS at 2 or 3 rates, with a discount, the IVA at 11 % and the six-decimal option
-// now and then. Each is typed in the window (one window for each setting of the option, "Limpiar
-// Campos" between sales); most are assembled from the window's figures as "Generar Factura"
-// assembles them and held to the program's figure check, and some are issued through "Generar
-// Factura" itself. None is refused by its own sums.
+// now and then; then, from a seed of their own, invoices whose concepts are all exempt of IVA, the
+// IEPS at 1 to 3 rates, half of them with six decimals. Each is typed in the window (one window
+// for each setting of the option, "Limpiar Campos" between sales); most are assembled from the
+// window's figures as "Generar Factura" assembles them and held to the program's figure check, and
+// some are issued through "Generar Factura" itself. None is refused by its own sums.
 TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirOwnSums) {
     struct Venta {
         std::vector<Renglon> renglones;
@@ -283,13 +384,16 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
         std::string Texto() const {
             std::string texto;
             for (const Renglon& r : renglones)
-                texto += std::to_string(r.cantidad) + " x " + r.precio + " al " + r.tasa + " %; ";
+                texto += std::to_string(r.cantidad) + " x " + r.precio + " al " + r.tasa + " %" +
+                         (r.exento ? " exento de IVA" : "") + "; ";
             return texto + "descuento " + (descuento.empty() ? "0" : descuento) +
                    (iva11 ? ", IVA 11 %" : "") + (seis ? ", seis decimales" : "");
         }
     };
     constexpr int kAsambladas = 300;
     constexpr int kEmitidas = 12;
+    constexpr int kExentasAsambladas = 300;
+    constexpr int kExentasEmitidas = 12;
     const std::vector<std::string> tasas = {"3", "6", "7", "8", "9", "25", "26.5", "30", "53", "160"};
     const std::vector<std::string> descuentos = {"5.00", "10.00", "12.50", "15.00"};
     std::mt19937 azar(75);
@@ -297,21 +401,27 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
         return std::uniform_int_distribution<int>(desde, hasta)(azar);
     };
     std::vector<Venta> ventas;
-    for (int n = 0; n < kAsambladas + kEmitidas; ++n) {
-        Venta v;
-        std::vector<std::string> elegidas = tasas;
-        std::shuffle(elegidas.begin(), elegidas.end(), azar);
-        elegidas.resize(size_t(entre(2, 3)));
-        const int conceptos = entre(int(elegidas.size()), 5);
-        for (int i = 0; i < conceptos; ++i)
-            v.renglones.push_back({entre(1, 5), FormatFloat("0.00", entre(100, 99999) / 100.0),
-                                   elegidas[size_t(i) % elegidas.size()]});
-        v.descuento = entre(0, 3) == 0 ? descuentos[size_t(entre(0, 3))] : std::string();
-        v.seis = entre(0, 3) == 0;
-        v.iva11 = entre(0, 4) == 0;
-        v.emitida = n % ((kAsambladas + kEmitidas) / kEmitidas) == 0;
-        ventas.push_back(std::move(v));
-    }
+    // `exentas`: every concept exempt of IVA, at 1 to 3 rates, with six decimals one time in two.
+    const auto genera = [&](int cuantas, int emitidas, bool exentas) {
+        for (int n = 0; n < cuantas + emitidas; ++n) {
+            Venta v;
+            std::vector<std::string> elegidas = tasas;
+            std::shuffle(elegidas.begin(), elegidas.end(), azar);
+            elegidas.resize(size_t(entre(exentas ? 1 : 2, 3)));
+            const int conceptos = entre(int(elegidas.size()), 5);
+            for (int i = 0; i < conceptos; ++i)
+                v.renglones.push_back({entre(1, 5), FormatFloat("0.00", entre(100, 99999) / 100.0),
+                                       elegidas[size_t(i) % elegidas.size()], exentas});
+            v.descuento = entre(0, 3) == 0 ? descuentos[size_t(entre(0, 3))] : std::string();
+            v.seis = entre(0, exentas ? 1 : 3) == 0;
+            v.iva11 = entre(0, 4) == 0;
+            v.emitida = n % ((cuantas + emitidas) / emitidas) == 0;
+            ventas.push_back(std::move(v));
+        }
+    };
+    genera(kAsambladas, kEmitidas, false);
+    azar.seed(78);
+    genera(kExentasAsambladas, kExentasEmitidas, true);
 
     std::vector<std::string> rechazadas;
     int emitidas = 0;
@@ -351,7 +461,7 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
         catalogo.Escribe();
         Cierra(f);
     }
-    EXPECT_EQ(folio + emitidas, kAsambladas + kEmitidas);
+    EXPECT_EQ(folio + emitidas, kAsambladas + kEmitidas + kExentasAsambladas + kExentasEmitidas);
     std::string todas;
     for (const std::string& r : rechazadas)
         todas += "\n" + r;

@@ -1993,6 +1993,62 @@ TEST_F(EditorRoadTest, RecordsThatWaitAreWrittenByTheOpeningWhichLeavesThePressO
     EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
 }
 
+// The company's own layout gives no PDF at the press (its format message) while the QR picture
+// cannot be written: neither the PDF nor the question whether to print is kept as made, since
+// neither was. Once both are mended, the next opening makes the picture and the PDF, once, names
+// them, and leaves to the user seeing and printing it, which he was never asked.
+TEST_F(EditorRoadTest, APdfTheLayoutDidNotGiveIsMadeByTheOpeningOnceItIsMended) {
+    IssueRoadOutput = true;
+    const std::string qr = home.File("certikey/CFDAAA010101AAA.bmp");
+    fs::create_directories(qr);
+    AdvancedSettings a;
+    a.uses = true;
+    a.templateFile = home.File("mi-template.xml");
+    a.invoiceFormat = home.File("mi-formato.xml");
+    a.Write(home.Path(), kClave);
+    WriteText(a.templateFile, "<no");
+    WriteText(a.invoiceFormat, "<no");
+
+    TForm8* f = Captured();
+    dialogs.ClearCalls();
+    Generate(f);
+    const std::string uuid = Row("uuid", Table("CFD_Reports"));
+    ASSERT_TRUE(IssueFiling::ValidUuid(uuid)) << ::testing::PrintToString(Textos());
+    const std::string xml = home.File("xmlexped/AAA010101AAA/A1-" + uuid + ".xml");
+    const std::string pdf = home.File("pdfexped/AAA010101AAA/A1-" + uuid + ".pdf");
+    const std::vector<std::string> said = Textos();
+    ASSERT_EQ(said.size(), 4u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[1], "Timbrado exitoso.");
+    EXPECT_EQ(said[2], kPdfFormatMessage);
+    EXPECT_EQ(said[3].rfind("La factura A1 fue timbrada con UUID " + uuid + " (archivo " + xml +
+                                "), pero:\n- no se pudo escribir el código QR: ",
+                            0),
+              0u)
+        << said[3];
+    EXPECT_FALSE(fs::exists(pdf));
+    const std::string kept = Sql("select hecho from " + IssueJournal::EntryTable(kClave));
+    EXPECT_EQ(kept.find(IssueJournal::kDonePdf), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(IssueJournal::kDoneOffer), std::string::npos) << kept;
+    f->Close();
+    Procesa();
+
+    fs::remove(qr);
+    fs::copy_file(home.File("templates.xml"), a.templateFile, fs::copy_options::overwrite_existing);
+    fs::copy_file(home.File("invoiceFormat.xml"), a.invoiceFormat, fs::copy_options::overwrite_existing);
+    dialogs.ClearCalls();
+    journaltest::OpenAgain();
+    EXPECT_EQ(Textos(), std::vector<std::string>{journaltest::QrAndPdfMadeByTheOpening("A1", uuid, xml)});
+    EXPECT_TRUE(fs::is_regular_file(qr));
+    const journaltest::TPdfAsMade made = journaltest::PdfAsMade(pdf);
+    EXPECT_EQ(made.bytes.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
+    // Made once: a second opening has nothing to make or say.
+    dialogs.ClearCalls();
+    journaltest::OpenAgain();
+    EXPECT_TRUE(Textos().empty()) << ::testing::PrintToString(Textos());
+    journaltest::ExpectUntouched(made);
+}
+
 TEST_F(RoadTest, PrintedFormPdfPreviewMailTicketAndALayoutThatFails) {
     TIssueSettings settings = Quiet();
     settings.silent = false;

@@ -7,6 +7,7 @@
 #include "WaybillRoadFixture.h"
 
 #include "IssuedChecks.h"
+#include "WrittenAmount.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +126,79 @@ TEST_F(WaybillFigures, LocalTaxesAndQuantitiesAddUpOrTheWaybillIsRefused) {
         }
         ASSERT_EQ(Folios(), std::to_string(std::stoi(folios) + 1)) << ::testing::PrintToString(Textos());
         c.filed(Filed());
+    }
+}
+
+// Concepts exempt of IVA that cause the IEPS, at the rate the "% IEPS" choice offers (two thirds of
+// the company's IVA rate): the transferred total is the sum of the IEPS rows as the waybill writes
+// them, at its decimals, so a half cent at six (8 % of 10.5625 is 0.845000) is stamped.
+TEST_F(WaybillFigures, ExemptConceptsWithIepsAreStampedWithTheTransferredTotalOfTheirRows) {
+    struct Concepto {
+        std::string cantidad;
+        std::string precio;
+        std::string tasaIva; // the company's rate while it is added: the IEPS is two thirds of it
+    };
+    const struct {
+        const char* name;
+        bool seis;
+        std::vector<Concepto> conceptos;
+        std::vector<std::string> ieps; // the IEPS rows' amounts, in order
+        std::string trasladados;
+        std::string total;
+    } cases[] = {
+        {"six decimals, 8 % of 10.5625",
+         true,
+         {{"1", "10.5625", "12"}},
+         {"0.845000"},
+         "0.845000",
+         "11.407500"},
+        {"six decimals, two rates",
+         true,
+         {{"1", "21.85", "45"}, {"1", "10.5625", "12"}},
+         {"6.555000", "0.845000"},
+         "7.400000",
+         "39.812500"},
+        {"two decimals, 30 % of 21.85", false, {{"1", "21.85", "45"}}, {"6.56"}, "6.56", "28.41"},
+    };
+    const std::string tasa = Data->tasaIVA;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm39* f = Captured();
+        Unit39::ClearConcepts();
+        Data->SixDecimals = c.seis;
+        for (const Concepto& concepto : c.conceptos) {
+            Data->tasaIVA = concepto.tasaIva;
+            f->iepsm->SetChecked(true);
+            f->itemeiva->SetChecked(true);
+            dialogs.AnswerMessage(ModalResult::Yes);
+            dialogs.AnswerModal([](TForm& porcentaje) {
+                porcentaje.Close();
+                return ModalResult::Ok;
+            });
+            Agrega(f, "REFRESCO", concepto.cantidad, concepto.precio);
+        }
+        Data->tasaIVA = tasa;
+        ASSERT_EQ(f->ComboBox10->Text(), "Excento de IVA");
+        const std::string folios = Folios();
+        dialogs.ClearCalls();
+        dialogs.AnswerMessage(ModalResult::Yes); // the issue question
+        dialogs.AnswerMessage(ModalResult::No);  // no printed copy
+        f->BitBtn2->Click();
+        Data->SixDecimals = false;
+        ASSERT_EQ(Folios(), std::to_string(std::stoi(folios) + 1)) << ::testing::PrintToString(Textos());
+        const std::string filed = Filed();
+        std::vector<std::string> rows;
+        TWrittenAmount sum;
+        for (size_t at = filed.find("<cfdi:Traslado "); at != std::string::npos;
+             at = filed.find("<cfdi:Traslado ", at + 1)) {
+            const std::string row = filed.substr(at);
+            EXPECT_EQ(Attribute(row, "<cfdi:Traslado ", "impuesto"), "IEPS");
+            rows.push_back(Attribute(row, "<cfdi:Traslado ", "importe"));
+            sum += TWrittenAmount::Parse(rows.back()).value_or(TWrittenAmount());
+        }
+        EXPECT_EQ(rows, c.ieps);
+        EXPECT_EQ(Attribute(filed, "<cfdi:Impuestos", "totalImpuestosTrasladados"), c.trasladados);
+        EXPECT_EQ(sum.Text(c.seis ? 6 : 2), c.trasladados);
+        EXPECT_EQ(Attribute(filed, "<cfdi:Comprobante", "total"), c.total);
     }
 }
