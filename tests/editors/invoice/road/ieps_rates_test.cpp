@@ -66,6 +66,18 @@ Escrito LeeEscrito(const std::string& documento) {
     return e;
 }
 
+// A sale typed in the window and issued, with what its document must write.
+struct Caso {
+    const char* nombre;
+    std::vector<Renglon> renglones;
+    std::string descuento;
+    bool seis;
+    std::map<std::string, std::string> ieps; // tasa -> importe
+    std::string trasladados;
+    std::string total;
+    bool iva11 = false; // the "IVA" menu's 11 %
+};
+
 std::string Etiqueta(const std::string& importe, bool seis) {
     return TTotalesFactura::Etiqueta(StrToFloat(importe), seis);
 }
@@ -145,6 +157,44 @@ protected:
         f->Close();
         Procesa();
     }
+
+    // The case typed in a new window and issued with "Generar Factura": the document writes the
+    // case's IEPS rows, transferred total and total, its transferred total is the sum of its rows
+    // (the IEPS alone when every concept is exempt of IVA), the program's figure check refuses it
+    // not, and the totals panel showed the document's figures.
+    void EmiteYComprueba(const Caso& c) {
+        SCOPED_TRACE(c.nombre);
+        bool exentos = true;
+        for (const Renglon& r : c.renglones)
+            exentos = exentos && r.exento;
+        SeisDecimales(c.seis);
+        TForm8* f = Abre();
+        (c.iva11 ? f->N111 : f->N161)->Click();
+        Teclea(f, c.renglones, c.descuento);
+        EXPECT_EQ(f->ComboBox10->Text() == "Excento de IVA", exentos);
+        const std::string ieps = f->Label9->Caption();
+        const std::string iva = f->Label23->Caption();
+        const std::string total = f->Label24->Caption();
+        std::vector<std::string> mensajes;
+        const std::string documento = Genera(f, mensajes);
+        ASSERT_FALSE(documento.empty()) << ::testing::PrintToString(mensajes);
+        const Escrito e = LeeEscrito(documento);
+        EXPECT_EQ(e.iepsPorTasa, c.ieps);
+        EXPECT_EQ(e.trasladados, c.trasladados);
+        EXPECT_EQ(e.total, c.total);
+        EXPECT_EQ(e.sumaDeTraslados.Text(c.seis ? 6 : 2), e.trasladados);
+        const IssueValidation::TDocumentCheck cifras = IssueValidation::CheckFigures(documento);
+        EXPECT_TRUE(cifras.valid) << cifras.message;
+        // The panel showed what the document writes.
+        TWrittenAmount iepsEscrito;
+        for (const auto& [tasa, importe] : e.iepsPorTasa)
+            iepsEscrito += *TWrittenAmount::Parse(importe);
+        EXPECT_EQ(ieps, Etiqueta(iepsEscrito.Text(), c.seis));
+        EXPECT_EQ(iva, Etiqueta(exentos ? "0" : e.iva, c.seis));
+        EXPECT_EQ(e.iva.empty(), exentos);
+        EXPECT_EQ(total, Etiqueta(e.total, c.seis));
+        Cierra(f);
+    }
 };
 
 } // namespace
@@ -155,16 +205,6 @@ protected:
 // so the document is stamped, its transferred total is the sum of its rows, and the totals panel
 // showed the document's figures.
 TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) {
-    struct Caso {
-        const char* nombre;
-        std::vector<Renglon> renglones;
-        std::string descuento;
-        bool seis;
-        std::map<std::string, std::string> ieps; // tasa -> importe
-        std::string trasladados;
-        std::string total;
-        bool iva11 = false; // the "IVA" menu's 11 %
-    };
     const Caso casos[] = {
         {"refresco and liquor",
          {{1, "382.03", "3"}, {1, "21.85", "30"}},
@@ -240,34 +280,8 @@ TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) 
          "486.73",
          true},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        SeisDecimales(c.seis);
-        TForm8* f = Abre();
-        (c.iva11 ? f->N111 : f->N161)->Click();
-        Teclea(f, c.renglones, c.descuento);
-        const std::string ieps = f->Label9->Caption();
-        const std::string iva = f->Label23->Caption();
-        const std::string total = f->Label24->Caption();
-        std::vector<std::string> mensajes;
-        const std::string documento = Genera(f, mensajes);
-        ASSERT_FALSE(documento.empty()) << ::testing::PrintToString(mensajes);
-        const Escrito e = LeeEscrito(documento);
-        EXPECT_EQ(e.iepsPorTasa, c.ieps);
-        EXPECT_EQ(e.trasladados, c.trasladados);
-        EXPECT_EQ(e.total, c.total);
-        EXPECT_EQ(e.sumaDeTraslados.Text(c.seis ? 6 : 2), e.trasladados);
-        const IssueValidation::TDocumentCheck cifras = IssueValidation::CheckFigures(documento);
-        EXPECT_TRUE(cifras.valid) << cifras.message;
-        // The panel showed what the document writes.
-        TWrittenAmount iepsEscrito;
-        for (const auto& [tasa, importe] : e.iepsPorTasa)
-            iepsEscrito += *TWrittenAmount::Parse(importe);
-        EXPECT_EQ(ieps, Etiqueta(iepsEscrito.Text(), c.seis));
-        EXPECT_EQ(iva, Etiqueta(e.iva, c.seis));
-        EXPECT_EQ(total, Etiqueta(e.total, c.seis));
-        Cierra(f);
-    }
+    for (const Caso& c : casos)
+        EmiteYComprueba(c);
 }
 
 // Concepts exempt of IVA that cause the IEPS: the document has no IVA row, and its transferred total
@@ -275,15 +289,6 @@ TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) 
 // 6.555000 beside a row of 6.555000, not a total rounded apart to 6.55), so the program's own check
 // refuses none of them and the panel showed the document's figures.
 TEST_F(IepsRatesTest, ExemptConceptsWithIepsAreStampedWithTheTransferredTotalOfTheirRows) {
-    struct Caso {
-        const char* nombre;
-        std::vector<Renglon> renglones;
-        std::string descuento;
-        bool seis;
-        std::map<std::string, std::string> ieps; // tasa -> importe
-        std::string trasladados;
-        std::string total;
-    };
     const Caso casos[] = {
         {"six decimals, a half cent at 30 %",
          {{1, "21.85", "30", true}},
@@ -342,29 +347,8 @@ TEST_F(IepsRatesTest, ExemptConceptsWithIepsAreStampedWithTheTransferredTotalOfT
          "27.70",
          "179.04"},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        SeisDecimales(c.seis);
-        TForm8* f = Abre();
-        Teclea(f, c.renglones, c.descuento);
-        ASSERT_EQ(f->ComboBox10->Text(), "Excento de IVA");
-        const std::string ieps = f->Label9->Caption();
-        const std::string total = f->Label24->Caption();
-        std::vector<std::string> mensajes;
-        const std::string documento = Genera(f, mensajes);
-        ASSERT_FALSE(documento.empty()) << ::testing::PrintToString(mensajes);
-        const Escrito e = LeeEscrito(documento);
-        EXPECT_EQ(e.iepsPorTasa, c.ieps);
-        EXPECT_EQ(e.iva, "");
-        EXPECT_EQ(e.trasladados, c.trasladados);
-        EXPECT_EQ(e.total, c.total);
-        EXPECT_EQ(e.sumaDeTraslados.Text(c.seis ? 6 : 2), e.trasladados);
-        const IssueValidation::TDocumentCheck cifras = IssueValidation::CheckFigures(documento);
-        EXPECT_TRUE(cifras.valid) << cifras.message;
-        EXPECT_EQ(ieps, Etiqueta(e.trasladados, c.seis));
-        EXPECT_EQ(total, Etiqueta(e.total, c.seis));
-        Cierra(f);
-    }
+    for (const Caso& c : casos)
+        EmiteYComprueba(c);
 }
 
 // Ordinary invoices made from a seed: 2 to 5 concepts of whole quantities and prices of two

@@ -29,6 +29,22 @@ protected:
         dialogs.AnswerMessage(ModalResult::Yes);
         Agrega(f, descripcion, cantidad, precio);
     }
+    // A concept exempt of IVA that causes the IEPS at the rate the "% IEPS" choice offers: two thirds
+    // of the company's IVA rate `tasaIva` ("12" gives 8 %), its question answered Yes.
+    void AgregaExentoConIeps(TForm39* f, const std::string& cantidad, const std::string& precio,
+                             const std::string& tasaIva) {
+        const std::string tasa = Data->tasaIVA;
+        Data->tasaIVA = tasaIva;
+        f->iepsm->SetChecked(true);
+        f->itemeiva->SetChecked(true);
+        dialogs.AnswerMessage(ModalResult::Yes);
+        dialogs.AnswerModal([](TForm& porcentaje) {
+            porcentaje.Close();
+            return ModalResult::Ok;
+        });
+        Agrega(f, "REFRESCO", cantidad, precio);
+        Data->tasaIVA = tasa;
+    }
     // The text of the waybill filed last.
     std::string Filed() {
         const std::string name =
@@ -65,17 +81,7 @@ TEST_F(WaybillFigures, LocalTaxesAndQuantitiesAddUpOrTheWaybillIsRefused) {
         {"exempt with an IEPS concept",
          [this](TForm39* f) {
              Unit39::ClearConcepts();
-             const std::string tasa = Data->tasaIVA;
-             Data->tasaIVA = "12"; // the "% IEPS" choice offers two thirds of it: 8 %
-             f->iepsm->SetChecked(true);
-             f->itemeiva->SetChecked(true);
-             dialogs.AnswerMessage(ModalResult::Yes);
-             dialogs.AnswerModal([](TForm& porcentaje) {
-                 porcentaje.Close();
-                 return ModalResult::Ok;
-             });
-             Agrega(f, "REFRESCO", "1", "100");
-             Data->tasaIVA = tasa;
+             AgregaExentoConIeps(f, "1", "100", "12");
              ASSERT_EQ(f->ComboBox10->Text(), "Excento de IVA");
              ASSERT_EQ(f->Label24->Caption(), "$  108.00");
          },
@@ -158,33 +164,27 @@ TEST_F(WaybillFigures, ExemptConceptsWithIepsAreStampedWithTheTransferredTotalOf
          {"6.555000", "0.845000"},
          "7.400000",
          "39.812500"},
-        {"two decimals, 30 % of 21.85", false, {{"1", "21.85", "45"}}, {"6.56"}, "6.56", "28.41"},
+        {"two decimals, two rates",
+         false,
+         {{"1", "21.85", "12"}, {"1", "10.00", "45"}},
+         {"1.75", "3.00"},
+         "4.75",
+         "36.60"},
     };
-    const std::string tasa = Data->tasaIVA;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TForm39* f = Captured();
         Unit39::ClearConcepts();
-        Data->SixDecimals = c.seis;
-        for (const Concepto& concepto : c.conceptos) {
-            Data->tasaIVA = concepto.tasaIva;
-            f->iepsm->SetChecked(true);
-            f->itemeiva->SetChecked(true);
-            dialogs.AnswerMessage(ModalResult::Yes);
-            dialogs.AnswerModal([](TForm& porcentaje) {
-                porcentaje.Close();
-                return ModalResult::Ok;
-            });
-            Agrega(f, "REFRESCO", concepto.cantidad, concepto.precio);
-        }
-        Data->tasaIVA = tasa;
+        f->SixDecimals = c.seis;
+        for (const Concepto& concepto : c.conceptos)
+            AgregaExentoConIeps(f, concepto.cantidad, concepto.precio, concepto.tasaIva);
         ASSERT_EQ(f->ComboBox10->Text(), "Excento de IVA");
         const std::string folios = Folios();
         dialogs.ClearCalls();
         dialogs.AnswerMessage(ModalResult::Yes); // the issue question
         dialogs.AnswerMessage(ModalResult::No);  // no printed copy
         f->BitBtn2->Click();
-        Data->SixDecimals = false;
+        f->SixDecimals = false;
         ASSERT_EQ(Folios(), std::to_string(std::stoi(folios) + 1)) << ::testing::PrintToString(Textos());
         const std::string filed = Filed();
         std::vector<std::string> rows;
