@@ -78,6 +78,12 @@ struct Caso {
     bool iva11 = false; // the "IVA" menu's 11 %
 };
 
+// Whether the document writes its transferred total as the sum of its Traslado rows, to the letter.
+bool SumaSusTraslados(const std::string& documento, bool seis) {
+    const Escrito e = LeeEscrito(documento);
+    return e.sumaDeTraslados.Text(seis ? 6 : 2) == e.trasladados;
+}
+
 std::string Etiqueta(const std::string& importe, bool seis) {
     return TTotalesFactura::Etiqueta(StrToFloat(importe), seis);
 }
@@ -408,6 +414,8 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
     genera(kExentasAsambladas, kExentasEmitidas, true);
 
     std::vector<std::string> rechazadas;
+    // Those whose transferred total is not written as the sum of their rows, refused or not.
+    std::vector<std::string> sinSuma;
     int emitidas = 0;
     int folio = 0;
     const TIssueCompany empresa = Company();
@@ -426,10 +434,13 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
             Teclea(f, v.renglones, v.descuento);
             if (v.emitida) {
                 std::vector<std::string> mensajes;
-                if (Genera(f, mensajes).empty())
+                const std::string documento = Genera(f, mensajes);
+                if (documento.empty())
                     rechazadas.push_back(v.Texto() + ": " + ::testing::PrintToString(mensajes));
                 else
                     ++emitidas;
+                if (!documento.empty() && !SumaSusTraslados(documento, v.seis))
+                    sinSuma.push_back(v.Texto());
                 continue;
             }
             TIssueRun run;
@@ -441,6 +452,8 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
             const IssueValidation::TDocumentCheck cifras = IssueValidation::CheckFigures(documento);
             if (!cifras.valid)
                 rechazadas.push_back(v.Texto() + ": " + cifras.message);
+            if (!SumaSusTraslados(documento, v.seis))
+                sinSuma.push_back(v.Texto());
         }
         catalogo.Escribe();
         Cierra(f);
@@ -450,4 +463,7 @@ TEST_F(IepsRatesTest, GeneratedInvoicesAtSeveralIepsRatesAreNeverRefusedByTheirO
     for (const std::string& r : rechazadas)
         todas += "\n" + r;
     EXPECT_TRUE(rechazadas.empty()) << rechazadas.size() << " of " << ventas.size() << " refused:" << todas;
+    EXPECT_TRUE(sinSuma.empty()) << sinSuma.size() << " of " << ventas.size()
+                                 << " with a transferred total apart from their rows, the first: "
+                                 << (sinSuma.empty() ? std::string() : sinSuma.front());
 }
