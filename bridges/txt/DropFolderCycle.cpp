@@ -22,6 +22,7 @@
 #include "VigiaTXT.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -659,16 +660,12 @@ bool NombreDeArchivada(const std::string& nombre, const std::string& fileName) {
     if (nombre == fileName)
         return true;
     const size_t abre = nombre.rfind(" (");
-    const size_t cierra = nombre.find(')', abre == std::string::npos ? 0 : abre);
-    if (abre == std::string::npos || cierra == std::string::npos || cierra == abre + 2)
+    if (abre == std::string::npos)
         return false;
     int n = 0;
-    for (size_t i = abre + 2; i < cierra; ++i) {
-        if (nombre[i] < '0' || nombre[i] > '9' || n > 100000000)
-            return false;
-        n = n * 10 + (nombre[i] - '0');
-    }
-    return n >= 2 && NombreNumerado(fileName, n) == nombre;
+    const char* desde = nombre.data() + abre + 2;
+    const auto [fin, error] = std::from_chars(desde, nombre.data() + nombre.size(), n);
+    return error == std::errc() && fin != desde && n >= 2 && NombreNumerado(fileName, n) == nombre;
 }
 
 } // namespace

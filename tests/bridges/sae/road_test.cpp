@@ -363,9 +363,10 @@ TEST_F(SaeRoadTest, NoMailOrQuestionForAPdfThatWasNotMade) {
     }
 }
 
-// The company's own layout gives no PDF at the press while the QR picture cannot be written: the
-// journal keeps neither the PDF nor the question as made. Once both are mended, the next opening
-// makes the picture and the PDF once, names them, and leaves seeing and printing it to the user.
+// A PDF the company's own layout did not give, beside a QR picture that could not be written: the
+// journal keeps neither the PDF nor the question as made, so the opening after the layout and the
+// picture's folder are set right makes both, once, names them, and leaves seeing and printing the
+// document to the user.
 TEST_F(SaeRoadTest, APdfTheLayoutDidNotGiveIsMadeByTheOpeningOnceItIsMended) {
     const std::string qr = home.File("certikey/CFDAAA010101AAA.bmp");
     fs::create_directories(qr);

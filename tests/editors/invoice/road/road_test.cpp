@@ -1993,10 +1993,10 @@ TEST_F(EditorRoadTest, RecordsThatWaitAreWrittenByTheOpeningWhichLeavesThePressO
     EXPECT_EQ(Sql("select count(*) from " + IssueJournal::EntryTable(kClave)), "0");
 }
 
-// The company's own layout gives no PDF at the press (its format message) while the QR picture
-// cannot be written: neither the PDF nor the question whether to print is kept as made, since
-// neither was. Once both are mended, the next opening makes the picture and the PDF, once, names
-// them, and leaves to the user seeing and printing it, which he was never asked.
+// A PDF the company's own layout did not give (its format message), beside a QR picture that could
+// not be written: the journal keeps neither the PDF nor the question whether to print as made, since
+// neither was. The opening after the layout and the picture's folder are set right makes both, once,
+// names them, and leaves to the user seeing and printing the document, which he was never asked.
 TEST_F(EditorRoadTest, APdfTheLayoutDidNotGiveIsMadeByTheOpeningOnceItIsMended) {
     IssueRoadOutput = true;
     const std::string qr = home.File("certikey/CFDAAA010101AAA.bmp");
