@@ -31,6 +31,7 @@ struct Renglon {
     std::string precio;
     std::string tasa;    // the IEPS percentage typed in the window
     bool exento = false; // "Concepto Exento de IVA"
+    bool tasa0 = false;  // "IVA Tasa 0%"
 };
 
 // What a stamped document writes about its taxes.
@@ -124,6 +125,8 @@ protected:
             f->iepsm->Click();
             if (r.exento)
                 f->itemeiva->Click();
+            if (r.tasa0)
+                f->itemtiva->Click();
             f->Edit9->SetText(r.tasa);
             Agrega(f, "CONCEPTO " + std::to_string(++n), std::to_string(r.cantidad), r.precio);
         }
@@ -293,7 +296,8 @@ TEST_F(IepsRatesTest, HalfCentTiesAtSeveralRatesAreStampedWithFiguresThatAddUp) 
 // Concepts exempt of IVA that cause the IEPS: the document has no IVA row, and its transferred total
 // is the sum of its IEPS rows as written, at the document's decimals (with six, 30 % of 21.85 is
 // 6.555000 beside a row of 6.555000, not a total rounded apart to 6.55), so the program's own check
-// refuses none of them and the panel showed the document's figures.
+// refuses none of them and the panel showed the document's figures. Concepts at IVA 0 % are held to
+// the same, beside their IVA row of nothing.
 TEST_F(IepsRatesTest, ExemptConceptsWithIepsAreStampedWithTheTransferredTotalOfTheirRows) {
     const Caso casos[] = {
         {"six decimals, a half cent at 30 %",
@@ -340,6 +344,29 @@ TEST_F(IepsRatesTest, ExemptConceptsWithIepsAreStampedWithTheTransferredTotalOfT
          "28.41"},
         {"two decimals, two rates",
          {{1, "38.15", "30", true}, {1, "10.00", "8", true}},
+         "",
+         false,
+         {{"30", "11.45"}, {"8", "0.80"}},
+         "12.25",
+         "60.40"},
+        // At IVA 0 % the IVA row is written, of nothing, and the transferred total is the sum of it
+        // and the IEPS rows all the same.
+        {"six decimals, IVA at 0 %",
+         {{1, "21.85", "30", false, true}, {1, "38.15", "30", false, true}},
+         "",
+         true,
+         {{"30", "18.000000"}},
+         "18.000000",
+         "78.000000"},
+        {"six decimals, IVA at 0 %, a half cent at 30 %",
+         {{1, "21.85", "30", false, true}},
+         "",
+         true,
+         {{"30", "6.555000"}},
+         "6.555000",
+         "28.405000"},
+        {"two decimals, IVA at 0 %, two rates",
+         {{1, "38.15", "30", false, true}, {1, "10.00", "8", false, true}},
          "",
          false,
          {{"30", "11.45"}, {"8", "0.80"}},
